@@ -1,0 +1,124 @@
+#include "platform/inifile.h"
+
+#include "platform/programfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+
+namespace ini {
+namespace {
+
+QString resolve(const QString& fileName)
+{
+    return QDir::isAbsolutePath(fileName) ? fileName : programfolder::file(fileName);
+}
+
+QStringList readLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// "[name]" gives name; anything else gives a null string.
+QString sectionName(const QString& line)
+{
+    const QString t = line.trimmed();
+    if (t.size() >= 2 && t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')))
+        return t.mid(1, t.size() - 2).trimmed();
+    return {};
+}
+
+bool isKeyLine(const QString& line, const QString& key, QString* value)
+{
+    const int eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return false;
+    if (line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
+        return false;
+    if (value)
+        *value = line.mid(eq + 1).trimmed();
+    return true;
+}
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+QString read(const QString& fileName, const QString& section, const QString& key)
+{
+    bool inSection = false;
+    for (const QString& line : readLines(resolve(fileName))) {
+        const QString name = sectionName(line);
+        if (!name.isNull()) {
+            inSection = sameName(name, section);
+            continue;
+        }
+        QString value;
+        if (inSection && isKeyLine(line, key, &value))
+            return value;
+    }
+    return QString(QLatin1String(""));
+}
+
+void write(const QString& fileName, const QString& section, const QString& key, const QString& value)
+{
+    const QString path = resolve(fileName);
+    QStringList lines = readLines(path);
+    const QString entry = key + QLatin1Char('=') + value;
+
+    int sectionStart = -1;
+    int sectionEnd = -1;  // index after the last line of the section
+    bool done = false;
+    for (int i = 0; i < lines.size() && !done; ++i) {
+        const QString name = sectionName(lines[i]);
+        if (!name.isNull()) {
+            if (sectionStart >= 0)
+                break;
+            if (sameName(name, section)) {
+                sectionStart = i;
+                sectionEnd = i + 1;
+            }
+            continue;
+        }
+        if (sectionStart < 0)
+            continue;
+        if (isKeyLine(lines[i], key, nullptr)) {
+            lines[i] = entry;
+            done = true;
+        } else if (!lines[i].trimmed().isEmpty()) {
+            sectionEnd = i + 1;
+        }
+    }
+    if (!done) {
+        if (sectionStart < 0) {
+            if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+                lines << QString();
+            lines << QLatin1Char('[') + section + QLatin1Char(']') << entry;
+        } else {
+            lines.insert(sectionEnd, entry);
+        }
+    }
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw WriteError(QStringLiteral("无法写入设置文件 %1: %2").arg(path, file.errorString()));
+    file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    if (!file.commit())
+        throw WriteError(QStringLiteral("无法写入设置文件 %1: %2").arg(path, file.errorString()));
+}
+
+}  // namespace ini

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// Plain INI settings files in the program folder. A missing file, section or key reads as the
+// empty text; values read back exactly as written (no escaping, no quoting).
+namespace ini {
+
+class WriteError : public std::runtime_error {
+public:
+    explicit WriteError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// fileName is relative to the program folder unless absolute.
+QString read(const QString& fileName, const QString& section, const QString& key);
+
+// Writes one value, keeping every other line of the file. The file is replaced atomically;
+// a failure throws WriteError and leaves the old file as it was.
+void write(const QString& fileName, const QString& section, const QString& key, const QString& value);
+
+}  // namespace ini

@@ -1,0 +1,63 @@
+#include "platform/instanceguard.h"
+
+#include "platform/programfolder.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+InstanceGuard::InstanceGuard(QString name) : name_(std::move(name)) {}
+
+InstanceGuard::~InstanceGuard()
+{
+    release();
+}
+
+QString InstanceGuard::lockFilePath() const
+{
+    return QDir(programfolder::runtimeFolder()).filePath(name_ + QStringLiteral(".lock"));
+}
+
+bool InstanceGuard::tryAcquire()
+{
+    if (fd_ >= 0)
+        return true;
+    const QByteArray path = QFile::encodeName(lockFilePath());
+    // CLOEXEC: programs we start must not inherit the lock.
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+bool InstanceGuard::acquire(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!tryAcquire()) {
+        if (deadline.hasExpired())
+            return false;
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+void InstanceGuard::release()
+{
+    if (fd_ < 0)
+        return;
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+    fd_ = -1;
+}

@@ -1,0 +1,51 @@
+#include "platform/launcher.h"
+
+#include "platform/programfolder.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace launcher {
+namespace {
+DesktopHook& hook()
+{
+    static DesktopHook h;
+    return h;
+}
+
+bool openWithDesktop(const QUrl& url)
+{
+    if (hook()) {
+        hook()(url);
+        return true;
+    }
+    return QDesktopServices::openUrl(url);
+}
+}  // namespace
+
+bool startProgram(const QString& name)
+{
+    const QString path = programfolder::file(name);
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isExecutable())
+        return false;
+    return QProcess::startDetached(path, {}, programfolder::path());
+}
+
+bool openUrl(const QUrl& url)
+{
+    return openWithDesktop(url);
+}
+
+bool openFolder(const QString& path)
+{
+    return openWithDesktop(QUrl::fromLocalFile(path.isEmpty() ? QStringLiteral("/") : path));
+}
+
+void setDesktopHook(DesktopHook h)
+{
+    hook() = std::move(h);
+}
+
+}  // namespace launcher

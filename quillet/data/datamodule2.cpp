@@ -1,0 +1,134 @@
+#include "quillet/data/datamodule2.h"
+
+#include "platform/inifile.h"
+#include "platform/names.h"
+#include "platform/programfolder.h"
+#include "quillet/data/datafiles.h"
+#include "quillet/data/errors.h"
+#include "quillet/data/exactsum.h"
+#include "quillet/data/schemaupgrade.h"
+#include "quillet/data/sqlite.h"
+#include "quillet/data/standingquery.h"
+#include "quillet/data/sumquery.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+
+TDataModule2::TDataModule2(QObject* parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("DataModule2"));
+    datafiles::prepare(programfolder::path());
+    openConnection(conn_qx_m, names::kMainFile);
+    openConnection(conn_qx_f, names::kPickFile);
+    openConnection(conn_qx_u, names::kDetailFile);
+
+    auto query = [this](const char* name, const QString& conn, const char* sql, const char* table = "",
+                        const char* key = "") {
+        return new StandingQuery(QString::fromLatin1(name), conn, QString::fromLatin1(sql), QString::fromLatin1(table),
+                                 QString::fromLatin1(key), this);
+    };
+    Query_qx_aa = query("Query_qx_aa", conn_qx_m, "select * from qx_aa order by aid desc", "qx_aa", "aid");
+    Query_qx_ab = query("Query_qx_ab", conn_qx_m, "select * from qx_ab order by bid desc", "qx_ab", "bid");
+    Query_qx_a1 = query("Query_qx_a1", conn_qx_f, "select * from a1 order by zid desc", "a1", "zid");
+    Query_qx_a2 = query("Query_qx_a2", conn_qx_f, "select * from a2 order by zid desc", "a2", "zid");
+    Query_count_shouru = new SumQuery(QStringLiteral("Query_count_shouru"), conn_qx_m, QStringLiteral("b5"), this);
+    Query_count_yishou = new SumQuery(QStringLiteral("Query_count_yishou"), conn_qx_m, QStringLiteral("b6"), this);
+    Query_count_yingshou = new SumQuery(QStringLiteral("Query_count_yingshou"), conn_qx_m, QStringLiteral("b7"), this);
+    Query_count_zhichu = new SumQuery(QStringLiteral("Query_count_zhichu"), conn_qx_m, QStringLiteral("b8"), this);
+    Query_count_yifu = new SumQuery(QStringLiteral("Query_count_yifu"), conn_qx_m, QStringLiteral("b9"), this);
+    Query_count_yingfu = new SumQuery(QStringLiteral("Query_count_yingfu"), conn_qx_m, QStringLiteral("b10"), this);
+    // The upgrade's command objects; the first never shows its rows, so it reads only one.
+    check_data = query("check_data", conn_qx_m, "select * from qx_aa order by aid desc limit 1");
+    check_f_data = query("check_f_data", conn_qx_f, "");
+    Query_qx_ua = query("Query_qx_ua", conn_qx_u, "select * from qx_ua order by uaid desc", "qx_ua", "uaid");
+    Query_qx_ub = query("Query_qx_ub", conn_qx_u, "select * from qx_ub", "qx_ub", "ub3");
+
+    Query_qx_aa->open();
+    // Until the main window loads the current book nothing shows this query, so it starts with
+    // the current book's (empty) selection instead of reading every record of every book.
+    Query_qx_ab->setStatement(ledgerStatement(), {QString()});
+    Query_qx_ab->open();
+    Query_qx_a1->open();
+    Query_qx_a2->open();
+    check_data->open();
+    Query_qx_ua->open();
+    Query_qx_ub->open();
+}
+
+TDataModule2::~TDataModule2()
+{
+    for (const QString& name : {conn_qx_m, conn_qx_f, conn_qx_u}) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+void TDataModule2::openConnection(const QString& name, const QString& file)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(file);  // bare name: resolved in the working folder, the program folder
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open())
+        throw DataFileError(QStringLiteral("数据文件 %1 无法打开: %2").arg(file, db.lastError().text()));
+    sqlite3* h = sqlite::handleOf(db);
+    sqlite::exec(h, QStringLiteral("pragma journal_mode = delete"));
+    sqlite::exec(h, QStringLiteral("pragma synchronous = full"));
+    registerExactSum(h);
+    if (file == names::kMainFile)
+        sqlite::exec(h, QStringLiteral("create index if not exists qx_ab_b14 on qx_ab (b14)"));
+    else if (file == names::kDetailFile)
+        sqlite::exec(h, QStringLiteral("create index if not exists qx_ua_ua6 on qx_ua (ua6)"));
+}
+
+QString TDataModule2::ledgerStatement()
+{
+    return QStringLiteral("select * from qx_ab where b14 = ? order by bid desc");
+}
+
+QVector<SumQuery*> TDataModule2::sumQueries() const
+{
+    return {Query_count_shouru, Query_count_yishou, Query_count_yingshou,
+            Query_count_zhichu, Query_count_yifu,   Query_count_yingfu};
+}
+
+void TDataModule2::reloadLedger(const QString& bookId)
+{
+    Query_qx_ab->close();
+    Query_qx_ab->setStatement(ledgerStatement(), {bookId});
+    Query_qx_ab->open();
+}
+
+void TDataModule2::refreshBookTotals(const QString& bookId)
+{
+    for (SumQuery* q : sumQueries())
+        q->refresh(bookId);
+}
+
+bool TDataModule2::runSchemaUpgrade()
+{
+    const QString checkFile = QStringLiteral("check.ini");
+    if (ini::read(checkFile, QStringLiteral("data_set"), QStringLiteral("one")) != QLatin1String("1"))
+        return false;
+    sqlite3* main = sqlite::handleOf(QSqlDatabase::database(conn_qx_m, false));
+    sqlite3* pick = sqlite::handleOf(QSqlDatabase::database(conn_qx_f, false));
+    const struct {
+        sqlite3* db;
+        const char* table;
+        const char* column;
+        const char* type;
+    } steps[] = {
+        {main, "qx_ab", "b5", "NVARCHAR (25)"},  {main, "qx_ab", "b6", "NVARCHAR (25)"},
+        {main, "qx_ab", "b7", "NVARCHAR (25)"},  {main, "qx_ab", "b8", "NVARCHAR (25)"},
+        {main, "qx_ab", "b9", "NVARCHAR (25)"},  {main, "qx_ab", "b10", "NVARCHAR (25)"},
+        {main, "qx_ab", "b3", "NVARCHAR (160)"}, {main, "qx_ab", "b4", "NVARCHAR (160)"},
+        {pick, "a1", "z1", "NVARCHAR (160)"},    {pick, "a2", "z1", "NVARCHAR (160)"},
+    };
+    for (const auto& s : steps)
+        schemaupgrade::ensureColumnType(s.db, QString::fromLatin1(s.table), QString::fromLatin1(s.column),
+                                        QString::fromLatin1(s.type));
+    ini::write(checkFile, QStringLiteral("data_set"), QStringLiteral("one"), QStringLiteral("0"));
+    return true;
+}

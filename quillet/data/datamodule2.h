@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+class StandingQuery;
+class SumQuery;
+
+// The one place that opens the three data files: the connections, the standing queries, the
+// six book totals, and the operations on the records of the current book.
+class TDataModule2 : public QObject {
+    Q_OBJECT
+public:
+    // Opens the connections and the queries marked open. Throws DataFileError or DbError.
+    explicit TDataModule2(QObject* parent = nullptr);
+    ~TDataModule2() override;
+
+    static inline const QString conn_qx_m = QStringLiteral("conn_qx_m");
+    static inline const QString conn_qx_f = QStringLiteral("conn_qx_f");
+    static inline const QString conn_qx_u = QStringLiteral("conn_qx_u");
+
+    // The statement that lists the records of one book, newest first; the id is its one parameter.
+    static QString ledgerStatement();
+
+    StandingQuery* Query_qx_aa = nullptr;
+    StandingQuery* Query_qx_ab = nullptr;
+    StandingQuery* Query_qx_a1 = nullptr;
+    StandingQuery* Query_qx_a2 = nullptr;
+    SumQuery* Query_count_shouru = nullptr;
+    SumQuery* Query_count_yishou = nullptr;
+    SumQuery* Query_count_yingshou = nullptr;
+    SumQuery* Query_count_zhichu = nullptr;
+    SumQuery* Query_count_yifu = nullptr;
+    SumQuery* Query_count_yingfu = nullptr;
+    StandingQuery* check_data = nullptr;
+    StandingQuery* check_f_data = nullptr;
+    StandingQuery* Query_qx_ua = nullptr;
+    StandingQuery* Query_qx_ub = nullptr;
+
+    // The six sum queries in their refresh order.
+    QVector<SumQuery*> sumQueries() const;
+
+    // Reload of the ledger list: Query_qx_ab gets the records of this book, newest first.
+    void reloadLedger(const QString& bookId);
+    // Book-total refresh: the six sums for this book, in order. A failure leaves the failed
+    // query closed, the earlier ones refreshed and the later ones as they were, and throws.
+    void refreshBookTotals(const QString& bookId);
+    // One-time schema upgrade driven by "check.ini". True when it ran to the end.
+    bool runSchemaUpgrade();
+
+private:
+    void openConnection(const QString& name, const QString& file);
+};

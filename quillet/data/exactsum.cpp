@@ -1,0 +1,68 @@
+#include "quillet/data/exactsum.h"
+
+#include "quillet/data/money.h"
+
+#include <sqlite3.h>
+
+#include <new>
+
+namespace {
+
+struct SumState {
+    bool started;
+    bool any;
+    Money sum;
+};
+
+void step(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    auto* raw = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
+    if (!raw)
+        return sqlite3_result_error_nomem(ctx);
+    if (!raw->started) {
+        new (raw) SumState{true, false, Money()};
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
+    const int bytes = sqlite3_value_bytes16(argv[0]);
+    const QStringView view(text, bytes / 2);
+    if (view.trimmed().isEmpty())
+        return;
+    const std::optional<Money> value = Money::parse(view);
+    QString problem;
+    if (!value) {
+        problem = QStringLiteral("不是数字");
+    } else {
+        try {
+            raw->sum += *value;
+            raw->any = true;
+            return;
+        } catch (const Money::Overflow&) {
+            problem = QStringLiteral("使合计超出范围");
+        }
+    }
+    const QString record = argc > 1 ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])))
+                                    : QString();
+    const QString message = QStringLiteral("编号为 %1 的记录中的金额“%2”%3").arg(record, view.toString(), problem);
+    const QByteArray utf8 = message.toUtf8();
+    sqlite3_result_error(ctx, utf8.constData(), int(utf8.size()));
+}
+
+void final(sqlite3_context* ctx)
+{
+    auto* raw = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
+    if (!raw || !raw->started || !raw->any)
+        return sqlite3_result_null(ctx);
+    const QByteArray text = raw->sum.toString().toUtf8();
+    sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+void registerExactSum(sqlite3* db)
+{
+    for (int args : {1, 2})
+        sqlite3_create_function_v2(db, "decsum", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, step, final,
+                                   nullptr);
+}

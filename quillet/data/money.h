@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <stdexcept>
+
+// An exact decimal amount: a 128-bit integer count of 10^-scale units. Amounts are stored as
+// text; every total and every derived amount is computed with this type, never with binary
+// floating point.
+// GCC's 128-bit integer; __extension__ keeps -Wpedantic quiet about it.
+__extension__ using MoneyUnits = __int128;
+
+class Money {
+public:
+    static constexpr int kMaxScale = 30;
+
+    class Overflow : public std::overflow_error {
+    public:
+        Overflow() : std::overflow_error("amount out of range") {}
+    };
+
+    Money() = default;
+    static Money fromUnits(MoneyUnits units, int scale) { return Money(units, scale); }
+
+    // Parses an amount text: optional sign, digits with at most one decimal point, an optional
+    // exponent; blanks around it are ignored. Anything else, or a value beyond the range, is
+    // not a number and gives nullopt.
+    static std::optional<Money> parse(QStringView text);
+
+    Money operator+(const Money& other) const;
+    Money operator-(const Money& other) const;
+    Money& operator+=(const Money& other) { return *this = *this + other; }
+    bool operator==(const Money& other) const { return compare(other) == 0; }
+    bool operator<(const Money& other) const { return compare(other) < 0; }
+    int compare(const Money& other) const;
+
+    bool isZero() const { return units_ == 0; }
+    bool isNegative() const { return units_ < 0; }
+
+    // As a database shows a number: no trailing zeros, no trailing point (200, 0.3, -20, 1250.5).
+    QString toString() const;
+    // Fixed notation with this many decimals, rounded half away from zero (100.00, -20.00).
+    QString toFixed(int decimals) const;
+
+private:
+    Money(MoneyUnits units, int scale) : units_(units), scale_(scale) {}
+    Money rescaled(int scale) const;  // only to a larger scale; throws Overflow
+
+    MoneyUnits units_ = 0;
+    int scale_ = 0;
+};

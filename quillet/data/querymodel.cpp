@@ -1,0 +1,60 @@
+#include "quillet/data/querymodel.h"
+
+#include "quillet/data/standingquery.h"
+
+QueryModel::QueryModel(StandingQuery* query, const QStringList& fields, const QStringList& titles, QObject* parent)
+    : QAbstractTableModel(parent), query_(query), fields_(fields), titles_(titles)
+{
+    mapColumns();
+    connect(query, &StandingQuery::aboutToChange, this, [this] { beginResetModel(); });
+    connect(query, &StandingQuery::changed, this, [this] {
+        mapColumns();
+        endResetModel();
+    });
+    connect(query, &StandingQuery::rowAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
+    connect(query, &StandingQuery::rowRemoved, this, [this] { endRemoveRows(); });
+    connect(query, &StandingQuery::rowUpdated, this,
+            [this](int row) { Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1)); });
+}
+
+void QueryModel::mapColumns()
+{
+    columns_.clear();
+    for (const QString& f : fields_)
+        columns_ << (query_ ? query_->fieldIndex(f) : -1);
+}
+
+void QueryModel::setTitle(int column, const QString& title)
+{
+    if (column < 0 || column >= titles_.size())
+        return;
+    titles_[column] = title;
+    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+}
+
+int QueryModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !query_ ? 0 : query_->rowCount();
+}
+
+int QueryModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(fields_.size());
+}
+
+QVariant QueryModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !query_ || (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole))
+        return {};
+    const QString v = query_->cell(index.row(), columns_.value(index.column(), -1));
+    return v.isNull() ? QVariant() : QVariant(v);
+}
+
+QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return titles_.value(section);
+    if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QStringList>
+
+class StandingQuery;
+
+// Shows chosen fields of a standing query in a grid, with titles the program may rewrite
+// (sort arrows). Rows follow the query: reopen, sort and delete.
+class QueryModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    QueryModel(StandingQuery* query, const QStringList& fields, const QStringList& titles, QObject* parent = nullptr);
+
+    StandingQuery* query() const { return query_; }
+    QString field(int column) const { return fields_.value(column); }
+    int columnOf(const QString& field) const { return int(fields_.indexOf(field)); }
+    QString title(int column) const { return titles_.value(column); }
+    void setTitle(int column, const QString& title);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QPointer<StandingQuery> query_;
+    QStringList fields_;
+    QStringList titles_;
+    QVector<int> columns_;  // field index in the query per column, refreshed on change
+    void mapColumns();
+};

@@ -1,0 +1,102 @@
+#include "quillet/data/sqlite.h"
+
+#include "quillet/data/errors.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+namespace sqlite {
+
+sqlite3* handleOf(const QSqlDatabase& db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        throw DbError(QStringLiteral("连接 %1 不是 SQLite 数据库连接").arg(db.connectionName()));
+    sqlite3* h = *static_cast<sqlite3* const*>(v.constData());
+    if (!h)
+        throw DbError(QStringLiteral("连接 %1 未打开").arg(db.connectionName()));
+    return h;
+}
+
+Statement::Statement(sqlite3* db, const QString& sql) : db_(db), sql_(sql)
+{
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt_, nullptr) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        throw DbError(message);
+    }
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(stmt_);
+}
+
+void Statement::bind(int index, const QVariant& value)
+{
+    int rc;
+    if (value.isNull()) {
+        rc = sqlite3_bind_null(stmt_, index);
+    } else {
+        const QString s = value.toString();
+        rc = sqlite3_bind_text16(stmt_, index, s.utf16(), int(s.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    }
+    if (rc != SQLITE_OK)
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)));
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)));
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(stmt_);
+}
+
+QString Statement::columnName(int i) const
+{
+    return QString::fromUtf8(sqlite3_column_name(stmt_, i));
+}
+
+bool Statement::isNull(int i) const
+{
+    return sqlite3_column_type(stmt_, i) == SQLITE_NULL;
+}
+
+QString Statement::text(int i) const
+{
+    if (sqlite3_column_type(stmt_, i) == SQLITE_NULL)
+        return QString();
+    const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(stmt_, i));
+    const int bytes = sqlite3_column_bytes16(stmt_, i);
+    if (!data)
+        return QString(QLatin1String(""));
+    return bytes == 0 ? QString(QLatin1String("")) : QString::fromUtf16(data, bytes / 2);
+}
+
+qint64 Statement::int64(int i) const
+{
+    return sqlite3_column_int64(stmt_, i);
+}
+
+void exec(sqlite3* db, const QString& sql, const QVariantList& params)
+{
+    Statement st(db, sql);
+    for (int i = 0; i < params.size(); ++i)
+        st.bind(i + 1, params[i]);
+    while (st.step()) {
+    }
+}
+
+}  // namespace sqlite

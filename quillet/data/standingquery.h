@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+// A static cursor: open() reads the rows of its statement once; they do not follow later
+// changes until it is reopened. It has a current row, sorts its loaded rows in place, and
+// deleting the current row deletes that row from its table.
+class StandingQuery : public QObject {
+    Q_OBJECT
+public:
+    // table and keyField name the row that deleteCurrent() removes; empty for read-only queries.
+    StandingQuery(const QString& name, const QString& connection, const QString& sql, const QString& table = {},
+                  const QString& keyField = {}, QObject* parent = nullptr);
+
+    QString name() const { return objectName(); }
+    QString connection() const { return connection_; }
+
+    // The statement and its bound values (positional '?' parameters); takes effect at open().
+    void setStatement(const QString& sql, const QVariantList& params = {});
+    QString statement() const { return sql_; }
+    QVariantList parameters() const { return params_; }
+
+    void open();  // throws DbError; the query stays closed on failure
+    void close();
+    void reopen()
+    {
+        close();
+        open();
+    }
+    bool isOpen() const { return open_; }
+
+    int rowCount() const { return int(order_.size()); }
+    bool isEmpty() const { return order_.isEmpty(); }
+    QStringList fields() const { return fields_; }
+    int fieldIndex(const QString& field) const;  // -1 when absent
+
+    int currentRow() const { return current_; }  // -1 when empty
+    void setCurrentRow(int row);
+    void first() { setCurrentRow(0); }
+    void next();
+    void prior();
+
+    // Texts of the current row, or of a given row; empty for NULL, no row or an unknown field.
+    QString text(const QString& field) const { return text(current_, field); }
+    QString text(int row, const QString& field) const;
+    QString cell(int row, int fieldIndex) const;  // null QString for NULL
+    bool isNull(int row, int fieldIndex) const { return cell(row, fieldIndex).isNull(); }
+
+    // Sorts the loaded rows by one field; amounts and keys by value, other fields as text.
+    void sortBy(const QString& field, Qt::SortOrder order);
+    // The same, from a sort text such as "b5 ASC".
+    void sortBy(const QString& sortText);
+
+    // Deletes the current row from its table, then from the loaded rows. Nothing when empty.
+    void deleteCurrent();
+
+    // Changes fields of the current row in its table and in the loaded rows.
+    void updateCurrent(const QStringList& fields, const QStringList& values);
+    // Inserts a row into the table; the loaded rows are not changed (reopen to see it).
+    QString insertRow(const QStringList& fields, const QStringList& values);
+
+Q_SIGNALS:
+    void aboutToChange();  // rows are about to be replaced, reordered or closed
+    void changed();        // rows replaced, reordered, opened or closed
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved(int row);
+    void rowUpdated(int row);
+    void currentRowChanged(int row);
+
+private:
+    enum class Kind { Text, Number, Amount };
+    Kind kindOf(const QString& field) const;
+    void requireTable() const;
+
+    QString connection_;
+    QString sql_;
+    QVariantList params_;
+    QString table_;
+    QString keyField_;
+    bool open_ = false;
+    QStringList fields_;
+    QVector<QString> cells_;  // rows * fields, in load order
+    QVector<int> order_;      // display order: indexes of loaded rows
+    int current_ = -1;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QDialog>
+
+// "记录明细": an empty window until its own work is built.
+class Tmingxi : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tmingxi(QWidget* parent = nullptr);
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QDialog>
+
+// "新增收入": an empty window until its own work is built.
+class Tnew_shouru : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tnew_shouru(QWidget* parent = nullptr);
+};

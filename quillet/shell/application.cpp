@@ -1,0 +1,38 @@
+#include "quillet/shell/application.h"
+
+#include "platform/names.h"
+#include "quillet/data/errors.h"
+#include "quillet/shell/messages.h"
+
+namespace errorreport {
+
+void show(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const QuilletError& e) {
+        messages::error(e.message());
+    } catch (const std::exception& e) {
+        messages::error(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        messages::error(QStringLiteral("未知错误"));
+    }
+}
+
+}  // namespace errorreport
+
+QuilletApplication::QuilletApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(names::kQuilletProgram);
+    setApplicationVersion(QStringLiteral("1.6"));
+}
+
+bool QuilletApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        errorreport::show(std::current_exception());
+        return true;
+    }
+}

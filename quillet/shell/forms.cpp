@@ -1,0 +1,85 @@
+#include "quillet/shell/forms.h"
+
+#include "quillet/data/datamodule2.h"
+#include "quillet/shell/tmain.h"
+#include "quillet/info/thelp.h"
+#include "quillet/info/tabout.h"
+#include "quillet/info/thezi.h"
+#include "quillet/entries/tnew_shouru.h"
+#include "quillet/entries/tnew_zhichu.h"
+#include "quillet/entries/tedit_shouru.h"
+#include "quillet/books/tnew_zhangben.h"
+#include "quillet/books/tqiehuan.h"
+#include "quillet/entries/tedit_zhichu.h"
+#include "quillet/books/tqiehuan_beizhu.h"
+#include "quillet/books/tqiehuan_cmm.h"
+#include "quillet/entries/tlist.h"
+#include "quillet/details/tmingxi.h"
+#include "quillet/details/tedit_mingxi.h"
+#include "quillet/details/tnew_mingxi.h"
+#include "quillet/security/tset_mima.h"
+#include "quillet/info/ttobrisk.h"
+#include "quillet/reports/tzongtongji.h"
+
+Forms& forms()
+{
+    static Forms f;
+    return f;
+}
+
+void createForms()
+{
+    Forms& f = forms();
+    try {
+        f.main = new Tmain;
+        f.DataModule2 = new TDataModule2;
+        f.main->bindData(f.DataModule2);
+        f.help = new Thelp;
+        f.about = new Tabout;
+        f.hezi = new Thezi;
+        f.new_shouru = new Tnew_shouru;
+        f.new_zhichu = new Tnew_zhichu;
+        f.edit_shouru = new Tedit_shouru;
+        f.new_zhangben = new Tnew_zhangben;
+        f.qiehuan = new Tqiehuan;
+        f.edit_zhichu = new Tedit_zhichu;
+        f.qiehuan_beizhu = new Tqiehuan_beizhu;
+        f.qiehuan_cmm = new Tqiehuan_cmm;
+        f.list = new Tlist;
+        f.mingxi = new Tmingxi;
+        f.edit_mingxi = new Tedit_mingxi;
+        f.new_mingxi = new Tnew_mingxi;
+        f.set_mima = new Tset_mima;
+        f.tobrisk = new Ttobrisk;
+        f.zongtongji = new Tzongtongji;
+    } catch (...) {
+        destroyForms();
+        throw;
+    }
+}
+
+void destroyForms()
+{
+    Forms& f = forms();
+    delete f.zongtongji;
+    delete f.tobrisk;
+    delete f.set_mima;
+    delete f.new_mingxi;
+    delete f.edit_mingxi;
+    delete f.mingxi;
+    delete f.list;
+    delete f.qiehuan_cmm;
+    delete f.qiehuan_beizhu;
+    delete f.edit_zhichu;
+    delete f.qiehuan;
+    delete f.new_zhangben;
+    delete f.edit_shouru;
+    delete f.new_zhichu;
+    delete f.new_shouru;
+    delete f.hezi;
+    delete f.about;
+    delete f.help;
+    delete f.main;
+    delete f.DataModule2;
+    f = Forms{};
+}

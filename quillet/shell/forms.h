@@ -1,0 +1,52 @@
+#pragma once
+
+class Tmain;
+class TDataModule2;
+class Thelp;
+class Tabout;
+class Thezi;
+class Tnew_shouru;
+class Tnew_zhichu;
+class Tedit_shouru;
+class Tnew_zhangben;
+class Tqiehuan;
+class Tedit_zhichu;
+class Tqiehuan_beizhu;
+class Tqiehuan_cmm;
+class Tlist;
+class Tmingxi;
+class Tedit_mingxi;
+class Tnew_mingxi;
+class Tset_mima;
+class Ttobrisk;
+class Tzongtongji;
+
+// The one instance of every form, created once at start-up in this order and alive until the end.
+struct Forms {
+    Tmain* main = nullptr;
+    TDataModule2* DataModule2 = nullptr;
+    Thelp* help = nullptr;
+    Tabout* about = nullptr;
+    Thezi* hezi = nullptr;
+    Tnew_shouru* new_shouru = nullptr;
+    Tnew_zhichu* new_zhichu = nullptr;
+    Tedit_shouru* edit_shouru = nullptr;
+    Tnew_zhangben* new_zhangben = nullptr;
+    Tqiehuan* qiehuan = nullptr;
+    Tedit_zhichu* edit_zhichu = nullptr;
+    Tqiehuan_beizhu* qiehuan_beizhu = nullptr;
+    Tqiehuan_cmm* qiehuan_cmm = nullptr;
+    Tlist* list = nullptr;
+    Tmingxi* mingxi = nullptr;
+    Tedit_mingxi* edit_mingxi = nullptr;
+    Tnew_mingxi* new_mingxi = nullptr;
+    Tset_mima* set_mima = nullptr;
+    Ttobrisk* tobrisk = nullptr;
+    Tzongtongji* zongtongji = nullptr;
+};
+
+Forms& forms();
+
+// Creates all twenty in order. A data file error throws; what was created is destroyed again.
+void createForms();
+void destroyForms();

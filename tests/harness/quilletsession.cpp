@@ -1,0 +1,112 @@
+#include "quilletsession.h"
+
+#include "quillet/data/datamodule2.h"
+#include "quillet/data/sqlite.h"
+#include "quillet/shell/tmain.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QSqlDatabase>
+#include <QTest>
+#include <QTimer>
+
+MessageLog::MessageLog(bool answerQuestions) : answer_(answerQuestions)
+{
+    messages::setResponder([this](const messages::Shown& s) {
+        shown.append(s);
+        return s.kind == messages::Kind::Question ? answer_ : true;
+    });
+}
+
+MessageLog::~MessageLog()
+{
+    messages::setResponder({});
+}
+
+QStringList MessageLog::texts() const
+{
+    QStringList out;
+    for (const auto& s : shown)
+        out << s.text;
+    return out;
+}
+
+QStringList MessageLog::texts(messages::Kind kind) const
+{
+    QStringList out;
+    for (const auto& s : shown) {
+        if (s.kind == kind)
+            out << s.text;
+    }
+    return out;
+}
+
+QuilletSession::QuilletSession(const std::function<void(const TempProgramFolder&)>& prepare)
+{
+    if (prepare)
+        prepare(folder);
+    createForms();
+}
+
+QuilletSession::~QuilletSession()
+{
+    destroyForms();
+}
+
+TDataModule2* QuilletSession::data() const
+{
+    return forms().DataModule2;
+}
+
+void QuilletSession::showMain()
+{
+    forms().main->show();
+    // The show handler runs from the event loop right after the window appears.
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+}
+
+QString QuilletSession::sql(const QString& connection, const QString& statement, const QVariantList& params)
+{
+    sqlite3* db = sqlite::handleOf(QSqlDatabase::database(connection, false));
+    sqlite::Statement st(db, statement);
+    for (int i = 0; i < params.size(); ++i)
+        st.bind(i + 1, params[i]);
+    QString first;
+    if (st.step() && st.columnCount() > 0)
+        first = st.text(0);
+    while (st.step()) {
+    }
+    return first;
+}
+
+QString QuilletSession::addRecord(const QString& book, const QString& category, const QString& date,
+                                  const QString& summary, const QString& counterparty, const QStringList& amounts)
+{
+    const bool income = category == QStringLiteral("收入");
+    const QString columns = income ? QStringLiteral("b5,b6,b7") : QStringLiteral("b8,b9,b10");
+    sql(TDataModule2::conn_qx_m,
+        QStringLiteral("insert into qx_ab (b1,b2,b3,b4,%1,b14) values (?,?,?,?,?,?,?,?)").arg(columns),
+        {category, date, summary, counterparty, amounts.value(0), amounts.value(1), amounts.value(2), book});
+    return sql(TDataModule2::conn_qx_m, QStringLiteral("select max(bid) from qx_ab"));
+}
+
+void whenModal(const std::function<void(QWidget*)>& fn, int timeoutMs)
+{
+    auto* timer = new QTimer;
+    auto deadline = std::make_shared<QDeadlineTimer>(timeoutMs);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, fn, deadline] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            fn(modal);
+        } else if (deadline->hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+            qWarning("whenModal: no modal widget appeared");
+        }
+    });
+    timer->start();
+}

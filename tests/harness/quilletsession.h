@@ -1,0 +1,67 @@
+#pragma once
+
+#include "tempprogramfolder.h"
+
+#include "quillet/shell/forms.h"
+#include "quillet/shell/messages.h"
+
+#include <QList>
+#include <QStringList>
+#include <QVariantList>
+#include <QWidget>
+
+#include <functional>
+
+class TDataModule2;
+
+// Records every box quillet would show and answers it: questions with the given answer.
+class MessageLog {
+public:
+    explicit MessageLog(bool answerQuestions = true);
+    ~MessageLog();
+    void answerQuestions(bool ok) { answer_ = ok; }
+    QList<messages::Shown> shown;
+    QStringList texts() const;
+    QStringList texts(messages::Kind kind) const;
+    void clear() { shown.clear(); }
+
+private:
+    bool answer_;
+};
+
+// One test case's quillet: its own program folder with fresh data files, all twenty forms
+// created in order, every box recorded by log. The main window is not shown unless asked.
+class QuilletSession {
+public:
+    // Runs prepare (write settings files, copy fixtures) in the program folder before the forms exist.
+    explicit QuilletSession(const std::function<void(const TempProgramFolder&)>& prepare = {});
+    ~QuilletSession();
+
+    TempProgramFolder folder;
+    MessageLog log;
+    Forms& f() const { return forms(); }
+    TDataModule2* data() const;
+
+    // Shows the main window and waits until its show handler has run.
+    void showMain();
+
+    // Runs one statement on a connection ("conn_qx_m" ...); returns the first column of the
+    // first row, if any.
+    static QString sql(const QString& connection, const QString& statement, const QVariantList& params = {});
+    // Adds a record to a book; returns its bid.
+    static QString addRecord(const QString& book, const QString& category, const QString& date,
+                             const QString& summary, const QString& counterparty, const QStringList& amounts);
+};
+
+// Finds a child widget by object name; fails the test when absent.
+template <typename T = QWidget>
+T* child(QObject* root, const QString& name)
+{
+    T* w = root->findChild<T*>(name);
+    if (!w)
+        qFatal("no child %s", qPrintable(name));
+    return w;
+}
+
+// Calls fn with the next modal widget once one is shown (for driving exec()-ed dialogs).
+void whenModal(const std::function<void(QWidget*)>& fn, int timeoutMs = 5000);
