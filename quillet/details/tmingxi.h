@@ -7,4 +7,8 @@ class Tmingxi : public QDialog {
     Q_OBJECT
 public:
     explicit Tmingxi(QWidget* parent = nullptr);
+
+    // Set by the ledger before showing: the record's description line and number.
+    QString Description;
+    QString RecordId;
 };

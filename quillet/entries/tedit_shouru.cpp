@@ -6,3 +6,9 @@ Tedit_shouru::Tedit_shouru(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("修改选中的收入"));
     setFixedSize(472, 228);
 }
+
+void Tedit_shouru::fill(const QString& recordId, const QString&, const QString&, const QString&, const QString&,
+                  const QString&, const QString&)
+{
+    RecordId = recordId;
+}

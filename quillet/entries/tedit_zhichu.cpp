@@ -6,3 +6,9 @@ Tedit_zhichu::Tedit_zhichu(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("修改选中的支出"));
     setFixedSize(474, 229);
 }
+
+void Tedit_zhichu::fill(const QString& recordId, const QString&, const QString&, const QString&, const QString&,
+                  const QString&, const QString&)
+{
+    RecordId = recordId;
+}

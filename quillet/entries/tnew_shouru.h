@@ -7,4 +7,7 @@ class Tnew_shouru : public QDialog {
     Q_OBJECT
 public:
     explicit Tnew_shouru(QWidget* parent = nullptr);
+
+    // The book the new record is filed under; set by the caller before every showing.
+    QString BookId;
 };
