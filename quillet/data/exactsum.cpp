@@ -4,15 +4,27 @@
 
 #include <sqlite3.h>
 
-#include <new>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
+// SQLite's aggregate memory is only 8-byte aligned, too little for a 128-bit integer,
+// so the running sum is copied in and out.
 struct SumState {
     bool started;
     bool any;
-    Money sum;
+    unsigned char sum[sizeof(Money)];
+
+    Money load() const
+    {
+        Money m;
+        std::memcpy(static_cast<void*>(&m), sum, sizeof m);
+        return m;
+    }
+    void store(const Money& m) { std::memcpy(sum, static_cast<const void*>(&m), sizeof m); }
 };
+static_assert(std::is_trivially_copyable_v<Money>);
 
 void step(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
@@ -20,7 +32,8 @@ void step(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     if (!raw)
         return sqlite3_result_error_nomem(ctx);
     if (!raw->started) {
-        new (raw) SumState{true, false, Money()};
+        raw->started = true;
+        raw->store(Money());
     }
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return;
@@ -35,7 +48,7 @@ void step(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         problem = QStringLiteral("不是数字");
     } else {
         try {
-            raw->sum += *value;
+            raw->store(raw->load() + *value);
             raw->any = true;
             return;
         } catch (const Money::Overflow&) {
@@ -54,7 +67,7 @@ void final(sqlite3_context* ctx)
     auto* raw = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
     if (!raw || !raw->started || !raw->any)
         return sqlite3_result_null(ctx);
-    const QByteArray text = raw->sum.toString().toUtf8();
+    const QByteArray text = raw->load().toString().toUtf8();
     sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 

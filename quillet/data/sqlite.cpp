@@ -51,9 +51,12 @@ void Statement::bind(int index, const QVariant& value)
 
 bool Statement::step()
 {
+    if (done_)
+        return false;
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW)
         return true;
+    done_ = true;
     if (rc == SQLITE_DONE)
         return false;
     throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)));

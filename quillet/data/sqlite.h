@@ -33,6 +33,7 @@ private:
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
     QString sql_;
+    bool done_ = false;  // stepping past the end would silently run the statement again
 };
 
 // Runs one statement to completion.

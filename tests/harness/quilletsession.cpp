@@ -73,9 +73,11 @@ QString QuilletSession::sql(const QString& connection, const QString& statement,
     for (int i = 0; i < params.size(); ++i)
         st.bind(i + 1, params[i]);
     QString first;
-    if (st.step() && st.columnCount() > 0)
-        first = st.text(0);
-    while (st.step()) {
+    if (st.step()) {
+        if (st.columnCount() > 0)
+            first = st.text(0);
+        while (st.step()) {
+        }
     }
     return first;
 }

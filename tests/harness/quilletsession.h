@@ -2,6 +2,7 @@
 
 #include "tempprogramfolder.h"
 
+#include "quillet/shell/application.h"
 #include "quillet/shell/forms.h"
 #include "quillet/shell/messages.h"
 
@@ -65,3 +66,15 @@ T* child(QObject* root, const QString& name)
 
 // Calls fn with the next modal widget once one is shown (for driving exec()-ed dialogs).
 void whenModal(const std::function<void(QWidget*)>& fn, int timeoutMs = 5000);
+
+// Like QTEST_MAIN, but with quillet's application object, so errors thrown by handlers reach
+// the general error report as they do in the program.
+#define QUILLET_TEST_MAIN(TestObject)                                                                                  \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        QuilletApplication app(argc, argv);                                                                            \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
+    }

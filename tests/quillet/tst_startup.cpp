@@ -1,0 +1,178 @@
+#include "quilletsession.h"
+
+#include "platform/closechannel.h"
+#include "platform/instanceguard.h"
+#include "platform/names.h"
+#include "quillet/data/datamodule2.h"
+#include "quillet/data/errors.h"
+#include "quillet/books/tfr_zhangben.h"
+#include "quillet/reports/tfr_shouru.h"
+#include "quillet/reports/tfr_zhichu.h"
+#include "quillet/shell/tfr_wel.h"
+#include "quillet/shell/tmain.h"
+
+#include <QDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <signal.h>
+
+namespace {
+
+bool guardHeld()
+{
+    InstanceGuard probe(names::kInstanceGuard);
+    return !probe.tryAcquire();
+}
+
+// Starts the real quillet in the test's program folder (environment inherited from it).
+void startQuillet(QProcess& p, const TempProgramFolder& folder)
+{
+    p.setProgram(folder.installProgram(QStringLiteral("quillet")));
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start();
+    QVERIFY(p.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(guardHeld(), 15000);
+    // Listening comes right after the forms are created.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(closechannel::socketPath(names::kApplicationTitle)), 15000);
+}
+
+}  // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyFormOnceWithItsNameCaptionAndSize_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("instance");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QSize>("size");
+        const struct {
+            const char* cls;
+            const char* inst;
+            const char* caption;
+            int w, h;
+        } rows[] = {
+            {"Thelp", "help", "使用指南", 641, 403},
+            {"Tabout", "about", "关于Corvane软件", 495, 257},
+            {"Thezi", "hezi", "Corvane客服", 736, 426},
+            {"Tnew_shouru", "new_shouru", "新增收入", 472, 228},
+            {"Tnew_zhichu", "new_zhichu", "新增支出", 474, 228},
+            {"Tedit_shouru", "edit_shouru", "修改选中的收入", 472, 228},
+            {"Tnew_zhangben", "new_zhangben", "新建账本", 352, 199},
+            {"Tqiehuan", "qiehuan", "切换账本", 470, 346},
+            {"Tedit_zhichu", "edit_zhichu", "修改选中的支出", 474, 229},
+            {"Tqiehuan_beizhu", "qiehuan_beizhu", "为账本填写备注", 363, 68},
+            {"Tqiehuan_cmm", "qiehuan_cmm", "修改账本名称", 363, 70},
+            {"Tlist", "list", "菜单项管理", 410, 301},
+            {"Tmingxi", "mingxi", "记录明细", 661, 331},
+            {"Tedit_mingxi", "edit_mingxi", "编辑明细", 398, 234},
+            {"Tnew_mingxi", "new_mingxi", "新增明细", 398, 226},
+            {"Tset_mima", "set_mima", "设置软件密码", 345, 234},
+            {"Ttobrisk", "tobrisk", "Velmora办公超市 - 办公用品优之选，只展示给您最好的！", 735, 425},
+            {"Tzongtongji", "zongtongji", "汇总统计", 300, 298},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r.cls) << QString::fromLatin1(r.cls) << QString::fromLatin1(r.inst) << QString::fromUtf8(r.caption)
+                                 << QSize(r.w, r.h);
+    }
+
+    void everyFormOnceWithItsNameCaptionAndSize()
+    {
+        QFETCH(QString, className);
+        QFETCH(QString, instance);
+        QFETCH(QString, caption);
+        QFETCH(QSize, size);
+        QuilletSession s;
+        QDialog* found = nullptr;
+        int count = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (QString::fromLatin1(w->metaObject()->className()) == className) {
+                ++count;
+                found = qobject_cast<QDialog*>(w);
+            }
+        }
+        QCOMPARE(count, 1);
+        QVERIFY(found);
+        QCOMPARE(found->objectName(), instance);
+        QCOMPARE(found->windowTitle(), caption);
+        QCOMPARE(found->size(), size);
+        QVERIFY(!found->isVisible());
+    }
+
+    void mainWindowAndDataModule()
+    {
+        QuilletSession s;
+        QCOMPARE(s.f().main->objectName(), QStringLiteral("main"));
+        QCOMPARE(s.f().main->windowTitle(), QStringLiteral("Corvane永久免费Quillmate  V1.6"));
+        QCOMPARE(s.f().main->centralWidget()->size().isValid(), true);
+        QCOMPARE(s.f().DataModule2->objectName(), QStringLiteral("DataModule2"));
+        // Exactly one frame visible once shown: the welcome frame.
+        s.showMain();
+        int visible = 0;
+        for (QWidget* frame : {static_cast<QWidget*>(s.f().main->Fr_wel1), static_cast<QWidget*>(s.f().main->Fr_zhangben1),
+                               static_cast<QWidget*>(s.f().main->Fr_shouru1), static_cast<QWidget*>(s.f().main->Fr_zhichu1)})
+            visible += frame->isVisible() ? 1 : 0;
+        QCOMPARE(visible, 1);
+        QVERIFY(s.f().main->Fr_wel1->isVisible());
+    }
+
+    void handlerErrorsAreReportedOnceAndTheProgramGoesOn()
+    {
+        QuilletSession s;
+        QPushButton button;
+        int clicks = 0;
+        connect(&button, &QPushButton::clicked, this, [&clicks] {
+            ++clicks;
+            throw DbError(QStringLiteral("database is locked"));
+        });
+        button.show();
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(clicks, 2);
+        QCOMPARE(s.log.texts(messages::Kind::Error), (QStringList{"database is locked", "database is locked"}));
+    }
+
+    void secondCopyEndsAndFirstKeepsRunning()
+    {
+        TempProgramFolder folder;
+        QProcess first;
+        startQuillet(first, folder);
+        const QByteArray mainFile = folder.readFile(QStringLiteral("zuq_qx_m.dll"));
+
+        QProcess second;
+        second.start(folder.file(QStringLiteral("quillet")));
+        QVERIFY(second.waitForFinished(15000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+        QVERIFY(guardHeld());
+        QCOMPARE(folder.readFile(QStringLiteral("zuq_qx_m.dll")), mainFile);
+
+        QVERIFY(closechannel::sendCloseRequest(names::kApplicationTitle, 5000));
+        QVERIFY(first.waitForFinished(15000));
+        QCOMPARE(first.exitCode(), 0);
+        QVERIFY(!guardHeld());
+    }
+
+    void aKilledCopyDoesNotBlockTheNextStart()
+    {
+        TempProgramFolder folder;
+        QProcess first;
+        startQuillet(first, folder);
+        ::kill(pid_t(first.processId()), SIGKILL);
+        QVERIFY(first.waitForFinished(5000));
+
+        QProcess next;
+        startQuillet(next, folder);
+        // The new copy answers close requests on the channel the killed one left behind.
+        InstanceGuard guard(names::kInstanceGuard);
+        QCOMPARE(closechannel::closeAndTakeGuard(names::kApplicationTitle, guard, 15000), closechannel::Outcome::Closed);
+        QVERIFY(next.waitForFinished(5000));
+    }
+};
+
+QUILLET_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"
