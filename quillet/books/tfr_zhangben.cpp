@@ -1,15 +1,400 @@
 #include "quillet/books/tfr_zhangben.h"
 
+#include "quillet/books/tnew_zhangben.h"
+#include "quillet/books/tqiehuan.h"
 #include "quillet/data/datamodule2.h"
+#include "quillet/data/querymodel.h"
 #include "quillet/data/standingquery.h"
+#include "quillet/data/sumquery.h"
+#include "quillet/details/tmingxi.h"
+#include "quillet/entries/tedit_shouru.h"
+#include "quillet/entries/tedit_zhichu.h"
 #include "quillet/entries/tnew_shouru.h"
 #include "quillet/entries/tnew_zhichu.h"
+#include "quillet/info/thelp.h"
+#include "quillet/reports/report.h"
 #include "quillet/shell/forms.h"
+#include "quillet/shell/messages.h"
 #include "quillet/shell/tmain.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kIncome = QStringLiteral("收入");
+const QString kExpense = QStringLiteral("支出");
+
+const QStringList& ledgerFields()
+{
+    static const QStringList f = {QStringLiteral("bid"), QStringLiteral("b1"), QStringLiteral("b2"),
+                                  QStringLiteral("b3"),  QStringLiteral("b4"), QStringLiteral("b5"),
+                                  QStringLiteral("b6"),  QStringLiteral("b7"), QStringLiteral("b8"),
+                                  QStringLiteral("b9"),  QStringLiteral("b10")};
+    return f;
+}
+
+const QStringList& plainTitles()
+{
+    static const QStringList t = {QStringLiteral("编号"),     QStringLiteral("类别"),     QStringLiteral("日期"),
+                                  QStringLiteral("摘要"),     QStringLiteral("单位名称"), QStringLiteral("收入总额"),
+                                  QStringLiteral("已收金额"), QStringLiteral("应收账款"), QStringLiteral("支出总额"),
+                                  QStringLiteral("已付金额"), QStringLiteral("应付账款")};
+    return t;
+}
+
+constexpr int kWidths[] = {50, 50, 75, 118, 160, 70, 70, 70, 70, 70, 72};
+
+const QColor kGreen(0x1a, 0x7f, 0x1a);
+const QColor kRed(0xc0, 0x18, 0x18);
+
+// A small square icon with one character on it; the program's own toolbar pictures.
+QIcon glyphIcon(const QString& glyph, const QColor& colour)
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(colour);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+    QFont f(QStringLiteral("WenQuanYi Micro Hei"));
+    f.setPixelSize(20);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, glyph);
+    return QIcon(pm);
+}
+
+QFont captionFont(int pixels)
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei")});
+    f.setPixelSize(pixels);
+    return f;
+}
+
+QToolButton* toolButton(QWidget* parent, const char* name, const QString& caption, const QString& glyph,
+                        const QColor& colour)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    b->setAccessibleName(caption);
+    b->setIcon(glyphIcon(glyph, colour));
+    b->setIconSize(QSize(16, 16));
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::StrongFocus);
+    return b;
+}
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+// A picture-like caption (heading, tab, strip); the words it shows are its accessible name.
+QLabel* pictureLabel(QWidget* parent, const QString& text, const QString& style)
+{
+    auto* l = new QLabel(text, parent);
+    l->setAccessibleName(text);
+    l->setAlignment(Qt::AlignCenter);
+    l->setStyleSheet(style);
+    return l;
+}
+
+}  // namespace
+
+ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(text);
+}
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+}
+
+void ClickLabel::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        event->accept();
+        Q_EMIT clicked();
+        return;
+    default:
+        QLabel::keyPressEvent(event);
+    }
+}
 
 TFr_zhangben::TFr_zhangben(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("Fr_zhangben1"));
+    buildUi();
+}
+
+void TFr_zhangben::buildUi()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildBanner());
+    layout->addWidget(buildToolbar());
+    layout->addWidget(buildSearchPanel());
+    layout->addWidget(buildHeaderStrip());
+
+    grid_ = new QTableView(this);
+    grid_->setObjectName(QStringLiteral("bsSkinDBGrid1"));
+    grid_->setAccessibleName(QStringLiteral("收支记录"));
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setShowGrid(true);
+    grid_->setWordWrap(false);
+    grid_->setTabKeyNavigation(false);
+    grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Fixed row heights: a book of many records never measures its rows.
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->verticalHeader()->setDefaultSectionSize(22);
+    grid_->verticalHeader()->hide();
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid_->horizontalHeader()->setSectionsClickable(true);
+    grid_->horizontalHeader()->setHighlightSections(false);
+    grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    // The selected row stays visible when the grid does not have the focus.
+    QPalette pal = grid_->palette();
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
+    grid_->setPalette(pal);
+    grid_->viewport()->installEventFilter(this);
+    layout->addWidget(grid_, 1);
+
+    layout->addWidget(buildTotals());
+
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { bsSkinDBGrid1TitleClick(column); });
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeHeaderStrip(); });
+    connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeHeaderStrip(); });
+}
+
+QWidget* TFr_zhangben::buildBanner()
+{
+    auto* banner = new QWidget(this);
+    banner->setObjectName(QStringLiteral("banner"));
+    banner->setFixedHeight(30);
+    banner->setStyleSheet(QStringLiteral("#banner { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                                         "stop:0 #4f8fd6, stop:1 #2f6db3); }"));
+    auto* row = new QHBoxLayout(banner);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->addWidget(pictureLabel(banner, QStringLiteral("账本管理"),
+                                QStringLiteral("color: white; font-size: 16px; font-weight: bold;")));
+    row->addStretch(1);
+    row->addWidget(pictureLabel(banner, QStringLiteral("笔笔清楚 账账分明"),
+                                QStringLiteral("color: #e8f1fb; font-size: 13px;")));
+    return banner;
+}
+
+QWidget* TFr_zhangben::buildToolbar()
+{
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("toolbar"));
+    bar->setFixedHeight(33);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(2);
+
+    const QColor blue(0x2f, 0x6d, 0xb3);
+    auto add = [&](const char* name, const char* caption, const char* glyph, const QColor& colour, auto handler) {
+        QToolButton* b = toolButton(bar, name, QString::fromUtf8(caption), QString::fromUtf8(glyph), colour);
+        connect(b, &QToolButton::clicked, this, handler);
+        row->addWidget(b);
+        return b;
+    };
+    add("bsSkinSpeedButton2", "新收入", "收", kGreen, [this] { bsSkinSpeedButton2Click(); });
+    add("bsSkinSpeedButton3", "新支出", "支", kRed, [this] { bsSkinSpeedButton3Click(); });
+    row->addWidget(divider(bar));
+    add("bsSkinSpeedButton12", "明 细", "明", blue, [this] { bsSkinSpeedButton12Click(); });
+    add("bsSkinSpeedButton5", "修改选中", "改", blue, [this] { bsSkinSpeedButton5Click(); });
+    add("bsSkinSpeedButton6", "删除选中", "删", kRed, [this] { bsSkinSpeedButton6Click(); });
+    row->addWidget(divider(bar));
+    add("bsSkinSpeedButton7", "速 查", "查", blue, [this] { bsSkinSpeedButton7Click(); });
+    add("bsSkinSpeedButton4", "刷新", "新", blue, [this] { bsSkinSpeedButton4Click(); });
+    add("bsSkinSpeedButton9", "打 印", "印", blue, [this] { bsSkinSpeedButton9Click(); });
+    add("bsSkinSpeedButton8", "帮 助", "?", blue, [this] { bsSkinSpeedButton8Click(); });
+    row->addStretch(1);
+
+    auto* caption = new QLabel(QStringLiteral("当前账本: "), bar);
+    row->addWidget(caption);
+    bookName_ = new QLabel(bar);
+    bookName_->setObjectName(QStringLiteral("lblZhangben"));
+    QFont bold = bookName_->font();
+    bold.setBold(true);
+    bookName_->setFont(bold);
+    row->addWidget(bookName_);
+    auto* link = new ClickLabel(QStringLiteral("[切换]"), bar);
+    link->setObjectName(QStringLiteral("bsSkinStdLabel1"));
+    link->setStyleSheet(QStringLiteral("color: blue;"));
+    connect(link, &ClickLabel::clicked, this, [this] { bsSkinStdLabel1Click(); });
+    row->addWidget(link);
+    add("bsSkinSpeedButton1", "新账本", "账", blue, [this] { bsSkinSpeedButton1Click(); });
+    return bar;
+}
+
+QWidget* TFr_zhangben::buildSearchPanel()
+{
+    sucha_ = new QFrame(this);
+    sucha_->setObjectName(QStringLiteral("sucha"));
+    sucha_->setFixedHeight(43);
+    sucha_->setStyleSheet(QStringLiteral("#sucha { background: #e6eff9; border-bottom: 1px solid #9bb7d8; }"));
+    auto* row = new QHBoxLayout(sucha_);
+    row->setContentsMargins(0, 0, 6, 0);
+    row->setSpacing(4);
+    row->addWidget(pictureLabel(sucha_, QStringLiteral("速查"),
+                                QStringLiteral("background: #2f6db3; color: white; font-weight: bold; "
+                                               "padding: 0 10px;")));
+
+    auto labelled = [&](const QString& caption, QComboBox* combo, const char* name, int width) {
+        auto* label = new QLabel(caption, sucha_);
+        label->setBuddy(combo);
+        combo->setObjectName(QString::fromLatin1(name));
+        combo->setAccessibleName(caption.chopped(1));
+        combo->setMinimumWidth(width);
+        row->addWidget(label);
+        row->addWidget(combo);
+    };
+
+    category_ = new QComboBox(sucha_);
+    category_->addItems({QString(), kIncome, kExpense});
+    labelled(QStringLiteral("类别:"), category_, "cbLeibie", 60);
+
+    summary_ = new QComboBox(sucha_);
+    summary_->setEditable(true);
+    summary_->setInsertPolicy(QComboBox::NoInsert);
+    labelled(QStringLiteral("摘要:"), summary_, "cbZhaiyao", 120);
+
+    counterparty_ = new QComboBox(sucha_);
+    counterparty_->setEditable(true);
+    counterparty_->setInsertPolicy(QComboBox::NoInsert);
+    labelled(QStringLiteral("单位名称:"), counterparty_, "cbDanwei", 120);
+
+    year_ = new QComboBox(sucha_);
+    year_->setEditable(true);
+    year_->setInsertPolicy(QComboBox::NoInsert);
+    year_->addItems({QString(), QStringLiteral("2013"), QStringLiteral("2012"), QStringLiteral("2011"),
+                     QStringLiteral("2010"), QStringLiteral("2009"), QStringLiteral("2008"), QStringLiteral("2007")});
+    labelled(QStringLiteral("年:"), year_, "cbNian", 64);
+
+    month_ = new QComboBox(sucha_);
+    month_->setEditable(true);
+    month_->setInsertPolicy(QComboBox::NoInsert);
+    month_->addItems({QString(), QStringLiteral("12"), QStringLiteral("11"), QStringLiteral("10"), QStringLiteral(" 9"),
+                      QStringLiteral(" 8"), QStringLiteral(" 7"), QStringLiteral(" 6"), QStringLiteral(" 5"),
+                      QStringLiteral(" 4"), QStringLiteral(" 3"), QStringLiteral(" 2"), QStringLiteral(" 1")});
+    labelled(QStringLiteral("月:"), month_, "cbYue", 48);
+
+    for (QComboBox* c : {category_, summary_, counterparty_, year_, month_})
+        c->setCurrentIndex(-1);
+
+    auto* search = new QPushButton(QStringLiteral("速 查"), sucha_);
+    search->setObjectName(QStringLiteral("bsSkinButton1"));
+    search->setAccessibleName(search->text());
+    search->setDefault(true);
+    connect(search, &QPushButton::clicked, this, [this] { bsSkinButton1Click(); });
+    row->addWidget(search);
+    auto* clear = new QPushButton(QStringLiteral("清 空"), sucha_);
+    clear->setObjectName(QStringLiteral("bsSkinButton2"));
+    clear->setAccessibleName(clear->text());
+    connect(clear, &QPushButton::clicked, this, [this] { bsSkinButton2Click(); });
+    row->addWidget(clear);
+    row->addStretch(1);
+    auto* close = new QToolButton(sucha_);
+    close->setObjectName(QStringLiteral("bsSkinSpeedButton10"));
+    close->setText(QStringLiteral("×"));
+    close->setAccessibleName(QStringLiteral("关闭速查"));
+    close->setToolTip(QStringLiteral("关闭速查"));
+    close->setAutoRaise(true);
+    close->setFocusPolicy(Qt::StrongFocus);
+    connect(close, &QToolButton::clicked, this, [this] { bsSkinSpeedButton10Click(); });
+    row->addWidget(close);
+
+    // The panel's default button: Enter anywhere in the panel runs the search.
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), sucha_);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] { bsSkinButton1Click(); });
+    }
+    sucha_->hide();
+    return sucha_;
+}
+
+QWidget* TFr_zhangben::buildHeaderStrip()
+{
+    headerStrip_ = new QWidget(this);
+    headerStrip_->setObjectName(QStringLiteral("headerStrip"));
+    headerStrip_->setFixedHeight(20);
+    stripCash_ = pictureLabel(headerStrip_, QStringLiteral("现金账"),
+                              QStringLiteral("background: #dde8f5; color: #24507f; font-weight: bold;"));
+    stripIncome_ = pictureLabel(headerStrip_, QStringLiteral("收入"),
+                                QStringLiteral("background: #e3f3e3; color: #1a7f1a; font-weight: bold;"));
+    stripExpense_ = pictureLabel(headerStrip_, QStringLiteral("支出"),
+                                 QStringLiteral("background: #f8e3e3; color: #c01818; font-weight: bold;"));
+    return headerStrip_;
+}
+
+QWidget* TFr_zhangben::buildTotals()
+{
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("totalsPanel"));
+    panel->setFixedHeight(48);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 4, 0);
+    row->addWidget(pictureLabel(panel, QStringLiteral("账本统计"),
+                                QStringLiteral("background: #2f6db3; color: white; font-weight: bold; "
+                                               "padding: 0 10px;")));
+    auto* lines = new QGridLayout;
+    lines->setVerticalSpacing(2);
+    static const char* const captions[6] = {"  收入总计:", "  已收总计:", "  应收总计:",
+                                            "  支出总计:", "  已付总计:", "  应付总计:"};
+    static const char* const names[6] = {"lblShouru", "lblYishou", "lblYingshou", "lblZhichu", "lblYifu", "lblYingfu"};
+    for (int i = 0; i < 6; ++i) {
+        auto* caption = new QLabel(QString::fromUtf8(captions[i]), panel);
+        caption->setFont(captionFont(12));
+        auto* value = new QLabel(panel);
+        value->setObjectName(QString::fromLatin1(names[i]));
+        value->setAccessibleName(QString::fromUtf8(captions[i]).trimmed().chopped(1));
+        value->setMinimumWidth(110);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        QPalette pal = value->palette();
+        pal.setColor(QPalette::WindowText, i < 3 ? kGreen : kRed);
+        value->setPalette(pal);
+        lines->addWidget(caption, i / 3, (i % 3) * 2);
+        lines->addWidget(value, i / 3, (i % 3) * 2 + 1);
+        totals_[i] = value;
+    }
+    row->addLayout(lines);
+    row->addStretch(1);
+    return panel;
 }
 
 void TFr_zhangben::bindData(TDataModule2* data)
@@ -18,6 +403,91 @@ void TFr_zhangben::bindData(TDataModule2* data)
     Query_zhangben = new StandingQuery(QStringLiteral("Query_zhangben"), TDataModule2::conn_qx_m,
                                        QStringLiteral("select * from qx_aa where a6 = ? order by aid desc"),
                                        QStringLiteral("qx_aa"), QStringLiteral("aid"), this);
+    connect(Query_zhangben, &StandingQuery::changed, this, [this] { bookName_->setText(currentBookName()); });
+
+    const QVector<SumQuery*> sums = data_->sumQueries();
+    for (int i = 0; i < 6 && i < sums.size(); ++i) {
+        SumQuery* q = sums[i];
+        QLabel* label = totals_[i];
+        label->setText(q->tt1());
+        connect(q, &SumQuery::changed, label, [q, label] { label->setText(q->tt1()); });
+    }
+
+    bindLookup(summary_, data_->Query_qx_a1);
+    bindLookup(counterparty_, data_->Query_qx_a2);
+    bindGrid();
+}
+
+void TFr_zhangben::bindLookup(QComboBox* combo, StandingQuery* query)
+{
+    auto* model = new QueryModel(query, {QStringLiteral("z1")}, {QStringLiteral("z1")}, combo);
+    combo->setModel(model);
+    combo->setModelColumn(0);
+    combo->setCurrentIndex(-1);
+    // A reopened pick list must not replace what the user typed or picked.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, combo,
+            [combo] { combo->setProperty("keptText", combo->currentText()); });
+    connect(model, &QAbstractItemModel::modelReset, combo, [combo] {
+        combo->setCurrentIndex(-1);
+        combo->setEditText(combo->property("keptText").toString());
+    });
+}
+
+void TFr_zhangben::bindGrid()
+{
+    model_ = new QueryModel(data_->Query_qx_ab, ledgerFields(), plainTitles(), this);
+    grid_->setModel(model_);
+    for (int i = 0; i < int(std::size(kWidths)); ++i)
+        grid_->setColumnWidth(i, kWidths[i]);
+
+    StandingQuery* q = data_->Query_qx_ab;
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, q](const QModelIndex& current) {
+                if (syncing_ || !current.isValid())
+                    return;
+                q->setCurrentRow(current.row());
+            });
+    connect(q, &StandingQuery::currentRowChanged, this, [this](int row) {
+        syncing_ = true;
+        if (row < 0)
+            grid_->selectionModel()->clear();
+        else
+            grid_->selectionModel()->setCurrentIndex(model_->index(row, 0), QItemSelectionModel::ClearAndSelect |
+                                                                                QItemSelectionModel::Rows);
+        syncing_ = false;
+    });
+    placeHeaderStrip();
+}
+
+void TFr_zhangben::placeHeaderStrip()
+{
+    if (!grid_ || !headerStrip_)
+        return;
+    const QHeaderView* h = grid_->horizontalHeader();
+    const int offset = grid_->viewport()->mapTo(this, QPoint(0, 0)).x() - headerStrip_->x();
+    auto span = [&](QLabel* label, int from, int to) {
+        const int left = h->sectionViewportPosition(from);
+        const int right = h->sectionViewportPosition(to) + h->sectionSize(to);
+        label->setGeometry(offset + left, 0, std::max(0, right - left), headerStrip_->height());
+    };
+    span(stripCash_, 0, 4);
+    span(stripIncome_, 5, 7);
+    span(stripExpense_, 8, 10);
+}
+
+void TFr_zhangben::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    placeHeaderStrip();
+}
+
+bool TFr_zhangben::eventFilter(QObject* watched, QEvent* event)
+{
+    if (grid_ && watched == grid_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        bsSkinDBGrid1DblClick();
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 QString TFr_zhangben::currentBookId() const
@@ -48,13 +518,41 @@ void TFr_zhangben::refreshTotals()
     data_->refreshBookTotals(currentBookId());
 }
 
-void TFr_zhangben::resetTitles() {}
+void TFr_zhangben::resetTitles()
+{
+    if (!model_)
+        return;
+    for (int i = 0; i < plainTitles().size(); ++i)
+        model_->setTitle(i, plainTitles()[i]);
+}
 
 void TFr_zhangben::showLedger()
 {
     forms().main->showFrame(this);
     reloadLedger();
     resetTitles();
+}
+
+QString TFr_zhangben::emptyListMessage()
+{
+    return QStringLiteral("此账本无收支记录,请先新增收入\\支出记录。");
+}
+
+bool TFr_zhangben::ledgerIsEmpty() const
+{
+    const StandingQuery* q = data_->Query_qx_ab;
+    return !q->isOpen() || q->isEmpty();
+}
+
+void TFr_zhangben::bsSkinSpeedButton1Click()
+{
+    forms().new_zhangben->exec();
+}
+
+void TFr_zhangben::bsSkinStdLabel1Click()
+{
+    forms().qiehuan->setBannerText(currentBookName());
+    forms().qiehuan->exec();
 }
 
 void TFr_zhangben::bsSkinSpeedButton2Click()
@@ -67,4 +565,165 @@ void TFr_zhangben::bsSkinSpeedButton3Click()
 {
     forms().new_zhichu->BookId = currentBookId();
     forms().new_zhichu->exec();
+}
+
+void TFr_zhangben::bsSkinSpeedButton12Click()
+{
+    if (ledgerIsEmpty()) {
+        messages::information(emptyListMessage());
+        return;
+    }
+    const StandingQuery* q = data_->Query_qx_ab;
+    auto t = [q](const char* field) { return q->text(QString::fromLatin1(field)); };
+    const QString kind = t("b1");
+    Tmingxi* window = forms().mingxi;
+    if (kind == kIncome)
+        window->Description = kind + QStringLiteral(",") + t("b3") + QStringLiteral(", 总额") + t("b5") +
+                              QStringLiteral(" 已收") + t("b6") + QStringLiteral(" 应收") + t("b7") +
+                              QStringLiteral("  ") + t("b2");
+    else if (kind == kExpense)
+        window->Description = kind + QStringLiteral(",") + t("b3") + QStringLiteral(", 总额") + t("b8") +
+                              QStringLiteral(" 已付") + t("b9") + QStringLiteral(" 应付") + t("b10") +
+                              QStringLiteral("  ") + t("b2");
+    else
+        window->Description.clear();
+    // Always this record's number: detail lines must never be filed under an earlier record.
+    window->RecordId = t("bid");
+    window->setWindowTitle(QStringLiteral("编号") + t("bid") + QStringLiteral("的") + kind +
+                           QStringLiteral("记录明细"));
+    window->exec();
+}
+
+void TFr_zhangben::bsSkinSpeedButton5Click()
+{
+    if (ledgerIsEmpty()) {
+        messages::information(emptyListMessage());
+        return;
+    }
+    const StandingQuery* q = data_->Query_qx_ab;
+    auto t = [q](const char* field) { return q->text(QString::fromLatin1(field)); };
+    const QString kind = t("b1");
+    if (kind == kIncome) {
+        forms().edit_shouru->fill(t("bid"), t("b3"), t("b4"), t("b2"), t("b5"), t("b6"), t("b7"));
+        forms().edit_shouru->exec();
+    } else if (kind == kExpense) {
+        forms().edit_zhichu->fill(t("bid"), t("b3"), t("b4"), t("b2"), t("b8"), t("b9"), t("b10"));
+        forms().edit_zhichu->exec();
+    }
+}
+
+void TFr_zhangben::bsSkinSpeedButton6Click()
+{
+    if (ledgerIsEmpty()) {
+        messages::information(emptyListMessage());
+        return;
+    }
+    if (!messages::question(QStringLiteral("删除确认"), QStringLiteral("您确定要删除此记录吗?此操作不可恢复")))
+        return;
+    data_->Query_qx_ab->deleteCurrent();
+    reloadLedger();
+    refreshTotals();
+}
+
+void TFr_zhangben::bsSkinSpeedButton7Click()
+{
+    sucha_->setVisible(true);
+}
+
+void TFr_zhangben::bsSkinSpeedButton10Click()
+{
+    sucha_->setVisible(false);
+}
+
+QString TFr_zhangben::datePattern(const QString& year, const QString& month)
+{
+    QString m = month;
+    m.remove(QLatin1Char(' '));
+    if (m.isEmpty())
+        return year;
+    bool ok = false;
+    const int n = m.toInt(&ok);
+    if (ok && n >= 0 && n < 10)
+        m = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    return year + QLatin1Char('-') + m + QLatin1Char('-');
+}
+
+void TFr_zhangben::bsSkinButton1Click()
+{
+    // Every input is a literal substring test; an empty input adds no condition.
+    QString sql = QStringLiteral("select * from qx_ab where b14 = ?");
+    QVariantList params{currentBookId()};
+    auto contains = [&](const char* column, const QString& value) {
+        if (value.isEmpty())
+            return;
+        sql += QStringLiteral(" and instr(%1, ?) > 0").arg(QString::fromLatin1(column));
+        params << value;
+    };
+    contains("b1", category_->currentText());
+    contains("b2", datePattern(year_->currentText(), month_->currentText()));
+    contains("b3", summary_->currentText());
+    contains("b4", counterparty_->currentText());
+    sql += QStringLiteral(" order by bid desc");
+    StandingQuery* q = data_->Query_qx_ab;
+    q->close();
+    q->setStatement(sql, params);
+    q->open();
+}
+
+void TFr_zhangben::bsSkinButton2Click()
+{
+    for (QComboBox* c : {summary_, counterparty_, category_, year_, month_}) {
+        c->setCurrentIndex(-1);
+        if (c->isEditable())
+            c->clearEditText();
+    }
+    reloadLedger();
+    refreshTotals();
+}
+
+void TFr_zhangben::bsSkinSpeedButton4Click()
+{
+    reloadLedger();
+    refreshTotals();
+}
+
+void TFr_zhangben::bsSkinDBGrid1TitleClick(int column)
+{
+    StandingQuery* q = data_->Query_qx_ab;
+    if (!q->isOpen() || column < 0 || column >= model_->columnCount())
+        return;
+    const bool ascending = SortFlag == 0;
+    q->sortBy(model_->field(column) + (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
+    QString title = model_->title(column).trimmed();
+    if (title.contains(QStringLiteral("∨")) || title.contains(QStringLiteral("∧"))) {
+        title.chop(1);
+        title = title.trimmed();
+    }
+    model_->setTitle(column, QString(ascending ? QStringLiteral("%1 ∧") : QStringLiteral("%1 ∨")).arg(title));
+    SortFlag = ascending ? 1 : 0;
+}
+
+void TFr_zhangben::bsSkinDBGrid1DblClick()
+{
+    bsSkinSpeedButton12Click();
+}
+
+void TFr_zhangben::bsSkinSpeedButton9Click()
+{
+    if (ledgerIsEmpty()) {
+        messages::information(emptyListMessage());
+        return;
+    }
+    report::Report r(QStringLiteral("print/ab.html"));
+    r.setParameter(QStringLiteral("zbm"), currentBookName() + QStringLiteral(" 的明细收支记录"));
+    static const char* const params[6] = {"shouru", "yishou", "yingshou", "zhichu", "yifu", "yingfu"};
+    for (int i = 0; i < 6; ++i)
+        r.setParameter(QString::fromLatin1(params[i]), totals_[i]->text());
+    r.setRows(*data_->Query_qx_ab);
+    r.execute();
+}
+
+void TFr_zhangben::bsSkinSpeedButton8Click()
+{
+    forms().help->exec();
 }

@@ -1,9 +1,29 @@
 #pragma once
 
 #include <QFrame>
+#include <QLabel>
 
+class QComboBox;
+class QPushButton;
+class QTableView;
+class QToolButton;
+class QueryModel;
 class StandingQuery;
 class TDataModule2;
+
+// A link-like caption ("[切换]") that reacts to the mouse and, once it has focus, to Enter and Space.
+class ClickLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ClickLabel(const QString& text, QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
 
 // The ledger of the current book. It owns the current book row (Query_zhangben), from which
 // every other form reads the current book id and name.
@@ -36,6 +56,62 @@ public:
     void bsSkinSpeedButton2Click();  // 新收入
     void bsSkinSpeedButton3Click();  // 新支出
 
+    // The other handlers of the frame.
+    void bsSkinSpeedButton1Click();   // 新账本
+    void bsSkinStdLabel1Click();      // [切换]
+    void bsSkinSpeedButton12Click();  // 明 细
+    void bsSkinSpeedButton5Click();   // 修改选中
+    void bsSkinSpeedButton6Click();   // 删除选中
+    void bsSkinSpeedButton7Click();   // 速 查 (show the panel)
+    void bsSkinSpeedButton10Click();  // close the panel
+    void bsSkinButton1Click();        // run the quick search
+    void bsSkinButton2Click();        // clear the quick search
+    void bsSkinSpeedButton4Click();   // 刷新
+    void bsSkinDBGrid1TitleClick(int column);
+    void bsSkinDBGrid1DblClick();
+    void bsSkinSpeedButton9Click();  // 打 印
+    void bsSkinSpeedButton8Click();  // 帮 助
+
+    // 0: the next title click sorts ascending; 1: descending. One flag for all columns.
+    int SortFlag = 0;
+
+    // The message of every operation that needs a record when the list holds none.
+    static QString emptyListMessage();
+    // The quick search's date pattern from the year and month texts.
+    static QString datePattern(const QString& year, const QString& month);
+
+    QueryModel* ledgerModel() const { return model_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void buildUi();
+    QWidget* buildBanner();
+    QWidget* buildToolbar();
+    QWidget* buildSearchPanel();
+    QWidget* buildHeaderStrip();
+    QWidget* buildTotals();
+    void bindGrid();
+    void bindLookup(QComboBox* combo, StandingQuery* query);
+    void placeHeaderStrip();
+    bool ledgerIsEmpty() const;
+
     TDataModule2* data_ = nullptr;
+    QueryModel* model_ = nullptr;
+    QTableView* grid_ = nullptr;
+    QLabel* bookName_ = nullptr;
+    QWidget* sucha_ = nullptr;
+    QComboBox* category_ = nullptr;
+    QComboBox* summary_ = nullptr;
+    QComboBox* counterparty_ = nullptr;
+    QComboBox* year_ = nullptr;
+    QComboBox* month_ = nullptr;
+    QWidget* headerStrip_ = nullptr;
+    QLabel* stripCash_ = nullptr;
+    QLabel* stripIncome_ = nullptr;
+    QLabel* stripExpense_ = nullptr;
+    QLabel* totals_[6] = {};
+    bool syncing_ = false;
 };
