@@ -103,8 +103,27 @@ void TDataModule2::reloadLedger(const QString& bookId)
 
 void TDataModule2::refreshBookTotals(const QString& bookId)
 {
-    for (SumQuery* q : sumQueries())
-        q->refresh(bookId);
+    // One scan computes all six. Only when it fails are they refreshed one by one, so that the
+    // failed sum and those before and after it end as a refresh in order leaves them.
+    const QVector<SumQuery*> queries = sumQueries();
+    QStringList values;
+    try {
+        QStringList columns;
+        for (SumQuery* q : queries)
+            columns << QStringLiteral("decsum(%1, bid)").arg(q->column());
+        sqlite::Statement st(sqlite::handleOf(QSqlDatabase::database(conn_qx_m, false)),
+                             QStringLiteral("select %1 from qx_ab where b14 = ?").arg(columns.join(QStringLiteral(", "))));
+        st.bind(1, bookId);
+        st.step();
+        for (int i = 0; i < queries.size(); ++i)
+            values << st.text(i);
+    } catch (const DbError&) {
+        for (SumQuery* q : queries)
+            q->refresh(bookId);
+        throw;  // not reached: the failing refresh above throws
+    }
+    for (int i = 0; i < queries.size(); ++i)
+        queries[i]->setResult(bookId, values[i]);
 }
 
 bool TDataModule2::runSchemaUpgrade()

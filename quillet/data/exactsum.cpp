@@ -37,10 +37,9 @@ void step(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return;
-    const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
-    const int bytes = sqlite3_value_bytes16(argv[0]);
-    const QStringView view(text, bytes / 2);
-    if (view.trimmed().isEmpty())
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const std::string_view view(text ? text : "", size_t(sqlite3_value_bytes(argv[0])));
+    if (view.find_first_not_of(" \t\r\n") == std::string_view::npos)
         return;
     const std::optional<Money> value = Money::parse(view);
     QString problem;
@@ -57,7 +56,7 @@ void step(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
     const QString record = argc > 1 ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])))
                                     : QString();
-    const QString message = QStringLiteral("编号为 %1 的记录中的金额“%2”%3").arg(record, view.toString(), problem);
+    const QString message = QStringLiteral("编号为 %1 的记录中的金额“%2”%3").arg(record, QString::fromUtf8(view.data(), qsizetype(view.size())), problem);
     const QByteArray utf8 = message.toUtf8();
     sqlite3_result_error(ctx, utf8.constData(), int(utf8.size()));
 }

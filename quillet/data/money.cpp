@@ -35,14 +35,35 @@ std::string digitsOf(i128 v)  // v >= 0
 
 }  // namespace
 
+namespace {
+template <typename Ch>
+bool isBlank(Ch c)
+{
+    return c == Ch(' ') || c == Ch('\t') || c == Ch('\n') || c == Ch('\r');
+}
+}  // namespace
+
 std::optional<Money> Money::parse(QStringView text)
 {
-    text = text.trimmed();
+    return parseChars(text.utf16(), text.size());
+}
+
+std::optional<Money> Money::parse(std::string_view utf8)
+{
+    return parseChars(utf8.data(), qsizetype(utf8.size()));
+}
+
+template <typename Ch>
+std::optional<Money> Money::parseChars(const Ch* text, qsizetype n)
+{
     qsizetype i = 0;
-    const qsizetype n = text.size();
+    while (i < n && isBlank(text[i]))
+        ++i;
+    while (n > i && isBlank(text[n - 1]))
+        --n;
     bool negative = false;
-    if (i < n && (text[i] == u'-' || text[i] == u'+')) {
-        negative = text[i] == u'-';
+    if (i < n && (text[i] == Ch('-') || text[i] == Ch('+'))) {
+        negative = text[i] == Ch('-');
         ++i;
     }
     i128 units = 0;
@@ -50,23 +71,23 @@ std::optional<Money> Money::parse(QStringView text)
     int digits = 0;
     bool point = false;
     for (; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'.') {
+        const Ch c = text[i];
+        if (c == Ch('.')) {
             if (point)
                 return std::nullopt;
             point = true;
             continue;
         }
-        if (c < u'0' || c > u'9')
+        if (c < Ch('0') || c > Ch('9'))
             break;
         ++digits;
         // Trailing zeros after the point add nothing but scale; skip growing past the limit.
         if (point && scale >= kMaxScale) {
-            if (c != u'0')
+            if (c != Ch('0'))
                 return std::nullopt;
             continue;
         }
-        if (mulOverflow(units, 10, &units) || __builtin_add_overflow(units, i128(c.unicode() - u'0'), &units))
+        if (mulOverflow(units, 10, &units) || __builtin_add_overflow(units, i128(c - Ch('0')), &units))
             return std::nullopt;
         if (point)
             ++scale;
@@ -74,18 +95,18 @@ std::optional<Money> Money::parse(QStringView text)
     if (digits == 0)
         return std::nullopt;
     if (i < n) {
-        if (text[i] != u'e' && text[i] != u'E')
+        if (text[i] != Ch('e') && text[i] != Ch('E'))
             return std::nullopt;
         ++i;
         bool expNegative = false;
-        if (i < n && (text[i] == u'-' || text[i] == u'+')) {
-            expNegative = text[i] == u'-';
+        if (i < n && (text[i] == Ch('-') || text[i] == Ch('+'))) {
+            expNegative = text[i] == Ch('-');
             ++i;
         }
         int exponent = 0;
         int expDigits = 0;
-        for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-            exponent = exponent * 10 + (text[i].unicode() - u'0');
+        for (; i < n && text[i] >= Ch('0') && text[i] <= Ch('9'); ++i) {
+            exponent = exponent * 10 + int(text[i] - Ch('0'));
             if (exponent > 100)
                 return std::nullopt;
             ++expDigits;

@@ -4,6 +4,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <string_view>
 #include <stdexcept>
 
 // An exact decimal amount: a 128-bit integer count of 10^-scale units. Amounts are stored as
@@ -28,6 +29,8 @@ public:
     // exponent; blanks around it are ignored. Anything else, or a value beyond the range, is
     // not a number and gives nullopt.
     static std::optional<Money> parse(QStringView text);
+    // The same for UTF-8 text, as the database hands it out.
+    static std::optional<Money> parse(std::string_view utf8);
 
     Money operator+(const Money& other) const;
     Money operator-(const Money& other) const;
@@ -45,6 +48,8 @@ public:
     QString toFixed(int decimals) const;
 
 private:
+    template <typename Ch>
+    static std::optional<Money> parseChars(const Ch* text, qsizetype n);
     Money(MoneyUnits units, int scale) : units_(units), scale_(scale) {}
     Money rescaled(int scale) const;  // only to a larger scale; throws Overflow
 

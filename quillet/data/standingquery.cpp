@@ -6,7 +6,10 @@
 
 #include <QSqlDatabase>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <deque>
 #include <optional>
 
 namespace {
@@ -51,16 +54,31 @@ void StandingQuery::open()
     QStringList fields;
     for (int i = 0; i < st.columnCount(); ++i)
         fields << st.columnName(i);
-    QVector<QString> cells;
     const int n = int(fields.size());
+    std::string arena;
+    QVector<quint32> ends;
+    int rows = 0;
+    sqlite3_stmt* raw = st.raw();
     while (st.step()) {
-        for (int i = 0; i < n; ++i)
-            cells.append(st.text(i));
+        for (int i = 0; i < n; ++i) {
+            if (sqlite3_column_type(raw, i) == SQLITE_NULL) {
+                ends.append(quint32(arena.size()) | kNull);
+                continue;
+            }
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, i));
+            arena.append(text ? text : "", size_t(sqlite3_column_bytes(raw, i)));
+            if (arena.size() > kOffset)
+                throw DbError(QStringLiteral("查询 %1 的结果太大").arg(objectName()));
+            ends.append(quint32(arena.size()));
+        }
+        ++rows;
     }
     Q_EMIT aboutToChange();
     fields_ = fields;
-    cells_ = std::move(cells);
-    const int rows = n ? int(cells_.size() / n) : 0;
+    arena_ = std::move(arena);
+    ends_ = std::move(ends);
+    edited_.clear();
+    loadedRows_ = rows;
     order_.resize(rows);
     for (int i = 0; i < rows; ++i)
         order_[i] = i;
@@ -70,13 +88,23 @@ void StandingQuery::open()
     Q_EMIT currentRowChanged(current_);
 }
 
+std::string_view StandingQuery::raw(int loadedCell) const
+{
+    const quint32 start = loadedCell > 0 ? (ends_[loadedCell - 1] & kOffset) : 0;
+    const quint32 end = ends_[loadedCell] & kOffset;
+    return std::string_view(arena_.data() + start, end - start);
+}
+
 void StandingQuery::close()
 {
     if (!open_)
         return;
     Q_EMIT aboutToChange();
     open_ = false;
-    cells_.clear();
+    arena_.clear();
+    ends_.clear();
+    edited_.clear();
+    loadedRows_ = 0;
     order_.clear();
     current_ = -1;
     Q_EMIT changed();
@@ -118,7 +146,16 @@ QString StandingQuery::cell(int row, int fieldIndex) const
 {
     if (row < 0 || row >= order_.size() || fieldIndex < 0 || fieldIndex >= fields_.size())
         return QString();
-    return cells_[order_[row] * fields_.size() + fieldIndex];
+    const int loaded = order_[row] * int(fields_.size()) + fieldIndex;
+    if (!edited_.isEmpty()) {
+        const auto it = edited_.constFind(loaded);
+        if (it != edited_.cend())
+            return *it;
+    }
+    if (rawIsNull(loaded))
+        return QString();
+    const std::string_view v = raw(loaded);
+    return v.empty() ? QString(QLatin1String("")) : QString::fromUtf8(v.data(), qsizetype(v.size()));
 }
 
 QString StandingQuery::text(int row, const QString& field) const
@@ -149,45 +186,68 @@ void StandingQuery::sortBy(const QString& field, Qt::SortOrder order)
     if (!open_ || col < 0)
         return;
     const int width = int(fields_.size());
-    const int rows = int(order_.size());
     const int currentLoaded = current_ >= 0 ? order_[current_] : -1;
     const bool asc = order == Qt::AscendingOrder;
+    // Values of edited cells count as they are now.
+    auto valueOf = [&](int row, std::string& scratch) -> std::optional<std::string_view> {
+        const int loaded = row * width + col;
+        if (!edited_.isEmpty()) {
+            const auto it = edited_.constFind(loaded);
+            if (it != edited_.cend()) {
+                if (it->isNull())
+                    return std::nullopt;
+                scratch = it->toStdString();
+                return std::string_view(scratch);
+            }
+        }
+        if (rawIsNull(loaded))
+            return std::nullopt;
+        return raw(loaded);
+    };
     // NULL (and, for numbers, a text that is no number) sorts first, as a database does.
     auto byKey = [&](auto keyOf) {
         using Key = decltype(keyOf(0));
-        QVector<Key> keys(cells_.size() / std::max(width, 1));
-        for (int i = 0; i < keys.size(); ++i)
+        QVector<Key> keys(loadedRows_);
+        for (int i = 0; i < loadedRows_; ++i)
             keys[i] = keyOf(i);
         std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-            const Key& ka = keys[a];
-            const Key& kb = keys[b];
-            return asc ? ka < kb : kb < ka;
+            return asc ? keys[a] < keys[b] : keys[b] < keys[a];
         });
     };
     Q_EMIT aboutToChange();
+    std::string scratch;
     switch (kindOf(field)) {
     case Kind::Number:
         byKey([&](int i) -> std::pair<int, qint64> {
+            const auto v = valueOf(i, scratch);
             bool ok = false;
-            const qint64 v = cells_[i * width + col].toLongLong(&ok);
-            return ok ? std::pair<int, qint64>{1, v} : std::pair<int, qint64>{0, 0};
+            const qint64 n = v ? QByteArrayView(v->data(), qsizetype(v->size())).toLongLong(&ok) : 0;
+            return ok ? std::pair<int, qint64>{1, n} : std::pair<int, qint64>{0, 0};
         });
         break;
     case Kind::Amount:
-        byKey([&](int i) -> std::optional<Money> { return Money::parse(cells_[i * width + col]); });
-        break;
-    case Kind::Text:
-        std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-            const QString& ta = cells_[a * width + col];
-            const QString& tb = cells_[b * width + col];
-            if (ta.isNull() != tb.isNull())
-                return asc ? ta.isNull() : tb.isNull();
-            const int c = ta.compare(tb);
-            return asc ? c < 0 : c > 0;
+        byKey([&](int i) -> std::optional<Money> {
+            const auto v = valueOf(i, scratch);
+            return v ? Money::parse(*v) : std::nullopt;
         });
         break;
+    case Kind::Text: {
+        // UTF-8 byte order is code point order.
+        std::deque<std::string> keep;  // stable addresses for the views below
+        QVector<std::optional<std::string_view>> keys(loadedRows_);
+        for (int i = 0; i < loadedRows_; ++i) {
+            auto v = valueOf(i, scratch);
+            if (v && v->data() == scratch.data()) {
+                keep.push_back(scratch);
+                v = std::string_view(keep.back());
+            }
+            keys[i] = v;
+        }
+        std::stable_sort(order_.begin(), order_.end(),
+                         [&](int a, int b) { return asc ? keys[a] < keys[b] : keys[b] < keys[a]; });
+        break;
     }
-    Q_UNUSED(rows);
+    }
     current_ = currentLoaded >= 0 ? int(order_.indexOf(currentLoaded)) : current_;
     Q_EMIT changed();
     Q_EMIT currentRowChanged(current_);
@@ -233,7 +293,7 @@ void StandingQuery::updateCurrent(const QStringList& fields, const QStringList& 
     for (int i = 0; i < fields.size(); ++i) {
         const int col = fieldIndex(fields[i]);
         if (col >= 0)
-            cells_[order_[current_] * fields_.size() + col] = values.value(i);
+            edited_.insert(order_[current_] * int(fields_.size()) + col, values.value(i));
     }
     Q_EMIT rowUpdated(current_);
 }

@@ -4,7 +4,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QHash>
 #include <QVector>
+
+#include <string>
+#include <string_view>
 
 // A static cursor: open() reads the rows of its statement once; they do not follow later
 // changes until it is reopened. It has a current row, sorts its loaded rows in place, and
@@ -82,8 +86,19 @@ private:
     QString table_;
     QString keyField_;
     bool open_ = false;
+    // The loaded cells (rows * fields, in load order) as UTF-8 in one arena: a large book loads
+    // and sorts without a string object per cell. Cell i ends at ends_[i] & kOffset and starts
+    // where cell i - 1 ends; kNull marks NULL.
+    static constexpr quint32 kNull = 0x80000000u;
+    static constexpr quint32 kOffset = 0x7fffffffu;
+    std::string_view raw(int loadedCell) const;
+    bool rawIsNull(int loadedCell) const { return ends_[loadedCell] & kNull; }
+
     QStringList fields_;
-    QVector<QString> cells_;  // rows * fields, in load order
-    QVector<int> order_;      // display order: indexes of loaded rows
+    std::string arena_;
+    QVector<quint32> ends_;
+    QHash<int, QString> edited_;  // cells changed through updateCurrent, by loaded cell index
+    int loadedRows_ = 0;
+    QVector<int> order_;  // display order: indexes of loaded rows
     int current_ = -1;
 };

@@ -22,12 +22,26 @@ void SumQuery::close()
 void SumQuery::refresh(const QString& bookId)
 {
     close();
-    statement_ = QStringLiteral("select decsum(%1, bid) as tt1 from qx_ab where b14 = ?").arg(column_);
+    statement_ = statementFor(column_);
     sqlite::Statement st(sqlite::handleOf(QSqlDatabase::database(connection_, false)), statement_);
     st.bind(1, bookId);
     QString value;
     if (st.step())
         value = st.text(0);
+    value_ = value.isNull() ? QString(QLatin1String("")) : value;
+    open_ = true;
+    Q_EMIT changed();
+}
+
+QString SumQuery::statementFor(const QString& column)
+{
+    return QStringLiteral("select decsum(%1, bid) as tt1 from qx_ab where b14 = ?").arg(column);
+}
+
+void SumQuery::setResult(const QString& bookId, const QString& value)
+{
+    Q_UNUSED(bookId);
+    statement_ = statementFor(column_);
     value_ = value.isNull() ? QString(QLatin1String("")) : value;
     open_ = true;
     Q_EMIT changed();

@@ -18,6 +18,9 @@ public:
     // Close, replace the statement for this book, open. On failure it stays closed and throws.
     void refresh(const QString& bookId);
     void close();
+    // Takes a value computed elsewhere for this book, as if refresh had read it.
+    void setResult(const QString& bookId, const QString& value);
+    static QString statementFor(const QString& column);
 
 Q_SIGNALS:
     void changed();
