@@ -1,24 +1,105 @@
 #include "quillet/shell/tmain.h"
 
+#include "platform/inifile.h"
+#include "platform/launcher.h"
+#include "platform/names.h"
 #include "quillet/books/tfr_zhangben.h"
+#include "quillet/data/datamodule2.h"
+#include "quillet/data/errors.h"
+#include "quillet/data/sqlite.h"
+#include "quillet/info/tabout.h"
+#include "quillet/info/thelp.h"
+#include "quillet/info/thezi.h"
+#include "quillet/info/ttobrisk.h"
 #include "quillet/reports/tfr_shouru.h"
 #include "quillet/reports/tfr_zhichu.h"
+#include "quillet/reports/tzongtongji.h"
+#include "quillet/security/tset_mima.h"
+#include "quillet/shell/addresses.h"
+#include "quillet/shell/appearance.h"
 #include "quillet/shell/application.h"
+#include "quillet/shell/forms.h"
+#include "quillet/shell/messages.h"
+#include "quillet/shell/navigationbar.h"
 #include "quillet/shell/tfr_wel.h"
+#include "quillet/shell/webpage.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
 #include <QShowEvent>
+#include <QSqlDatabase>
+#include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const QString kVersionFile = QStringLiteral("verinfo.ini");
+const QString kGuideFile = QStringLiteral("iset.ini");
+
+// A flat picture button of the status bar, named by the words its picture shows.
+QToolButton* statusButton(QWidget* parent, const QString& name, const QString& words, const QString& icon,
+                          bool withText)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setAccessibleName(words);
+    b->setToolTip(words);
+    b->setIcon(appearance::icon(icon));
+    b->setIconSize(QSize(16, 16));
+    if (withText) {
+        b->setText(words);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    } else {
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::StrongFocus);
+    b->setFixedHeight(20);
+    return b;
+}
+
+int wholeNumber(const QString& text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw QuilletError(QStringLiteral("'%1' 不是有效的整数值").arg(text));
+    return n;
+}
+
+} // namespace
 
 Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
 {
+    appearance::apply();
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Corvane永久免费Quillmate  V1.6"));
-    resize(972, 626);
+    setWindowIcon(appearance::icon(QStringLiteral("ledger")));
+    const QSize clientSize(972, 626);
+    if (QScreen* s = screen())
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, clientSize, s->availableGeometry()));
+    else
+        resize(clientSize);
 
-    auto* client = new QWidget(this);
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("mainBody"));
+    auto* bodyLayout = new QHBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    bsSkinButtonsBar1 = new NavigationBar(QStringLiteral("bsSkinButtonsBar1"), body);
+    bodyLayout->addWidget(bsSkinButtonsBar1);
+
+    auto* client = new QWidget(body);
+    client->setObjectName(QStringLiteral("clientArea"));
     auto* layout = new QGridLayout(client);
     layout->setContentsMargins(0, 0, 0, 0);
     Fr_wel1 = new TFr_wel(client);
@@ -28,8 +109,101 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     for (QWidget* frame : {static_cast<QWidget*>(Fr_wel1), static_cast<QWidget*>(Fr_zhangben1),
                            static_cast<QWidget*>(Fr_shouru1), static_cast<QWidget*>(Fr_zhichu1)})
         layout->addWidget(frame, 0, 0);
-    setCentralWidget(client);
+    bodyLayout->addWidget(client, 1);
+    setCentralWidget(body);
+
+    buildNavigationBar();
+    buildStatusBar();
+
+    WebBrowser1 = new WebPage(QStringLiteral("WebBrowser1"), this);
+    connect(WebBrowser1, &WebPage::documentComplete, this, [this](const QByteArray& html) {
+        // A network callback, outside any handler: report what the check throws here.
+        reportErrors([this, &html] { WebBrowser1DocumentComplete(html); });
+    });
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(5000);
+    Timer1->setSingleShot(true);
+    connect(Timer1, &QTimer::timeout, this, &Tmain::Timer1Timer);
+
     FormCreate();
+}
+
+void Tmain::buildNavigationBar()
+{
+    NavigationBar* bar = bsSkinButtonsBar1;
+    const int books = bar->addSection(QStringLiteral("记 账"));
+    const int system = bar->addSection(QStringLiteral("系 统"));
+    const struct {
+        int section;
+        int index;
+        const char* caption;
+        const char* icon;
+        void (Tmain::*click)();
+    } items[] = {
+        {books, 2, "账 本", "ledger", &Tmain::bsSkinButtonsBar1Sections0Items2Click},
+        {books, 0, "收入汇总", "summary_income", &Tmain::bsSkinButtonsBar1Sections0Items0Click},
+        {books, 1, "支出汇总", "summary_expense", &Tmain::bsSkinButtonsBar1Sections0Items1Click},
+        {books, 4, "汇总统计", "statistics", &Tmain::bsSkinButtonsBar1Sections0Items4Click},
+        {system, 0, "设置密码", "password", &Tmain::bsSkinButtonsBar1Sections1Items0Click},
+        {system, 1, "备 份", "backup", &Tmain::bsSkinButtonsBar1Sections1Items1Click},
+        {system, 2, "升 级", "upgrade", &Tmain::bsSkinButtonsBar1Sections1Items2Click},
+        {system, 3, "捐 助", "donate", &Tmain::bsSkinButtonsBar1Sections1Items3Click},
+        {system, 4, "帮 助", "help", &Tmain::bsSkinButtonsBar1Sections1Items4Click},
+        {system, 5, "关 于", "about", &Tmain::bsSkinButtonsBar1Sections1Items5Click},
+    };
+    for (const auto& item : items) {
+        QToolButton* b = bar->addItem(item.section, item.index, QString::fromUtf8(item.caption),
+                                      appearance::icon(QString::fromLatin1(item.icon)));
+        connect(b, &QToolButton::clicked, this, item.click);
+    }
+    bar->openSection(books);
+}
+
+void Tmain::buildStatusBar()
+{
+    bsSkinStatusBar1 = new QStatusBar(this);
+    bsSkinStatusBar1->setObjectName(QStringLiteral("bsSkinStatusBar1"));
+    bsSkinStatusBar1->setSizeGripEnabled(false);
+    bsSkinStatusBar1->setFixedHeight(21);
+    setStatusBar(bsSkinStatusBar1);
+
+    bsSkinSpeedButton3 = statusButton(bsSkinStatusBar1, QStringLiteral("bsSkinSpeedButton3"), QStringLiteral("锁定"),
+                                      QStringLiteral("lock"), false);
+    bsSkinSpeedButton3->setFixedWidth(25);
+    bsSkinSpeedButton1 = statusButton(bsSkinStatusBar1, QStringLiteral("bsSkinSpeedButton1"),
+                                      QStringLiteral("Corvane客服"), QStringLiteral("service"), true);
+    bsSkinSpeedButton1->setFixedWidth(80);
+    bsSkinStatusBar1->addWidget(bsSkinSpeedButton3);
+    bsSkinStatusBar1->addWidget(bsSkinSpeedButton1);
+
+    bsSkinLinkImage3 = statusButton(bsSkinStatusBar1, QStringLiteral("bsSkinLinkImage3"),
+                                    QStringLiteral("办公用品特价抢购！"), QStringLiteral("shop"), true);
+    bsSkinLinkImage1 = new QLabel(QStringLiteral("数据库健康检查"), bsSkinStatusBar1);
+    bsSkinLinkImage1->setObjectName(QStringLiteral("bsSkinLinkImage1"));
+    bsSkinLinkImage1->setAccessibleName(bsSkinLinkImage1->text());
+    bsSkinLinkImage1->setFixedWidth(125);
+    bsSkinLinkImage1->setAlignment(Qt::AlignCenter);
+    const QString host = addresses::homePage().host();
+    bsSkinLinkImage2 =
+        statusButton(bsSkinStatusBar1, QStringLiteral("bsSkinLinkImage2"), host, QStringLiteral("web"), true);
+    bsSkinSpeedButton4 = statusButton(bsSkinStatusBar1, QStringLiteral("bsSkinSpeedButton4"), QStringLiteral("捐助"),
+                                      QStringLiteral("donate"), true);
+    bsSkinSpeedButton4->setFixedWidth(55);
+    // Permanent widgets line up from the left of the right-hand group: the rightmost comes last.
+    bsSkinStatusBar1->addPermanentWidget(bsSkinLinkImage3);
+    bsSkinStatusBar1->addPermanentWidget(bsSkinLinkImage1);
+    bsSkinStatusBar1->addPermanentWidget(bsSkinLinkImage2);
+    bsSkinStatusBar1->addPermanentWidget(bsSkinSpeedButton4);
+    bsSkinLinkImage3->hide();
+    bsSkinLinkImage1->hide();
+
+    connect(bsSkinSpeedButton3, &QToolButton::clicked, this, &Tmain::bsSkinSpeedButton3Click);
+    connect(bsSkinSpeedButton1, &QToolButton::clicked, this, &Tmain::bsSkinSpeedButton1Click);
+    connect(bsSkinSpeedButton4, &QToolButton::clicked, this, &Tmain::bsSkinSpeedButton4Click);
+    connect(bsSkinLinkImage2, &QToolButton::clicked, this, &Tmain::bsSkinLinkImage2Click);
+    connect(bsSkinLinkImage3, &QToolButton::clicked, this, &Tmain::bsSkinLinkImage3Click);
 }
 
 void Tmain::bindData(TDataModule2* data)
@@ -49,7 +223,30 @@ void Tmain::showFrame(QWidget* frame)
 
 void Tmain::FormCreate()
 {
+    // The data module does not exist yet: settings files only.
+    InstalledVersion = ini::read(kVersionFile, QStringLiteral("vernow"), QStringLiteral("vernum"));
+    // A reminder that cannot store its day is reported; the window still comes up.
+    reportErrors([this] { remindToBackUp(); });
     showFrame(Fr_wel1);
+}
+
+void Tmain::remindToBackUp()
+{
+    ReminderFlag = ini::read(names::kBackupSettings, QStringLiteral("set_tishi"), QStringLiteral("ztc"));
+    if (ReminderFlag != QLatin1String("1"))
+        return;
+    const QString stored = ini::read(names::kBackupSettings, QStringLiteral("set_day"), QStringLiteral("whatday"));
+    TodayDay = today().toString(QStringLiteral("dd"));
+    SavedDay = stored;
+    // Only the day of the month counts. A stored day that is missing or not a number cannot be
+    // compared: it counts as another day, so the reminder runs and stores a good one.
+    bool ok = false;
+    const int saved = SavedDay.trimmed().toInt(&ok);
+    if (ok && saved == TodayDay.toInt())
+        return;
+    // The day is stored first, so a failure to store it never starts the tool at every start.
+    ini::write(names::kBackupSettings, QStringLiteral("set_day"), QStringLiteral("whatday"), TodayDay);
+    launcher::startProgram(names::kBackupProgram);
 }
 
 void Tmain::showEvent(QShowEvent* event)
@@ -62,7 +259,143 @@ void Tmain::showEvent(QShowEvent* event)
     QTimer::singleShot(0, this, [this] { reportErrors([this] { FormShow(); }); });
 }
 
-void Tmain::FormShow() {}
+void Tmain::FormShow()
+{
+    loadPages();
+    applyLockRule();
+    GuideFlag = ini::read(kGuideFile, QStringLiteral("pro_set"), QStringLiteral("run"));
+    if (GuideFlag == QLatin1String("1"))
+        forms().help->exec();
+    Fr_zhangben1->openCurrentBook();
+    Fr_zhangben1->reloadLedger();
+    Fr_zhangben1->refreshTotals();
+    if (forms().DataModule2->runSchemaUpgrade()) {
+        bsSkinLinkImage1->setVisible(true);
+        Timer1->start();
+    }
+}
+
+void Tmain::loadPages()
+{
+    if (internetState() == connectivity::State::Offline) {
+        // No version page either, so no version check.
+        Fr_wel1->showOfflineNews();
+        return;
+    }
+    Fr_wel1->loadNews(addresses::newsPage());
+    WebBrowser1->load(addresses::versionPage());
+}
+
+void Tmain::WebBrowser1DocumentComplete(const QByteArray& html)
+{
+    LatestVersion = webview::elementText(webview::decodeHtml(html), QStringLiteral("now"));
+    if (LatestVersion.isNull())
+        throw QuilletError(QStringLiteral("版本页面中没有 id 为 now 的元素"));
+    if (wholeNumber(InstalledVersion) < wholeNumber(LatestVersion))
+        launcher::startProgram(names::kUpdateProgram);
+}
+
+void Tmain::Timer1Timer()
+{
+    Timer1->stop();
+    bsSkinLinkImage1->setVisible(false);
+}
+
+void Tmain::applyLockRule()
+{
+    const QString flag = Fr_wel1->bsSkinDBText1->text();
+    if (flag == QLatin1String("0")) {
+        Fr_wel1->bsSkinGroupBox2->setVisible(true);
+        Fr_wel1->bsSkinGroupBox1->setVisible(false);
+        bsSkinButtonsBar1->setEnabled(true);
+    } else if (flag == QLatin1String("1")) {
+        Fr_wel1->bsSkinGroupBox2->setVisible(false);
+        Fr_wel1->bsSkinGroupBox1->setVisible(true);
+        bsSkinButtonsBar1->setEnabled(false);
+    }
+}
+
+void Tmain::bsSkinButtonsBar1Sections0Items2Click()
+{
+    Fr_zhangben1->showLedger();
+}
+
+void Tmain::bsSkinButtonsBar1Sections0Items0Click()
+{
+    showFrame(Fr_shouru1);
+}
+
+void Tmain::bsSkinButtonsBar1Sections0Items1Click()
+{
+    showFrame(Fr_zhichu1);
+}
+
+void Tmain::bsSkinButtonsBar1Sections0Items4Click()
+{
+    sqlite::Statement any(sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false)),
+                          QStringLiteral("select 1 from qx_ab limit 1"));
+    if (!any.step()) {
+        messages::information(QStringLiteral("还没有任何支记录,请先新增收入\\支出记录。"));
+        return;
+    }
+    forms().zongtongji->exec();
+}
+
+void Tmain::bsSkinButtonsBar1Sections1Items0Click()
+{
+    forms().set_mima->exec();
+}
+
+void Tmain::bsSkinButtonsBar1Sections1Items1Click()
+{
+    launcher::startProgram(names::kBackupProgram);
+}
+
+void Tmain::bsSkinButtonsBar1Sections1Items2Click()
+{
+    launcher::startProgram(names::kUpdateProgram);
+}
+
+void Tmain::bsSkinButtonsBar1Sections1Items3Click()
+{
+    launcher::openUrl(addresses::donationPage());
+}
+
+void Tmain::bsSkinButtonsBar1Sections1Items4Click()
+{
+    forms().help->exec();
+}
+
+void Tmain::bsSkinButtonsBar1Sections1Items5Click()
+{
+    forms().about->exec();
+}
+
+void Tmain::bsSkinSpeedButton3Click()
+{
+    applyLockRule();
+    showFrame(Fr_wel1);
+}
+
+void Tmain::bsSkinSpeedButton1Click()
+{
+    forms().hezi->exec();
+}
+
+void Tmain::bsSkinSpeedButton4Click()
+{
+    launcher::openUrl(addresses::donationPage());
+}
+
+void Tmain::bsSkinLinkImage2Click()
+{
+    launcher::openUrl(addresses::homePage());
+}
+
+void Tmain::bsSkinLinkImage3Click()
+{
+    forms().tobrisk->exec();
+}
 
 void Tmain::closeWithoutAsking()
 {
