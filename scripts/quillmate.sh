@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 what=${1:-start}
 
 packages=(build-essential cmake ninja-build pkg-config
-          qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev libsqlite3-dev
+          qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6svg6 libgl-dev libsqlite3-dev
           libzip-dev libsodium-dev libkainjow-mustache-dev
           fonts-wqy-microhei zip unzip xvfb xdotool imagemagick libbenchmark-dev)
 missing=()
