@@ -1,14 +1,9 @@
 #include "quillet/entries/tedit_shouru.h"
 
-Tedit_shouru::Tedit_shouru(QWidget* parent) : QDialog(parent)
+// A calendar left open stays open at the next showing.
+Tedit_shouru::Tedit_shouru(QWidget* parent)
+    : EditEntryDialog(Category::Income, {QSize(472, 228), 48, 119, 79}, QPoint(88, 16), parent)
 {
     setObjectName(QStringLiteral("edit_shouru"));
     setWindowTitle(QStringLiteral("修改选中的收入"));
-    setFixedSize(472, 228);
-}
-
-void Tedit_shouru::fill(const QString& recordId, const QString&, const QString&, const QString&, const QString&,
-                  const QString&, const QString&)
-{
-    RecordId = recordId;
 }

@@ -1,14 +1,23 @@
 #include "quillet/entries/tedit_zhichu.h"
 
-Tedit_zhichu::Tedit_zhichu(QWidget* parent) : QDialog(parent)
+#include <QCalendarWidget>
+#include <QShowEvent>
+
+Tedit_zhichu::Tedit_zhichu(QWidget* parent)
+    : EditEntryDialog(Category::Expense, {QSize(474, 229), 48, 118, 78}, QPoint(160, 8), parent)
 {
     setObjectName(QStringLiteral("edit_zhichu"));
     setWindowTitle(QStringLiteral("修改选中的支出"));
-    setFixedSize(474, 229);
 }
 
-void Tedit_zhichu::fill(const QString& recordId, const QString&, const QString&, const QString&, const QString&,
-                  const QString&, const QString&)
+void Tedit_zhichu::showEvent(QShowEvent* event)
 {
-    RecordId = recordId;
+    if (!event->spontaneous())
+        FormShow();
+    EditEntryDialog::showEvent(event);
+}
+
+void Tedit_zhichu::FormShow()
+{
+    bsSkinMonthCalendar1->hide();
 }

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QDialog>
+#include "quillet/entries/editentrydialog.h"
 
-// "修改选中的支出": an empty window until its own work is built.
-class Tedit_zhichu : public QDialog {
+// "修改选中的支出".
+class Tedit_zhichu : public EditEntryDialog {
     Q_OBJECT
 public:
     explicit Tedit_zhichu(QWidget* parent = nullptr);
 
-    // The record being edited; set by the caller before showing.
-    QString RecordId;
-    // The caller's fill, in this order, so the amount coupling leaves each input with the record's own text.
-    void fill(const QString& recordId, const QString& summary, const QString& counterparty, const QString& date,
-              const QString& total, const QString& settled, const QString& outstanding);
+    // Every showing starts with the calendar closed.
+    void FormShow();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };

@@ -1,8 +1,289 @@
 #include "quillet/entries/tlist.h"
 
+#include "quillet/data/datamodule2.h"
+#include "quillet/data/standingquery.h"
+#include "quillet/entries/picklistmodel.h"
+#include "quillet/entries/tedit_shouru.h"
+#include "quillet/entries/tedit_zhichu.h"
+#include "quillet/entries/tnew_shouru.h"
+#include "quillet/entries/tnew_zhichu.h"
+#include "quillet/shell/forms.h"
+#include "quillet/widgets/dbgrid.h"
+#include "quillet/widgets/dbnavigator.h"
+#include "quillet/widgets/wheeltorow.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+
+namespace {
+
+// Cells take at most as many characters as the column holds.
+class ItemDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setMaxLength(PickListModel::kMaxText);
+        return editor;
+    }
+};
+
+QFont headerFont()
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei")});
+    f.setPixelSize(14);
+    return f;
+}
+
+} // namespace
+
 Tlist::Tlist(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("list"));
     setWindowTitle(QStringLiteral("菜单项管理"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(410, 301);
+
+    TDataModule2* data = forms().DataModule2;
+    summaries_.query = data->Query_qx_a1;
+    counterparties_.query = data->Query_qx_a2;
+    caidan_zhaiyao = buildPanel(summaries_, Summary, "caidan_zhaiyao", QStringLiteral("摘要"), "bsSkinDBNavigator2",
+                                "bsSkinDBGrid2", "bsSkinButton1", "bsSkinButton2");
+    caidan_danwei = buildPanel(counterparties_, Counterparty, "caidan_danwei", QStringLiteral("单位名称"),
+                               "bsSkinDBNavigator1", "bsSkinDBGrid1", "bsSkinButton3", "bsSkinButton4");
+    bsSkinDBNavigator2 = caidan_zhaiyao->findChild<DbNavigator*>();
+    bsSkinDBNavigator1 = caidan_danwei->findChild<DbNavigator*>();
+    bsSkinDBGrid2 = summaries_.grid;
+    bsSkinDBGrid1 = counterparties_.grid;
+    bsSkinButton1 = caidan_zhaiyao->findChild<QPushButton*>(QStringLiteral("bsSkinButton1"));
+    bsSkinButton2 = caidan_zhaiyao->findChild<QPushButton*>(QStringLiteral("bsSkinButton2"));
+    bsSkinButton3 = caidan_danwei->findChild<QPushButton*>(QStringLiteral("bsSkinButton3"));
+    bsSkinButton4 = caidan_danwei->findChild<QPushButton*>(QStringLiteral("bsSkinButton4"));
+    connect(bsSkinButton1, &QPushButton::clicked, this, &Tlist::bsSkinButton1Click);
+    connect(bsSkinButton2, &QPushButton::clicked, this, &Tlist::bsSkinButton2Click);
+    connect(bsSkinButton3, &QPushButton::clicked, this, &Tlist::bsSkinButton3Click);
+    connect(bsSkinButton4, &QPushButton::clicked, this, &Tlist::bsSkinButton4Click);
+    showPanel(Summary);
+    FormCreate();
+}
+
+void Tlist::FormCreate()
+{
+    // One wheel notch over a list moves one row; the grids do not scroll by themselves.
+    WheelToRow::install(bsSkinDBGrid2);
+    WheelToRow::install(bsSkinDBGrid1);
+}
+
+QWidget* Tlist::buildPanel(List& list, Panel panel, const char* panelName, const QString& header,
+                           const char* navigatorName, const char* gridName, const char* chooseName,
+                           const char* cancelName)
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QString::fromLatin1(panelName));
+    page->setGeometry(0, 0, 410, 297);
+
+    auto* title = new QLabel(header, page);
+    title->setFont(headerFont());
+    title->setAlignment(Qt::AlignCenter);
+    title->setGeometry(0, 0, 410, 26);
+
+    auto* navigator = new DbNavigator(page);
+    navigator->setObjectName(QString::fromLatin1(navigatorName));
+    navigator->setGeometry(0, 26, 410, 25);
+
+    list.model = new PickListModel(list.query, this);
+    list.grid = new DbGrid(page);
+    DbGrid* grid = list.grid;
+    grid->setObjectName(QString::fromLatin1(gridName));
+    grid->setModel(list.model);
+    grid->setItemDelegate(new ItemDelegate(grid));
+    grid->setGeometry(6, 55, 398, 182);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    grid->setShowGrid(true);
+    grid->setWordWrap(false);
+    // With one column, Tab leaves the grid so keyboard users reach the buttons.
+    grid->setTabKeyNavigation(false);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid->horizontalHeader()->resizeSection(0, 360);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setMinimumSectionSize(17);
+    grid->verticalHeader()->setDefaultSectionSize(17);
+    grid->verticalHeader()->setFixedWidth(16);
+    grid->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    title->setBuddy(grid);
+
+    auto* choose = new QPushButton(QStringLiteral("选  择"), page);
+    choose->setObjectName(QString::fromLatin1(chooseName));
+    choose->setGeometry(160, 248, 121, 33);
+    choose->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("取  消"), page);
+    cancel->setObjectName(QString::fromLatin1(cancelName));
+    cancel->setGeometry(296, 248, 81, 33);
+    cancel->setAutoDefault(false);
+
+    setTabOrder(navigator->insertButton(), navigator->deleteButton());
+    setTabOrder(navigator->deleteButton(), navigator->postButton());
+    setTabOrder(navigator->postButton(), grid);
+    setTabOrder(grid, choose);
+    setTabOrder(choose, cancel);
+
+    List* l = &list;
+    connect(navigator, &DbNavigator::insertClicked, this, [this, l] { insertItem(*l); });
+    connect(navigator, &DbNavigator::deleteClicked, this, [this, l] { deleteItem(*l); });
+    connect(navigator, &DbNavigator::postClicked, this, [this, l] { postItem(*l); });
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, l](const QModelIndex& current, const QModelIndex& previous) {
+                gridRowChanged(*l, current.row(), previous.row());
+            });
+    connect(list.query, &StandingQuery::currentRowChanged, this, [this, l] { showQueryCurrent(*l); });
+    connect(list.model, &QAbstractItemModel::modelReset, this, [this, l] { showQueryCurrent(*l); });
+    Q_UNUSED(panel);
+    return page;
+}
+
+void Tlist::showPanel(Panel panel)
+{
+    caidan_zhaiyao->setVisible(panel == Summary);
+    caidan_danwei->setVisible(panel == Counterparty);
+}
+
+void Tlist::openFor(Panel panel)
+{
+    showPanel(panel);
+    List& list = panel == Summary ? summaries_ : counterparties_;
+    showQueryCurrent(list);
+    list.grid->setFocus();
+    exec();
+}
+
+// The grid's selection follows the list's current row, which the quick search shares.
+void Tlist::showQueryCurrent(List& list)
+{
+    if (list.syncing)
+        return;
+    const int row = list.model->rowOfQuery(list.query->currentRow());
+    const QModelIndex current = list.grid->currentIndex();
+    if (row < 0 || (current.isValid() && current.row() == row))
+        return;
+    list.syncing = true;
+    list.grid->setCurrentIndex(list.model->index(row, 0));
+    list.syncing = false;
+}
+
+void Tlist::gridRowChanged(List& list, int row, int previous)
+{
+    if (list.model->hasNewRow() && previous == 0 && row > 0) {
+        // Leaving the new row writes or drops it; that rebuilds the rows, so not from inside
+        // the selection's own notification.
+        QMetaObject::invokeMethod(
+            this, [this, l = &list, row] { leaveNewRow(*l, row); }, Qt::QueuedConnection);
+        return;
+    }
+    const int queryRow = list.model->queryRowOf(row);
+    if (queryRow < 0 || list.syncing)
+        return;
+    list.syncing = true;
+    list.query->setCurrentRow(queryRow);
+    list.syncing = false;
+}
+
+void Tlist::leaveNewRow(List& list, int target)
+{
+    if (!list.model->hasNewRow())
+        return;
+    const bool written = list.model->postNewRow();
+    // Above the new row's removal the target was one row lower; a written row adds one on top.
+    list.query->setCurrentRow(written ? target : target - 1);
+    showQueryCurrent(list);
+}
+
+void Tlist::endEditing(List& list)
+{
+    list.grid->commitOpenEditor();
+}
+
+void Tlist::insertItem(List& list)
+{
+    endEditing(list);
+    list.model->startNewRow();
+    const QModelIndex top = list.model->index(0, 0);
+    list.grid->setCurrentIndex(top);
+    list.grid->setFocus();
+    list.grid->edit(top);
+}
+
+void Tlist::deleteItem(List& list)
+{
+    list.grid->discardOpenEditor();
+    const QModelIndex current = list.grid->currentIndex();
+    if (current.isValid() && list.model->isNewRow(current.row())) {
+        list.model->dropNewRow();
+        showQueryCurrent(list);
+        return;
+    }
+    if (current.isValid())
+        list.query->setCurrentRow(list.model->queryRowOf(current.row()));
+    list.query->deleteCurrent(); // nothing on an empty list
+    showQueryCurrent(list);
+}
+
+void Tlist::postItem(List& list)
+{
+    endEditing(list);
+    list.model->postNewRow();
+    showQueryCurrent(list);
+}
+
+void Tlist::choose(List& list, Panel panel)
+{
+    postItem(list);
+    const QString text = list.query->text(QStringLiteral("z1"));
+    const Forms& f = forms();
+    for (EntryDialog* dialog : {static_cast<EntryDialog*>(f.new_shouru), static_cast<EntryDialog*>(f.new_zhichu),
+                                static_cast<EntryDialog*>(f.edit_shouru), static_cast<EntryDialog*>(f.edit_zhichu)}) {
+        if (dialog)
+            (panel == Summary ? dialog->bsSkinEdit4 : dialog->bsSkinEdit5)->setText(text);
+    }
+    accept();
+}
+
+void Tlist::bsSkinButton1Click()
+{
+    choose(summaries_, Summary);
+}
+
+void Tlist::bsSkinButton3Click()
+{
+    choose(counterparties_, Counterparty);
+}
+
+void Tlist::bsSkinButton2Click()
+{
+    reject();
+}
+
+void Tlist::bsSkinButton4Click()
+{
+    reject();
+}
+
+void Tlist::reject()
+{
+    // A new row that was never posted is not kept; everything already written stays.
+    for (List* list : {&summaries_, &counterparties_}) {
+        list->grid->discardOpenEditor();
+        list->model->dropNewRow();
+    }
+    QDialog::reject();
 }

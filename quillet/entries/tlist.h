@@ -2,9 +2,66 @@
 
 #include <QDialog>
 
-// "菜单项管理": an empty window until its own work is built.
+class DbGrid;
+class DbNavigator;
+class PickListModel;
+class QLabel;
+class QPushButton;
+class StandingQuery;
+
+// "菜单项管理": picks a summary or counterparty for the entry dialogs and maintains both lists.
 class Tlist : public QDialog {
     Q_OBJECT
 public:
+    enum Panel { Summary, Counterparty };
+
     explicit Tlist(QWidget* parent = nullptr);
+
+    // Makes that panel the visible one and shows the dialog modally.
+    void openFor(Panel panel);
+    // Only makes that panel the visible one.
+    void showPanel(Panel panel);
+
+    void bsSkinButton1Click(); // 选  择 a summary
+    void bsSkinButton2Click(); // 取  消
+    void bsSkinButton3Click(); // 选  择 a counterparty
+    void bsSkinButton4Click(); // 取  消
+
+    QWidget* caidan_zhaiyao = nullptr;
+    QWidget* caidan_danwei = nullptr;
+    DbNavigator* bsSkinDBNavigator2 = nullptr; // Query_qx_a1
+    DbNavigator* bsSkinDBNavigator1 = nullptr; // Query_qx_a2
+    DbGrid* bsSkinDBGrid2 = nullptr;           // summaries
+    DbGrid* bsSkinDBGrid1 = nullptr;           // counterparties
+    QPushButton* bsSkinButton1 = nullptr;
+    QPushButton* bsSkinButton2 = nullptr;
+    QPushButton* bsSkinButton3 = nullptr;
+    QPushButton* bsSkinButton4 = nullptr;
+
+public Q_SLOTS:
+    void reject() override;
+
+private:
+    struct List {
+        StandingQuery* query = nullptr;
+        PickListModel* model = nullptr;
+        DbGrid* grid = nullptr;
+        bool syncing = false;
+    };
+
+    void FormCreate();
+    QWidget* buildPanel(List& list, Panel panel, const char* panelName, const QString& header,
+                        const char* navigatorName, const char* gridName, const char* chooseName,
+                        const char* cancelName);
+    void insertItem(List& list);
+    void deleteItem(List& list);
+    void postItem(List& list);
+    void choose(List& list, Panel panel);
+    void endEditing(List& list);
+    void showQueryCurrent(List& list);
+    void gridRowChanged(List& list, int row, int previous);
+    void leaveNewRow(List& list, int target);
+
+    List summaries_;
+    List counterparties_;
 };

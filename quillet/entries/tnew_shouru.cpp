@@ -1,8 +1,8 @@
 #include "quillet/entries/tnew_shouru.h"
 
-Tnew_shouru::Tnew_shouru(QWidget* parent) : QDialog(parent)
+Tnew_shouru::Tnew_shouru(QWidget* parent)
+    : NewEntryDialog(Category::Income, {QSize(472, 228), 16, 121, 81}, Qt::Monday, parent)
 {
     setObjectName(QStringLiteral("new_shouru"));
     setWindowTitle(QStringLiteral("新增收入"));
-    setFixedSize(472, 228);
 }

@@ -1,8 +1,8 @@
 #include "quillet/entries/tnew_zhichu.h"
 
-Tnew_zhichu::Tnew_zhichu(QWidget* parent) : QDialog(parent)
+Tnew_zhichu::Tnew_zhichu(QWidget* parent)
+    : NewEntryDialog(Category::Expense, {QSize(474, 228), 16, 120, 80}, Qt::Sunday, parent)
 {
     setObjectName(QStringLiteral("new_zhichu"));
     setWindowTitle(QStringLiteral("新增支出"));
-    setFixedSize(474, 228);
 }

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "quillet/entries/newentrydialog.h"
 
-// "新增支出": an empty window until its own work is built.
-class Tnew_zhichu : public QDialog {
+// "新增支出": a twin of its sibling dialog; everything it does lives in the base class.
+class Tnew_zhichu : public NewEntryDialog {
     Q_OBJECT
 public:
     explicit Tnew_zhichu(QWidget* parent = nullptr);
-
-    // The book the new record is filed under; set by the caller before every showing.
-    QString BookId;
 };

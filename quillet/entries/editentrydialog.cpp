@@ -1,0 +1,130 @@
+#include "quillet/entries/editentrydialog.h"
+
+#include "quillet/data/sqlite.h"
+#include "quillet/widgets/amountinput.h"
+
+#include <QCalendarWidget>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+
+EditEntryDialog::EditEntryDialog(Category category, const Shape& shape, QPoint calendarAt, QWidget* parent)
+    : EntryDialog(category, shape, parent)
+{
+    const bool income = category == Category::Income;
+    addLabel(this, "bsSkinStdLabel8", QStringLiteral("类    别:"), 20, 16);
+    categorySign = new QLabel(this);
+    categorySign->setObjectName(income ? QStringLiteral("img_shouru") : QStringLiteral("img_zhichu"));
+    categorySign->setPixmap(
+        QIcon(income ? QStringLiteral(":/entries/icons/shouru.svg") : QStringLiteral(":/entries/icons/zhichu.svg"))
+            .pixmap(50, 22));
+    categorySign->setGeometry(88, 12, 50, 22);
+    categorySign->setAccessibleName(income ? QStringLiteral("收入") : QStringLiteral("支出"));
+
+    bsSkinDateEdit1 = new QLineEdit(this);
+    bsSkinDateEdit1->setObjectName(QStringLiteral("bsSkinDateEdit1"));
+    bsSkinDateEdit1->setReadOnly(true);
+    bsSkinDateEdit1->setMaxLength(160);
+    bsSkinDateEdit1->setGeometry(88, top() + 78, 110, 22);
+    findChild<QLabel*>(QStringLiteral("bsSkinStdLabel3"))->setBuddy(bsSkinDateEdit1);
+
+    bsSkinSpeedButton3 = new QToolButton(this);
+    bsSkinSpeedButton3->setObjectName(QStringLiteral("bsSkinSpeedButton3"));
+    bsSkinSpeedButton3->setIcon(QIcon(QStringLiteral(":/entries/icons/calendar.svg")));
+    bsSkinSpeedButton3->setIconSize(QSize(16, 16));
+    bsSkinSpeedButton3->setGeometry(200, top() + 78, 22, 22);
+    bsSkinSpeedButton3->setToolTip(QStringLiteral("选择日期"));
+    bsSkinSpeedButton3->setAccessibleName(QStringLiteral("选择日期"));
+    bsSkinSpeedButton3->setFocusPolicy(Qt::StrongFocus);
+
+    bsSkinMonthCalendar1 = new QCalendarWidget(this);
+    bsSkinMonthCalendar1->setObjectName(QStringLiteral("bsSkinMonthCalendar1"));
+    bsSkinMonthCalendar1->setFirstDayOfWeek(Qt::Sunday);
+    bsSkinMonthCalendar1->setSelectedDate(QDate(2013, 7, 16));
+    bsSkinMonthCalendar1->setGeometry(calendarAt.x(), calendarAt.y(), 265, 150);
+    bsSkinMonthCalendar1->setAccessibleName(QStringLiteral("登记日期"));
+    bsSkinMonthCalendar1->hide();
+
+    connect(bsSkinSpeedButton3, &QToolButton::clicked, this, &EditEntryDialog::bsSkinSpeedButton3Click);
+    // A click on a day, or Enter on the selected day for keyboard users.
+    connect(bsSkinMonthCalendar1, &QCalendarWidget::clicked, this, &EditEntryDialog::bsSkinMonthCalendar1NumberClick);
+    connect(bsSkinMonthCalendar1, &QCalendarWidget::activated, this, &EditEntryDialog::bsSkinMonthCalendar1NumberClick);
+    bsSkinGroupBox1->installEventFilter(this);
+
+    QWidget* order[] = {bsSkinEdit4,   bsSkinSpeedButton1, bsSkinEdit5,        bsSkinSpeedButton2,
+                        bsSkinEdit1,   bsSkinEdit2,        bsSkinEdit3,        bsSkinButton1,
+                        bsSkinButton2, bsSkinDateEdit1,    bsSkinSpeedButton3, bsSkinMonthCalendar1};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void EditEntryDialog::fill(const QString& recordId, const QString& summary, const QString& counterparty,
+                           const QString& date, const QString& total, const QString& settled,
+                           const QString& outstanding)
+{
+    RecordId = recordId;
+    bsSkinEdit4->setText(summary);
+    bsSkinEdit5->setText(counterparty);
+    bsSkinDateEdit1->setText(date);
+    bsSkinEdit1->setAmountText(total);
+    bsSkinEdit2->setAmountText(settled);
+    bsSkinEdit3->setAmountText(outstanding);
+}
+
+void EditEntryDialog::bsSkinSpeedButton3Click()
+{
+    const QDate picked = bsSkinMonthCalendar1->selectedDate();
+    bsSkinMonthCalendar1->setCurrentPage(picked.year(), picked.month());
+    bsSkinMonthCalendar1->show();
+    bsSkinMonthCalendar1->raise();
+    bsSkinMonthCalendar1->setFocus();
+}
+
+void EditEntryDialog::bsSkinMonthCalendar1NumberClick()
+{
+    bsSkinDateEdit1->setText(bsSkinMonthCalendar1->selectedDate().toString(QStringLiteral("yyyy-MM-dd")));
+    bsSkinMonthCalendar1->hide();
+}
+
+void EditEntryDialog::FormClick()
+{
+    bsSkinMonthCalendar1->hide();
+}
+
+void EditEntryDialog::bsSkinGroupBox1Click()
+{
+    bsSkinMonthCalendar1->hide();
+}
+
+void EditEntryDialog::mousePressEvent(QMouseEvent* event)
+{
+    // Only the bare background: a press on a label reaches here too, and labels do not hide it.
+    if (!childAt(event->position().toPoint()))
+        FormClick();
+    EntryDialog::mousePressEvent(event);
+}
+
+bool EditEntryDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == bsSkinGroupBox1 && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (!bsSkinGroupBox1->childAt(press->position().toPoint()))
+            bsSkinGroupBox1Click();
+    }
+    return EntryDialog::eventFilter(watched, event);
+}
+
+void EditEntryDialog::writeRecord(sqlite3* db)
+{
+    const QString statement =
+        category() == Category::Income
+            ? QStringLiteral("update qx_ab set b3=:a,b4=:b,b2=:c,b5=:d,b6=:e,b7=:f where bid=:g ")
+            : QStringLiteral("update qx_ab set b3=:a,b4=:b,b2=:c,b8=:d,b9=:e,b10=:f where bid=:g ");
+    sqlite::exec(db, statement,
+                 {bsSkinEdit4->text(), bsSkinEdit5->text(), bsSkinDateEdit1->text(), bsSkinEdit1->amountText(),
+                  bsSkinEdit2->amountText(), bsSkinEdit3->amountText(), RecordId});
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "quillet/entries/entrydialog.h"
+
+#include <QPoint>
+
+class QCalendarWidget;
+
+// The edit dialogs: filled by the caller from the selected record, update that record's own
+// category columns only.
+class EditEntryDialog : public EntryDialog {
+    Q_OBJECT
+public:
+    // The record being edited; set by the caller before showing.
+    QString RecordId;
+
+    QLabel* categorySign = nullptr;       // img_shouru or img_zhichu
+    QLineEdit* bsSkinDateEdit1 = nullptr; // the date text, changed only through the calendar
+    QToolButton* bsSkinSpeedButton3 = nullptr;
+    QCalendarWidget* bsSkinMonthCalendar1 = nullptr;
+
+    // The caller's fill, in this order, so the amount coupling leaves each input with the record's own text.
+    void fill(const QString& recordId, const QString& summary, const QString& counterparty, const QString& date,
+              const QString& total, const QString& settled, const QString& outstanding);
+
+    void bsSkinSpeedButton3Click();
+    void bsSkinMonthCalendar1NumberClick();
+    void FormClick();
+    void bsSkinGroupBox1Click();
+
+protected:
+    EditEntryDialog(Category category, const Shape& shape, QPoint calendarAt, QWidget* parent);
+    void writeRecord(sqlite3* db) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};

@@ -1,0 +1,231 @@
+#include "quillet/entries/entrydialog.h"
+
+#include "quillet/books/tfr_zhangben.h"
+#include "quillet/data/datamodule2.h"
+#include "quillet/data/errors.h"
+#include "quillet/data/sqlite.h"
+#include "quillet/data/standingquery.h"
+#include "quillet/entries/tlist.h"
+#include "quillet/entries/writetransaction.h"
+#include "quillet/shell/application.h"
+#include "quillet/shell/forms.h"
+#include "quillet/shell/messages.h"
+#include "quillet/shell/tmain.h"
+#include "quillet/widgets/amountinput.h"
+
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QToolButton>
+
+static void initEntriesResources()
+{
+    Q_INIT_RESOURCE(entries);
+}
+
+namespace {
+
+constexpr int kTextMax = 160;
+
+// Amounts are converted as a fixed-point number with four decimals, as they are stored and summed.
+Money toFixed4(const QString& text)
+{
+    const std::optional<Money> m = Money::parse(text);
+    if (!m || text.trimmed().isEmpty())
+        throw QuilletError(QStringLiteral("\"%1\" 不是有效的金额").arg(text));
+    return *Money::parse(m->toFixed(4));
+}
+
+QToolButton* pickButton(QWidget* parent, const char* name, const QString& caption, const QString& icon, int x, int y)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(QIcon(icon));
+    b->setIconSize(QSize(16, 16));
+    b->setGeometry(x, y, 22, 22);
+    b->setToolTip(caption);
+    b->setAccessibleName(caption);
+    b->setFocusPolicy(Qt::StrongFocus);
+    return b;
+}
+
+} // namespace
+
+void EntryDialog::initResources()
+{
+    initEntriesResources();
+}
+
+QFont EntryDialog::labelFont()
+{
+    QFont f;
+    f.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei")});
+    f.setPixelSize(14);
+    return f;
+}
+
+QLabel* EntryDialog::addLabel(QWidget* parent, const char* name, const QString& text, int x, int y)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setFont(labelFont());
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+QLabel* EntryDialog::addMark(QWidget* parent, const char* name, int x, int y)
+{
+    auto* l = new QLabel(QStringLiteral("*"), parent);
+    l->setObjectName(QString::fromLatin1(name));
+    QFont f = labelFont();
+    f.setPixelSize(12);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: red;"));
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+EntryDialog::EntryDialog(Category category, const Shape& shape, QWidget* parent)
+    : QDialog(parent), category_(category), shape_(shape)
+{
+    initResources();
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(shape.client);
+    const bool income = category == Category::Income;
+    const QString tag = QStringLiteral(":/entries/icons/tag.svg");
+    const int y0 = shape.top;
+
+    addMark(this, "bsSkinStdLabel4", 10, y0);
+    QLabel* summaryLabel = addLabel(this, "bsSkinStdLabel1", QStringLiteral("项目摘要:"), 20, y0);
+    bsSkinEdit4 = new QLineEdit(this);
+    bsSkinEdit4->setObjectName(QStringLiteral("bsSkinEdit4"));
+    bsSkinEdit4->setMaxLength(kTextMax);
+    bsSkinEdit4->setGeometry(88, y0 - 2, 110, 22);
+    summaryLabel->setBuddy(bsSkinEdit4);
+    bsSkinSpeedButton1 = pickButton(this, "bsSkinSpeedButton1", QStringLiteral("选择项目摘要"), tag, 200, y0 - 2);
+
+    addMark(this, "bsSkinStdLabel5", 10, y0 + 40);
+    QLabel* counterpartyLabel = addLabel(this, "bsSkinStdLabel2", QStringLiteral("单位名称:"), 20, y0 + 40);
+    bsSkinEdit5 = new QLineEdit(this);
+    bsSkinEdit5->setObjectName(QStringLiteral("bsSkinEdit5"));
+    bsSkinEdit5->setMaxLength(kTextMax);
+    bsSkinEdit5->setGeometry(88, y0 + 38, 110, 22);
+    counterpartyLabel->setBuddy(bsSkinEdit5);
+    bsSkinSpeedButton2 = pickButton(this, "bsSkinSpeedButton2", QStringLiteral("选择单位名称"), tag, 200, y0 + 38);
+
+    addLabel(this, "bsSkinStdLabel3", QStringLiteral("登记日期:"), 20, y0 + 80);
+
+    bsSkinGroupBox1 = new QGroupBox(income ? QStringLiteral("请输入收入详情") : QStringLiteral("请输入支出详情"), this);
+    bsSkinGroupBox1->setObjectName(QStringLiteral("bsSkinGroupBox1"));
+    bsSkinGroupBox1->setGeometry(240, 14, 217, 140);
+    const QStringList captions =
+        income ? QStringList{QStringLiteral("收入总额:"), QStringLiteral("已收金额:"), QStringLiteral("应收账款:")}
+               : QStringList{QStringLiteral("支出总额:"), QStringLiteral("已付金额:"), QStringLiteral("应付账款:")};
+    addMark(bsSkinGroupBox1, "bsSkinStdLabel6", 10, 32);
+    const char* labelNames[] = {"bsSkinStdLabel9", "bsSkinStdLabel10", "bsSkinStdLabel11"};
+    const char* inputNames[] = {"bsSkinEdit1", "bsSkinEdit2", "bsSkinEdit3"};
+    const int labelTops[] = {32, 69, 106};
+    const int inputTops[] = {24, 62, 102};
+    AmountInput* inputs[3];
+    for (int i = 0; i < 3; ++i) {
+        QLabel* l = addLabel(bsSkinGroupBox1, labelNames[i], captions[i], 20, labelTops[i]);
+        inputs[i] = new AmountInput(bsSkinGroupBox1);
+        inputs[i]->setObjectName(QString::fromLatin1(inputNames[i]));
+        inputs[i]->setGeometry(88, inputTops[i], 120, 22);
+        l->setBuddy(inputs[i]);
+    }
+    bsSkinEdit1 = inputs[0];
+    bsSkinEdit2 = inputs[1];
+    bsSkinEdit3 = inputs[2];
+
+    bsSkinButton1 = new QPushButton(QStringLiteral("保  存"), this);
+    bsSkinButton1->setObjectName(QStringLiteral("bsSkinButton1"));
+    bsSkinButton1->setGeometry(224, 168, shape.saveWidth, 33);
+    bsSkinButton1->setDefault(true);
+    bsSkinButton2 = new QPushButton(QStringLiteral("取  消"), this);
+    bsSkinButton2->setObjectName(QStringLiteral("bsSkinButton2"));
+    bsSkinButton2->setGeometry(360, 168, shape.cancelWidth, 33);
+    bsSkinButton2->setAutoDefault(false);
+
+    connect(bsSkinEdit1, &AmountInput::changed, this, &EntryDialog::bsSkinEdit1Change);
+    connect(bsSkinEdit2, &AmountInput::changed, this, &EntryDialog::bsSkinEdit2Change);
+    connect(bsSkinEdit3, &AmountInput::changed, this, &EntryDialog::bsSkinEdit3Change);
+    connect(bsSkinSpeedButton1, &QToolButton::clicked, this, &EntryDialog::bsSkinSpeedButton1Click);
+    connect(bsSkinSpeedButton2, &QToolButton::clicked, this, &EntryDialog::bsSkinSpeedButton2Click);
+    connect(bsSkinButton1, &QPushButton::clicked, this, &EntryDialog::bsSkinButton1Click);
+    connect(bsSkinButton2, &QPushButton::clicked, this, &EntryDialog::bsSkinButton2Click);
+}
+
+void EntryDialog::bsSkinEdit1Change()
+{
+    // A total that is no number (emptied, half typed) leaves the settled amount alone.
+    if (const std::optional<Money> total = bsSkinEdit1->number())
+        bsSkinEdit2->setValue(*total);
+}
+
+void EntryDialog::bsSkinEdit2Change()
+{
+    // Runs inside the inputs' own change notification, so a conversion error is reported here
+    // and the outstanding amount keeps its text.
+    reportErrors([this] {
+        const Money total = toFixed4(bsSkinEdit1->amountText());
+        const Money settled = toFixed4(bsSkinEdit2->amountText());
+        bsSkinEdit3->setValue(total - settled);
+    });
+}
+
+void EntryDialog::bsSkinEdit3Change()
+{
+    if (bsSkinEdit3->amountText().isEmpty())
+        bsSkinEdit3->setAmountText(QStringLiteral("0"));
+}
+
+void EntryDialog::bsSkinSpeedButton1Click()
+{
+    forms().list->openFor(Tlist::Summary);
+}
+
+void EntryDialog::bsSkinSpeedButton2Click()
+{
+    forms().list->openFor(Tlist::Counterparty);
+}
+
+void EntryDialog::bsSkinButton1Click()
+{
+    if (bsSkinEdit4->text().isEmpty() || bsSkinEdit5->text().isEmpty() || bsSkinEdit1->amountText().isEmpty()) {
+        messages::information(kRequiredMessage);
+        return;
+    }
+    TDataModule2* data = forms().DataModule2;
+    sqlite3* mainDb = sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false));
+    sqlite3* pickDb = sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_f, false));
+    {
+        // The record and its two pick-list items are written together or not at all, so a save
+        // that failed can simply be repeated. The lists commit first: should the record's own
+        // commit still fail, only two harmless extra list items remain.
+        WriteTransaction onMain(mainDb);
+        writeRecord(mainDb);
+        WriteTransaction onPick(pickDb);
+        sqlite::exec(pickDb, QStringLiteral("insert into a1 (z1)values (:a)"), {bsSkinEdit4->text()});
+        sqlite::exec(pickDb, QStringLiteral("insert into a2 (z1)values (:a)"), {bsSkinEdit5->text()});
+        onPick.commit();
+        onMain.commit();
+    }
+    // The record is filed: close before reloading, so an error while reloading cannot invite a
+    // second save of the same record.
+    accept();
+    data->Query_qx_ab->reopen();
+    data->Query_qx_a1->reopen();
+    data->Query_qx_a2->reopen();
+    forms().main->Fr_zhangben1->refreshTotals();
+}
+
+void EntryDialog::bsSkinButton2Click()
+{
+    reject();
+}

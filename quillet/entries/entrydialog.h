@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDialog>
+#include <QSize>
+
+class AmountInput;
+class QFont;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+struct sqlite3;
+
+// What the four entry dialogs share: summary and counterparty with their pick buttons, the group
+// of three coupled amounts, the required-input check and the save that files the record together
+// with its two pick-list items. The new and edit dialogs add their date input and their write.
+class EntryDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum class Category { Income, Expense };
+    Category category() const { return category_; }
+
+    QLineEdit* bsSkinEdit4 = nullptr; // summary
+    QLineEdit* bsSkinEdit5 = nullptr; // counterparty
+    QToolButton* bsSkinSpeedButton1 = nullptr;
+    QToolButton* bsSkinSpeedButton2 = nullptr;
+    QGroupBox* bsSkinGroupBox1 = nullptr;
+    AmountInput* bsSkinEdit1 = nullptr; // total
+    AmountInput* bsSkinEdit2 = nullptr; // settled: received or paid
+    AmountInput* bsSkinEdit3 = nullptr; // outstanding: receivable or payable
+    QPushButton* bsSkinButton1 = nullptr;
+    QPushButton* bsSkinButton2 = nullptr;
+
+    // Amount coupling: a new total is fully settled; settled recomputes outstanding = total -
+    // settled; an emptied outstanding amount becomes "0".
+    void bsSkinEdit1Change();
+    void bsSkinEdit2Change();
+    void bsSkinEdit3Change();
+    void bsSkinSpeedButton1Click(); // summary pick list
+    void bsSkinSpeedButton2Click(); // counterparty pick list
+    void bsSkinButton1Click();      // 保  存
+    void bsSkinButton2Click();      // 取  消
+
+    static inline const QString kRequiredMessage = QStringLiteral("红色*号项必须填写");
+
+protected:
+    struct Shape {
+        QSize client;
+        int top; // of the summary row; each later row is 40 pixels lower
+        int saveWidth;
+        int cancelWidth;
+    };
+    EntryDialog(Category category, const Shape& shape, QWidget* parent);
+
+    // The record's own write on the main file; runs inside the save's transaction.
+    virtual void writeRecord(sqlite3* db) = 0;
+
+    QLabel* addLabel(QWidget* parent, const char* name, const QString& text, int x, int y);
+    QLabel* addMark(QWidget* parent, const char* name, int x, int y); // the red "*" of a required input
+    static QFont labelFont();
+    static void initResources();
+
+    int top() const { return shape_.top; }
+
+private:
+    Category category_;
+    Shape shape_;
+};

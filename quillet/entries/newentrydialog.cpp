@@ -1,0 +1,65 @@
+#include "quillet/entries/newentrydialog.h"
+
+#include "quillet/data/sqlite.h"
+#include "quillet/widgets/amountinput.h"
+#include "quillet/widgets/datepicker.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
+
+NewEntryDialog::NewEntryDialog(Category category, const Shape& shape, Qt::DayOfWeek firstDayOfWeek, QWidget* parent)
+    : EntryDialog(category, shape, parent)
+{
+    bsSkinDateEdit1 = new DatePicker(firstDayOfWeek, this);
+    bsSkinDateEdit1->setObjectName(QStringLiteral("bsSkinDateEdit1"));
+    bsSkinDateEdit1->setGeometry(88, top() + 76, 135, 22);
+    bsSkinDateEdit1->setDate(QDate::currentDate());
+    findChild<QLabel*>(QStringLiteral("bsSkinStdLabel3"))->setBuddy(bsSkinDateEdit1);
+    connect(bsSkinDateEdit1, &QDateEdit::dateChanged, this, &NewEntryDialog::bsSkinDateEdit1DateChange);
+
+    // Summary, counterparty, date, the amounts, save, cancel; each pick button right after its input.
+    QWidget* order[] = {bsSkinEdit4, bsSkinSpeedButton1, bsSkinEdit5, bsSkinSpeedButton2, bsSkinDateEdit1,
+                        bsSkinEdit1, bsSkinEdit2,        bsSkinEdit3, bsSkinButton1,      bsSkinButton2};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void NewEntryDialog::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous())
+        FormShow();
+    EntryDialog::showEvent(event);
+}
+
+void NewEntryDialog::FormShow()
+{
+    bsSkinEdit1->setAmountText(QStringLiteral("0.00"));
+    bsSkinEdit2->setAmountText(QStringLiteral("0.00"));
+    bsSkinEdit3->setAmountText(QStringLiteral("0.00"));
+    bsSkinDateEdit1->setDate(QDateTime::currentDateTime().date());
+    bsSkinDateEdit1DateChange(); // also when the picker already held today
+    bsSkinEdit4->clear();
+    bsSkinEdit5->clear();
+    bsSkinEdit4->setFocus();
+}
+
+void NewEntryDialog::bsSkinDateEdit1DateChange()
+{
+    RecordDateText = bsSkinDateEdit1->date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void NewEntryDialog::writeRecord(sqlite3* db)
+{
+    const bool income = category() == Category::Income;
+    const QString statement =
+        income ? QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b5,b6,b7,b14)values (:a,:b,:c,:d,:e,:f,:g,:h)")
+               : QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b8,b9,b10,b14)values (:a,:b,:c,:d,:e,:f,:g,:h)");
+    sqlite::exec(db, statement,
+                 {income ? QStringLiteral("收入") : QStringLiteral("支出"), RecordDateText, bsSkinEdit4->text(),
+                  bsSkinEdit5->text(), bsSkinEdit1->amountText(), bsSkinEdit2->amountText(), bsSkinEdit3->amountText(),
+                  BookId});
+}

@@ -1,0 +1,144 @@
+#include "quillet/entries/picklistmodel.h"
+
+#include "quillet/data/standingquery.h"
+#include "quillet/shell/application.h"
+
+namespace {
+const QString kField = QStringLiteral("z1");
+}
+
+PickListModel::PickListModel(StandingQuery* query, QObject* parent) : QAbstractTableModel(parent), query_(query)
+{
+    connect(query, &StandingQuery::aboutToChange, this, [this] { beginResetModel(); });
+    connect(query, &StandingQuery::changed, this, [this] {
+        shownCurrent_ = query_->currentRow();
+        endResetModel();
+    });
+    connect(query, &StandingQuery::rowAboutToBeRemoved, this,
+            [this](int row) { beginRemoveRows({}, rowOfQuery(row), rowOfQuery(row)); });
+    connect(query, &StandingQuery::rowRemoved, this, [this] { endRemoveRows(); });
+    connect(query, &StandingQuery::rowUpdated, this, [this](int row) {
+        const QModelIndex i = index(rowOfQuery(row), 0);
+        Q_EMIT dataChanged(i, i);
+    });
+    connect(query, &StandingQuery::currentRowChanged, this, &PickListModel::currentMoved);
+    shownCurrent_ = query->currentRow();
+}
+
+int PickListModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !query_)
+        return 0;
+    return query_->rowCount() + (newRow_ ? 1 : 0);
+}
+
+int PickListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 1;
+}
+
+int PickListModel::queryRowOf(int row) const
+{
+    if (row < 0 || isNewRow(row))
+        return -1;
+    return row - (newRow_ ? 1 : 0);
+}
+
+QVariant PickListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    if (isNewRow(index.row()))
+        return newText_;
+    return query_->text(queryRowOf(index.row()), kField);
+}
+
+QVariant PickListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Horizontal)
+        return QStringLiteral("菜单项");
+    if (isNewRow(section))
+        return QStringLiteral("*");
+    return queryRowOf(section) == shownCurrent_ && shownCurrent_ >= 0 ? QStringLiteral("▶") : QString();
+}
+
+Qt::ItemFlags PickListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+bool PickListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    const QString text = value.toString().left(kMaxText);
+    if (isNewRow(index.row())) {
+        newText_ = text;
+        Q_EMIT dataChanged(index, index);
+        return true;
+    }
+    const int row = queryRowOf(index.row());
+    if (query_->text(row, kField) == text)
+        return true;
+    bool written = false;
+    // Called from the grid's editor as it closes, inside Qt's own event handling: report here.
+    reportErrors([&] {
+        query_->setCurrentRow(row);
+        query_->updateCurrent({kField}, {text});
+        written = true;
+    });
+    return written;
+}
+
+void PickListModel::startNewRow()
+{
+    if (newRow_)
+        return;
+    beginInsertRows({}, 0, 0);
+    newRow_ = true;
+    newText_.clear();
+    endInsertRows();
+}
+
+void PickListModel::dropNewRow()
+{
+    if (!newRow_)
+        return;
+    beginRemoveRows({}, 0, 0);
+    newRow_ = false;
+    newText_.clear();
+    endRemoveRows();
+}
+
+bool PickListModel::postNewRow()
+{
+    if (!newRow_)
+        return false;
+    if (newText_.isEmpty()) {
+        dropNewRow();
+        return false;
+    }
+    query_->insertRow({kField}, {newText_});
+    // The row is written; it shows again as the newest item of the reopened list.
+    beginResetModel();
+    newRow_ = false;
+    newText_.clear();
+    endResetModel();
+    query_->reopen();
+    return true;
+}
+
+void PickListModel::currentMoved(int queryRow)
+{
+    const int before = rowOfQuery(shownCurrent_);
+    shownCurrent_ = queryRow;
+    const int after = rowOfQuery(queryRow);
+    if (before >= 0 && before < rowCount())
+        Q_EMIT headerDataChanged(Qt::Vertical, before, before);
+    if (after >= 0 && after < rowCount())
+        Q_EMIT headerDataChanged(Qt::Vertical, after, after);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+
+class StandingQuery;
+
+// One pick list (a1 or a2) for an editable grid: the item texts z1 of its standing query, newest
+// first, edited in place, plus at most one new row on top that is written only when it got a
+// text. The row indicator shows the query's current row (▶) and the new row (*).
+class PickListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kMaxText = 160;
+
+    explicit PickListModel(StandingQuery* query, QObject* parent = nullptr);
+    StandingQuery* query() const { return query_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // An existing item is written at once; the new row keeps its text until posted.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    bool hasNewRow() const { return newRow_; }
+    bool isNewRow(int row) const { return newRow_ && row == 0; }
+    // Model row of a query row and back (-1 for the new row or none).
+    int rowOfQuery(int queryRow) const { return queryRow < 0 ? -1 : queryRow + (newRow_ ? 1 : 0); }
+    int queryRowOf(int row) const;
+
+    void startNewRow();
+    // Writes the new row when it has a text and reopens the list (it then stands on top, current);
+    // drops it when it has none. True when a row was written. Throws DbError; the row then stays.
+    bool postNewRow();
+    void dropNewRow();
+
+private:
+    void currentMoved(int queryRow);
+
+    QPointer<StandingQuery> query_;
+    bool newRow_ = false;
+    QString newText_;
+    int shownCurrent_ = -1;
+};

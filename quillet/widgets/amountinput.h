@@ -1,0 +1,48 @@
+#pragma once
+
+#include "quillet/data/money.h"
+
+#include <QAbstractSpinBox>
+
+#include <optional>
+
+// An amount typed by the user and kept as the text it shows, never as a binary float: digits,
+// one decimal point and a leading minus sign, at most 15 characters typed. Up, Down, the wheel
+// and the spin buttons change it by 1.0; a value the program sets shows two decimals.
+// changed() follows a typed change of the numeric value (emptying counts; a half-typed "-" does
+// not) and every set by the program.
+class AmountInput : public QAbstractSpinBox {
+    Q_OBJECT
+public:
+    static constexpr int kMaxTyped = 15;
+
+    explicit AmountInput(QWidget* parent = nullptr);
+
+    QString amountText() const;
+    // The program's set: shown as given (a stored amount keeps its own form), always signals.
+    void setAmountText(const QString& text);
+    // The program's set of a value: shown with two decimals, always signals.
+    void setValue(const Money& value);
+    // The value of the text, or nothing when it is empty or no number.
+    std::optional<Money> number() const;
+
+    void stepBy(int steps) override;
+    QValidator::State validate(QString& input, int& pos) const override;
+    void fixup(QString&) const override {}
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void onTextChanged(const QString& text);
+    void remember(const QString& text);
+
+    bool programSet_ = false;
+    // What the last change was about: an empty text or a number (a partial text changes neither).
+    bool lastEmpty_ = true;
+    std::optional<Money> lastNumber_;
+};
