@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+// Writing, listing and restoring the backup archives. No widgets here: the pages run these
+// functions on a worker thread and show the outcome.
+namespace backup {
+
+class BackupError : public std::runtime_error {
+public:
+    explicit BackupError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    QString message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// The data files in the order an archive lists them: details, main, pick lists.
+QStringList dataFiles();
+
+// "zuqquillet 2013-07-23 9_05_01.zip": local time, whole seconds, hour without a leading zero.
+QString archiveName(const QDateTime& when);
+
+// The archives of a backup folder: regular files matching "zuqquillet*.zip", by name. A folder
+// that does not exist has none.
+QStringList listArchives(const QString& folder);
+
+// Archives the data files of programFolder into a new zip in backupFolder and returns the file
+// name written. Each database is copied consistently while another program may be writing it.
+// The archive appears under its final name only when it is complete and on disk; a name taken
+// already gets " (2)", " (3)"... before ".zip". Any failure throws and leaves nothing behind.
+QString writeBackup(const QString& programFolder, const QString& backupFolder, const QDateTime& when);
+
+// Replaces the data files of programFolder by the content of an archive, in two steps.
+class Restore {
+public:
+    // Checks the whole archive and extracts each data file to a temporary file in programFolder.
+    // Throws when the archive is anything but our three sound databases; nothing is changed then.
+    Restore(const QString& archivePath, const QString& programFolder);
+    // Removes the temporary files that were not committed.
+    ~Restore();
+    Restore(const Restore&) = delete;
+    Restore& operator=(const Restore&) = delete;
+
+    // Puts the checked files in place of the data files, dropping their stale journals. The
+    // caller holds quillet's instance guard. A failure puts the old files back and throws.
+    void commit();
+
+private:
+    struct Entry;
+    QString folder_;
+    std::vector<std::unique_ptr<Entry>> entries_;
+};
+
+} // namespace backup

@@ -1,0 +1,46 @@
+#include "quillet_backup/startup.h"
+
+#include "platform/names.h"
+#include "platform/programfolder.h"
+#include "quillet_backup/tfr_end.h"
+#include "quillet_backup/tmain.h"
+
+#include <QApplication>
+
+namespace backup {
+
+void applyLook()
+{
+    qApp->setStyleSheet(QStringLiteral(R"(
+QMainWindow, QDialog { background: #eef4fb; }
+QLabel#banner { color: white; font-size: 20px; font-weight: bold;
+                background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #2f6fb5, stop:1 #7fb2e5); }
+QPushButton, QToolButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #d6e6f7);
+                           border: 1px solid #8fb0d6; border-radius: 4px; padding: 4px 10px; }
+QPushButton:hover, QToolButton:hover { border-color: #2f6fb5; }
+QPushButton:focus, QToolButton:focus { border: 2px solid #2f6fb5; }
+QPushButton:disabled, QToolButton:disabled { color: #9aa7b5; background: #eef1f5; }
+QPushButton[large="true"] { font-size: 16px; font-weight: bold; }
+QLabel[heading="true"] { color: #2f6fb5; }
+QLabel[reason="true"] { color: #6b7785; }
+QGroupBox { border: 1px solid #8fb0d6; border-radius: 4px; margin-top: 10px; }
+QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 4px; }
+)"));
+}
+
+int runBackupTool(int& argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(names::kBackupProgram);
+    applyLook();
+    // Bare data file names and settings files resolve in the program folder.
+    const bool entered = programfolder::enter();
+
+    Tmain main;
+    if (!entered)
+        main.Fr_end1->showError(QStringLiteral("无法进入程序文件夹 %1").arg(programfolder::path()));
+    main.show();
+    return QApplication::exec();
+}
+
+} // namespace backup

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace backup {
+
+class Tmain;
+
+// The end page: one of three panels (backup done, restore done, error) and 返 回 / 关 闭.
+class TFr_end : public QWidget {
+    Q_OBJECT
+public:
+    TFr_end(Tmain& main, QWidget* parent);
+
+    void showBackupDone(const QString& fileName, const QString& folder);
+    void showRestoreDone();
+    // The error panel; reason is a short technical line under the hints.
+    void showError(const QString& reason);
+
+    QWidget* pl_ok_beifen;
+    QWidget* pl_ok_huifu;
+    QWidget* pl_end;
+    QLabel* lb_filename;
+    QLabel* lb_folder;
+    QLabel* lb_reason;
+    QPushButton* bt_fanhui; // 返 回
+    QPushButton* bt_guanbi; // 关 闭
+
+    void bt_fanhuiClick();
+    void bt_guanbiClick();
+
+private:
+    void showPanel(QWidget* panel);
+
+    Tmain& main_;
+};
+
+} // namespace backup

@@ -1,0 +1,202 @@
+#include "quillet_backup/tfr_huifu.h"
+
+#include "platform/closechannel.h"
+#include "platform/instanceguard.h"
+#include "platform/names.h"
+#include "platform/programfolder.h"
+#include "quillet_backup/archive.h"
+#include "quillet_backup/seams.h"
+#include "quillet_backup/tfr_end.h"
+#include "quillet_backup/tfr_wel.h"
+#include "quillet_backup/tmain.h"
+#include "quillet_backup/worker.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace backup {
+
+TFr_huifu::TFr_huifu(Tmain& main, QWidget* parent)
+    : QWidget(parent), Timer1(new QTimer(this)), main_(main), worker_(new Worker(this))
+{
+    setObjectName(QStringLiteral("Fr_huifu1"));
+
+    bsSkinGroupBox1 = new QGroupBox(QStringLiteral("请选择需要恢复的数据"), this);
+    bsSkinGroupBox1->setObjectName(QStringLiteral("bsSkinGroupBox1"));
+    bsSkinListBox1 = new QListWidget(bsSkinGroupBox1);
+    bsSkinListBox1->setObjectName(QStringLiteral("bsSkinListBox1"));
+    bsSkinListBox1->setAccessibleName(QStringLiteral("请选择需要恢复的数据"));
+    bsSkinListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    QFont listFont;
+    listFont.setFamilies(
+        {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("WenQuanYi Micro Hei")});
+    listFont.setPixelSize(16);
+    bsSkinListBox1->setFont(listFont);
+    bsSkinListBox1->setStyleSheet(QStringLiteral("color: black;"));
+    (new QVBoxLayout(bsSkinGroupBox1))->addWidget(bsSkinListBox1);
+
+    bsSkinGroupBox2 = new QGroupBox(QStringLiteral("您已选中的数据包"), this);
+    bsSkinGroupBox2->setObjectName(QStringLiteral("bsSkinGroupBox2"));
+    lb_name = new QLabel(bsSkinGroupBox2);
+    lb_name->setObjectName(QStringLiteral("lb_name"));
+    lb_name->setWordWrap(true);
+    QFont nameFont = listFont;
+    nameFont.setPixelSize(14);
+    nameFont.setBold(true);
+    lb_name->setFont(nameFont);
+    lb_name->setStyleSheet(QStringLiteral("color: green;"));
+    lb_notice = new QLabel(QStringLiteral("请注意：\n\n·数据恢复会自动覆盖当前数据，此操作不可撤销。\n\n"
+                                          "·点击\"开始恢复\"按钮后，Quillmate会自动关闭。"),
+                           bsSkinGroupBox2);
+    lb_notice->setObjectName(QStringLiteral("lb_notice"));
+    lb_notice->setWordWrap(true);
+    QFont noticeFont;
+    noticeFont.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
+                            QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei")});
+    noticeFont.setPixelSize(12);
+    lb_notice->setFont(noticeFont);
+    lb_notice->setStyleSheet(QStringLiteral("color: red;"));
+    bsSkinSpeedButton2 = new QToolButton(bsSkinGroupBox2);
+    bsSkinSpeedButton2->setObjectName(QStringLiteral("bsSkinSpeedButton2"));
+    bsSkinSpeedButton2->setText(QStringLiteral("开始恢复"));
+    bsSkinSpeedButton2->setAccessibleName(QStringLiteral("开始恢复"));
+    bsSkinSpeedButton2->setFocusPolicy(Qt::StrongFocus);
+    bsSkinSpeedButton2->setMinimumSize(96, 28);
+    auto* right = new QVBoxLayout(bsSkinGroupBox2);
+    right->addWidget(lb_name);
+    right->addWidget(lb_notice);
+    right->addStretch();
+    right->addWidget(bsSkinSpeedButton2, 0, Qt::AlignHCenter);
+
+    bsSkinSpeedButton3 = new QToolButton(this);
+    bsSkinSpeedButton3->setObjectName(QStringLiteral("bsSkinSpeedButton3"));
+    bsSkinSpeedButton3->setText(QStringLiteral("返回"));
+    bsSkinSpeedButton3->setAccessibleName(QStringLiteral("返回"));
+    bsSkinSpeedButton3->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    bsSkinSpeedButton3->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bsSkinSpeedButton3->setFocusPolicy(Qt::StrongFocus);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(4, 0, 4, 0);
+    grid->addWidget(bsSkinGroupBox1, 0, 0, 2, 1);
+    grid->addWidget(bsSkinGroupBox2, 0, 1);
+    grid->addWidget(bsSkinSpeedButton3, 1, 1, Qt::AlignRight | Qt::AlignBottom);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(0, 1);
+
+    setTabOrder(bsSkinListBox1, bsSkinSpeedButton2);
+    setTabOrder(bsSkinSpeedButton2, bsSkinSpeedButton3);
+
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(1000);
+
+    // A click chooses; so does moving the selection with the keyboard.
+    connect(bsSkinListBox1, &QListWidget::itemClicked, this, &TFr_huifu::bsSkinListBox1ListBoxClick);
+    connect(bsSkinListBox1, &QListWidget::itemSelectionChanged, this, &TFr_huifu::bsSkinListBox1ListBoxClick);
+    connect(bsSkinSpeedButton2, &QToolButton::clicked, this, &TFr_huifu::bsSkinSpeedButton2Click);
+    connect(bsSkinSpeedButton3, &QToolButton::clicked, this, &TFr_huifu::bsSkinSpeedButton3Click);
+    connect(Timer1, &QTimer::timeout, this, &TFr_huifu::Timer1Timer);
+    connect(worker_, &Worker::done, this, &TFr_huifu::finished);
+    reset();
+}
+
+TFr_huifu::~TFr_huifu()
+{
+    // The guard must outlive the file work.
+    worker_->wait();
+}
+
+bool TFr_huifu::busy() const
+{
+    return Timer1->isActive() || worker_->busy() || guard_ != nullptr;
+}
+
+void TFr_huifu::fill(const QStringList& archives)
+{
+    bsSkinListBox1->clear();
+    bsSkinListBox1->addItems(archives);
+}
+
+void TFr_huifu::reset()
+{
+    bsSkinListBox1->clear();
+    chosen_.clear();
+    lb_name->clear();
+    bsSkinSpeedButton2->setEnabled(false);
+    bsSkinGroupBox2->hide();
+}
+
+void TFr_huifu::bsSkinListBox1ListBoxClick()
+{
+    if (busy())
+        return;
+    const QList<QListWidgetItem*> selected = bsSkinListBox1->selectedItems();
+    if (selected.isEmpty())
+        return;
+    chosen_ = selected.first()->text();
+    lb_name->setText(chosen_);
+    bsSkinSpeedButton2->setEnabled(true);
+    bsSkinGroupBox2->show();
+}
+
+void TFr_huifu::bsSkinSpeedButton3Click()
+{
+    if (busy())
+        return;
+    main_.showPage(main_.Fr_wel1);
+    reset();
+}
+
+void TFr_huifu::bsSkinSpeedButton2Click()
+{
+    if (busy() || chosen_.isEmpty())
+        return;
+    bsSkinSpeedButton2->setEnabled(false);
+    bsSkinSpeedButton3->setEnabled(false);
+    bsSkinListBox1->setEnabled(false);
+    // Closing quillet and taking its guard go together: while we hold it, quillet cannot start
+    // again and open the files half-way through.
+    guard_ = std::make_unique<InstanceGuard>(names::kInstanceGuard);
+    const auto outcome = closechannel::closeAndTakeGuard(names::kApplicationTitle, *guard_, closeTimeout());
+    if (outcome == closechannel::Outcome::StillRunning) {
+        finished(QStringLiteral("Quillmate 仍在运行，未能关闭；数据未作任何改动"));
+        return;
+    }
+    Timer1->start();
+}
+
+void TFr_huifu::Timer1Timer()
+{
+    Timer1->stop();
+    if (worker_->busy())
+        return;
+    const QString archive = QDir(main_.backupFolder()).filePath(chosen_);
+    const QString program = programfolder::path();
+    worker_->run([archive, program] {
+        Restore restore(archive, program);
+        restore.commit();
+    });
+}
+
+void TFr_huifu::finished(const QString& error)
+{
+    guard_.reset();
+    if (error.isEmpty())
+        main_.Fr_end1->showRestoreDone();
+    else
+        main_.Fr_end1->showError(error);
+    reset();
+    bsSkinSpeedButton3->setEnabled(true);
+    bsSkinListBox1->setEnabled(true);
+}
+
+} // namespace backup

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+class InstanceGuard;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QTimer;
+class QToolButton;
+
+namespace backup {
+
+class Tmain;
+class Worker;
+
+// The restore page: pick an archive, close quillet, replace the data files.
+class TFr_huifu : public QWidget {
+    Q_OBJECT
+public:
+    TFr_huifu(Tmain& main, QWidget* parent);
+    ~TFr_huifu() override;
+
+    // Lists the archive names found by the start page.
+    void fill(const QStringList& archives);
+    QString chosen() const { return chosen_; }
+    bool busy() const;
+
+    QGroupBox* bsSkinGroupBox1;
+    QListWidget* bsSkinListBox1;
+    QGroupBox* bsSkinGroupBox2;
+    QLabel* lb_name;
+    QLabel* lb_notice;
+    QToolButton* bsSkinSpeedButton2; // 开始恢复
+    QToolButton* bsSkinSpeedButton3; // 返回
+    // One-shot, 1000 ms; tests shorten it.
+    QTimer* Timer1;
+
+    void bsSkinListBox1ListBoxClick();
+    void bsSkinSpeedButton2Click();
+    void bsSkinSpeedButton3Click();
+    void Timer1Timer();
+
+private:
+    void finished(const QString& error);
+    void reset();
+
+    Tmain& main_;
+    Worker* worker_;
+    QString chosen_;
+    // quillet's instance guard, held from its close until the files are replaced.
+    std::unique_ptr<InstanceGuard> guard_;
+};
+
+} // namespace backup

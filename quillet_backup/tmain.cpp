@@ -1,0 +1,100 @@
+#include "quillet_backup/tmain.h"
+
+#include "quillet_backup/settings.h"
+#include "quillet_backup/tfr_beifen.h"
+#include "quillet_backup/tfr_end.h"
+#include "quillet_backup/tfr_huifu.h"
+#include "quillet_backup/tfr_wel.h"
+#include "quillet_backup/tsetbackup.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace backup {
+
+Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QStringLiteral("CorvaneQuillmate 备份工具"));
+
+    auto* client = new QWidget(this);
+    auto* column = new QVBoxLayout(client);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    banner_ = new QLabel(QStringLiteral("管理和设置您的备份数据"), client);
+    banner_->setObjectName(QStringLiteral("banner"));
+    banner_->setFixedHeight(56);
+    banner_->setIndent(20);
+    column->addWidget(banner_);
+
+    auto* pageArea = new QWidget(client);
+    auto* pages = new QGridLayout(pageArea);
+    pages->setContentsMargins(12, 8, 12, 8);
+    Fr_wel1 = new TFr_wel(*this, pageArea);
+    Fr_beifen1 = new TFr_beifen(*this, pageArea);
+    Fr_huifu1 = new TFr_huifu(*this, pageArea);
+    Fr_end1 = new TFr_end(*this, pageArea);
+    for (QWidget* page : {static_cast<QWidget*>(Fr_wel1), static_cast<QWidget*>(Fr_beifen1),
+                          static_cast<QWidget*>(Fr_huifu1), static_cast<QWidget*>(Fr_end1)})
+        pages->addWidget(page, 0, 0);
+    column->addWidget(pageArea, 1);
+    setCentralWidget(client);
+
+    auto* status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("bsSkinStatusBar1"));
+    status->setSizeGripEnabled(false);
+    setStatusBar(status);
+
+    resize(572, 360);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    FormCreate();
+    setbackup = new Tsetbackup(this);
+    connect(setbackup, &Tsetbackup::saved, this, &Tmain::readSettings);
+}
+
+Tmain::~Tmain() = default;
+
+void Tmain::FormCreate()
+{
+    showPage(Fr_wel1);
+    readSettings();
+}
+
+void Tmain::readSettings()
+{
+    mldir_ = settings::storedFolder();
+    ztc_ = settings::storedReminder();
+    Fr_wel1->setFolder(backupFolder());
+    Fr_wel1->setReminder(ztc_);
+}
+
+QString Tmain::backupFolder() const
+{
+    return settings::effectiveFolder(mldir_);
+}
+
+void Tmain::showPage(QWidget* page)
+{
+    for (QWidget* p : {static_cast<QWidget*>(Fr_wel1), static_cast<QWidget*>(Fr_beifen1),
+                       static_cast<QWidget*>(Fr_huifu1), static_cast<QWidget*>(Fr_end1)})
+        p->setVisible(p == page);
+}
+
+QWidget* Tmain::currentPage() const
+{
+    for (QWidget* p : {static_cast<QWidget*>(Fr_wel1), static_cast<QWidget*>(Fr_beifen1),
+                       static_cast<QWidget*>(Fr_huifu1), static_cast<QWidget*>(Fr_end1)}) {
+        if (!p->isHidden())
+            return p;
+    }
+    return nullptr;
+}
+
+} // namespace backup

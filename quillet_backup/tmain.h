@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+class QLabel;
+
+namespace backup {
+
+class TFr_wel;
+class TFr_beifen;
+class TFr_huifu;
+class TFr_end;
+class Tsetbackup;
+
+// The one window of the backup tool: a banner, four pages on top of each other, a status bar.
+class Tmain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Tmain(QWidget* parent = nullptr);
+    ~Tmain() override;
+
+    TFr_wel* Fr_wel1 = nullptr;
+    TFr_beifen* Fr_beifen1 = nullptr;
+    TFr_huifu* Fr_huifu1 = nullptr;
+    TFr_end* Fr_end1 = nullptr;
+    Tsetbackup* setbackup = nullptr;
+
+    // Shows one page and hides the other three.
+    void showPage(QWidget* page);
+    QWidget* currentPage() const;
+
+    // The folder archives are written to and listed from: the stored one, or the default.
+    QString backupFolder() const;
+    // True while no folder is stored, so the default folder may be created.
+    bool usesDefaultFolder() const { return mldir_.isEmpty(); }
+
+    // Reads mldir and ztc from backupset.ini and shows them on the start page.
+    void readSettings();
+
+private:
+    void FormCreate();
+
+    QLabel* banner_ = nullptr;
+    QString mldir_;
+    QString ztc_;
+};
+
+} // namespace backup

@@ -1,0 +1,208 @@
+#include "fixture.h"
+
+#include "platform/names.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+
+#include <sqlite3.h>
+#include <zip.h>
+
+#include <stdexcept>
+
+namespace fixture {
+namespace {
+
+sqlite3* open(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        qFatal("cannot open %s", qPrintable(path));
+    }
+    sqlite3_busy_timeout(db, 10000);
+    return db;
+}
+
+} // namespace
+
+void exec(const QString& database, const QString& sql)
+{
+    sqlite3* db = open(database);
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(error);
+        sqlite3_free(error);
+        sqlite3_close(db);
+        qFatal("%s: %s", qPrintable(sql), qPrintable(text));
+    }
+    sqlite3_close(db);
+}
+
+qint64 count(const QString& database, const QString& sql)
+{
+    sqlite3* db = open(database);
+    sqlite3_stmt* st = nullptr;
+    qint64 result = -1;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        result = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return result;
+}
+
+QString integrity(const QString& database)
+{
+    sqlite3* db = open(database);
+    sqlite3_stmt* st = nullptr;
+    QStringList rows;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW)
+            rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    } else {
+        rows << QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows.join(QLatin1Char(';'));
+}
+
+void makeDataFiles(const QString& folder, const QString& marker, int records)
+{
+    const QDir dir(folder);
+    for (const QString& name : {names::kMainFile, names::kPickFile, names::kDetailFile})
+        QFile::remove(dir.filePath(name));
+    QString main =
+        QStringLiteral("CREATE TABLE qx_aa (aid integer primary key autoincrement, a1 nvarchar(20), a2 nvarchar(50), "
+                       "a3 nvarchar(40), a6 nvarchar(1));"
+                       "CREATE TABLE qx_ab (bid integer primary key autoincrement, b1 nvarchar(10), b2 nvarchar(10), "
+                       "b3 nvarchar(160), b4 nvarchar(160), b5 nvarchar(25), b6 nvarchar(25), b7 nvarchar(25), "
+                       "b8 nvarchar(25), b9 nvarchar(25), b10 nvarchar(25), b14 nvarchar(20));"
+                       "CREATE INDEX qx_ab_b14 on qx_ab (b14);");
+    main += QStringLiteral("INSERT INTO qx_aa (a1, a2, a3, a6) VALUES ('%1', '2024-01-01 08:00:00', '', '1');")
+                .arg(QString(marker).replace(QLatin1Char('\''), QStringLiteral("''")));
+    main += QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO qx_ab (b1, b2, b3, b4, b5, b6, b7, b14) "
+                "SELECT '收入', '2024-02-03', '摘要 ' || i, '单位 ' || i, '100.00', '40.00', '60.00', '1' FROM n "
+                "WHERE %1 > 0;")
+                .arg(records);
+    exec(dir.filePath(names::kMainFile), main);
+    exec(dir.filePath(names::kPickFile),
+         QStringLiteral("CREATE TABLE a1 (zid integer primary key autoincrement, z1 nvarchar(160));"
+                        "CREATE TABLE a2 (zid integer primary key autoincrement, z1 nvarchar(160));"
+                        "INSERT INTO a1 (z1) VALUES ('货款');"));
+    exec(dir.filePath(names::kDetailFile),
+         QStringLiteral("CREATE TABLE qx_ua (uaid integer primary key autoincrement, ua1 nvarchar(20), "
+                        "ua2 nvarchar(10), ua3 nvarchar(160), ua4 nvarchar(160), ua5 nvarchar(25), ua6 nvarchar(20));"
+                        "CREATE TABLE qx_ub (ub1 nvarchar(255), ub2 nvarchar(1), ub3 nvarchar(10), ub4 nvarchar(1), "
+                        "ub5 nvarchar(1));"
+                        "INSERT INTO qx_ub VALUES ('', '0', '8', '0', '0');"));
+}
+
+QString marker(const QString& folder)
+{
+    const QString path = QDir(folder).filePath(names::kMainFile);
+    if (!QFile::exists(path))
+        return {};
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return {};
+    }
+    sqlite3_stmt* st = nullptr;
+    QString result;
+    if (sqlite3_prepare_v2(db, "select a1 from qx_aa where aid = 1", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return result;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return f.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+void writeZip(const QString& path, const QList<ZipEntry>& entries)
+{
+    QFile::remove(path);
+    int code = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_EXCL, &code);
+    if (!za)
+        qFatal("cannot create %s", qPrintable(path));
+    for (const ZipEntry& entry : entries) {
+        zip_source_t* source = zip_source_buffer(za, entry.data.constData(), zip_uint64_t(entry.data.size()), 0);
+        const zip_int64_t index = zip_file_add(za, entry.name.toUtf8().constData(), source, 0);
+        if (index < 0)
+            qFatal("cannot add %s: %s", qPrintable(entry.name), zip_strerror(za));
+        if (entry.unixMode)
+            zip_file_set_external_attributes(za, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, entry.unixMode << 16);
+    }
+    // The buffers are read here, while entries still holds them.
+    if (zip_close(za) != 0)
+        qFatal("cannot write %s: %s", qPrintable(path), zip_strerror(za));
+}
+
+QList<ZipEntry> dataEntries(const QString& folder)
+{
+    QList<ZipEntry> entries;
+    for (const QString& name : {names::kDetailFile, names::kMainFile, names::kPickFile})
+        entries.append({name, readFile(QDir(folder).filePath(name))});
+    return entries;
+}
+
+QMap<QString, QByteArray> contents(const QString& folder)
+{
+    QMap<QString, QByteArray> result;
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString key = root.relativeFilePath(info.filePath());
+        // The harness keeps the per-user lock and socket there; they are not the program's files.
+        if (key == QLatin1String(".run") || key.startsWith(QLatin1String(".run/")))
+            continue;
+        if (info.isSymLink())
+            result.insert(key, "-> " + QFile::encodeName(info.symLinkTarget()));
+        else if (info.isDir())
+            result.insert(key + QLatin1Char('/'), QByteArray());
+        else if (info.isFile())
+            result.insert(key, readFile(info.filePath()));
+        else
+            result.insert(key, "(special)");
+    }
+    return result;
+}
+
+int run(const QString& program, const QStringList& arguments, const QString& workingFolder, QByteArray* output)
+{
+    QProcess process;
+    process.setWorkingDirectory(workingFolder);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000) || !process.waitForFinished(60000))
+        return -1;
+    if (output)
+        *output = process.readAll();
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+} // namespace fixture
