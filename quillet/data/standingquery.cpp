@@ -4,6 +4,7 @@
 #include "quillet/data/money.h"
 #include "quillet/data/sqlite.h"
 
+#include <QRegularExpression>
 #include <QSqlDatabase>
 
 #include <sqlite3.h>
@@ -13,6 +14,9 @@
 #include <optional>
 
 namespace {
+
+constexpr int kBlock = 256;             // rows fetched at once around a looked-at row
+constexpr int kCacheLimit = 50000;      // rows kept before the cache starts afresh
 
 bool isAmountField(const QString& f)
 {
@@ -28,6 +32,20 @@ bool isNumberField(const QString& f)
                                      QStringLiteral("uaid")};
     return keys.contains(f, Qt::CaseInsensitive);
 }
+
+sqlite3* handle(const QString& connection)
+{
+    return sqlite::handleOf(QSqlDatabase::database(connection, false));
+}
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// A sort key: absent (NULL, or no number where a number is wanted) sorts first.
+template <typename T>
+using Key = std::optional<T>;
 
 }  // namespace
 
@@ -47,7 +65,23 @@ void StandingQuery::setStatement(const QString& sql, const QVariantList& params)
 void StandingQuery::open()
 {
     close();
-    sqlite3* db = sqlite::handleOf(QSqlDatabase::database(connection_, false));
+    sqlite3* db = handle(connection_);
+    static const QRegularExpression wholeRows(QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+(\\w+)\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = wholeRows.match(sql_);
+    const bool lazy = isNumberField(keyField_) && m.hasMatch() && m.captured(1).compare(table_, Qt::CaseInsensitive) == 0;
+    if (lazy)
+        openLazy(db);
+    else
+        openEager(db);
+    current_ = order_.isEmpty() ? -1 : 0;
+    open_ = true;
+    Q_EMIT changed();
+    Q_EMIT currentRowChanged(current_);
+}
+
+void StandingQuery::openEager(sqlite3* db)
+{
     sqlite::Statement st(db, sql_);
     for (int i = 0; i < params_.size(); ++i)
         st.bind(i + 1, params_[i]);
@@ -74,6 +108,7 @@ void StandingQuery::open()
         ++rows;
     }
     Q_EMIT aboutToChange();
+    lazy_ = false;
     fields_ = fields;
     arena_ = std::move(arena);
     ends_ = std::move(ends);
@@ -82,17 +117,32 @@ void StandingQuery::open()
     order_.resize(rows);
     for (int i = 0; i < rows; ++i)
         order_[i] = i;
-    current_ = rows ? 0 : -1;
-    open_ = true;
-    Q_EMIT changed();
-    Q_EMIT currentRowChanged(current_);
 }
 
-std::string_view StandingQuery::raw(int loadedCell) const
+void StandingQuery::openLazy(sqlite3* db)
 {
-    const quint32 start = loadedCell > 0 ? (ends_[loadedCell - 1] & kOffset) : 0;
-    const quint32 end = ends_[loadedCell] & kOffset;
-    return std::string_view(arena_.data() + start, end - start);
+    QStringList fields;
+    {
+        sqlite::Statement probe(db, sql_);
+        for (int i = 0; i < probe.columnCount(); ++i)
+            fields << probe.columnName(i);
+    }
+    // The keys in the statement's order; SQLite answers this from the index alone.
+    sqlite::Statement st(db, QStringLiteral("select %1 from (%2)").arg(quoted(keyField_), sql_));
+    for (int i = 0; i < params_.size(); ++i)
+        st.bind(i + 1, params_[i]);
+    QVector<qint64> keys;
+    while (st.step())
+        keys.append(sqlite3_column_int64(st.raw(), 0));
+    Q_EMIT aboutToChange();
+    lazy_ = true;
+    fields_ = fields;
+    arena_.clear();
+    ends_.clear();
+    edited_.clear();
+    loadedRows_ = int(keys.size());
+    order_ = std::move(keys);
+    cache_.clear();
 }
 
 void StandingQuery::close()
@@ -104,6 +154,7 @@ void StandingQuery::close()
     arena_.clear();
     ends_.clear();
     edited_.clear();
+    cache_.clear();
     loadedRows_ = 0;
     order_.clear();
     current_ = -1;
@@ -142,11 +193,76 @@ void StandingQuery::prior()
     setCurrentRow(std::max(current_ - 1, 0));
 }
 
+std::string_view StandingQuery::raw(int loadedCell) const
+{
+    const quint32 start = loadedCell > 0 ? (ends_[loadedCell - 1] & kOffset) : 0;
+    const quint32 end = ends_[loadedCell] & kOffset;
+    return std::string_view(arena_.data() + start, end - start);
+}
+
+void StandingQuery::fetchAround(int row) const
+{
+    if (cache_.size() > kCacheLimit)
+        cache_.clear();
+    const int from = std::max(0, row - kBlock / 4);
+    const int to = std::min(int(order_.size()), from + kBlock);
+    QVariantList keys;
+    for (int r = from; r < to; ++r) {
+        if (!cache_.contains(order_[r]))
+            keys << order_[r];
+    }
+    if (keys.isEmpty())
+        return;
+    QStringList marks;
+    marks.reserve(keys.size());
+    for (int i = 0; i < keys.size(); ++i)
+        marks << QStringLiteral("?");
+    const int keyCol = fieldIndex(keyField_);
+    sqlite::Statement st(handle(connection_), QStringLiteral("select * from %1 where %2 in (%3)")
+                                                  .arg(quoted(table_), quoted(keyField_), marks.join(QLatin1Char(','))));
+    for (int i = 0; i < keys.size(); ++i)
+        sqlite3_bind_int64(st.raw(), i + 1, keys[i].toLongLong());
+    const int n = int(fields_.size());
+    while (st.step()) {
+        QVector<QString> cells(n);
+        for (int i = 0; i < n; ++i)
+            cells[i] = st.text(i);
+        cache_.insert(cells.value(keyCol).toLongLong(), cells);
+    }
+    // A row deleted meanwhile by someone else still shows, empty, until the next reopen.
+    for (const QVariant& k : keys) {
+        if (!cache_.contains(k.toLongLong()))
+            cache_.insert(k.toLongLong(), QVector<QString>(n));
+    }
+}
+
+const QVector<QString>* StandingQuery::lazyRow(int row) const
+{
+    auto it = cache_.constFind(order_[row]);
+    if (it == cache_.cend()) {
+        try {
+            fetchAround(row);
+        } catch (const DbError& e) {
+            // Called while painting: no place to throw to. The row shows empty this time.
+            qWarning("%s: %s", qPrintable(objectName()), qPrintable(e.message()));
+            return nullptr;
+        }
+        it = cache_.constFind(order_[row]);
+        if (it == cache_.cend())
+            return nullptr;
+    }
+    return &*it;
+}
+
 QString StandingQuery::cell(int row, int fieldIndex) const
 {
     if (row < 0 || row >= order_.size() || fieldIndex < 0 || fieldIndex >= fields_.size())
         return QString();
-    const int loaded = order_[row] * int(fields_.size()) + fieldIndex;
+    if (lazy_) {
+        const QVector<QString>* cells = lazyRow(row);
+        return cells ? cells->value(fieldIndex) : QString();
+    }
+    const int loaded = int(order_[row]) * int(fields_.size()) + fieldIndex;
     if (!edited_.isEmpty()) {
         const auto it = edited_.constFind(loaded);
         if (it != edited_.cend())
@@ -162,6 +278,11 @@ QString StandingQuery::text(int row, const QString& field) const
 {
     const QString v = cell(row, fieldIndex(field));
     return v.isNull() ? QString(QLatin1String("")) : v;
+}
+
+QString StandingQuery::keyOf(int row) const
+{
+    return lazy_ ? QString::number(order_[row]) : text(row, keyField_);
 }
 
 StandingQuery::Kind StandingQuery::kindOf(const QString& field) const
@@ -180,77 +301,132 @@ void StandingQuery::sortBy(const QString& sortText)
     sortBy(parts.value(0), descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
+namespace {
+
+// Sorts positions 0..n-1 by key, stable, so equal values keep their present order.
+template <typename K>
+QVector<int> sortedPositions(const QVector<K>& keys, bool asc)
+{
+    QVector<int> pos(keys.size());
+    for (int i = 0; i < pos.size(); ++i)
+        pos[i] = i;
+    std::stable_sort(pos.begin(), pos.end(), [&](int a, int b) { return asc ? keys[a] < keys[b] : keys[b] < keys[a]; });
+    return pos;
+}
+
+template <typename Get>
+QVector<int> sortByKind(bool number, bool amount, int n, bool asc, Get valueAt)
+{
+    if (number) {
+        QVector<Key<qint64>> keys(n);
+        for (int i = 0; i < n; ++i) {
+            if (const auto v = valueAt(i)) {
+                bool ok = false;
+                const qint64 x = QByteArrayView(v->data(), qsizetype(v->size())).toLongLong(&ok);
+                if (ok)
+                    keys[i] = x;
+            }
+        }
+        return sortedPositions(keys, asc);
+    }
+    if (amount) {
+        QVector<Key<Money>> keys(n);
+        for (int i = 0; i < n; ++i) {
+            if (const auto v = valueAt(i))
+                keys[i] = Money::parse(*v);
+        }
+        return sortedPositions(keys, asc);
+    }
+    // UTF-8 byte order is code point order.
+    QVector<Key<std::string_view>> keys(n);
+    for (int i = 0; i < n; ++i)
+        keys[i] = valueAt(i);
+    return sortedPositions(keys, asc);
+}
+
+}  // namespace
+
 void StandingQuery::sortBy(const QString& field, Qt::SortOrder order)
 {
     const int col = fieldIndex(field);
     if (!open_ || col < 0)
         return;
-    const int width = int(fields_.size());
-    const int currentLoaded = current_ >= 0 ? order_[current_] : -1;
+    const qint64 currentId = current_ >= 0 ? order_[current_] : -1;
     const bool asc = order == Qt::AscendingOrder;
-    // Values of edited cells count as they are now.
-    auto valueOf = [&](int row, std::string& scratch) -> std::optional<std::string_view> {
-        const int loaded = row * width + col;
-        if (!edited_.isEmpty()) {
-            const auto it = edited_.constFind(loaded);
-            if (it != edited_.cend()) {
-                if (it->isNull())
-                    return std::nullopt;
-                scratch = it->toStdString();
-                return std::string_view(scratch);
-            }
-        }
-        if (rawIsNull(loaded))
-            return std::nullopt;
-        return raw(loaded);
-    };
-    // NULL (and, for numbers, a text that is no number) sorts first, as a database does.
-    auto byKey = [&](auto keyOf) {
-        using Key = decltype(keyOf(0));
-        QVector<Key> keys(loadedRows_);
-        for (int i = 0; i < loadedRows_; ++i)
-            keys[i] = keyOf(i);
-        std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
-            return asc ? keys[a] < keys[b] : keys[b] < keys[a];
-        });
-    };
-    Q_EMIT aboutToChange();
-    std::string scratch;
-    switch (kindOf(field)) {
-    case Kind::Number:
-        byKey([&](int i) -> std::pair<int, qint64> {
-            const auto v = valueOf(i, scratch);
-            bool ok = false;
-            const qint64 n = v ? QByteArrayView(v->data(), qsizetype(v->size())).toLongLong(&ok) : 0;
-            return ok ? std::pair<int, qint64>{1, n} : std::pair<int, qint64>{0, 0};
-        });
-        break;
-    case Kind::Amount:
-        byKey([&](int i) -> std::optional<Money> {
-            const auto v = valueOf(i, scratch);
-            return v ? Money::parse(*v) : std::nullopt;
-        });
-        break;
-    case Kind::Text: {
-        // UTF-8 byte order is code point order.
-        std::deque<std::string> keep;  // stable addresses for the views below
-        QVector<std::optional<std::string_view>> keys(loadedRows_);
-        for (int i = 0; i < loadedRows_; ++i) {
-            auto v = valueOf(i, scratch);
-            if (v && v->data() == scratch.data()) {
-                keep.push_back(scratch);
-                v = std::string_view(keep.back());
-            }
-            keys[i] = v;
-        }
-        std::stable_sort(order_.begin(), order_.end(),
-                         [&](int a, int b) { return asc ? keys[a] < keys[b] : keys[b] < keys[a]; });
-        break;
-    }
-    }
-    current_ = currentLoaded >= 0 ? int(order_.indexOf(currentLoaded)) : current_;
+    if (lazy_)
+        sortLazy(col, asc);
+    else
+        sortEager(col, asc);
+    current_ = currentId >= 0 ? int(order_.indexOf(currentId)) : current_;
     Q_EMIT changed();
     Q_EMIT currentRowChanged(current_);
+}
+
+void StandingQuery::sortEager(int col, bool asc)
+{
+    const int width = int(fields_.size());
+    const int n = int(order_.size());
+    std::deque<std::string> edited;  // stable storage for edited values seen as views
+    const QVector<int> pos = sortByKind(
+        kindOf(fields_[col]) == Kind::Number, kindOf(fields_[col]) == Kind::Amount, n, asc,
+        [&](int i) -> std::optional<std::string_view> {
+            const int loaded = int(order_[i]) * width + col;
+            if (!edited_.isEmpty()) {
+                const auto it = edited_.constFind(loaded);
+                if (it != edited_.cend()) {
+                    if (it->isNull())
+                        return std::nullopt;
+                    edited.push_back(it->toStdString());
+                    return std::string_view(edited.back());
+                }
+            }
+            if (rawIsNull(loaded))
+                return std::nullopt;
+            return raw(loaded);
+        });
+    Q_EMIT aboutToChange();
+    QVector<qint64> sorted(n);
+    for (int i = 0; i < n; ++i)
+        sorted[i] = order_[pos[i]];
+    order_ = std::move(sorted);
+}
+
+void StandingQuery::sortLazy(int col, bool asc)
+{
+    // The sort field of every row, read in one pass, placed by each row's present position.
+    QHash<qint64, int> position;
+    position.reserve(order_.size());
+    for (int i = 0; i < order_.size(); ++i)
+        position.insert(order_[i], i);
+    const int n = int(order_.size());
+    std::string arena;
+    QVector<qint64> starts(n, -1);
+    QVector<quint32> lengths(n, 0);
+    sqlite::Statement st(handle(connection_), QStringLiteral("select %1, %2 from (%3)")
+                                                  .arg(quoted(keyField_), quoted(fields_[col]), sql_));
+    for (int i = 0; i < params_.size(); ++i)
+        st.bind(i + 1, params_[i]);
+    while (st.step()) {
+        const auto it = position.constFind(sqlite3_column_int64(st.raw(), 0));
+        if (it == position.cend() || sqlite3_column_type(st.raw(), 1) == SQLITE_NULL)
+            continue;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.raw(), 1));
+        starts[*it] = qint64(arena.size());
+        lengths[*it] = quint32(sqlite3_column_bytes(st.raw(), 1));
+        arena.append(text ? text : "", lengths[*it]);
+    }
+    const Kind kind = kindOf(fields_[col]);
+    const QVector<int> pos = sortByKind(kind == Kind::Number, kind == Kind::Amount, n, asc,
+                                        [&](int i) -> std::optional<std::string_view> {
+                                            if (starts[i] < 0)
+                                                return std::nullopt;
+                                            return std::string_view(arena.data() + starts[i], lengths[i]);
+                                        });
+    Q_EMIT aboutToChange();
+    QVector<qint64> sorted(n);
+    for (int i = 0; i < n; ++i)
+        sorted[i] = order_[pos[i]];
+    order_ = std::move(sorted);
 }
 
 void StandingQuery::requireTable() const
@@ -264,12 +440,14 @@ void StandingQuery::deleteCurrent()
     if (!open_ || current_ < 0)
         return;
     requireTable();
-    const QString key = text(keyField_);
-    sqlite3* db = sqlite::handleOf(QSqlDatabase::database(connection_, false));
-    sqlite::exec(db, QStringLiteral("delete from %1 where %2 = ?").arg(table_, keyField_), {key});
+    const QString key = keyOf(current_);
+    sqlite::exec(handle(connection_), QStringLiteral("delete from %1 where %2 = ?").arg(quoted(table_), quoted(keyField_)),
+                 {key});
     const int row = current_;
     Q_EMIT rowAboutToBeRemoved(row);
-    order_.remove(row);  // the loaded cells stay; nothing points at them any more
+    if (lazy_)
+        cache_.remove(order_[row]);
+    order_.remove(row);  // eager: the loaded cells stay; nothing points at them any more
     Q_EMIT rowRemoved(row);
     current_ = order_.isEmpty() ? -1 : std::min(row, int(order_.size()) - 1);
     Q_EMIT currentRowChanged(current_);
@@ -282,18 +460,25 @@ void StandingQuery::updateCurrent(const QStringList& fields, const QStringList& 
     requireTable();
     QStringList sets;
     for (const QString& f : fields)
-        sets << f + QStringLiteral(" = ?");
+        sets << quoted(f) + QStringLiteral(" = ?");
     QVariantList params;
     for (const QString& v : values)
         params << v;
-    params << text(keyField_);
-    sqlite3* db = sqlite::handleOf(QSqlDatabase::database(connection_, false));
-    sqlite::exec(db, QStringLiteral("update %1 set %2 where %3 = ?").arg(table_, sets.join(QStringLiteral(", ")), keyField_),
+    params << keyOf(current_);
+    sqlite::exec(handle(connection_),
+                 QStringLiteral("update %1 set %2 where %3 = ?").arg(quoted(table_), sets.join(QStringLiteral(", ")), quoted(keyField_)),
                  params);
     for (int i = 0; i < fields.size(); ++i) {
         const int col = fieldIndex(fields[i]);
-        if (col >= 0)
-            edited_.insert(order_[current_] * int(fields_.size()) + col, values.value(i));
+        if (col < 0)
+            continue;
+        if (lazy_) {
+            auto it = cache_.find(order_[current_]);
+            if (it != cache_.end())
+                (*it)[col] = values.value(i);
+        } else {
+            edited_.insert(int(order_[current_]) * int(fields_.size()) + col, values.value(i));
+        }
     }
     Q_EMIT rowUpdated(current_);
 }
@@ -302,17 +487,17 @@ QString StandingQuery::insertRow(const QStringList& fields, const QStringList& v
 {
     requireTable();
     QStringList marks;
+    QStringList names;
     QVariantList params;
     for (int i = 0; i < fields.size(); ++i) {
         marks << QStringLiteral("?");
+        names << quoted(fields[i]);
         params << values.value(i);
     }
-    sqlite3* db = sqlite::handleOf(QSqlDatabase::database(connection_, false));
+    sqlite3* db = handle(connection_);
     sqlite::exec(db,
                  QStringLiteral("insert into %1 (%2) values (%3)")
-                     .arg(table_, fields.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                     .arg(quoted(table_), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                  params);
-    sqlite::Statement st(db, QStringLiteral("select last_insert_rowid()"));
-    st.step();
-    return st.text(0);
+    return QString::number(sqlite3_last_insert_rowid(db));
 }

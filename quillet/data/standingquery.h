@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+struct sqlite3;
+
 // A static cursor: open() reads the rows of its statement once; they do not follow later
 // changes until it is reopened. It has a current row, sorts its loaded rows in place, and
 // deleting the current row deletes that row from its table.
@@ -79,6 +81,13 @@ private:
     enum class Kind { Text, Number, Amount };
     Kind kindOf(const QString& field) const;
     void requireTable() const;
+    void openEager(struct sqlite3* db);
+    void openLazy(struct sqlite3* db);
+    void sortEager(int col, bool asc);
+    void sortLazy(int col, bool asc);
+    const QVector<QString>* lazyRow(int row) const;
+    void fetchAround(int row) const;
+    QString keyOf(int row) const;
 
     QString connection_;
     QString sql_;
@@ -86,19 +95,26 @@ private:
     QString table_;
     QString keyField_;
     bool open_ = false;
-    // The loaded cells (rows * fields, in load order) as UTF-8 in one arena: a large book loads
-    // and sorts without a string object per cell. Cell i ends at ends_[i] & kOffset and starts
-    // where cell i - 1 ends; kNull marks NULL.
+    // Lazy: a query of a whole table row ("select * from <table> ...") keyed by an auto number
+    // reads only the keys at open and fetches rows in blocks as they are looked at, so a book of
+    // a million records opens at once. The rows still do not follow later changes of the order
+    // or membership until reopened; every writer of the program reopens what it changes.
+    bool lazy_ = false;
+    QStringList fields_;
+    QVector<qint64> order_;  // display order: loaded row indexes (eager) or keys (lazy)
+    int current_ = -1;
+
+    // Eager: the loaded cells (rows * fields, in load order) as UTF-8 in one arena. Cell i ends
+    // at ends_[i] & kOffset and starts where cell i - 1 ends; kNull marks NULL.
     static constexpr quint32 kNull = 0x80000000u;
     static constexpr quint32 kOffset = 0x7fffffffu;
     std::string_view raw(int loadedCell) const;
     bool rawIsNull(int loadedCell) const { return ends_[loadedCell] & kNull; }
-
-    QStringList fields_;
     std::string arena_;
     QVector<quint32> ends_;
     QHash<int, QString> edited_;  // cells changed through updateCurrent, by loaded cell index
     int loadedRows_ = 0;
-    QVector<int> order_;  // display order: indexes of loaded rows
-    int current_ = -1;
+
+    // Lazy: rows fetched so far, by key (bounded; dropped wholesale when it grows too large).
+    mutable QHash<qint64, QVector<QString>> cache_;
 };

@@ -4,6 +4,7 @@
 #include "quillet/data/datafiles.h"
 #include "quillet/data/datamodule2.h"
 #include "quillet/data/errors.h"
+#include "quillet/data/money.h"
 #include "quillet/data/sqlite.h"
 #include "quillet/data/standingquery.h"
 #include "quillet/data/sumquery.h"
@@ -233,6 +234,43 @@ private Q_SLOTS:
         q->reopen();
         QCOMPARE(q->rowCount(), 5);
         QCOMPARE(q->text(0, QStringLiteral("b5")), QStringLiteral("7"));  // back to bid desc
+    }
+
+    void largeBooksReadRowsWhereverTheyAreLookedAt()
+    {
+        QuilletSession s;
+        auto* d = s.data();
+        sqlite3* db = sqlite::handleOf(QSqlDatabase::database(Conn::conn_qx_m));
+        sqlite::exec(db, QStringLiteral("begin"));
+        for (int i = 1; i <= 3000; ++i) {
+            // Amounts in an order unrelated to the key; summaries by key.
+            sqlite::exec(db, QStringLiteral("insert into qx_ab (b1, b3, b5, b14) values ('收入', ?, ?, '1')"),
+                         {QStringLiteral("摘要%1").arg(i), QString::number((i * 7919) % 3001) + QStringLiteral(".5")});
+        }
+        sqlite::exec(db, QStringLiteral("commit"));
+        d->reloadLedger(QStringLiteral("1"));
+        StandingQuery* q = d->Query_qx_ab;
+        QCOMPARE(q->rowCount(), 3000);
+        // Rows far apart, in any order of looking.
+        for (int row : {2999, 0, 1500, 257, 2998})
+            QCOMPARE(q->text(row, QStringLiteral("b3")), QStringLiteral("摘要%1").arg(3000 - row));
+        q->sortBy(QStringLiteral("b5"), Qt::AscendingOrder);
+        Money last = *Money::parse(QStringLiteral("-1"));
+        for (int row = 0; row < q->rowCount(); ++row) {
+            const Money m = *Money::parse(q->text(row, QStringLiteral("b5")));
+            QVERIFY2(!(m < last), qPrintable(QStringLiteral("row %1").arg(row)));
+            last = m;
+        }
+        // The selected record stays selected across a sort; deleting it removes exactly it.
+        q->setCurrentRow(1234);
+        const QString bid = q->text(QStringLiteral("bid"));
+        q->sortBy(QStringLiteral("b3"), Qt::DescendingOrder);
+        QCOMPARE(q->text(QStringLiteral("bid")), bid);
+        q->deleteCurrent();
+        QCOMPARE(q->rowCount(), 2999);
+        QCOMPARE(QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("select count(*) from qx_ab where bid = ?"), {bid}),
+                 QStringLiteral("0"));
+        QVERIFY(q->text(QStringLiteral("bid")) != bid);
     }
 
     void upgradeDoesNothingUnlessAsked_data()
