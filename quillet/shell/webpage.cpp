@@ -86,7 +86,8 @@ QString elementText(const QString& html, const QString& id)
     // Tags out, entities decoded: the text a reader would see.
     QTextDocument text;
     text.setHtml(html.mid(start, end - start));
-    return text.toPlainText().trimmed();
+    const QString inner = text.toPlainText().trimmed();
+    return inner.isNull() ? QString(QLatin1String("")) : inner;
 }
 
 void prepareNewsBrowser(QTextBrowser* browser)
