@@ -116,7 +116,14 @@ void write(const QString& fileName, const QString& section, const QString& key, 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw WriteError(QStringLiteral("无法写入设置文件 %1: %2").arg(path, file.errorString()));
-    file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    const QByteArray content = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    // QSaveFile does not notice a buffer that fails to reach the disk when it commits (a full
+    // disk would replace the file with an empty one): push it out and check before renaming.
+    if (file.write(content) != content.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw WriteError(QStringLiteral("无法写入设置文件 %1: %2").arg(path, reason));
+    }
     if (!file.commit())
         throw WriteError(QStringLiteral("无法写入设置文件 %1: %2").arg(path, file.errorString()));
 }
