@@ -402,8 +402,13 @@ void StandingQuery::sortLazy(int col, bool asc)
     std::string arena;
     QVector<qint64> starts(n, -1);
     QVector<quint32> lengths(n, 0);
+    // Order does not matter here, so the statement's own ORDER BY is left out.
+    static const QRegularExpression trailingOrder(QStringLiteral("\\s+order\\s+by\\s+[\\w\\s,]+$"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    QString unordered = sql_;
+    unordered.remove(trailingOrder);
     sqlite::Statement st(handle(connection_), QStringLiteral("select %1, %2 from (%3)")
-                                                  .arg(quoted(keyField_), quoted(fields_[col]), sql_));
+                                                  .arg(quoted(keyField_), quoted(fields_[col]), unordered));
     for (int i = 0; i < params_.size(); ++i)
         st.bind(i + 1, params_[i]);
     while (st.step()) {
