@@ -1,0 +1,572 @@
+#include "fixture.h"
+#include "tempprogramfolder.h"
+
+#include "platform/inifile.h"
+#include "platform/instanceguard.h"
+#include "platform/launcher.h"
+#include "platform/names.h"
+#include "quillet_backup/archive.h"
+#include "quillet_backup/busyindicator.h"
+#include "quillet_backup/seams.h"
+#include "quillet_backup/tfr_beifen.h"
+#include "quillet_backup/tfr_end.h"
+#include "quillet_backup/tfr_huifu.h"
+#include "quillet_backup/tfr_wel.h"
+#include "quillet_backup/tmain.h"
+#include "quillet_backup/tsetbackup.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+using backup::Tmain;
+
+namespace {
+
+const QDateTime kMoment(QDate(2024, 3, 9), QTime(9, 5, 1));
+
+// One backup tool on a program folder of its own: data files, a backup folder with a Chinese
+// name and blanks, backupset.ini pointing at it, and a home folder for the default.
+class Tool {
+public:
+    explicit Tool(bool withSettings = true)
+        : oldHome_(qgetenv("HOME")), oldConfig_(qgetenv("XDG_CONFIG_HOME")),
+          backups(folder.file(QStringLiteral("备份 数据 2024")))
+    {
+        qputenv("HOME", QFile::encodeName(folder.file(QStringLiteral("home"))));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.file(QStringLiteral("home/.config"))));
+        QDir().mkpath(backups);
+        fixture::makeDataFiles(folder.path(), QStringLiteral("当前账本"));
+        if (withSettings)
+            folder.writeFile(names::kBackupSettings, "[set_dir]\nmldir=" + backups.toUtf8() + "\n[set_tishi]\nztc=1\n");
+        backup::setClock([] { return kMoment; });
+    }
+    ~Tool()
+    {
+        main.reset();
+        backup::setClock({});
+        backup::setFolderChooser({});
+        backup::setCloseTimeout(15000);
+        launcher::setDesktopHook({});
+        qputenv("HOME", oldHome_);
+        if (oldConfig_.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig_);
+    }
+
+    Tmain* open()
+    {
+        main = std::make_unique<Tmain>();
+        main->show();
+        return main.get();
+    }
+    // The timers as the program has them are checked once; the cases run without the waits.
+    void noWaiting()
+    {
+        main->Fr_beifen1->Timer1->setInterval(0);
+        main->Fr_huifu1->Timer1->setInterval(0);
+    }
+    QString archive(const QString& name) const { return QDir(backups).filePath(name); }
+    // An archive of other data files, marked so a restore shows.
+    QString makeArchive(const QString& marker)
+    {
+        const QString staging = folder.file(QStringLiteral("staging"));
+        QDir().mkpath(staging);
+        fixture::makeDataFiles(staging, marker, 10);
+        return backup::writeBackup(staging, backups, kMoment.addSecs(-3600));
+    }
+    QMap<QString, QByteArray> dataFiles() const
+    {
+        QMap<QString, QByteArray> files;
+        for (const QString& name : backup::dataFiles())
+            files.insert(name, folder.readFile(name));
+        return files;
+    }
+
+    TempProgramFolder folder;
+
+private:
+    QByteArray oldHome_;
+    QByteArray oldConfig_;
+
+public:
+    QString backups;
+    std::unique_ptr<Tmain> main;
+};
+
+void click(QAbstractButton* button)
+{
+    QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void clickItem(QListWidget* list, int row)
+{
+    QListWidgetItem* item = list->item(row);
+    QVERIFY(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+// Runs act once the settings dialog runs its own loop; act must close it.
+void whileDialogOpen(Tmain* main, std::function<void(backup::Tsetbackup*)> act)
+{
+    QTimer::singleShot(0, main, [main, act] {
+        QVERIFY(main->setbackup->isVisible());
+        act(main->setbackup);
+        if (main->setbackup->isVisible())
+            main->setbackup->reject();
+    });
+}
+
+QStringList listed(const QListWidget* list)
+{
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        names << list->item(i)->text();
+    return names;
+}
+
+bool onEndPanel(Tmain* main, QWidget* panel)
+{
+    backup::TFr_end* end = main->Fr_end1;
+    return main->currentPage() == end && !panel->isHidden() &&
+           int(!end->pl_ok_beifen->isHidden()) + int(!end->pl_ok_huifu->isHidden()) + int(!end->pl_end->isHidden()) ==
+               1;
+}
+
+} // namespace
+
+class TestBackupWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startPageShowsTheSettings_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<bool>("defaultFolder");
+        QTest::addColumn<QString>("reminder");
+        QTest::newRow("reminder on") << QByteArray("[set_dir]\nmldir=%1\n[set_tishi]\nztc=1\n") << false
+                                     << QStringLiteral("每天软件第一次运行时");
+        QTest::newRow("reminder off") << QByteArray("[set_tishi]\nztc=0\n[set_dir]\nmldir=%1\n") << false
+                                      << QStringLiteral("无提示");
+        QTest::newRow("other value") << QByteArray("[set_dir]\nmldir=%1\n[set_tishi]\nztc=2\n") << false << QString();
+        QTest::newRow("no file") << QByteArray() << true << QString();
+    }
+
+    void startPageShowsTheSettings()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(bool, defaultFolder);
+        QFETCH(QString, reminder);
+        Tool tool(false);
+        if (!ini.isEmpty())
+            tool.folder.writeFile(names::kBackupSettings, QString::fromUtf8(ini).arg(tool.backups).toUtf8());
+        Tmain* main = tool.open();
+
+        QCOMPARE(main->windowTitle(), QStringLiteral("CorvaneQuillmate 备份工具"));
+        QCOMPARE(main->size(), QSize(572, 360));
+        QCOMPARE(main->currentPage(), main->Fr_wel1);
+        QVERIFY(main->Fr_beifen1->isHidden() && main->Fr_huifu1->isHidden() && main->Fr_end1->isHidden());
+        auto* banner = main->findChild<QLabel*>(QStringLiteral("banner"));
+        QVERIFY(banner);
+        QCOMPARE(banner->height(), 56);
+        QCOMPARE(banner->text(), QStringLiteral("管理和设置您的备份数据"));
+
+        const QString expectedFolder =
+            defaultFolder ? tool.folder.file(QStringLiteral("home/Documents/Quillmate 备份")) : tool.backups;
+        QCOMPARE(main->Fr_wel1->ed_mldir->text(), expectedFolder);
+        QCOMPARE(main->Fr_wel1->lb_tishi->text(), reminder);
+        QCOMPARE(main->setbackup->windowTitle(), QStringLiteral("设 置"));
+        QCOMPARE(main->setbackup->size(), QSize(382, 205));
+        // The dialog shows what is stored: an empty folder stays empty there.
+        QCOMPARE(main->setbackup->bsSkinEdit1->text(), defaultFolder ? QString() : tool.backups);
+        QCOMPARE(main->setbackup->bsSkinCheckRadioBox1->isChecked(), reminder != QStringLiteral("无提示"));
+    }
+
+    void backupFromTheStartPage_data()
+    {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("9 o'clock") << QTime(9, 0, 0) << QStringLiteral("zuqquillet 2024-03-09 9_00_00.zip");
+        QTest::newRow("10 o'clock") << QTime(10, 0, 0) << QStringLiteral("zuqquillet 2024-03-09 10_00_00.zip");
+    }
+
+    void backupFromTheStartPage()
+    {
+        QFETCH(QTime, time);
+        QFETCH(QString, expected);
+        Tool tool;
+        backup::setClock([time] { return QDateTime(kMoment.date(), time); });
+        Tmain* main = tool.open();
+        backup::TFr_beifen* page = main->Fr_beifen1;
+        QCOMPARE(page->Timer1->interval(), 3000);
+        QVERIFY(page->Timer1->isSingleShot());
+        QCOMPARE(page->bsSkinStdLabel1->text(), QStringLiteral("正在备份数据，请稍后...."));
+
+        // First the page with its turning wheel, no archive yet.
+        click(main->Fr_wel1->bsSkinButton1);
+        QCOMPARE(main->currentPage(), page);
+        QVERIFY(page->Timer1->isActive());
+        QVERIFY(page->Image1->isVisible());
+        const int step = page->Image1->step();
+        QTRY_VERIFY(page->Image1->step() != step || !page->Timer1->isActive());
+        page->Timer1->setInterval(0);
+        page->Timer1->start();
+
+        QTRY_VERIFY(onEndPanel(main, main->Fr_end1->pl_ok_beifen));
+        QCOMPARE(main->Fr_end1->lb_filename->text(), expected);
+        QCOMPARE(main->Fr_end1->lb_folder->text(), tool.backups);
+        QCOMPARE(QDir(tool.backups).entryList(QDir::Files | QDir::Hidden), QStringList{expected});
+        QVERIFY(!page->Timer1->isActive());
+
+        // A second backup in the same second keeps the first.
+        click(main->Fr_end1->bt_fanhui);
+        QCOMPARE(main->currentPage(), main->Fr_wel1);
+        click(main->Fr_wel1->bsSkinButton1);
+        QTRY_VERIFY(onEndPanel(main, main->Fr_end1->pl_ok_beifen));
+        const QString second = main->Fr_end1->lb_filename->text();
+        QCOMPARE(second, expected.chopped(4) + QStringLiteral(" (2).zip"));
+        QVERIFY(QFile::exists(tool.archive(second)));
+        QVERIFY(QFile::exists(tool.archive(expected)));
+    }
+
+    void backupIntoTheDefaultFolder()
+    {
+        Tool tool(false);
+        Tmain* main = tool.open();
+        tool.noWaiting();
+        const QString folder = tool.folder.file(QStringLiteral("home/Documents/Quillmate 备份"));
+        QVERIFY(!QFileInfo::exists(folder));
+        click(main->Fr_wel1->bsSkinButton1);
+        QTRY_VERIFY(onEndPanel(main, main->Fr_end1->pl_ok_beifen));
+        QCOMPARE(main->Fr_end1->lb_folder->text(), folder);
+        QVERIFY(QFile::exists(QDir(folder).filePath(main->Fr_end1->lb_filename->text())));
+    }
+
+    void backupFailuresEndOnTheErrorPanel_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("folder deleted after it was chosen") << QStringLiteral("folder");
+        QTest::newRow("a data file is missing") << QStringLiteral("file");
+    }
+
+    void backupFailuresEndOnTheErrorPanel()
+    {
+        QFETCH(QString, fault);
+        Tool tool;
+        Tmain* main = tool.open();
+        tool.noWaiting();
+        if (fault == QLatin1String("folder"))
+            QVERIFY(QDir(tool.backups).removeRecursively());
+        else
+            QVERIFY(QFile::remove(tool.folder.file(names::kDetailFile)));
+        const auto before = fixture::contents(tool.folder.path());
+
+        click(main->Fr_wel1->bsSkinButton1);
+        QTRY_VERIFY(onEndPanel(main, main->Fr_end1->pl_end));
+        QVERIFY(!main->Fr_end1->lb_reason->text().isEmpty());
+        QCOMPARE(fixture::contents(tool.folder.path()), before);
+        click(main->Fr_end1->bt_fanhui);
+        QCOMPARE(main->currentPage(), main->Fr_wel1);
+    }
+
+    void listingChoosingAndGoingBack()
+    {
+        Tool tool;
+        const QString a = tool.makeArchive(QStringLiteral("甲"));
+        const QString b = backup::writeBackup(tool.folder.path(), tool.backups, kMoment);
+        fixture::writeFile(tool.archive(QStringLiteral("notes.zip")), "x");
+        QVERIFY(QDir(tool.backups).mkdir(QStringLiteral("zuqquillet folder.zip")));
+        Tmain* main = tool.open();
+        backup::TFr_huifu* page = main->Fr_huifu1;
+
+        for (int visit = 0; visit < 2; ++visit) {
+            click(main->Fr_wel1->bsSkinButton2);
+            QCOMPARE(main->currentPage(), page);
+            QCOMPARE(listed(page->bsSkinListBox1), QStringList({a, b}));
+            QVERIFY(page->bsSkinGroupBox2->isHidden());
+            QVERIFY(!page->bsSkinSpeedButton2->isEnabled());
+            QVERIFY(page->chosen().isEmpty());
+
+            clickItem(page->bsSkinListBox1, 1);
+            QCOMPARE(page->chosen(), b);
+            QCOMPARE(page->lb_name->text(), b);
+            QVERIFY(page->bsSkinGroupBox2->isVisible());
+            QVERIFY(page->bsSkinSpeedButton2->isEnabled());
+
+            click(page->bsSkinSpeedButton3);
+            QCOMPARE(main->currentPage(), main->Fr_wel1);
+            QCOMPARE(page->bsSkinListBox1->count(), 0);
+            QVERIFY(page->chosen().isEmpty());
+            QVERIFY(page->bsSkinGroupBox2->isHidden());
+        }
+        // A click below the last entry selects nothing and changes nothing.
+        click(main->Fr_wel1->bsSkinButton2);
+        QTest::mouseClick(page->bsSkinListBox1->viewport(), Qt::LeftButton, {},
+                          QPoint(5, page->bsSkinListBox1->viewport()->height() - 3));
+        QVERIFY(page->chosen().isEmpty());
+        QVERIFY(!page->bsSkinSpeedButton2->isEnabled());
+        // Keyboard users choose with the arrow keys.
+        page->bsSkinListBox1->setFocus();
+        QTest::keyClick(page->bsSkinListBox1, Qt::Key_Down);
+        QTest::keyClick(page->bsSkinListBox1, Qt::Key_Down);
+        QVERIFY(!page->chosen().isEmpty());
+        QVERIFY(page->bsSkinSpeedButton2->isEnabled());
+    }
+
+    void restoreFromTheWindow()
+    {
+        Tool tool;
+        const QString name = tool.makeArchive(QStringLiteral("备份时的账本"));
+        Tmain* main = tool.open();
+        backup::TFr_huifu* page = main->Fr_huifu1;
+        QCOMPARE(page->Timer1->interval(), 1000);
+        QVERIFY(page->Timer1->isSingleShot());
+        page->Timer1->setInterval(60000);
+
+        click(main->Fr_wel1->bsSkinButton2);
+        clickItem(page->bsSkinListBox1, 0);
+        QCOMPARE(page->chosen(), name);
+        click(page->bsSkinSpeedButton2);
+        // Waiting for the timer: quillet's guard is ours, so it cannot start half-way, and the
+        // page cannot be left.
+        QVERIFY(page->Timer1->isActive());
+        QVERIFY(!page->bsSkinSpeedButton2->isEnabled());
+        QVERIFY(!page->bsSkinSpeedButton3->isEnabled());
+        QCOMPARE(fixture::marker(tool.folder.path()), QStringLiteral("当前账本"));
+        {
+            InstanceGuard quillet(names::kInstanceGuard);
+            QVERIFY(!quillet.tryAcquire());
+        }
+        page->Timer1->setInterval(0);
+        page->Timer1->start();
+
+        QTRY_VERIFY(onEndPanel(main, main->Fr_end1->pl_ok_huifu));
+        QCOMPARE(fixture::marker(tool.folder.path()), QStringLiteral("备份时的账本"));
+        QCOMPARE(page->bsSkinListBox1->count(), 0);
+        QVERIFY(page->chosen().isEmpty());
+        QVERIFY(page->bsSkinGroupBox2->isHidden());
+        InstanceGuard quillet(names::kInstanceGuard);
+        QVERIFY(quillet.tryAcquire());
+    }
+
+    void restoreFailuresChangeNothing_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("archive deleted after listing") << QStringLiteral("deleted");
+        QTest::newRow("archive with a path out of the folder") << QStringLiteral("hostile");
+        QTest::newRow("quillet does not close") << QStringLiteral("stuck");
+    }
+
+    void restoreFailuresChangeNothing()
+    {
+        QFETCH(QString, fault);
+        Tool tool;
+        const QString name = tool.makeArchive(QStringLiteral("备份"));
+        if (fault == QLatin1String("hostile")) {
+            auto entries = fixture::dataEntries(tool.folder.file(QStringLiteral("staging")));
+            entries[1].name = QStringLiteral("../") + entries[1].name;
+            fixture::writeZip(tool.archive(name), entries);
+        }
+        Tmain* main = tool.open();
+        tool.noWaiting();
+        backup::TFr_huifu* page = main->Fr_huifu1;
+        // Someone holds quillet's guard and does not answer a close request.
+        InstanceGuard stuck(names::kInstanceGuard);
+        if (fault == QLatin1String("stuck")) {
+            QVERIFY(stuck.tryAcquire());
+            backup::setCloseTimeout(300);
+        }
+        auto before = fixture::contents(tool.folder.path());
+        const QString escaped = QDir(QFileInfo(tool.folder.path()).absolutePath()).filePath(names::kMainFile);
+        const bool escapedBefore = QFileInfo::exists(escaped);
+
+        click(main->Fr_wel1->bsSkinButton2);
+        clickItem(page->bsSkinListBox1, 0);
+        if (fault == QLatin1String("deleted")) {
+            QVERIFY(QFile::remove(tool.archive(name)));
+            before.remove(QDir(tool.folder.path()).relativeFilePath(tool.archive(name)));
+        }
+        click(page->bsSkinSpeedButton2);
+        QTRY_VERIFY(onEndPanel(main, main->Fr_end1->pl_end));
+        QVERIFY(!main->Fr_end1->lb_reason->text().isEmpty());
+        QCOMPARE(fixture::contents(tool.folder.path()), before);
+        QCOMPARE(QFileInfo::exists(escaped), escapedBefore);
+        QCOMPARE(page->bsSkinListBox1->count(), 0);
+        QVERIFY(page->bsSkinSpeedButton3->isEnabled());
+    }
+
+    void settingsRoundTrip()
+    {
+        Tool tool(false);
+        Tmain* main = tool.open();
+        const QString chosen = tool.folder.file(QStringLiteral("新的 备份 文件夹"));
+        QString prompt;
+        backup::setFolderChooser([&](QWidget*, const QString& p, const QString&) {
+            prompt = p;
+            return chosen;
+        });
+        whileDialogOpen(main, [](backup::Tsetbackup* dialog) {
+            QVERIFY(dialog->bsSkinEdit1->text().isEmpty());
+            QVERIFY(dialog->bsSkinCheckRadioBox1->isChecked());
+            click(dialog->bsSkinSpeedButton1);
+            click(dialog->bsSkinButton1);
+        });
+        click(main->Fr_wel1->bsSkinSpeedButton2);
+        QCOMPARE(prompt, QStringLiteral("请选择目录"));
+        QVERIFY(!main->setbackup->isVisible());
+        QCOMPARE(ini::read(names::kBackupSettings, QStringLiteral("set_dir"), QStringLiteral("mldir")), chosen);
+        QCOMPARE(ini::read(names::kBackupSettings, QStringLiteral("set_tishi"), QStringLiteral("ztc")),
+                 QStringLiteral("1"));
+        QCOMPARE(main->Fr_wel1->ed_mldir->text(), chosen);
+        QCOMPARE(main->Fr_wel1->lb_tishi->text(), QStringLiteral("每天软件第一次运行时"));
+
+        // A cancelled chooser changes nothing.
+        backup::setFolderChooser([](QWidget*, const QString&, const QString&) { return QString(); });
+        whileDialogOpen(main, [&](backup::Tsetbackup* dialog) {
+            click(dialog->bsSkinSpeedButton1);
+            QCOMPARE(dialog->bsSkinEdit1->text(), chosen);
+            click(dialog->bsSkinButton2);
+        });
+        click(main->Fr_wel1->bsSkinSpeedButton2);
+
+        // A new backup goes to the chosen folder.
+        QDir().mkpath(chosen);
+        tool.noWaiting();
+        click(main->Fr_wel1->bsSkinButton1);
+        QTRY_VERIFY(onEndPanel(main, main->Fr_end1->pl_ok_beifen));
+        QCOMPARE(backup::listArchives(chosen).size(), 1);
+    }
+
+    void confirmingUntouchedWritesDefaults()
+    {
+        Tool tool(false);
+        Tmain* main = tool.open();
+        whileDialogOpen(main, [](backup::Tsetbackup* dialog) { click(dialog->bsSkinButton1); });
+        click(main->Fr_wel1->bsSkinSpeedButton2);
+        const QByteArray text = tool.folder.readFile(names::kBackupSettings);
+        QVERIFY2(text.contains("[set_dir]\nmldir=\n"), text.constData());
+        QVERIFY2(text.contains("[set_tishi]\nztc=1\n"), text.constData());
+    }
+
+    void cancelKeepsEditsForALaterConfirm()
+    {
+        Tool tool;
+        Tmain* main = tool.open();
+        whileDialogOpen(main, [](backup::Tsetbackup* dialog) {
+            QVERIFY(dialog->bsSkinCheckRadioBox1->isChecked());
+            QCheckBox* box = dialog->bsSkinCheckRadioBox1;
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+            QVERIFY(!box->isChecked());
+            click(dialog->bsSkinButton2);
+        });
+        click(main->Fr_wel1->bsSkinSpeedButton2);
+        QCOMPARE(ini::read(names::kBackupSettings, QStringLiteral("set_tishi"), QStringLiteral("ztc")),
+                 QStringLiteral("1"));
+        QCOMPARE(main->Fr_wel1->lb_tishi->text(), QStringLiteral("每天软件第一次运行时"));
+
+        whileDialogOpen(main, [](backup::Tsetbackup* dialog) {
+            QVERIFY(!dialog->bsSkinCheckRadioBox1->isChecked());
+            click(dialog->bsSkinButton1);
+        });
+        click(main->Fr_wel1->bsSkinSpeedButton2);
+        QCOMPARE(ini::read(names::kBackupSettings, QStringLiteral("set_tishi"), QStringLiteral("ztc")),
+                 QStringLiteral("0"));
+        QCOMPARE(main->Fr_wel1->lb_tishi->text(), QStringLiteral("无提示"));
+    }
+
+    void failedSaveIsShownInTheDialog()
+    {
+        Tool tool(false);
+        // A folder where the settings file should be: it cannot be replaced.
+        QVERIFY(QDir().mkpath(tool.folder.file(names::kBackupSettings)));
+        Tmain* main = tool.open();
+        bool stayedOpen = false;
+        QString shown;
+        whileDialogOpen(main, [&](backup::Tsetbackup* dialog) {
+            click(dialog->bsSkinButton1);
+            stayedOpen = dialog->isVisible();
+            shown = dialog->lb_error->isVisible() ? dialog->lb_error->text() : QString();
+            click(dialog->bsSkinButton2);
+        });
+        click(main->Fr_wel1->bsSkinSpeedButton2);
+        QVERIFY(stayedOpen);
+        QVERIFY2(shown.startsWith(QStringLiteral("设置未能保存")), qPrintable(shown));
+        QCOMPARE(main->Fr_wel1->lb_tishi->text(), QString());
+    }
+
+    void everyControlIsNamedAndReachable()
+    {
+        Tool tool;
+        Tmain* main = tool.open();
+        QStringList problems;
+        QList<QWidget*> controls;
+        for (QWidget* w : main->findChildren<QWidget*>()) {
+            if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QListWidget*>(w))
+                controls << w;
+        }
+        QVERIFY(controls.size() >= 15);
+        for (QWidget* w : controls) {
+            if (w->accessibleName().isEmpty())
+                problems << w->objectName() + QStringLiteral(" has no accessible name");
+            if (!(w->focusPolicy() & Qt::TabFocus))
+                problems << w->objectName() + QStringLiteral(" cannot be reached by Tab");
+            if (w->objectName().isEmpty())
+                problems << w->metaObject()->className() + QStringLiteral(" without object name");
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+
+        const QMap<QString, QString> captions{{QStringLiteral("bsSkinButton1"), QStringLiteral("立即备份数据")},
+                                              {QStringLiteral("bsSkinButton2"), QStringLiteral("从备份恢复数据")},
+                                              {QStringLiteral("bsSkinSpeedButton2"), QStringLiteral("设置")},
+                                              {QStringLiteral("bsSkinSpeedButton3"), QStringLiteral("问题反馈")}};
+        for (auto it = captions.begin(); it != captions.end(); ++it)
+            QCOMPARE(main->Fr_wel1->findChild<QAbstractButton*>(it.key())->text(), it.value());
+        QCOMPARE(main->Fr_huifu1->bsSkinSpeedButton2->text(), QStringLiteral("开始恢复"));
+        QCOMPARE(main->Fr_huifu1->bsSkinSpeedButton3->text(), QStringLiteral("返回"));
+        QCOMPARE(main->Fr_huifu1->bsSkinGroupBox1->title(), QStringLiteral("请选择需要恢复的数据"));
+        QCOMPARE(main->Fr_huifu1->bsSkinGroupBox2->title(), QStringLiteral("您已选中的数据包"));
+        QCOMPARE(main->Fr_end1->bt_fanhui->accessibleName(), QStringLiteral("返 回"));
+        QCOMPARE(main->Fr_end1->bt_guanbi->accessibleName(), QStringLiteral("关 闭"));
+        QCOMPARE(main->setbackup->bsSkinButton1->text(), QStringLiteral("确  定"));
+        QCOMPARE(main->setbackup->bsSkinButton2->text(), QStringLiteral("取  消"));
+        QCOMPARE(main->setbackup->bsSkinSpeedButton1->text(), QStringLiteral("更改"));
+        QCOMPARE(main->setbackup->bsSkinCheckRadioBox1->text(), QStringLiteral("每天软件第一次运行时"));
+    }
+
+    void folderForumAndClose()
+    {
+        Tool tool;
+        Tmain* main = tool.open();
+        QList<QUrl> opened;
+        launcher::setDesktopHook([&](const QUrl& url) { opened << url; });
+        click(main->Fr_wel1->bsSkinSpeedButton1);
+        click(main->Fr_wel1->bsSkinSpeedButton3);
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(opened[0], QUrl::fromLocalFile(tool.backups));
+        QVERIFY2(opened[1].scheme().startsWith(QLatin1String("http")) &&
+                     opened[1].path().endsWith(QLatin1String("forum/")),
+                 qPrintable(opened[1].toString()));
+
+        tool.noWaiting();
+        click(main->Fr_wel1->bsSkinButton1);
+        QTRY_VERIFY(onEndPanel(main, main->Fr_end1->pl_ok_beifen));
+        click(main->Fr_end1->bt_guanbi);
+        QVERIFY(!main->isVisible());
+    }
+};
+
+QTEST_MAIN(TestBackupWindow)
+#include "tst_backup_window.moc"
