@@ -1,0 +1,325 @@
+// The welcome frame: its boxes, the login box and password check, the shortcuts and links.
+#include "quilletsession.h"
+
+#include "platform/launcher.h"
+#include "quillet/books/tfr_zhangben.h"
+#include "quillet/data/datamodule2.h"
+#include "quillet/data/standingquery.h"
+#include "quillet/entries/tnew_shouru.h"
+#include "quillet/entries/tnew_zhichu.h"
+#include "quillet/info/thelp.h"
+#include "quillet/info/thezi.h"
+#include "quillet/reports/tfr_shouru.h"
+#include "quillet/reports/tfr_zhichu.h"
+#include "quillet/security/password.h"
+#include "quillet/shell/addresses.h"
+#include "quillet/shell/navigationbar.h"
+#include "quillet/shell/tfr_wel.h"
+#include "quillet/shell/tmain.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+
+namespace {
+
+const QString kWrong = QStringLiteral("您输入的密码错误");
+
+// A shown main window whose password row holds this stored text and switch.
+struct Welcome {
+    explicit Welcome(const QString& stored = QString(), const QString& ub2 = QStringLiteral("0"))
+    {
+        QuilletSession::sql(TDataModule2::conn_qx_u, QStringLiteral("update qx_ub set ub1 = ?, ub2 = ?, ub4 = ?"),
+                            {stored.isNull() ? QStringLiteral("") : stored, ub2, ub2});
+        forms().DataModule2->Query_qx_ub->reopen();
+        QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2026-12-01"),
+                                  QStringLiteral("房租"), QStringLiteral("张三"), {QStringLiteral("100")});
+        QuilletSession::addRecord(QStringLiteral("2"), QStringLiteral("支出"), QStringLiteral("2026-12-02"),
+                                  QStringLiteral("纸张"), QStringLiteral("李四"), {QStringLiteral("5")});
+        s.showMain();
+    }
+    QuilletSession s;
+    Tmain* m = forms().main;
+    TFr_wel* wel = forms().main->Fr_wel1;
+
+    void type(const QString& text) const
+    {
+        wel->Pass_edit->setFocus();
+        QTest::keyClicks(wel->Pass_edit, text);
+        QTest::keyClick(wel->Pass_edit, Qt::Key_Return);
+    }
+    bool onlyVisible(QWidget* frame) const
+    {
+        for (QWidget* f : QList<QWidget*>{m->Fr_wel1, m->Fr_zhangben1, m->Fr_shouru1, m->Fr_zhichu1}) {
+            if (f->isVisible() != (f == frame))
+                return false;
+        }
+        return true;
+    }
+    int ledgerRows() const { return forms().DataModule2->Query_qx_ab->rowCount(); }
+};
+
+} // namespace
+
+class TestWelcome : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void layout();
+    void passwordHash();
+    void login_data();
+    void login();
+    void lockButtonLocksAgain();
+    void blanksNeverEnter();
+    void shortcuts_data();
+    void shortcuts();
+    void linksWorkWhileLocked();
+};
+
+void TestWelcome::init()
+{
+    Tmain::internetState = [] { return connectivity::State::Offline; };
+}
+
+void TestWelcome::cleanup()
+{
+    Tmain::internetState = [] { return connectivity::internetState(); };
+    launcher::setDesktopHook({});
+}
+
+void TestWelcome::layout()
+{
+    Welcome w;
+    TFr_wel* wel = w.wel;
+    QCOMPARE(wel->bsSkinGroupBox2->title(), QStringLiteral("功能导览"));
+    QCOMPARE(wel->bsSkinGroupBox2->geometry(), QRect(24, 88, 313, 175));
+    QCOMPARE(wel->bsSkinGroupBox1->title(), QStringLiteral("软件已锁定"));
+    QCOMPARE(wel->bsSkinGroupBox1->geometry(), QRect(24, 88, 313, 177));
+    QCOMPARE(wel->bsSkinGroupBox3->title(), QStringLiteral("资 讯"));
+    QCOMPARE(wel->bsSkinGroupBox3->geometry(), QRect(352, 88, 193, 238));
+    QCOMPARE(wel->newsPanel->size(), QSize(191, 214));
+
+    for (QToolButton* b : {wel->Image10, wel->Image8, wel->Image9})
+        QCOMPARE(b->size(), QSize(69, 42));
+    QCOMPARE(wel->Image10->accessibleName(), QStringLiteral("收入"));
+    QCOMPARE(wel->Image8->accessibleName(), QStringLiteral("账本"));
+    QCOMPARE(wel->Image9->accessibleName(), QStringLiteral("支出"));
+    QCOMPARE(wel->bsSkinLinkImage2->accessibleName(), QStringLiteral("不会用？点这里查看 快速入门"));
+    QCOMPARE(wel->bsSkinLinkImage3->accessibleName(), QStringLiteral("您有任何意见或建议，请随时联系Corvane软件"));
+    QCOMPARE(wel->Image2->size(), QSize(172, 78));
+
+    QCOMPARE(wel->Pass_edit->maxLength(), 10);
+    QCOMPARE(wel->Pass_edit->echoMode(), QLineEdit::Password);
+    QCOMPARE(wel->passwordLabel->text(), QStringLiteral("密 码:"));
+    QCOMPARE(wel->passwordLabel->buddy(), static_cast<QWidget*>(wel->Pass_edit));
+    QCOMPARE(wel->bsSkinButton1->text(), QStringLiteral("  解  锁"));
+    QVERIFY(wel->bsSkinButton1->isDefault());
+    // The password input comes first, then the button.
+    QWidget* next = wel->Pass_edit->nextInFocusChain();
+    while (next && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    QCOMPARE(next, static_cast<QWidget*>(wel->bsSkinButton1));
+
+    // No context menu on the news page.
+    QCOMPARE(wel->WebBrowser1->contextMenuPolicy(), Qt::NoContextMenu);
+    QCOMPARE(wel->WebBrowser1->viewport()->contextMenuPolicy(), Qt::NoContextMenu);
+    QCOMPARE(wel->WebBrowser1->toPlainText().trimmed(), QStringLiteral("读取资讯失败，网络已断开"));
+    // The password row's texts are there but never shown.
+    QCOMPARE(wel->bsSkinDBText1->text(), QStringLiteral("0"));
+    QVERIFY(!wel->bsSkinDBText1->isVisible());
+    QVERIFY(!wel->bsSkinDBText2->isVisible());
+}
+
+void TestWelcome::passwordHash()
+{
+    const QString h = password::hash(QStringLiteral("abc"));
+    QVERIFY(h.startsWith(QStringLiteral("$argon2id$")));
+    QVERIFY(!h.contains(QStringLiteral("abc")));
+    // Salted: the same password never gives the same text twice.
+    QVERIFY(password::hash(QStringLiteral("abc")) != h);
+    QVERIFY(password::verify(QStringLiteral("abc"), h));
+    QVERIFY(!password::verify(QStringLiteral("abd"), h));
+    QCOMPARE(password::hash(QString()), QString());
+    QVERIFY(password::verify(QString(), QString()));
+    QVERIFY(!password::verify(QString(), h));
+    QVERIFY(!password::verify(QStringLiteral("x"), QString()));
+    // A damaged hash never matches.
+    QVERIFY(!password::verify(QStringLiteral("abc"), h.left(h.size() - 4)));
+    QVERIFY(password::verify(QStringLiteral("密码一二"), password::hash(QStringLiteral("密码一二"))));
+}
+
+void TestWelcome::login_data()
+{
+    QTest::addColumn<QString>("stored"); // "hash:" + password, or stored as is
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("unlocks");
+    QTest::newRow("right") << "hash:abc"
+                           << "abc" << true;
+    QTest::newRow("other case refused") << "hash:abc"
+                                        << "ABC" << false;
+    QTest::newRow("prefix refused") << "hash:abc"
+                                    << "ab" << false;
+    QTest::newRow("empty refused") << "hash:abc"
+                                   << "" << false;
+    QTest::newRow("ten characters") << "hash:Ab3$%xY9z0"
+                                    << "Ab3$%xY9z0" << true;
+    QTest::newRow("no password, empty input") << ""
+                                              << "" << true;
+    QTest::newRow("no password, some input") << ""
+                                             << "x" << false;
+    QTest::newRow("stored as typed is no hash") << "abc"
+                                                << "abc" << false;
+}
+
+void TestWelcome::login()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, unlocks);
+    if (stored.startsWith(QLatin1String("hash:")))
+        stored = password::hash(stored.mid(5));
+    Welcome w(stored, QStringLiteral("1"));
+    QVERIFY(!w.m->bsSkinButtonsBar1->isEnabled());
+    QVERIFY(w.wel->bsSkinGroupBox1->isVisible());
+    QVERIFY(!w.wel->bsSkinGroupBox2->isVisible());
+    w.m->Fr_zhangben1->reloadLedger(); // make a reload observable: nothing loaded
+    forms().DataModule2->Query_qx_ab->close();
+
+    w.type(typed);
+    QCOMPARE(w.wel->Pass_edit->text(), QString());
+    if (unlocks) {
+        QVERIFY(w.s.log.shown.isEmpty());
+        QVERIFY(w.m->bsSkinButtonsBar1->isEnabled());
+        QVERIFY(w.onlyVisible(w.m->Fr_zhangben1));
+        // The ledger of the current book, with the plain titles.
+        QCOMPARE(w.ledgerRows(), 1);
+        QCOMPARE(forms().DataModule2->Query_qx_ab->text(0, QStringLiteral("b3")), QStringLiteral("房租"));
+        auto* grid = child<QTableView>(w.m->Fr_zhangben1, QStringLiteral("bsSkinDBGrid1"));
+        QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("编号"));
+        QCOMPARE(grid->model()->headerData(10, Qt::Horizontal).toString(), QStringLiteral("应付账款"));
+    } else {
+        QCOMPARE(w.s.log.texts(messages::Kind::Information), QStringList{kWrong});
+        QVERIFY(!w.m->bsSkinButtonsBar1->isEnabled());
+        QVERIFY(w.onlyVisible(w.m->Fr_wel1));
+        QVERIFY(w.wel->bsSkinGroupBox1->isVisible());
+        QVERIFY(!forms().DataModule2->Query_qx_ab->isOpen());
+    }
+}
+
+void TestWelcome::lockButtonLocksAgain()
+{
+    Welcome w(password::hash(QStringLiteral("pw")), QStringLiteral("1"));
+    w.type(QStringLiteral("pw"));
+    QVERIFY(w.m->bsSkinButtonsBar1->isEnabled());
+    QTest::mouseClick(w.m->bsSkinSpeedButton3, Qt::LeftButton);
+    QVERIFY(w.onlyVisible(w.wel));
+    QVERIFY(!w.m->bsSkinButtonsBar1->isEnabled());
+    QVERIFY(w.wel->bsSkinGroupBox1->isVisible());
+    // And unlocks again with the same password.
+    w.type(QStringLiteral("pw"));
+    QVERIFY(w.m->bsSkinButtonsBar1->isEnabled());
+    QVERIFY(w.s.log.shown.isEmpty());
+}
+
+void TestWelcome::blanksNeverEnter()
+{
+    Welcome w(password::hash(QStringLiteral("abc")), QStringLiteral("1"));
+    QLineEdit* edit = w.wel->Pass_edit;
+    QTest::keyClicks(edit, QStringLiteral(" a b c "));
+    QCOMPARE(edit->text(), QStringLiteral("abc"));
+    QTest::keyClicks(edit, QStringLiteral("defghijklm"));
+    QCOMPARE(edit->text(), QStringLiteral("abcdefghij"));
+    edit->clear();
+    QApplication::clipboard()->setText(QStringLiteral("a bc"));
+    edit->paste();
+    QVERIFY(!edit->text().contains(QLatin1Char(' ')));
+    edit->clear();
+    // A password typed with blanks in between is the password without them.
+    w.type(QStringLiteral("a b c"));
+    QVERIFY(w.m->bsSkinButtonsBar1->isEnabled());
+    QVERIFY(w.s.log.shown.isEmpty());
+}
+
+void TestWelcome::shortcuts_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("dialog"); // empty: none
+    QTest::newRow("账本") << "Image8"
+                          << "";
+    QTest::newRow("收入") << "Image10"
+                          << "new_shouru";
+    QTest::newRow("支出") << "Image9"
+                          << "new_zhichu";
+}
+
+void TestWelcome::shortcuts()
+{
+    QFETCH(QString, picture);
+    QFETCH(QString, dialog);
+    Welcome w;
+    w.m->Fr_zhangben1->reloadLedger();
+    forms().DataModule2->Query_qx_ab->close();
+
+    QString opened;
+    QString bookId;
+    int rowsWhileOpen = -1;
+    bool ledgerUnder = false;
+    if (!dialog.isEmpty()) {
+        whenModal([&](QWidget* d) {
+            opened = d->objectName();
+            bookId = d == forms().new_shouru   ? forms().new_shouru->BookId
+                     : d == forms().new_zhichu ? forms().new_zhichu->BookId
+                                               : QString();
+            rowsWhileOpen = w.ledgerRows();
+            ledgerUnder = w.m->Fr_zhangben1->isVisible();
+            d->close();
+        });
+    }
+    QTest::mouseClick(child<QToolButton>(w.wel, picture), Qt::LeftButton);
+    QVERIFY(w.onlyVisible(w.m->Fr_zhangben1));
+    QCOMPARE(w.ledgerRows(), 1);
+    if (!dialog.isEmpty()) {
+        QCOMPARE(opened, dialog);
+        QCOMPARE(bookId, QStringLiteral("1"));
+        QCOMPARE(rowsWhileOpen, 1);
+        QVERIFY(ledgerUnder);
+    }
+}
+
+void TestWelcome::linksWorkWhileLocked()
+{
+    Welcome w(password::hash(QStringLiteral("abc")), QStringLiteral("1"));
+    QVERIFY(!w.m->bsSkinButtonsBar1->isEnabled());
+    QList<QUrl> opened;
+    launcher::setDesktopHook([&](const QUrl& u) { opened << u; });
+    QTest::mouseClick(w.wel->Image2, Qt::LeftButton);
+    QCOMPARE(opened, QList<QUrl>{addresses::homePage()});
+
+    const struct {
+        QToolButton* link;
+        QWidget* dialog;
+    } links[] = {{w.wel->bsSkinLinkImage2, forms().help}, {w.wel->bsSkinLinkImage3, forms().hezi}};
+    for (const auto& l : links) {
+        QWidget* modal = nullptr;
+        whenModal([&](QWidget* d) {
+            modal = d;
+            d->close();
+        });
+        QTest::mouseClick(l.link, Qt::LeftButton);
+        QCOMPARE(modal, l.dialog);
+    }
+    QVERIFY(!w.m->bsSkinButtonsBar1->isEnabled());
+    QVERIFY(w.onlyVisible(w.wel));
+}
+
+QTEST_MAIN(TestWelcome)
+#include "tst_welcome.moc"
