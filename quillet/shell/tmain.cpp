@@ -174,6 +174,8 @@ void Tmain::buildStatusBar()
     bsSkinSpeedButton3->setFixedWidth(25);
     bsSkinSpeedButton1 = statusButton(bsSkinStatusBar1, QStringLiteral("bsSkinSpeedButton1"),
                                       QStringLiteral("Corvane客服"), QStringLiteral("service"), true);
+    // The words fill the button; a picture beside them would cut them short.
+    bsSkinSpeedButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     bsSkinSpeedButton1->setFixedWidth(80);
     bsSkinStatusBar1->addWidget(bsSkinSpeedButton3);
     bsSkinStatusBar1->addWidget(bsSkinSpeedButton1);
@@ -312,6 +314,8 @@ void Tmain::applyLockRule()
         Fr_wel1->bsSkinGroupBox2->setVisible(false);
         Fr_wel1->bsSkinGroupBox1->setVisible(true);
         bsSkinButtonsBar1->setEnabled(false);
+        // Keyboard users land in the password input.
+        Fr_wel1->Pass_edit->setFocus();
     }
 }
 
