@@ -232,7 +232,7 @@ void checkDatabase(const QString& path, const QString& name)
         SQLITE_OK)
         throw BackupError(QStringLiteral("备份中的 %1 已损坏").arg(name));
     while (sqlite3_step(raw) == SQLITE_ROW)
-        tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)));
+        tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0))).toLower();
     sqlite3_finalize(raw);
     for (const QString& table : expectedTables(name)) {
         if (!tables.contains(table))
