@@ -122,11 +122,12 @@ QWidget* Tlist::buildPanel(List& list, Panel panel, const char* panelName, const
     grid->verticalHeader()->setFixedWidth(16);
     grid->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     title->setBuddy(grid);
+    grid->setAccessibleName(header); // item views do not take their name from a buddy label
 
     auto* choose = new QPushButton(QStringLiteral("选  择"), page);
     choose->setObjectName(QString::fromLatin1(chooseName));
     choose->setGeometry(160, 248, 121, 33);
-    choose->setDefault(true);
+    choose->setAutoDefault(false);
     auto* cancel = new QPushButton(QStringLiteral("取  消"), page);
     cancel->setObjectName(QString::fromLatin1(cancelName));
     cancel->setGeometry(296, 248, 81, 33);
@@ -156,6 +157,8 @@ void Tlist::showPanel(Panel panel)
 {
     caidan_zhaiyao->setVisible(panel == Summary);
     caidan_danwei->setVisible(panel == Counterparty);
+    // A dialog has one default button: the visible panel's "选  择".
+    (panel == Summary ? bsSkinButton1 : bsSkinButton3)->setDefault(true);
 }
 
 void Tlist::openFor(Panel panel)

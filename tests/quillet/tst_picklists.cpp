@@ -1,0 +1,492 @@
+#include "quilletsession.h"
+
+#include "quillet/books/tfr_zhangben.h"
+#include "quillet/data/datamodule2.h"
+#include "quillet/data/sqlite.h"
+#include "quillet/data/standingquery.h"
+#include "quillet/entries/tedit_shouru.h"
+#include "quillet/entries/tedit_zhichu.h"
+#include "quillet/entries/tlist.h"
+#include "quillet/entries/tnew_shouru.h"
+#include "quillet/entries/tnew_zhichu.h"
+#include "quillet/shell/application.h"
+#include "quillet/shell/tmain.h"
+#include "quillet/widgets/amountinput.h"
+#include "quillet/widgets/dbgrid.h"
+
+#include <QAccessible>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSqlDatabase>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+
+using messages::Kind;
+
+namespace {
+
+const QString kPick = TDataModule2::conn_qx_f;
+
+struct PanelNames {
+    QString table;
+    QString panel;
+    QString other;
+    QString grid;
+    QString navigator;
+    QString choose;
+    QString cancel;
+    QString input;      // the entry dialogs' input it fills
+    QString otherInput; // the one it leaves alone
+};
+
+PanelNames names(Tlist::Panel panel)
+{
+    if (panel == Tlist::Summary)
+        return {"a1",
+                "caidan_zhaiyao",
+                "caidan_danwei",
+                "bsSkinDBGrid2",
+                "bsSkinDBNavigator2",
+                "bsSkinButton1",
+                "bsSkinButton2",
+                "bsSkinEdit4",
+                "bsSkinEdit5"};
+    return {"a2",
+            "caidan_danwei",
+            "caidan_zhaiyao",
+            "bsSkinDBGrid1",
+            "bsSkinDBNavigator1",
+            "bsSkinButton3",
+            "bsSkinButton4",
+            "bsSkinEdit5",
+            "bsSkinEdit4"};
+}
+
+// A session with a pick list filled (oldest first, so the list shows them newest first) and
+// Tlist showing that panel.
+struct Lists {
+    QuilletSession s;
+    Tlist* list;
+    Tlist::Panel panel;
+    PanelNames n;
+
+    explicit Lists(Tlist::Panel p, const QStringList& items = {}) : list(s.f().list), panel(p), n(names(p))
+    {
+        for (const QString& item : items)
+            QuilletSession::sql(kPick, QStringLiteral("insert into %1 (z1) values (?)").arg(n.table), {item});
+        query()->reopen();
+        list->showPanel(panel);
+        list->show();
+    }
+    StandingQuery* query() const { return panel == Tlist::Summary ? s.data()->Query_qx_a1 : s.data()->Query_qx_a2; }
+    DbGrid* grid() const { return child<DbGrid>(list, n.grid); }
+    QAbstractButton* nav(const char* button) const
+    {
+        return child<QAbstractButton>(child<QWidget>(list, n.navigator), QString::fromLatin1(button));
+    }
+    QStringList stored() const
+    {
+        sqlite::Statement st(sqlite::handleOf(QSqlDatabase::database(kPick, false)),
+                             QStringLiteral("select z1 from %1 order by zid desc").arg(n.table));
+        QStringList out;
+        while (st.step())
+            out << st.text(0);
+        return out;
+    }
+    QList<EntryDialog*> dialogs() const
+    {
+        const Forms& f = s.f();
+        return {f.new_shouru, f.new_zhichu, f.edit_shouru, f.edit_zhichu};
+    }
+    void presetInputs() const
+    {
+        for (EntryDialog* d : dialogs()) {
+            d->bsSkinEdit4->setText(QStringLiteral("旧摘要"));
+            d->bsSkinEdit5->setText(QStringLiteral("旧单位"));
+        }
+    }
+    QStringList inputs(const QString& name) const
+    {
+        QStringList out;
+        for (EntryDialog* d : dialogs())
+            out << child<QLineEdit>(d, name)->text();
+        return out;
+    }
+    int currentRow() const { return grid()->currentIndex().row(); }
+    void wheel(int delta) const
+    {
+        QWidget* vp = grid()->viewport();
+        const QPointF at(20, 20);
+        QWheelEvent e(at, vp->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vp, &e);
+    }
+    // Types into the open cell editor of the current row.
+    QLineEdit* editor() const
+    {
+        auto* e = qobject_cast<QLineEdit*>(grid()->indexWidget(grid()->currentIndex()));
+        if (!e)
+            qFatal("no cell editor open");
+        return e;
+    }
+};
+
+void typeText(QWidget* w, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(w, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+void click(QWidget* w)
+{
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+} // namespace
+
+class TestPickLists : public QObject {
+    Q_OBJECT
+private:
+    static void panels()
+    {
+        QTest::addColumn<int>("panel");
+        QTest::newRow("summaries") << int(Tlist::Summary);
+        QTest::newRow("counterparties") << int(Tlist::Counterparty);
+    }
+
+private Q_SLOTS:
+    void chooseWritesIntoAllFourDialogs_data() { panels(); }
+    void chooseWritesIntoAllFourDialogs()
+    {
+        QFETCH(int, panel);
+        Lists l(Tlist::Panel(panel), {"甲", "乙", "丙"});
+        l.presetInputs();
+        const QStringList untouched = l.inputs(l.n.otherInput);
+        QCOMPARE(l.currentRow(), 0);
+        l.wheel(-120); // to the second newest
+        click(child<QPushButton>(l.list, l.n.choose));
+        QVERIFY(!l.list->isVisible());
+        QCOMPARE(l.inputs(l.n.input), QStringList(4, QStringLiteral("乙")));
+        QCOMPARE(l.inputs(l.n.otherInput), untouched);
+        QVERIFY(l.s.log.shown.isEmpty());
+    }
+
+    void cancelChangesNoInput_data() { panels(); }
+    void cancelChangesNoInput()
+    {
+        QFETCH(int, panel);
+        Lists l(Tlist::Panel(panel), {"甲", "乙"});
+        l.presetInputs();
+        const QStringList before = l.inputs(QStringLiteral("bsSkinEdit4")) + l.inputs(QStringLiteral("bsSkinEdit5"));
+        l.wheel(-120);
+        click(child<QPushButton>(l.list, l.n.cancel));
+        QVERIFY(!l.list->isVisible());
+        QCOMPARE(l.inputs(QStringLiteral("bsSkinEdit4")) + l.inputs(QStringLiteral("bsSkinEdit5")), before);
+        QCOMPARE(l.stored(), (QStringList{"乙", "甲"}));
+    }
+
+    void chooseFromAnEmptyListWritesAnEmptyText_data() { panels(); }
+    void chooseFromAnEmptyListWritesAnEmptyText()
+    {
+        QFETCH(int, panel);
+        Lists l{Tlist::Panel(panel)};
+        l.presetInputs();
+        click(child<QPushButton>(l.list, l.n.choose));
+        QCOMPARE(l.inputs(l.n.input), QStringList(4, QString()));
+        QCOMPARE(l.inputs(l.n.otherInput).first(),
+                 l.n.otherInput == QLatin1String("bsSkinEdit4") ? QStringLiteral("旧摘要") : QStringLiteral("旧单位"));
+    }
+
+    void pickButtonsOpenTheirPanel_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("panel");
+        QTest::newRow("new income summary") << "new_shouru"
+                                            << "bsSkinSpeedButton1" << int(Tlist::Summary);
+        QTest::newRow("new expense counterparty") << "new_zhichu"
+                                                  << "bsSkinSpeedButton2" << int(Tlist::Counterparty);
+        QTest::newRow("edit income counterparty") << "edit_shouru"
+                                                  << "bsSkinSpeedButton2" << int(Tlist::Counterparty);
+        QTest::newRow("edit expense summary") << "edit_zhichu"
+                                              << "bsSkinSpeedButton1" << int(Tlist::Summary);
+    }
+    void pickButtonsOpenTheirPanel()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, button);
+        QFETCH(int, panel);
+        Lists l(Tlist::Panel(panel), {"旧", "新"});
+        l.list->hide();
+        auto* d = l.s.f().list->parentWidget(); // none: every form is a window of its own
+        QVERIFY(!d);
+        QWidget* entry = nullptr;
+        for (EntryDialog* e : l.dialogs()) {
+            if (e->objectName() == dialog)
+                entry = e;
+        }
+        entry->show();
+        typeText(child<QLineEdit>(entry, l.n.input), QStringLiteral("手写"));
+        bool sawPanel = false;
+        bool sawOtherHidden = false;
+        whenModal([&](QWidget* modal) {
+            sawPanel = modal == l.list && child<QWidget>(modal, l.n.panel)->isVisible();
+            sawOtherHidden = !child<QWidget>(modal, l.n.other)->isVisible();
+            click(child<QPushButton>(modal, l.n.choose));
+        });
+        click(child<QToolButton>(entry, button));
+        QVERIFY(sawPanel);
+        QVERIFY(sawOtherHidden);
+        QCOMPARE(child<QLineEdit>(entry, l.n.input)->text(), QStringLiteral("新")); // replaced completely
+        QVERIFY(entry->isVisible());
+    }
+
+    void aNewRowLeftEmptyIsDiscarded_data()
+    {
+        QTest::addColumn<int>("panel");
+        QTest::addColumn<QString>("leave");
+        for (const char* how : {"post", "another row", "choose", "cancel", "delete"}) {
+            QTest::newRow(qPrintable(QStringLiteral("summaries, %1").arg(QLatin1String(how))))
+                << int(Tlist::Summary) << QString::fromLatin1(how);
+        }
+        QTest::newRow("counterparties, post") << int(Tlist::Counterparty) << "post";
+    }
+    void aNewRowLeftEmptyIsDiscarded()
+    {
+        QFETCH(int, panel);
+        QFETCH(QString, leave);
+        Lists l(Tlist::Panel(panel), {"甲", "乙", "丙"});
+        click(l.nav("nbInsert"));
+        QCOMPARE(l.grid()->model()->rowCount(), 4);
+        QCOMPARE(l.currentRow(), 0);
+        QVERIFY(l.grid()->isEditing());
+        if (leave == QLatin1String("post")) {
+            click(l.nav("nbPost"));
+        } else if (leave == QLatin1String("another row")) {
+            l.grid()->setCurrentIndex(l.grid()->model()->index(2, 0));
+        } else if (leave == QLatin1String("choose")) {
+            click(child<QPushButton>(l.list, l.n.choose));
+        } else if (leave == QLatin1String("cancel")) {
+            click(child<QPushButton>(l.list, l.n.cancel));
+        } else {
+            click(l.nav("nbDelete"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(l.grid()->model()->rowCount(), 3, 5000);
+        QCOMPARE(l.stored(), (QStringList{"丙", "乙", "甲"}));
+        QCOMPARE(l.query()->rowCount(), 3);
+        QVERIFY(l.s.log.shown.isEmpty());
+        if (leave == QLatin1String("another row"))
+            QCOMPARE(l.query()->text(QStringLiteral("z1")), QStringLiteral("乙")); // the row moved to
+    }
+
+    void aNewRowWithTextIsStoredOnTop_data()
+    {
+        QTest::addColumn<QString>("leave");
+        QTest::newRow("post") << "post";
+        QTest::newRow("another row") << "another row";
+        QTest::newRow("choose") << "choose";
+    }
+    void aNewRowWithTextIsStoredOnTop()
+    {
+        QFETCH(QString, leave);
+        Lists l(Tlist::Summary, {"甲", "乙"});
+        l.presetInputs();
+        click(l.nav("nbInsert"));
+        typeText(l.editor(), QStringLiteral("新项目"));
+        if (leave == QLatin1String("post")) {
+            click(l.nav("nbPost"));
+            QCOMPARE(l.query()->text(QStringLiteral("z1")), QStringLiteral("新项目"));
+            QCOMPARE(l.currentRow(), 0);
+        } else if (leave == QLatin1String("another row")) {
+            l.grid()->setFocus();                                      // the editor commits its text as it closes
+            l.grid()->setCurrentIndex(l.grid()->model()->index(2, 0)); // 乙 below the new row... then 甲
+            QTRY_COMPARE_WITH_TIMEOUT(l.stored().size(), 3, 5000);
+            QCOMPARE(l.query()->text(QStringLiteral("z1")), QStringLiteral("甲"));
+        } else {
+            click(child<QPushButton>(l.list, l.n.choose));
+            QCOMPARE(l.inputs(QStringLiteral("bsSkinEdit4")), QStringList(4, QStringLiteral("新项目")));
+        }
+        QCOMPARE(l.stored(), (QStringList{"新项目", "乙", "甲"}));
+        QCOMPARE(l.grid()->model()->rowCount(), 3);
+        QCOMPARE(l.grid()->model()->index(0, 0).data().toString(), QStringLiteral("新项目"));
+    }
+
+    void cellsAreEditedInPlace()
+    {
+        Lists l(Tlist::Counterparty, {"甲", "乙", "丙"});
+        const QModelIndex second = l.grid()->model()->index(1, 0);
+        l.grid()->setCurrentIndex(second);
+        l.grid()->edit(second);
+        l.editor()->selectAll();
+        QString tooLong;
+        for (int i = 0; i < 170; ++i)
+            tooLong += QChar(0x5F00 + i);
+        typeText(l.editor(), tooLong);
+        QCOMPARE(l.editor()->text().size(), 160);
+        QTest::keyClick(l.editor(), Qt::Key_Return); // the grid commits it from the event loop
+        QTRY_VERIFY_WITH_TIMEOUT(!l.grid()->isEditing(), 5000);
+        QCOMPARE(l.stored(), (QStringList{"丙", tooLong.left(160), "甲"}));
+        QCOMPARE(second.data().toString(), tooLong.left(160));
+        QVERIFY(l.s.log.shown.isEmpty());
+    }
+
+    void deleteRemovesAtOnceWithoutAQuestion()
+    {
+        Lists l(Tlist::Summary, {"甲", "乙", "丙"});
+        QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2013-01-01"),
+                                  QStringLiteral("乙"), QStringLiteral("x"), {"1", "1", "0"});
+        l.wheel(-120);
+        click(l.nav("nbDelete"));
+        QVERIFY(l.s.log.shown.isEmpty());
+        QCOMPARE(l.stored(), (QStringList{"丙", "甲"}));
+        QCOMPARE(l.grid()->model()->rowCount(), 2);
+        QCOMPARE(l.query()->text(QStringLiteral("z1")), QStringLiteral("甲"));
+        QCOMPARE(l.grid()->currentIndex().data().toString(), QStringLiteral("甲"));
+        QCOMPARE(QuilletSession::sql(TDataModule2::conn_qx_m, QStringLiteral("select b3 from qx_ab")),
+                 QStringLiteral("乙"));
+        click(l.nav("nbDelete"));
+        click(l.nav("nbDelete"));
+        QCOMPARE(l.stored(), QStringList());
+        click(l.nav("nbDelete")); // on an empty list: nothing
+        QVERIFY(l.s.log.shown.isEmpty());
+        QCOMPARE(l.grid()->model()->rowCount(), 0);
+    }
+
+    void oneWheelNotchMovesOneRow()
+    {
+        QStringList items;
+        for (int i = 0; i < 50; ++i)
+            items << QString::number(i);
+        Lists l(Tlist::Summary, items);
+        QScrollBar* bar = l.grid()->verticalScrollBar();
+        QCOMPARE(l.currentRow(), 0);
+        l.wheel(-120);
+        QCOMPARE(l.currentRow(), 1);
+        QCOMPARE(bar->value(), 0); // the grid itself did not scroll
+        l.wheel(-960);             // one message, however large
+        QCOMPARE(l.currentRow(), 2);
+        l.wheel(120);
+        QCOMPARE(l.currentRow(), 1);
+        QCOMPARE(l.query()->currentRow(), 1);
+        l.wheel(120);
+        l.wheel(120);
+        QCOMPARE(l.currentRow(), 0);
+        l.grid()->setCurrentIndex(l.grid()->model()->index(49, 0));
+        l.wheel(-120);
+        QCOMPARE(l.currentRow(), 49);
+        QCOMPARE(l.query()->text(QStringLiteral("z1")), QStringLiteral("0"));
+    }
+
+    void aFailedWriteKeepsTheNewRow()
+    {
+        Lists l(Tlist::Summary, {"甲"});
+        QuilletSession::sql(kPick, QStringLiteral("create trigger no_write before insert on a1 "
+                                                  "begin select raise(abort, '文件只读'); end"));
+        click(l.nav("nbInsert"));
+        typeText(l.editor(), QStringLiteral("乙"));
+        click(l.nav("nbPost"));
+        QCOMPARE(l.s.log.texts(Kind::Error).size(), 1);
+        QCOMPARE(l.grid()->model()->rowCount(), 2);
+        QCOMPARE(l.grid()->model()->index(0, 0).data().toString(), QStringLiteral("乙"));
+        QuilletSession::sql(kPick, QStringLiteral("drop trigger no_write"));
+        click(l.nav("nbPost"));
+        QCOMPARE(l.stored(), (QStringList{"乙", "甲"}));
+        QCOMPARE(l.s.log.shown.size(), 1);
+    }
+
+    void savedTextsShowOnTopNextTime()
+    {
+        Lists l(Tlist::Summary, {"甲"});
+        l.list->hide();
+        l.s.f().main->Fr_zhangben1->openCurrentBook();
+        for (int i = 0; i < 2; ++i) {
+            auto* d = l.s.f().new_zhichu;
+            d->BookId = QStringLiteral("1");
+            d->show();
+            d->bsSkinEdit4->setText(QStringLiteral("差旅费"));
+            d->bsSkinEdit5->setText(QStringLiteral("航空公司"));
+            click(d->bsSkinButton1);
+        }
+        l.list->showPanel(Tlist::Summary);
+        l.list->show();
+        QCOMPARE(l.grid()->model()->index(0, 0).data().toString(), QStringLiteral("差旅费"));
+        QCOMPARE(l.grid()->model()->index(1, 0).data().toString(), QStringLiteral("差旅费"));
+        QCOMPARE(l.currentRow(), 0);
+    }
+
+    void layoutAndNames()
+    {
+        Lists l(Tlist::Summary);
+        QCOMPARE(l.list->windowTitle(), QStringLiteral("菜单项管理"));
+        QCOMPARE(l.list->size(), QSize(410, 301));
+        for (Tlist::Panel p : {Tlist::Summary, Tlist::Counterparty}) {
+            const PanelNames n = names(p);
+            DbGrid* grid = child<DbGrid>(l.list, n.grid);
+            QCOMPARE(grid->model()->columnCount(), 1);
+            QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("菜单项"));
+            QCOMPARE(grid->horizontalHeader()->sectionSize(0), 360);
+            QCOMPARE(child<QPushButton>(l.list, n.choose)->text(), QStringLiteral("选  择"));
+            l.list->showPanel(p);
+            QVERIFY(child<QPushButton>(l.list, n.choose)->isDefault());
+            QCOMPARE(child<QPushButton>(l.list, n.cancel)->text(), QStringLiteral("取  消"));
+            for (const char* b : {"nbInsert", "nbDelete", "nbPost"}) {
+                auto* button = child<QAbstractButton>(child<QWidget>(l.list, n.navigator), QString::fromLatin1(b));
+                QVERIFY(!button->accessibleName().isEmpty());
+                QVERIFY(button->focusPolicy() & Qt::TabFocus);
+            }
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(grid);
+            QCOMPARE(a->text(QAccessible::Name),
+                     p == Tlist::Summary ? QStringLiteral("摘要") : QStringLiteral("单位名称"));
+        }
+        l.list->showPanel(Tlist::Counterparty);
+        QVERIFY(child<QWidget>(l.list, QStringLiteral("caidan_danwei"))->isVisible());
+        QVERIFY(!child<QWidget>(l.list, QStringLiteral("caidan_zhaiyao"))->isVisible());
+    }
+
+    // Not a timing assertion: it shows that a save with long lists still works and prints how
+    // long it took, for the eye of whoever runs it.
+    void savingWithLongListsStaysQuick()
+    {
+        QuilletSession s;
+        for (const char* table : {"a1", "a2"}) {
+            QuilletSession::sql(kPick, QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n "
+                                                      "where i < 100000) insert into %1 (z1) select '项目' || i from n")
+                                           .arg(QLatin1String(table)));
+        }
+        s.data()->Query_qx_a1->reopen();
+        s.data()->Query_qx_a2->reopen();
+        s.f().main->Fr_zhangben1->openCurrentBook();
+        auto* d = s.f().new_shouru;
+        d->BookId = QStringLiteral("1");
+        d->show();
+        d->bsSkinEdit4->setText(QStringLiteral("新摘要"));
+        d->bsSkinEdit5->setText(QStringLiteral("新单位"));
+        QElapsedTimer timer;
+        timer.start();
+        click(d->bsSkinButton1);
+        const qint64 ms = timer.elapsed();
+        qInfo("saving with two lists of 100000 items: %lld ms", ms);
+        QVERIFY(!d->isVisible());
+        QCOMPARE(s.data()->Query_qx_a1->rowCount(), 100001);
+        QCOMPARE(s.data()->Query_qx_a1->text(0, QStringLiteral("z1")), QStringLiteral("新摘要"));
+        QCOMPARE(s.data()->Query_qx_a2->text(0, QStringLiteral("z1")), QStringLiteral("新单位"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QuilletApplication app(argc, argv);
+    TestPickLists test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_picklists.moc"
