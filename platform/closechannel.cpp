@@ -4,6 +4,7 @@
 #include "platform/programfolder.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -11,7 +12,7 @@
 namespace {
 const QByteArray kRequest = "close\n";
 const QByteArray kAnswer = "closing\n";
-}  // namespace
+} // namespace
 
 namespace closechannel {
 
@@ -41,11 +42,19 @@ Outcome closeAndTakeGuard(const QString& title, InstanceGuard& guard, int timeou
 {
     if (guard.tryAcquire())
         return Outcome::NotRunning;
-    sendCloseRequest(title, qMin(timeoutMs, 2000));
-    return guard.acquire(timeoutMs) ? Outcome::Closed : Outcome::StillRunning;
+    // A copy that is still starting listens only once its forms exist (until then a leftover
+    // socket refuses): keep asking until one answers or the copy has ended.
+    QDeadlineTimer deadline(timeoutMs);
+    while (!sendCloseRequest(title, qMin(timeoutMs, 2000))) {
+        if (guard.acquire(100))
+            return Outcome::Closed;
+        if (deadline.hasExpired())
+            return Outcome::StillRunning;
+    }
+    return guard.acquire(int(qMax<qint64>(0, deadline.remainingTime()))) ? Outcome::Closed : Outcome::StillRunning;
 }
 
-}  // namespace closechannel
+} // namespace closechannel
 
 CloseChannelServer::CloseChannelServer(const QString& title, QObject* parent)
     : QObject(parent), path_(closechannel::socketPath(title)), server_(new QLocalServer(this))
