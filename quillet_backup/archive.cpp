@@ -309,7 +309,13 @@ QString writeBackup(const QString& programFolder, const QString& backupFolder, c
 
 struct Restore::Entry {
     QString name;
-    QTemporaryFile file;
+    // The checked copy in the program folder; removed unless it went in place.
+    QString path;
+    ~Entry()
+    {
+        if (!path.isEmpty())
+            QFile::remove(path);
+    }
 };
 
 Restore::Restore(const QString& archivePath, const QString& programFolder) : folder_(programFolder)
@@ -344,13 +350,15 @@ Restore::Restore(const QString& archivePath, const QString& programFolder) : fol
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
             throw BackupError(QStringLiteral("备份中的 %1 已加密").arg(name));
 
+        // In the program folder, so that putting it in place is a rename on the same disk.
+        QTemporaryFile out(QDir(folder_).filePath(QStringLiteral(".%1.restore-XXXXXX").arg(name)));
+        if (!out.open())
+            throw BackupError(QStringLiteral("无法在程序文件夹中写入: %1").arg(out.errorString()));
+        out.setAutoRemove(false);
         auto entry = std::make_unique<Entry>();
         entry->name = name;
-        entry->file.setFileTemplate(QDir(folder_).filePath(QStringLiteral(".%1.restore-XXXXXX").arg(name)));
-        if (!entry->file.open())
-            throw BackupError(QStringLiteral("无法在程序文件夹中写入: %1").arg(entry->file.errorString()));
+        entry->path = out.fileName();
         entries_.push_back(std::move(entry));
-        QTemporaryFile& out = entries_.back()->file;
 
         zip_file_t* zf = zip_fopen_index(za, i, 0);
         if (!zf)
@@ -413,7 +421,7 @@ void Restore::commit()
                 move(side, old);
                 aside.push_back(old);
             }
-            move(entry->file.fileName(), target);
+            move(entry->path, target);
         }
         syncPath(folder_, true);
     } catch (const BackupError&) {

@@ -88,8 +88,9 @@ TFr_huifu::TFr_huifu(Tmain& main, QWidget* parent)
     grid->addWidget(bsSkinGroupBox1, 0, 0, 2, 1);
     grid->addWidget(bsSkinGroupBox2, 0, 1);
     grid->addWidget(bsSkinSpeedButton3, 1, 1, Qt::AlignRight | Qt::AlignBottom);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
+    // Room for a whole archive name on the left.
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 2);
     grid->setRowStretch(0, 1);
 
     setTabOrder(bsSkinListBox1, bsSkinSpeedButton2);
@@ -105,7 +106,7 @@ TFr_huifu::TFr_huifu(Tmain& main, QWidget* parent)
     connect(bsSkinSpeedButton2, &QToolButton::clicked, this, &TFr_huifu::bsSkinSpeedButton2Click);
     connect(bsSkinSpeedButton3, &QToolButton::clicked, this, &TFr_huifu::bsSkinSpeedButton3Click);
     connect(Timer1, &QTimer::timeout, this, &TFr_huifu::Timer1Timer);
-    connect(worker_, &Worker::done, this, &TFr_huifu::finished);
+    connect(worker_, &Worker::done, this, &TFr_huifu::workDone);
     reset();
 }
 
@@ -117,7 +118,7 @@ TFr_huifu::~TFr_huifu()
 
 bool TFr_huifu::busy() const
 {
-    return Timer1->isActive() || worker_->busy() || guard_ != nullptr;
+    return step_ != Step::Idle;
 }
 
 void TFr_huifu::fill(const QStringList& archives)
@@ -163,6 +164,27 @@ void TFr_huifu::bsSkinSpeedButton2Click()
     bsSkinSpeedButton2->setEnabled(false);
     bsSkinSpeedButton3->setEnabled(false);
     bsSkinListBox1->setEnabled(false);
+    // The whole archive is checked before quillet is asked to close: a bad archive leaves
+    // both quillet and its files alone.
+    step_ = Step::Checking;
+    const QString archive = QDir(main_.backupFolder()).filePath(chosen_);
+    const QString program = programfolder::path();
+    checked_.reset();
+    // checked_ is the worker's until done() arrives.
+    worker_->run([this, archive, program] { checked_ = std::make_shared<Restore>(archive, program); });
+}
+
+void TFr_huifu::workDone(const QString& error)
+{
+    if (!error.isEmpty() || step_ == Step::Replacing) {
+        finished(error);
+        return;
+    }
+    checked();
+}
+
+void TFr_huifu::checked()
+{
     // Closing quillet and taking its guard go together: while we hold it, quillet cannot start
     // again and open the files half-way through.
     guard_ = std::make_unique<InstanceGuard>(names::kInstanceGuard);
@@ -177,19 +199,19 @@ void TFr_huifu::bsSkinSpeedButton2Click()
 void TFr_huifu::Timer1Timer()
 {
     Timer1->stop();
-    if (worker_->busy())
+    if (step_ != Step::Checking || !checked_ || worker_->busy())
         return;
-    const QString archive = QDir(main_.backupFolder()).filePath(chosen_);
-    const QString program = programfolder::path();
-    worker_->run([archive, program] {
-        Restore restore(archive, program);
-        restore.commit();
-    });
+    step_ = Step::Replacing;
+    std::shared_ptr<Restore> restore = checked_;
+    worker_->run([restore] { restore->commit(); });
 }
 
 void TFr_huifu::finished(const QString& error)
 {
+    // Unused extracted files go before quillet may start again.
+    checked_.reset();
     guard_.reset();
+    step_ = Step::Idle;
     if (error.isEmpty())
         main_.Fr_end1->showRestoreDone();
     else

@@ -14,6 +14,7 @@ class QToolButton;
 
 namespace backup {
 
+class Restore;
 class Tmain;
 class Worker;
 
@@ -45,12 +46,17 @@ public:
     void Timer1Timer();
 
 private:
+    void workDone(const QString& error);
+    void checked();
     void finished(const QString& error);
     void reset();
 
     Tmain& main_;
     Worker* worker_;
     QString chosen_;
+    enum class Step { Idle, Checking, Replacing } step_ = Step::Idle;
+    // The archive, checked and extracted, waiting to replace the data files.
+    std::shared_ptr<Restore> checked_;
     // quillet's instance guard, held from its close until the files are replaced.
     std::unique_ptr<InstanceGuard> guard_;
 };

@@ -127,6 +127,36 @@ private Q_SLOTS:
         QCOMPARE(fixture::count(s.folder.file(names::kMainFile), QStringLiteral("select count(*) from qx_ab")), 25);
     }
 
+    void aBadArchiveLeavesQuilletRunning()
+    {
+        Setup s;
+        const QString staging = s.folder.file(QStringLiteral("staging"));
+        QDir().mkpath(staging);
+        fixture::makeDataFiles(staging, QStringLiteral("坏"));
+        auto entries = fixture::dataEntries(staging);
+        entries[1].data = "not a database";
+        fixture::writeZip(QDir(s.backups).filePath(QStringLiteral("zuqquillet bad.zip")), entries);
+
+        Quillet quillet(s.folder);
+        QTRY_VERIFY_WITH_TIMEOUT(quillet.ready(), 30000);
+        QMap<QString, QByteArray> before;
+        for (const QString& file : backup::dataFiles())
+            before.insert(file, fixture::readFile(s.folder.file(file)));
+
+        Tmain main;
+        main.show();
+        main.Fr_huifu1->Timer1->setInterval(0);
+        click(main.Fr_wel1->bsSkinButton2);
+        QListWidget* list = main.Fr_huifu1->bsSkinListBox1;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        click(main.Fr_huifu1->bsSkinSpeedButton2);
+        QTRY_VERIFY_WITH_TIMEOUT(showing(main, main.Fr_end1->pl_end), 30000);
+        // The archive was refused before quillet was asked to close.
+        QVERIFY(quillet.ready());
+        for (const QString& file : backup::dataFiles())
+            QCOMPARE(fixture::readFile(s.folder.file(file)), before.value(file));
+    }
+
     void backupWhileQuilletRunsLeavesItRunning()
     {
         Setup s;

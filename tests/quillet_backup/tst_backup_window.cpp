@@ -340,9 +340,9 @@ private Q_SLOTS:
         clickItem(page->bsSkinListBox1, 0);
         QCOMPARE(page->chosen(), name);
         click(page->bsSkinSpeedButton2);
-        // Waiting for the timer: quillet's guard is ours, so it cannot start half-way, and the
-        // page cannot be left.
-        QVERIFY(page->Timer1->isActive());
+        // Checked, then waiting for the timer: quillet's guard is ours, so it cannot start
+        // half-way, and the page cannot be left.
+        QTRY_VERIFY(page->Timer1->isActive());
         QVERIFY(!page->bsSkinSpeedButton2->isEnabled());
         QVERIFY(!page->bsSkinSpeedButton3->isEnabled());
         QCOMPARE(fixture::marker(tool.folder.path()), QStringLiteral("当前账本"));
