@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
+
 EditEntryDialog::EditEntryDialog(Category category, const Shape& shape, QPoint calendarAt, QWidget* parent)
     : EntryDialog(category, shape, parent)
 {
@@ -45,7 +47,10 @@ EditEntryDialog::EditEntryDialog(Category category, const Shape& shape, QPoint c
     bsSkinMonthCalendar1->setObjectName(QStringLiteral("bsSkinMonthCalendar1"));
     bsSkinMonthCalendar1->setFirstDayOfWeek(Qt::Sunday);
     bsSkinMonthCalendar1->setSelectedDate(QDate(2013, 7, 16));
-    bsSkinMonthCalendar1->setGeometry(calendarAt.x(), calendarAt.y(), 265, 150);
+    bsSkinMonthCalendar1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // 265 wide; taller than the classic 150 so that six weeks in today's fonts are not clipped.
+    const int height = std::min(190, shape.client.height() - calendarAt.y());
+    bsSkinMonthCalendar1->setGeometry(calendarAt.x(), calendarAt.y(), 265, height);
     bsSkinMonthCalendar1->setAccessibleName(QStringLiteral("登记日期"));
     bsSkinMonthCalendar1->hide();
 

@@ -34,7 +34,7 @@ constexpr int kTextMax = 160;
 Money toFixed4(const QString& text)
 {
     const std::optional<Money> m = Money::parse(text);
-    if (!m || text.trimmed().isEmpty())
+    if (!m)
         throw QuilletError(QStringLiteral("\"%1\" 不是有效的金额").arg(text));
     return *Money::parse(m->toFixed(4));
 }
@@ -200,6 +200,12 @@ void EntryDialog::bsSkinButton1Click()
     if (bsSkinEdit4->text().isEmpty() || bsSkinEdit5->text().isEmpty() || bsSkinEdit1->amountText().isEmpty()) {
         messages::information(kRequiredMessage);
         return;
+    }
+    // A half-typed amount ("-", ".") is no number: stored, it would break every total of the book.
+    for (const AmountInput* input : {bsSkinEdit1, bsSkinEdit2, bsSkinEdit3}) {
+        const QString text = input->amountText();
+        if (!text.isEmpty())
+            toFixed4(text);
     }
     TDataModule2* data = forms().DataModule2;
     sqlite3* mainDb = sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false));

@@ -166,6 +166,8 @@ private Q_SLOTS:
         QTest::newRow("exact decimals") << n << QStringList{"1=0.3", "2=0.1"} << QStringList{"0.3", "0.1", "0.20"};
         QTest::newRow("fifteen digits stay exact") << n << QStringList{"1=999999999999.99", "2=0.01"}
                                                    << QStringList{"999999999999.99", "0.01", "999999999999.98"};
+        QTest::newRow("beyond what a double holds") << n << QStringList{"1=999999999999999", "2=0.01"}
+                                                    << QStringList{"999999999999999", "0.01", "999999999999998.99"};
         QTest::newRow("emptied outstanding becomes 0")
             << n << QStringList{"1=100", "3="} << QStringList{"100", "100.00", "0"};
         QTest::newRow("outstanding typed freely")
@@ -244,6 +246,55 @@ private Q_SLOTS:
         QCOMPARE(row[3], QStringLiteral("张三"));
         QCOMPARE(row[10], QStringLiteral("1"));
         QVERIFY(!d->isVisible());
+    }
+
+    void aHalfTypedAmountIsNotSaved_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("a lone minus as total") << "new_shouru" << QStringList{"1=-"};
+        QTest::newRow("a lone point as settled") << "new_zhichu" << QStringList{"1=5", "2=."};
+        QTest::newRow("minus point as outstanding") << "edit_shouru" << QStringList{"1=5", "3=-."};
+    }
+    void aHalfTypedAmountIsNotSaved()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QStringList, steps);
+        Ledger l;
+        EntryDialog* d = l.dialog(dialog);
+        d->show();
+        fillTexts(d, QStringLiteral("房租"), QStringLiteral("张三"));
+        typeAmounts(d, steps);
+        l.s.log.clear();
+        const QStringList shown = amounts(d);
+        clickSave(d);
+        QCOMPARE(l.s.log.texts(Kind::Error).size(), 1);
+        QCOMPARE(l.s.log.shown.size(), 1);
+        QVERIFY(d->isVisible());
+        QCOMPARE(amounts(d), shown);
+        QCOMPARE(count(kMain, QStringLiteral("qx_ab")), 0);
+        QCOMPARE(count(kPick, QStringLiteral("a1")), 0);
+    }
+
+    void enterSavesFromAnyInput_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("summary") << "bsSkinEdit5";
+        QTest::newRow("amount") << "bsSkinEdit2";
+    }
+    void enterSavesFromAnyInput()
+    {
+        QFETCH(QString, input);
+        Ledger l;
+        NewEntryDialog* d = l.openNew(QStringLiteral("new_shouru"));
+        QApplication::setActiveWindow(d);
+        fillTexts(d, QStringLiteral("房租"), QStringLiteral("张三"));
+        typeAmounts(d, {"1=100"});
+        QWidget* w = child<QWidget>(d, input);
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), 5000);
+        QCOMPARE(count(kMain, QStringLiteral("qx_ab")), 1);
     }
 
     void requiredInputsAreCheckedInOrder_data()
