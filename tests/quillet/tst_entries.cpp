@@ -473,7 +473,7 @@ private Q_SLOTS:
         QCOMPARE(picker->displayFormat(), QStringLiteral("yyyy/MM/dd"));
         if (picked.isValid()) {
             // Chosen in the drop-down calendar.
-            picker->openCalendar();
+            QTest::keyClick(picker, Qt::Key_F4);  // from the keyboard
             QCalendarWidget* calendar = picker->calendarWidget();
             QTRY_VERIFY_WITH_TIMEOUT(calendar->isVisible(), 5000);
             calendar->setSelectedDate(picked);
