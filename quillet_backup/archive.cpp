@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
@@ -31,6 +32,8 @@ namespace {
 // How long a copy waits for quillet to finish a write before it gives up.
 constexpr int kBusyWaitMs = 30000;
 constexpr qint64 kChunk = 64 * 1024;
+// Left free on the disk of the program folder after a restore has extracted its files.
+constexpr zip_uint64_t kReserve = 16 * 1024 * 1024;
 const QByteArray kSqliteHeader("SQLite format 3\0", 16);
 
 QByteArray native(const QString& path)
@@ -332,6 +335,20 @@ Restore::Restore(const QString& archivePath, const QString& programFolder) : fol
     const QStringList wanted = dataFiles();
     if (zip_get_num_entries(za, 0) != wanted.size())
         throw BackupError(QStringLiteral("备份文件 %1 应只含三个数据文件").arg(archivePath));
+    // The extracted copies sit beside the current files until they replace them: make sure
+    // they fit, so a huge entry cannot fill the disk that holds the current data.
+    zip_uint64_t needed = 0;
+    for (zip_uint64_t i = 0; i < zip_uint64_t(wanted.size()); ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            throw BackupError(QStringLiteral("备份文件已损坏: %1").arg(QString::fromUtf8(zip_strerror(za))));
+        needed += st.size;
+    }
+    const QStorageInfo disk(folder_);
+    if (disk.isValid() && zip_uint64_t(qMax<qint64>(disk.bytesAvailable(), 0)) < needed + kReserve)
+        throw BackupError(QStringLiteral("程序文件夹所在磁盘空间不足"));
+
     QSet<QString> seen;
     for (zip_uint64_t i = 0; i < zip_uint64_t(wanted.size()); ++i) {
         zip_stat_t st;
@@ -370,6 +387,10 @@ Restore::Restore(const QString& archivePath, const QString& programFolder) : fol
         while ((n = zip_fread(zf, buffer.data(), zip_uint64_t(buffer.size()))) > 0) {
             crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.constData()), uInt(n));
             total += n;
+            if (zip_uint64_t(total) > st.size) {
+                zip_fclose(zf);
+                throw BackupError(QStringLiteral("备份中的 %1 已损坏 (长度不符)").arg(name));
+            }
             if (out.write(buffer.constData(), n) != n) {
                 zip_fclose(zf);
                 throw BackupError(QStringLiteral("无法在程序文件夹中写入: %1").arg(out.errorString()));

@@ -298,8 +298,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         for (const char* kind : {"parent path", "absolute path", "folder in name", "backslash path", "symlink entry",
                                  "entry marked as folder", "duplicate name", "extra file", "missing file",
-                                 "bad compressed data", "wrong crc", "truncated", "not a database", "empty file",
-                                 "damaged database", "files swapped", "not a zip"})
+                                 "bad compressed data", "wrong crc", "wrong size", "truncated", "not a database",
+                                 "empty file", "damaged database", "files swapped", "not a zip"})
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
 
@@ -377,6 +377,14 @@ private Q_SLOTS:
             QVERIFY(central > 0);
             bytes[14] = char(bytes[14] ^ 1);
             bytes[central + 16] = char(bytes[central + 16] ^ 1);
+        } else if (kind == QLatin1String("wrong size")) {
+            // Data intact, stated length far too small: the extraction must not run on.
+            const qsizetype central = bytes.indexOf(QByteArray("PK\x01\x02", 4));
+            QVERIFY(central > 0);
+            for (const qsizetype at : {qsizetype(22), central + 24}) {
+                bytes[at] = 10;
+                bytes[at + 1] = bytes[at + 2] = bytes[at + 3] = 0;
+            }
         } else if (kind == QLatin1String("truncated")) {
             bytes.truncate(bytes.size() * 2 / 3);
         }
