@@ -399,6 +399,39 @@ private Q_SLOTS:
         QCOMPARE(data->Query_qx_a2->text(0, QStringLiteral("z1")), QStringLiteral("李四公司"));
     }
 
+    void theLedgersButtonOpensAResetDialogForTheCurrentBook_data()
+    {
+        QTest::addColumn<bool>("income");
+        QTest::newRow("新收入") << true;
+        QTest::newRow("新支出") << false;
+    }
+    void theLedgersButtonOpensAResetDialogForTheCurrentBook()
+    {
+        QFETCH(bool, income);
+        Ledger l;
+        NewEntryDialog* d = income ? static_cast<NewEntryDialog*>(l.s.f().new_shouru) : l.s.f().new_zhichu;
+        d->BookId = QStringLiteral("99");  // whatever an earlier caller left
+        QStringList seen;
+        whenModal([&](QWidget* modal) {
+            seen << (modal == d ? QStringLiteral("dialog") : modal->objectName())
+                 << child<QLineEdit>(modal, QStringLiteral("bsSkinEdit4"))->text() << amounts(modal).join(',');
+            fillTexts(modal, QStringLiteral("利息"), QStringLiteral("银行"));
+            typeAmounts(modal, {"1=12.5"});
+            clickSave(modal);
+        });
+        TFr_zhangben* ledger = l.s.f().main->Fr_zhangben1;
+        if (income)
+            ledger->bsSkinSpeedButton2Click();
+        else
+            ledger->bsSkinSpeedButton3Click();
+        QCOMPARE(seen, (QStringList{"dialog", "", "0.00,0.00,0.00"}));
+        QVERIFY(!d->isVisible());
+        QCOMPARE(QuilletSession::sql(kMain, QStringLiteral("select b14 from qx_ab")), QStringLiteral("1"));
+        QCOMPARE(l.s.data()->Query_qx_ab->text(0, QStringLiteral("b3")), QStringLiteral("利息"));
+        QCOMPARE((income ? l.s.data()->Query_count_shouru : l.s.data()->Query_count_zhichu)->tt1(),
+                 QStringLiteral("12.5"));
+    }
+
     void editSaveAppendsToThePickListsEveryTime()
     {
         Ledger l;
