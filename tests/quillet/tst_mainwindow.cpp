@@ -23,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -202,6 +203,14 @@ void TestMainWindow::windowShape()
         m->showFrame(shown);
         for (QWidget* f : frames)
             QCOMPARE(f->isVisible(), f == shown);
+    }
+
+    // One look for the whole application, with a Chinese font first, and pictures that draw.
+    QVERIFY(!qApp->styleSheet().isEmpty());
+    QCOMPARE(QApplication::font().families().value(0), QStringLiteral("WenQuanYi Micro Hei"));
+    for (QToolButton* b : m->bsSkinButtonsBar1->findChildren<QToolButton*>()) {
+        if (b->property("navItem").toBool())
+            QVERIFY2(!b->icon().pixmap(32, 32).isNull(), qPrintable(b->objectName()));
     }
 
     QCOMPARE(m->Timer1->interval(), 5000);
