@@ -183,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(fixture::marker(copy), fixture::marker(s.folder.path()));
     }
 
-    void theProgramStartsOnItsStartPage()
+    void theProgramRunsUntilClosedAndChangesNothing()
     {
         Setup s;
         fixture::makeDataFiles(s.folder.path(), QStringLiteral("甲"));
