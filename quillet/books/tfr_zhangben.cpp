@@ -118,7 +118,7 @@ QLabel* pictureLabel(QWidget* parent, const QString& text, const QString& style)
     return l;
 }
 
-}  // namespace
+} // namespace
 
 ClickLabel::ClickLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
 {
@@ -210,8 +210,8 @@ QWidget* TFr_zhangben::buildBanner()
     row->addWidget(pictureLabel(banner, QStringLiteral("账本管理"),
                                 QStringLiteral("color: white; font-size: 16px; font-weight: bold;")));
     row->addStretch(1);
-    row->addWidget(pictureLabel(banner, QStringLiteral("笔笔清楚 账账分明"),
-                                QStringLiteral("color: #e8f1fb; font-size: 13px;")));
+    row->addWidget(
+        pictureLabel(banner, QStringLiteral("笔笔清楚 账账分明"), QStringLiteral("color: #e8f1fb; font-size: 13px;")));
     return banner;
 }
 
@@ -374,8 +374,8 @@ QWidget* TFr_zhangben::buildTotals()
                                                "padding: 0 10px;")));
     auto* lines = new QGridLayout;
     lines->setVerticalSpacing(2);
-    static const char* const captions[6] = {"  收入总计:", "  已收总计:", "  应收总计:",
-                                            "  支出总计:", "  已付总计:", "  应付总计:"};
+    static const char* const captions[6] = {
+        "  收入总计:", "  已收总计:", "  应收总计:", "  支出总计:", "  已付总计:", "  应付总计:"};
     static const char* const names[6] = {"lblShouru", "lblYishou", "lblYingshou", "lblZhichu", "lblYifu", "lblYingfu"};
     for (int i = 0; i < 6; ++i) {
         auto* caption = new QLabel(QString::fromUtf8(captions[i]), panel);
@@ -385,9 +385,7 @@ QWidget* TFr_zhangben::buildTotals()
         value->setAccessibleName(QString::fromUtf8(captions[i]).trimmed().chopped(1));
         value->setMinimumWidth(110);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        QPalette pal = value->palette();
-        pal.setColor(QPalette::WindowText, i < 3 ? kGreen : kRed);
-        value->setPalette(pal);
+        value->setStyleSheet(QStringLiteral("color: %1;").arg((i < 3 ? kGreen : kRed).name()));
         lines->addWidget(caption, i / 3, (i % 3) * 2);
         lines->addWidget(value, i / 3, (i % 3) * 2 + 1);
         totals_[i] = value;
@@ -452,8 +450,8 @@ void TFr_zhangben::bindGrid()
         if (row < 0)
             grid_->selectionModel()->clear();
         else
-            grid_->selectionModel()->setCurrentIndex(model_->index(row, 0), QItemSelectionModel::ClearAndSelect |
-                                                                                QItemSelectionModel::Rows);
+            grid_->selectionModel()->setCurrentIndex(model_->index(row, 0),
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         syncing_ = false;
     });
     placeHeaderStrip();

@@ -34,7 +34,7 @@ public:
     // Binds the frame to the data module's queries once the module exists.
     void bindData(TDataModule2* data);
 
-    StandingQuery* Query_zhangben = nullptr;  // on conn_qx_m; its statement is set by others
+    StandingQuery* Query_zhangben = nullptr; // on conn_qx_m; its statement is set by others
 
     // Current book id (aid) and name (a1) as text; empty when no book is current.
     QString currentBookId() const;
@@ -53,24 +53,24 @@ public:
     void showLedger();
 
     // Toolbar handlers other frames reuse (the welcome frame's shortcuts).
-    void bsSkinSpeedButton2Click();  // 新收入
-    void bsSkinSpeedButton3Click();  // 新支出
+    void bsSkinSpeedButton2Click(); // 新收入
+    void bsSkinSpeedButton3Click(); // 新支出
 
     // The other handlers of the frame.
-    void bsSkinSpeedButton1Click();   // 新账本
-    void bsSkinStdLabel1Click();      // [切换]
-    void bsSkinSpeedButton12Click();  // 明 细
-    void bsSkinSpeedButton5Click();   // 修改选中
-    void bsSkinSpeedButton6Click();   // 删除选中
-    void bsSkinSpeedButton7Click();   // 速 查 (show the panel)
-    void bsSkinSpeedButton10Click();  // close the panel
-    void bsSkinButton1Click();        // run the quick search
-    void bsSkinButton2Click();        // clear the quick search
-    void bsSkinSpeedButton4Click();   // 刷新
+    void bsSkinSpeedButton1Click();  // 新账本
+    void bsSkinStdLabel1Click();     // [切换]
+    void bsSkinSpeedButton12Click(); // 明 细
+    void bsSkinSpeedButton5Click();  // 修改选中
+    void bsSkinSpeedButton6Click();  // 删除选中
+    void bsSkinSpeedButton7Click();  // 速 查 (show the panel)
+    void bsSkinSpeedButton10Click(); // close the panel
+    void bsSkinButton1Click();       // run the quick search
+    void bsSkinButton2Click();       // clear the quick search
+    void bsSkinSpeedButton4Click();  // 刷新
     void bsSkinDBGrid1TitleClick(int column);
     void bsSkinDBGrid1DblClick();
-    void bsSkinSpeedButton9Click();  // 打 印
-    void bsSkinSpeedButton8Click();  // 帮 助
+    void bsSkinSpeedButton9Click(); // 打 印
+    void bsSkinSpeedButton8Click(); // 帮 助
 
     // 0: the next title click sorts ascending; 1: descending. One flag for all columns.
     int SortFlag = 0;

@@ -49,7 +49,7 @@ void previewDialog(const QTextDocument& document)
     dialog.exec();
 }
 
-}  // namespace
+} // namespace
 
 QString fontFamily()
 {
@@ -177,4 +177,4 @@ void setViewer(Viewer v)
     viewer() = std::move(v);
 }
 
-}  // namespace report
+} // namespace report

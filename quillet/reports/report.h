@@ -52,9 +52,9 @@ void writePdf(const QTextDocument& document, const QString& file);
 // What shows a filled report. The default opens QPrintPreviewDialog; tests capture the
 // document or render it to PDF instead.
 using Viewer = std::function<void(const QTextDocument& document)>;
-void setViewer(Viewer viewer);  // an empty viewer restores the preview dialog
+void setViewer(Viewer viewer); // an empty viewer restores the preview dialog
 
 // The font every report prints with, so Chinese text has glyphs.
 QString fontFamily();
 
-}  // namespace report
+} // namespace report

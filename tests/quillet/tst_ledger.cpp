@@ -1,0 +1,753 @@
+// The ledger frame of the current book: layout, record operations, quick search, sorting, totals.
+#include "quilletsession.h"
+
+#include "quillet/books/tfr_zhangben.h"
+#include "quillet/books/tnew_zhangben.h"
+#include "quillet/books/tqiehuan.h"
+#include "quillet/data/datamodule2.h"
+#include "quillet/data/standingquery.h"
+#include "quillet/details/tmingxi.h"
+#include "quillet/entries/tedit_shouru.h"
+#include "quillet/entries/tedit_zhichu.h"
+#include "quillet/entries/tnew_shouru.h"
+#include "quillet/entries/tnew_zhichu.h"
+#include "quillet/info/thelp.h"
+#include "quillet/reports/report.h"
+#include "quillet/shell/application.h"
+#include "quillet/shell/tmain.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QTextDocument>
+
+namespace {
+
+const QString kIncome = QStringLiteral("收入");
+const QString kExpense = QStringLiteral("支出");
+const QString kEmpty = QStringLiteral("此账本无收支记录,请先新增收入\\支出记录。");
+
+// One quillet with the ledger of the current book (book 1) loaded, as the main window loads it.
+struct Ledger {
+    QuilletSession s;
+    TFr_zhangben* fr = forms().main->Fr_zhangben1;
+
+    Ledger() { load(); }
+    void load()
+    {
+        fr->openCurrentBook();
+        fr->showLedger();
+        fr->refreshTotals();
+    }
+    void reload()
+    {
+        fr->reloadLedger();
+        fr->refreshTotals();
+    }
+    QTableView* grid() const { return child<QTableView>(fr, QStringLiteral("bsSkinDBGrid1")); }
+    StandingQuery* query() const { return forms().DataModule2->Query_qx_ab; }
+    QStringList column(int col) const
+    {
+        QStringList out;
+        const QAbstractItemModel* m = grid()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, col).data().toString();
+        return out;
+    }
+    QStringList bids() const { return column(0); }
+    QString title(int col) const { return grid()->model()->headerData(col, Qt::Horizontal).toString(); }
+    QString total(const char* name) const { return child<QLabel>(fr, QString::fromLatin1(name))->text(); }
+    void click(const char* name) const
+    {
+        QTest::mouseClick(child<QAbstractButton>(fr, QString::fromLatin1(name)), Qt::LeftButton);
+    }
+    void clickTitle(int col) const
+    {
+        QHeaderView* h = grid()->horizontalHeader();
+        Q_EMIT h->sectionClicked(col);
+    }
+    QComboBox* combo(const char* name) const { return child<QComboBox>(fr, QString::fromLatin1(name)); }
+    void selectRow(int row) const { grid()->setCurrentIndex(grid()->model()->index(row, 0)); }
+};
+
+QString add(const QString& book, const QString& category, const QString& date, const QString& summary,
+            const QString& counterparty, const QStringList& amounts)
+{
+    return QuilletSession::addRecord(book, category, date, summary, counterparty, amounts);
+}
+
+// Closes the next modal dialog after running check on it; fails when none opens.
+struct ModalProbe {
+    bool opened = false;
+    void expect(const std::function<void(QWidget*)>& check = {})
+    {
+        whenModal([this, check](QWidget* w) {
+            opened = true;
+            if (check)
+                check(w);
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+            else
+                w->close();
+        });
+    }
+};
+
+} // namespace
+
+class TestLedger : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void layoutFollowsTheDesign();
+    void onlyTheCurrentBooksRecordsAreListedAndSummed();
+    void totalsAreExactAndEmptyWhenNothingCounts();
+    void emptyListRefusesRecordOperations_data();
+    void emptyListRefusesRecordOperations();
+    void quickSearch_data();
+    void quickSearch();
+    void quickSearchThatFindsNothingLeavesAnEmptyList();
+    void quickSearchRunsOnEnterAndPanelShowsAndHides();
+    void clearSearchRestoresTheWholeBook();
+    void deleteAsksAndKeepsDetailLines_data();
+    void deleteAsksAndKeepsDetailLines();
+    void titleClicksAlternateWithOneArrow();
+    void oneSortFlagServesAllColumnsAndAmountsSortByValue();
+    void refreshKeepsTitlesAndShowResetsThem();
+    void titleClickWhileClosedIsIgnored();
+    void currentRowFollowsTheGridBothWays();
+    void detailsGetDescriptionNumberAndTitle_data();
+    void detailsGetDescriptionNumberAndTitle();
+    void doubleClickOpensDetails();
+    void editFillsTheDialogOfTheRecordsKind_data();
+    void editFillsTheDialogOfTheRecordsKind();
+    void dialogsOpenWithWhatTheyNeed();
+    void lookupListsFollowPickListReopeningsAndKeepTypedText();
+};
+
+void TestLedger::layoutFollowsTheDesign()
+{
+    Ledger l;
+    const struct {
+        const char* name;
+        const char* caption;
+    } buttons[] = {
+        {"bsSkinSpeedButton2", "新收入"},   {"bsSkinSpeedButton3", "新支出"},   {"bsSkinSpeedButton12", "明 细"},
+        {"bsSkinSpeedButton5", "修改选中"}, {"bsSkinSpeedButton6", "删除选中"}, {"bsSkinSpeedButton7", "速 查"},
+        {"bsSkinSpeedButton4", "刷新"},     {"bsSkinSpeedButton9", "打 印"},    {"bsSkinSpeedButton8", "帮 助"},
+        {"bsSkinSpeedButton1", "新账本"},   {"bsSkinButton1", "速 查"},         {"bsSkinButton2", "清 空"}};
+    for (const auto& b : buttons) {
+        auto* button = child<QAbstractButton>(l.fr, QString::fromLatin1(b.name));
+        QCOMPARE(button->text(), QString::fromUtf8(b.caption));
+        QCOMPARE(button->accessibleName(), QString::fromUtf8(b.caption));
+        QVERIFY(button->focusPolicy() & Qt::TabFocus);
+    }
+    auto* close = child<QAbstractButton>(l.fr, QStringLiteral("bsSkinSpeedButton10"));
+    QVERIFY(!close->accessibleName().isEmpty());
+    auto* link = child<QLabel>(l.fr, QStringLiteral("bsSkinStdLabel1"));
+    QCOMPARE(link->text(), QStringLiteral("[切换]"));
+    QVERIFY(link->focusPolicy() & Qt::TabFocus);
+    QCOMPARE(child<QLabel>(l.fr, QStringLiteral("lblZhangben"))->text(), QStringLiteral("默认账本"));
+    QVERIFY(child<QLabel>(l.fr, QStringLiteral("lblZhangben"))->font().bold());
+
+    QVERIFY(child<QWidget>(l.fr, QStringLiteral("sucha"))->isHidden());
+    auto items = [](QComboBox* c) {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+        return out;
+    };
+    QCOMPARE(items(l.combo("cbLeibie")), (QStringList{QString(), kIncome, kExpense}));
+    QVERIFY(!l.combo("cbLeibie")->isEditable());
+    QCOMPARE(items(l.combo("cbNian")),
+             (QStringList{QString(), "2013", "2012", "2011", "2010", "2009", "2008", "2007"}));
+    QCOMPARE(items(l.combo("cbYue")),
+             (QStringList{QString(), "12", "11", "10", " 9", " 8", " 7", " 6", " 5", " 4", " 3", " 2", " 1"}));
+    for (const char* name : {"cbNian", "cbYue", "cbZhaiyao", "cbDanwei"})
+        QVERIFY(l.combo(name)->isEditable());
+    // Every input is named by its label.
+    QStringList buddies;
+    for (QLabel* label : l.fr->findChildren<QLabel*>()) {
+        if (label->buddy())
+            buddies << label->text() + label->buddy()->objectName();
+    }
+    buddies.sort();
+    QCOMPARE(buddies, (QStringList{"单位名称:cbDanwei", "年:cbNian", "摘要:cbZhaiyao", "月:cbYue", "类别:cbLeibie"}));
+
+    const QStringList titles = {"编号",     "类别",     "日期",     "摘要",     "单位名称", "收入总额",
+                                "已收金额", "应收账款", "支出总额", "已付金额", "应付账款"};
+    const int widths[] = {50, 50, 75, 118, 160, 70, 70, 70, 70, 70, 72};
+    QCOMPARE(l.grid()->model()->columnCount(), 11);
+    for (int i = 0; i < 11; ++i) {
+        QCOMPARE(l.title(i), titles[i]);
+        QCOMPARE(l.grid()->columnWidth(i), widths[i]);
+    }
+    QCOMPARE(l.grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(l.grid()->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(l.grid()->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+
+    // Totals: green income values, red expense values.
+    auto colour = [&l](const char* name) {
+        auto* label = child<QLabel>(l.fr, QString::fromLatin1(name));
+        label->ensurePolished();
+        return label->palette().color(QPalette::WindowText);
+    };
+    const QColor green = colour("lblShouru");
+    const QColor red = colour("lblYingfu");
+    QVERIFY(green.green() > green.red());
+    QVERIFY(red.red() > red.green());
+    for (const char* name : {"lblShouru", "lblYishou", "lblYingshou", "lblZhichu", "lblYifu", "lblYingfu"})
+        QVERIFY(!child<QLabel>(l.fr, QString::fromLatin1(name))->accessibleName().isEmpty());
+}
+
+void TestLedger::onlyTheCurrentBooksRecordsAreListedAndSummed()
+{
+    Ledger l;
+    QuilletSession::sql(TDataModule2::conn_qx_m,
+                        "insert into qx_aa (aid, a1, a2, a3, a6) values (11, 'B11', '2013-07-01 10:00:00', '', '0')");
+    const QString a = add("1", kIncome, "2013-07-01", "A", "X", {"100", "60", "40"});
+    add("11", kIncome, "2013-07-02", "B", "Y", {"1000", "1000", "0"});
+    const QString c = add("1", kExpense, "2013-07-03", "C", "Z", {"30", "10", "20"});
+    add("11", kExpense, "2013-07-04", "D", "W", {"500", "500", "0"});
+    l.reload();
+    QCOMPARE(l.bids(), (QStringList{c, a}));
+    QCOMPARE(l.total("lblShouru"), QStringLiteral("100"));
+    QCOMPARE(l.total("lblYishou"), QStringLiteral("60"));
+    QCOMPARE(l.total("lblYingshou"), QStringLiteral("40"));
+    QCOMPARE(l.total("lblZhichu"), QStringLiteral("30"));
+    QCOMPARE(l.total("lblYifu"), QStringLiteral("10"));
+    QCOMPARE(l.total("lblYingfu"), QStringLiteral("20"));
+
+    // Book 11 current: its two records only.
+    QuilletSession::sql(TDataModule2::conn_qx_m, "update qx_aa set a6 = case aid when 11 then '1' else '0' end");
+    l.load();
+    QCOMPARE(l.column(2), (QStringList{"2013-07-04", "2013-07-02"}));
+    QCOMPARE(l.total("lblShouru"), QStringLiteral("1000"));
+    QCOMPARE(l.total("lblZhichu"), QStringLiteral("500"));
+    QCOMPARE(child<QLabel>(l.fr, QStringLiteral("lblZhangben"))->text(), QStringLiteral("B11"));
+}
+
+void TestLedger::totalsAreExactAndEmptyWhenNothingCounts()
+{
+    Ledger l;
+    add("1", kIncome, "2013-07-01", "A", "X", {"100", "0.1", "99.9"});
+    add("1", kIncome, "2013-07-02", "B", "X", {"100.00", "0.2", "99.80"});
+    l.reload();
+    QCOMPARE(l.total("lblShouru"), QStringLiteral("200"));
+    QCOMPARE(l.total("lblYishou"), QStringLiteral("0.3"));
+    QCOMPARE(l.total("lblYingshou"), QStringLiteral("199.7"));
+    QCOMPARE(l.total("lblZhichu"), QString());
+    QCOMPARE(l.total("lblYifu"), QString());
+    QCOMPARE(l.total("lblYingfu"), QString());
+}
+
+void TestLedger::emptyListRefusesRecordOperations_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("searchFirst");
+    for (const bool search : {false, true}) {
+        const char* suffix = search ? " after a search that found nothing" : " of an empty book";
+        for (const char* action :
+             {"bsSkinSpeedButton5", "bsSkinSpeedButton6", "bsSkinSpeedButton12", "dblclick", "bsSkinSpeedButton9"})
+            QTest::addRow("%s%s", action, suffix) << QString::fromLatin1(action) << search;
+    }
+}
+
+void TestLedger::emptyListRefusesRecordOperations()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, searchFirst);
+    Ledger l;
+    int printed = 0;
+    report::setViewer([&printed](const QTextDocument&) { ++printed; });
+    if (searchFirst) {
+        add("1", kIncome, "2013-07-01", "工资", "X", {"1", "1", "0"});
+        l.reload();
+        l.combo("cbZhaiyao")->setEditText(QStringLiteral("没有这个"));
+        l.click("bsSkinButton1");
+    }
+    QCOMPARE(l.grid()->model()->rowCount(), 0);
+    const QString rows = QuilletSession::sql(TDataModule2::conn_qx_m, "select count(*) from qx_ab");
+    bool opened = false;
+    QTest::ignoreMessage(QtWarningMsg, "whenModal: no modal widget appeared");
+    whenModal(
+        [&opened](QWidget* w) {
+            opened = true;
+            w->close();
+        },
+        300);
+    if (action == QLatin1String("dblclick"))
+        QTest::mouseDClick(l.grid()->viewport(), Qt::LeftButton);
+    else
+        l.click(action.toLatin1().constData());
+    QTest::qWait(400);
+    report::setViewer({});
+    QCOMPARE(l.s.log.texts(), QStringList{kEmpty});
+    QCOMPARE(l.s.log.shown.first().kind, messages::Kind::Information);
+    QVERIFY(!opened);
+    QCOMPARE(printed, 0);
+    QCOMPARE(QuilletSession::sql(TDataModule2::conn_qx_m, "select count(*) from qx_ab"), rows);
+}
+
+void TestLedger::quickSearch_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QString>("counterparty");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("month");
+    QTest::addColumn<QStringList>("expected"); // summaries, newest first
+
+    QTest::newRow("every input empty") << ""
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << "" << QStringList{"f", "e", "d", "c", "b", "a"};
+    QTest::newRow("year only") << ""
+                               << ""
+                               << ""
+                               << "2013"
+                               << "" << QStringList{"c", "b", "a"};
+    QTest::newRow("month only, picked with its blank") << ""
+                                                       << ""
+                                                       << ""
+                                                       << ""
+                                                       << " 7" << QStringList{"d", "b", "a"};
+    QTest::newRow("month typed without blank") << ""
+                                               << ""
+                                               << ""
+                                               << ""
+                                               << "7" << QStringList{"d", "b", "a"};
+    QTest::newRow("year and month") << ""
+                                    << ""
+                                    << ""
+                                    << "2013"
+                                    << " 7" << QStringList{"b", "a"};
+    QTest::newRow("two-digit month") << ""
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << "12" << QStringList{"c"};
+    QTest::newRow("category income") << kIncome << ""
+                                     << ""
+                                     << ""
+                                     << "" << QStringList{"e", "c", "a"};
+    QTest::newRow("category expense in 2013") << kExpense << ""
+                                              << ""
+                                              << "2013"
+                                              << "" << QStringList{"b"};
+    QTest::newRow("summary part") << ""
+                                  << "a"
+                                  << ""
+                                  << ""
+                                  << "" << QStringList{"a"};
+    QTest::newRow("counterparty part") << ""
+                                       << ""
+                                       << "公司"
+                                       << ""
+                                       << "" << QStringList{"e", "b"};
+    QTest::newRow("quote is a character") << ""
+                                          << "'"
+                                          << ""
+                                          << ""
+                                          << "" << QStringList{"d"};
+    QTest::newRow("percent is a character") << ""
+                                            << "%"
+                                            << ""
+                                            << ""
+                                            << "" << QStringList{"e"};
+    QTest::newRow("underscore is a character") << ""
+                                               << "_"
+                                               << ""
+                                               << ""
+                                               << "" << QStringList{"f"};
+    QTest::newRow("quote in counterparty") << ""
+                                           << ""
+                                           << "O'"
+                                           << ""
+                                           << "" << QStringList{"f"};
+    QTest::newRow("nothing found") << kIncome << ""
+                                   << ""
+                                   << "2012"
+                                   << "" << QStringList{};
+}
+
+void TestLedger::quickSearch()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, summary);
+    QFETCH(QString, counterparty);
+    QFETCH(QString, year);
+    QFETCH(QString, month);
+    QFETCH(QStringList, expected);
+    Ledger l;
+    // Summaries are matched by their first character in these rows: a..f, each with a marker.
+    add("1", kIncome, "2013-07-01", "a", "张三", {"1", "1", "0"});
+    add("1", kExpense, "2013-07-15", "b", "某公司", {"2", "2", "0"});
+    add("1", kIncome, "2013-12-07", "c", "李四", {"3", "3", "0"});
+    add("1", kExpense, "2011-07-20", "d'quote", "王五", {"4", "4", "0"});
+    add("1", kIncome, "2010-01-17", "e 50%", "另一公司", {"5", "5", "0"});
+    add("1", kExpense, "2009-02-07", "f_x", "O'Brien", {"6", "6", "0"});
+    add("1", kExpense, "2013-07-02", "other book", "某公司", {"7", "7", "0"});
+    QuilletSession::sql(TDataModule2::conn_qx_m, "update qx_ab set b14 = '11' where b3 = 'other book'");
+    l.reload();
+    const QString totalBefore = l.total("lblShouru");
+
+    l.click("bsSkinSpeedButton7");
+    l.combo("cbLeibie")->setCurrentIndex(l.combo("cbLeibie")->findText(category));
+    l.combo("cbZhaiyao")->setEditText(summary);
+    l.combo("cbDanwei")->setEditText(counterparty);
+    l.combo("cbNian")->setEditText(year);
+    l.combo("cbYue")->setEditText(month);
+    l.click("bsSkinButton1");
+
+    QStringList found;
+    for (const QString& s : l.column(3))
+        found << s.left(1);
+    QCOMPARE(found, expected);
+    QCOMPARE(l.total("lblShouru"), totalBefore); // totals stay the whole book's
+    QVERIFY(l.s.log.shown.isEmpty());
+}
+
+void TestLedger::quickSearchThatFindsNothingLeavesAnEmptyList()
+{
+    Ledger l;
+    add("1", kIncome, "2013-07-01", "工资", "X", {"1", "1", "0"});
+    l.reload();
+    l.combo("cbNian")->setEditText(QStringLiteral("2099"));
+    l.click("bsSkinButton1");
+    QCOMPARE(l.grid()->model()->rowCount(), 0);
+    QVERIFY(l.s.log.shown.isEmpty());
+    l.click("bsSkinSpeedButton12");
+    QCOMPARE(l.s.log.texts(), QStringList{kEmpty});
+}
+
+void TestLedger::quickSearchRunsOnEnterAndPanelShowsAndHides()
+{
+    Ledger l;
+    add("1", kIncome, "2013-07-01", "salary", "X", {"1", "1", "0"});
+    add("1", kIncome, "2013-07-02", "bonus", "Y", {"1", "1", "0"});
+    l.reload();
+    forms().main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(forms().main));
+    forms().main->showFrame(l.fr);
+    l.load();
+    auto* panel = child<QWidget>(l.fr, QStringLiteral("sucha"));
+    l.click("bsSkinSpeedButton7");
+    QVERIFY(panel->isVisible());
+    l.click("bsSkinSpeedButton7"); // pressing again does not hide it
+    QVERIFY(panel->isVisible());
+
+    QLineEdit* edit = l.combo("cbZhaiyao")->lineEdit();
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("sal"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(l.column(3), QStringList{"salary"});
+
+    l.click("bsSkinSpeedButton10");
+    QVERIFY(!panel->isVisible());
+    // The filter and the inputs stay as they were.
+    QCOMPARE(l.column(3), QStringList{"salary"});
+    QCOMPARE(l.combo("cbZhaiyao")->currentText(), QStringLiteral("sal"));
+    forms().main->hide();
+}
+
+void TestLedger::clearSearchRestoresTheWholeBook()
+{
+    Ledger l;
+    const QString a = add("1", kIncome, "2013-07-01", "工资", "X", {"1", "1", "0"});
+    const QString b = add("1", kExpense, "2012-07-02", "房租", "Y", {"2", "2", "0"});
+    l.reload();
+    l.combo("cbLeibie")->setCurrentIndex(1);
+    l.combo("cbZhaiyao")->setEditText(QStringLiteral("工"));
+    l.combo("cbDanwei")->setEditText(QStringLiteral("X"));
+    l.combo("cbNian")->setEditText(QStringLiteral("2013"));
+    l.combo("cbYue")->setCurrentIndex(6);
+    l.click("bsSkinButton1");
+    QCOMPARE(l.bids(), QStringList{a});
+    // A record added meanwhile shows after clear, with the totals recalculated.
+    const QString c = add("1", kIncome, "2011-01-01", "新", "Z", {"5", "5", "0"});
+    l.click("bsSkinButton2");
+    QCOMPARE(l.bids(), (QStringList{c, b, a}));
+    for (const char* name : {"cbLeibie", "cbZhaiyao", "cbDanwei", "cbNian", "cbYue"})
+        QCOMPARE(l.combo(name)->currentText(), QString());
+    QCOMPARE(l.total("lblShouru"), QStringLiteral("6"));
+}
+
+void TestLedger::deleteAsksAndKeepsDetailLines_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("OK deletes") << true;
+    QTest::newRow("Cancel keeps") << false;
+}
+
+void TestLedger::deleteAsksAndKeepsDetailLines()
+{
+    QFETCH(bool, confirm);
+    Ledger l;
+    const QString a = add("1", kIncome, "2013-07-01", "A", "X", {"100", "100", "0"});
+    const QString b = add("1", kIncome, "2013-07-02", "B", "X", {"50", "50", "0"});
+    const QString c = add("1", kIncome, "2013-07-03", "C", "X", {"7", "7", "0"});
+    QuilletSession::sql(TDataModule2::conn_qx_u,
+                        "insert into qx_ua (ua1, ua2, ua3, ua4, ua5, ua6) values ('t', '2013-07-02', 's', '', '5', ?)",
+                        {b});
+    l.reload();
+    l.selectRow(1);
+    QCOMPARE(l.query()->text(QStringLiteral("bid")), b);
+    l.s.log.answerQuestions(confirm);
+    l.click("bsSkinSpeedButton6");
+    QCOMPARE(l.s.log.shown.size(), 1);
+    QCOMPARE(l.s.log.shown[0].kind, messages::Kind::Question);
+    QCOMPARE(l.s.log.shown[0].title, QStringLiteral("删除确认"));
+    QCOMPARE(l.s.log.shown[0].text, QStringLiteral("您确定要删除此记录吗?此操作不可恢复"));
+    if (confirm) {
+        QCOMPARE(l.bids(), (QStringList{c, a}));
+        QCOMPARE(l.total("lblShouru"), QStringLiteral("107"));
+        QCOMPARE(QuilletSession::sql(TDataModule2::conn_qx_m, "select count(*) from qx_ab where bid = ?", {b}), "0");
+    } else {
+        QCOMPARE(l.bids(), (QStringList{c, b, a}));
+        QCOMPARE(l.total("lblShouru"), QStringLiteral("157"));
+    }
+    QCOMPARE(QuilletSession::sql(TDataModule2::conn_qx_u, "select count(*) from qx_ua where ua6 = ?", {b}), "1");
+
+    if (confirm) {
+        // Deleting the remaining records leaves an empty grid and empty totals.
+        l.click("bsSkinSpeedButton6");
+        l.click("bsSkinSpeedButton6");
+        QCOMPARE(l.grid()->model()->rowCount(), 0);
+        QCOMPARE(l.total("lblShouru"), QString());
+    }
+}
+
+void TestLedger::titleClicksAlternateWithOneArrow()
+{
+    Ledger l;
+    add("1", kIncome, "2013-07-02", "b", "X", {"1", "1", "0"});
+    add("1", kIncome, "2013-07-01", "a", "X", {"1", "1", "0"});
+    add("1", kIncome, "2013-07-03", "c", "X", {"1", "1", "0"});
+    l.reload();
+    QCOMPARE(l.fr->SortFlag, 0);
+    l.clickTitle(3);
+    QCOMPARE(l.column(3), (QStringList{"a", "b", "c"}));
+    QCOMPARE(l.title(3), QStringLiteral("摘要 ∧"));
+    QCOMPARE(l.fr->SortFlag, 1);
+    l.clickTitle(3);
+    QCOMPARE(l.column(3), (QStringList{"c", "b", "a"}));
+    QCOMPARE(l.title(3), QStringLiteral("摘要 ∨"));
+    QCOMPARE(l.fr->SortFlag, 0);
+    l.clickTitle(3);
+    QCOMPARE(l.column(3), (QStringList{"a", "b", "c"}));
+    QCOMPARE(l.title(3), QStringLiteral("摘要 ∧"));
+    // Dates sort as their text, which is chronological.
+    l.clickTitle(2);
+    QCOMPARE(l.column(2), (QStringList{"2013-07-03", "2013-07-02", "2013-07-01"}));
+}
+
+void TestLedger::oneSortFlagServesAllColumnsAndAmountsSortByValue()
+{
+    Ledger l;
+    add("1", kIncome, "2013-07-01", "x", "X", {"100", "1", "99"});
+    add("1", kIncome, "2013-07-02", "y", "Y", {"20", "2", "18"});
+    add("1", kIncome, "2013-07-03", "z", "Z", {"3.5", "3", "0.5"});
+    l.reload();
+    l.clickTitle(3); // summary ascending
+    l.clickTitle(5); // income total: the same flag, so descending
+    QCOMPARE(l.column(5), (QStringList{"100", "20", "3.5"}));
+    QCOMPARE(l.title(5), QStringLiteral("收入总额 ∨"));
+    QCOMPARE(l.title(3), QStringLiteral("摘要 ∧")); // keeps its arrow
+    l.clickTitle(5);
+    QCOMPARE(l.column(5), (QStringList{"3.5", "20", "100"}));
+    QCOMPARE(l.title(5), QStringLiteral("收入总额 ∧"));
+}
+
+void TestLedger::refreshKeepsTitlesAndShowResetsThem()
+{
+    Ledger l;
+    const QString a = add("1", kIncome, "2013-07-01", "b", "X", {"1", "1", "0"});
+    const QString b = add("1", kIncome, "2013-07-02", "a", "X", {"1", "1", "0"});
+    l.reload();
+    l.clickTitle(3);
+    QCOMPARE(l.bids(), (QStringList{b, a}));
+    l.click("bsSkinSpeedButton4");
+    QCOMPARE(l.bids(), (QStringList{b, a}));
+    l.clickTitle(0); // flag 1: descending by number
+    l.clickTitle(0); // ascending
+    QCOMPARE(l.bids(), (QStringList{a, b}));
+    l.click("bsSkinSpeedButton4");
+    QCOMPARE(l.bids(), (QStringList{b, a})); // newest first again
+    QCOMPARE(l.title(0), QStringLiteral("编号 ∧"));
+    QCOMPARE(l.title(3), QStringLiteral("摘要 ∧"));
+    const int flag = l.fr->SortFlag;
+    l.fr->showLedger();
+    QCOMPARE(l.title(0), QStringLiteral("编号"));
+    QCOMPARE(l.title(3), QStringLiteral("摘要"));
+    QCOMPARE(l.fr->SortFlag, flag);
+}
+
+void TestLedger::titleClickWhileClosedIsIgnored()
+{
+    Ledger l;
+    add("1", kIncome, "2013-07-01", "a", "X", {"1", "1", "0"});
+    l.reload();
+    l.query()->close();
+    l.clickTitle(3);
+    QCOMPARE(l.title(3), QStringLiteral("摘要"));
+    QCOMPARE(l.fr->SortFlag, 0);
+    QVERIFY(l.s.log.shown.isEmpty());
+}
+
+void TestLedger::currentRowFollowsTheGridBothWays()
+{
+    Ledger l;
+    const QString a = add("1", kIncome, "2013-07-01", "a", "X", {"1", "1", "0"});
+    const QString b = add("1", kIncome, "2013-07-02", "b", "X", {"1", "1", "0"});
+    const QString c = add("1", kIncome, "2013-07-03", "c", "X", {"1", "1", "0"});
+    l.reload();
+    QCOMPARE(l.grid()->currentIndex().row(), 0);
+    l.selectRow(2);
+    QCOMPARE(l.query()->text(QStringLiteral("bid")), a);
+    l.query()->setCurrentRow(1);
+    QCOMPARE(l.grid()->currentIndex().row(), 1);
+    QVERIFY(l.grid()->selectionModel()->isRowSelected(1, {}));
+    // A sort keeps the same record current.
+    l.clickTitle(0);
+    QCOMPARE(l.query()->text(QStringLiteral("bid")), b);
+    QCOMPARE(l.grid()->model()->index(l.grid()->currentIndex().row(), 0).data().toString(), b);
+    Q_UNUSED(c);
+}
+
+void TestLedger::detailsGetDescriptionNumberAndTitle_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("income") << kIncome << QStringLiteral("收入, 工资 , 总额500 已收300 应收200  2013-07-26");
+    QTest::newRow("expense") << kExpense << QStringLiteral("支出, 工资 , 总额500 已付300 应付200  2013-07-26");
+}
+
+void TestLedger::detailsGetDescriptionNumberAndTitle()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, description);
+    Ledger l;
+    add("1", kIncome, "2013-07-01", "other", "X", {"1", "1", "0"});
+    // The summary keeps its blanks: the texts are used as the ledger holds them.
+    const QString bid = add("1", category, "2013-07-26", QStringLiteral(" 工资 "), "X", {"500", "300", "200"});
+    l.reload();
+    ModalProbe probe;
+    probe.expect([&](QWidget* w) {
+        QCOMPARE(w, static_cast<QWidget*>(forms().mingxi));
+        QCOMPARE(w->windowTitle(),
+                 QStringLiteral("编号") + bid + QStringLiteral("的") + category + QStringLiteral("记录明细"));
+    });
+    l.click("bsSkinSpeedButton12");
+    QVERIFY(probe.opened);
+    QCOMPARE(forms().mingxi->Description, description);
+    QCOMPARE(forms().mingxi->RecordId, bid);
+}
+
+void TestLedger::doubleClickOpensDetails()
+{
+    Ledger l;
+    const QString a = add("1", kIncome, "2013-07-01", "a", "X", {"1", "1", "0"});
+    add("1", kIncome, "2013-07-02", "b", "X", {"1", "1", "0"});
+    l.reload();
+    l.selectRow(1);
+    ModalProbe probe;
+    probe.expect();
+    QTest::mouseDClick(l.grid()->viewport(), Qt::LeftButton);
+    QVERIFY(probe.opened);
+    QCOMPARE(forms().mingxi->RecordId, a);
+    QCOMPARE(forms().mingxi->windowTitle(), QStringLiteral("编号") + a + QStringLiteral("的收入记录明细"));
+}
+
+void TestLedger::editFillsTheDialogOfTheRecordsKind_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::newRow("income") << kIncome;
+    QTest::newRow("expense") << kExpense;
+}
+
+void TestLedger::editFillsTheDialogOfTheRecordsKind()
+{
+    QFETCH(QString, category);
+    Ledger l;
+    const QString a = add("1", category, "2013-07-01", "a", "X", {"100.00", "40", "60.00"});
+    add("1", kIncome, "2013-07-02", "b", "X", {"1", "1", "0"});
+    l.reload();
+    l.selectRow(1);
+    const bool income = category == kIncome;
+    QDialog* expected = income ? static_cast<QDialog*>(forms().edit_shouru) : forms().edit_zhichu;
+    ModalProbe probe;
+    probe.expect([&](QWidget* w) { QCOMPARE(w, static_cast<QWidget*>(expected)); });
+    l.click("bsSkinSpeedButton5");
+    QVERIFY(probe.opened);
+    QCOMPARE(income ? forms().edit_shouru->RecordId : forms().edit_zhichu->RecordId, a);
+    QCOMPARE(income ? forms().edit_zhichu->RecordId : forms().edit_shouru->RecordId, QString());
+}
+
+void TestLedger::dialogsOpenWithWhatTheyNeed()
+{
+    Ledger l;
+    QuilletSession::sql(TDataModule2::conn_qx_m,
+                        "insert into qx_aa (aid, a1, a2, a3, a6) values (7, '家庭', '', '', '0')");
+    QuilletSession::sql(TDataModule2::conn_qx_m, "update qx_aa set a6 = case aid when 7 then '1' else '0' end");
+    l.load();
+
+    const struct {
+        const char* control;
+        QWidget* dialog;
+    } cases[] = {{"bsSkinSpeedButton2", forms().new_shouru},
+                 {"bsSkinSpeedButton3", forms().new_zhichu},
+                 {"bsSkinSpeedButton1", forms().new_zhangben},
+                 {"bsSkinSpeedButton8", forms().help},
+                 {"bsSkinStdLabel1", forms().qiehuan}};
+    for (const auto& c : cases) {
+        ModalProbe probe;
+        QWidget* seen = nullptr;
+        probe.expect([&seen](QWidget* w) { seen = w; });
+        QWidget* control = child<QWidget>(l.fr, QString::fromLatin1(c.control));
+        if (qobject_cast<QLabel*>(control)) {
+            // The link reacts to the keyboard as to the mouse.
+            QTest::keyClick(control, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(control, Qt::LeftButton);
+        }
+        QVERIFY2(probe.opened, c.control);
+        QCOMPARE(seen, c.dialog);
+    }
+    QCOMPARE(forms().new_shouru->BookId, QStringLiteral("7"));
+    QCOMPARE(forms().new_zhichu->BookId, QStringLiteral("7"));
+    QCOMPARE(forms().qiehuan->bannerText(), QStringLiteral("家庭"));
+
+    ModalProbe byMouse;
+    byMouse.expect();
+    QTest::mouseClick(child<QWidget>(l.fr, QStringLiteral("bsSkinStdLabel1")), Qt::LeftButton);
+    QVERIFY(byMouse.opened);
+}
+
+void TestLedger::lookupListsFollowPickListReopeningsAndKeepTypedText()
+{
+    Ledger l;
+    QuilletSession::sql(TDataModule2::conn_qx_f, "insert into a1 (z1) values ('工资')");
+    QuilletSession::sql(TDataModule2::conn_qx_f, "insert into a2 (z1) values ('某公司')");
+    forms().DataModule2->Query_qx_a2->reopen();
+    QComboBox* summary = l.combo("cbZhaiyao");
+    QComboBox* counterparty = l.combo("cbDanwei");
+    QCOMPARE(summary->count(), 0);
+    QCOMPARE(counterparty->count(), 1);
+    QCOMPARE(counterparty->itemText(0), QStringLiteral("某公司"));
+    QCOMPARE(counterparty->currentText(), QString()); // a reopened list picks nothing by itself
+
+    summary->setEditText(QStringLiteral("奖"));
+    QuilletSession::sql(TDataModule2::conn_qx_f, "insert into a1 (z1) values ('奖金')");
+    forms().DataModule2->Query_qx_a1->reopen();
+    QCOMPARE(summary->count(), 2);
+    QCOMPARE(summary->itemText(0), QStringLiteral("奖金")); // newest first
+    QCOMPARE(summary->currentText(), QStringLiteral("奖"));
+}
+
+QUILLET_TEST_MAIN(TestLedger)
+#include "tst_ledger.moc"
