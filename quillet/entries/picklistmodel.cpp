@@ -5,13 +5,15 @@
 
 namespace {
 const QString kField = QStringLiteral("z1");
-}
+const QString kKey = QStringLiteral("zid");
+} // namespace
 
 PickListModel::PickListModel(StandingQuery* query, QObject* parent) : QAbstractTableModel(parent), query_(query)
 {
     connect(query, &StandingQuery::aboutToChange, this, [this] { beginResetModel(); });
     connect(query, &StandingQuery::changed, this, [this] {
         shownCurrent_ = query_->currentRow();
+        unsaved_.clear();
         endResetModel();
     });
     connect(query, &StandingQuery::rowAboutToBeRemoved, this,
@@ -50,7 +52,13 @@ QVariant PickListModel::data(const QModelIndex& index, int role) const
         return {};
     if (isNewRow(index.row()))
         return newText_;
-    return query_->text(queryRowOf(index.row()), kField);
+    const int row = queryRowOf(index.row());
+    if (!unsaved_.isEmpty()) {
+        const auto it = unsaved_.constFind(query_->text(row, kKey));
+        if (it != unsaved_.cend())
+            return *it;
+    }
+    return query_->text(row, kField);
 }
 
 QVariant PickListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -82,16 +90,51 @@ bool PickListModel::setData(const QModelIndex& index, const QVariant& value, int
         return true;
     }
     const int row = queryRowOf(index.row());
-    if (query_->text(row, kField) == text)
+    const QString key = query_->text(row, kKey);
+    if (query_->text(row, kField) == text) {
+        unsaved_.remove(key);
+        Q_EMIT dataChanged(index, index);
         return true;
-    bool written = false;
-    // Called from the grid's editor as it closes, inside Qt's own event handling: report here.
+    }
+    // Called from the grid's editor as it closes, inside Qt's own event handling: report here,
+    // and keep showing what was typed so a post can write it later.
+    unsaved_.insert(key, text);
     reportErrors([&] {
         query_->setCurrentRow(row);
         query_->updateCurrent({kField}, {text});
-        written = true;
+        unsaved_.remove(key);
     });
-    return written;
+    Q_EMIT dataChanged(index, index);
+    return true;
+}
+
+void PickListModel::postEdits()
+{
+    while (!unsaved_.isEmpty()) {
+        const QString key = unsaved_.constBegin().key();
+        int row = -1;
+        for (int r = 0; r < query_->rowCount() && row < 0; ++r) {
+            if (query_->text(r, kKey) == key)
+                row = r;
+        }
+        if (row >= 0) {
+            query_->setCurrentRow(row);
+            query_->updateCurrent({kField}, {unsaved_.value(key)});
+        }
+        unsaved_.remove(key);
+        if (row >= 0) {
+            const QModelIndex i = index(rowOfQuery(row), 0);
+            Q_EMIT dataChanged(i, i);
+        }
+    }
+}
+
+void PickListModel::dropEdits()
+{
+    if (unsaved_.isEmpty())
+        return;
+    unsaved_.clear();
+    Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0));
 }
 
 void PickListModel::startNewRow()

@@ -244,6 +244,7 @@ void Tlist::deleteItem(List& list)
 void Tlist::postItem(List& list)
 {
     endEditing(list);
+    list.model->postEdits();
     list.model->postNewRow();
     showQueryCurrent(list);
 }
@@ -287,6 +288,7 @@ void Tlist::reject()
     for (List* list : {&summaries_, &counterparties_}) {
         list->grid->discardOpenEditor();
         list->model->dropNewRow();
+        list->model->dropEdits();
     }
     QDialog::reject();
 }

@@ -410,7 +410,7 @@ private Q_SLOTS:
         QFETCH(bool, income);
         Ledger l;
         NewEntryDialog* d = income ? static_cast<NewEntryDialog*>(l.s.f().new_shouru) : l.s.f().new_zhichu;
-        d->BookId = QStringLiteral("99");  // whatever an earlier caller left
+        d->BookId = QStringLiteral("99"); // whatever an earlier caller left
         QStringList seen;
         whenModal([&](QWidget* modal) {
             seen << (modal == d ? QStringLiteral("dialog") : modal->objectName())
@@ -506,7 +506,7 @@ private Q_SLOTS:
         QCOMPARE(picker->displayFormat(), QStringLiteral("yyyy/MM/dd"));
         if (picked.isValid()) {
             // Chosen in the drop-down calendar.
-            QTest::keyClick(picker, Qt::Key_F4);  // from the keyboard
+            QTest::keyClick(picker, Qt::Key_F4); // from the keyboard
             QCalendarWidget* calendar = picker->calendarWidget();
             QTRY_VERIFY_WITH_TIMEOUT(calendar->isVisible(), 5000);
             calendar->setSelectedDate(picked);

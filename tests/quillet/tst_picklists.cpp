@@ -403,6 +403,25 @@ private Q_SLOTS:
         QCOMPARE(l.s.log.shown.size(), 1);
     }
 
+    void aFailedEditStaysUntilPosted()
+    {
+        Lists l(Tlist::Summary, {"甲", "乙"});
+        QuilletSession::sql(kPick, QStringLiteral("create trigger no_update before update on a1 "
+                                                  "begin select raise(abort, '文件只读'); end"));
+        const QModelIndex first = l.grid()->model()->index(0, 0);
+        l.grid()->edit(first);
+        l.editor()->selectAll();
+        typeText(l.editor(), QStringLiteral("丙"));
+        l.grid()->commitOpenEditor();
+        QCOMPARE(l.s.log.texts(Kind::Error).size(), 1);
+        QCOMPARE(first.data().toString(), QStringLiteral("丙")); // still as typed
+        QCOMPARE(l.stored(), (QStringList{"乙", "甲"}));
+        QuilletSession::sql(kPick, QStringLiteral("drop trigger no_update"));
+        click(l.nav("nbPost"));
+        QCOMPARE(l.stored(), (QStringList{"丙", "甲"}));
+        QCOMPARE(l.s.log.shown.size(), 1);
+    }
+
     void savedTextsShowOnTopNextTime()
     {
         Lists l(Tlist::Summary, {"甲"});
