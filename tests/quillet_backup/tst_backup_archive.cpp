@@ -269,6 +269,26 @@ private Q_SLOTS:
             QCOMPARE(QFile::permissions(QDir(f.program).filePath(file)) & 0x0077, QFileDevice::Permissions());
     }
 
+    void aFailedReplacePutsTheOldFilesBack()
+    {
+        Folders f;
+        fixture::makeDataFiles(f.staging, QStringLiteral("备份"));
+        const QString name = backup::writeBackup(f.staging, f.backups, at(9, 5, 1));
+        fixture::makeDataFiles(f.program, QStringLiteral("现在"));
+        fixture::writeFile(QDir(f.program).filePath(names::kMainFile + QStringLiteral("-journal")), "stale");
+        const auto before = fixture::contents(f.program);
+        {
+            backup::Restore restore(QDir(f.backups).filePath(name), f.program);
+            // The checked copy of the second file vanishes: the first is in place by then.
+            const QStringList copies = QDir(f.program).entryList(
+                {QLatin1Char('.') + names::kMainFile + QStringLiteral(".restore-*")}, QDir::Files | QDir::Hidden);
+            QCOMPARE(copies.size(), 1);
+            QVERIFY(QFile::remove(QDir(f.program).filePath(copies.first())));
+            QVERIFY_THROWS_EXCEPTION(BackupError, restore.commit());
+        }
+        QCOMPARE(fixture::contents(f.program), before);
+    }
+
     void restoreIntoAFolderWithoutDataFiles()
     {
         Folders f;
