@@ -54,10 +54,10 @@ Tlist::Tlist(QWidget* parent) : QDialog(parent)
     TDataModule2* data = forms().DataModule2;
     summaries_.query = data->Query_qx_a1;
     counterparties_.query = data->Query_qx_a2;
-    caidan_zhaiyao = buildPanel(summaries_, Summary, "caidan_zhaiyao", QStringLiteral("摘要"), "bsSkinDBNavigator2",
+    caidan_zhaiyao = buildPanel(summaries_, "caidan_zhaiyao", QStringLiteral("摘要"), "bsSkinDBNavigator2",
                                 "bsSkinDBGrid2", "bsSkinButton1", "bsSkinButton2");
-    caidan_danwei = buildPanel(counterparties_, Counterparty, "caidan_danwei", QStringLiteral("单位名称"),
-                               "bsSkinDBNavigator1", "bsSkinDBGrid1", "bsSkinButton3", "bsSkinButton4");
+    caidan_danwei = buildPanel(counterparties_, "caidan_danwei", QStringLiteral("单位名称"), "bsSkinDBNavigator1",
+                               "bsSkinDBGrid1", "bsSkinButton3", "bsSkinButton4");
     bsSkinDBNavigator2 = caidan_zhaiyao->findChild<DbNavigator*>();
     bsSkinDBNavigator1 = caidan_danwei->findChild<DbNavigator*>();
     bsSkinDBGrid2 = summaries_.grid;
@@ -81,9 +81,8 @@ void Tlist::FormCreate()
     WheelToRow::install(bsSkinDBGrid1);
 }
 
-QWidget* Tlist::buildPanel(List& list, Panel panel, const char* panelName, const QString& header,
-                           const char* navigatorName, const char* gridName, const char* chooseName,
-                           const char* cancelName)
+QWidget* Tlist::buildPanel(List& list, const char* panelName, const QString& header, const char* navigatorName,
+                           const char* gridName, const char* chooseName, const char* cancelName)
 {
     auto* page = new QWidget(this);
     page->setObjectName(QString::fromLatin1(panelName));
@@ -149,7 +148,6 @@ QWidget* Tlist::buildPanel(List& list, Panel panel, const char* panelName, const
             });
     connect(list.query, &StandingQuery::currentRowChanged, this, [this, l] { showQueryCurrent(*l); });
     connect(list.model, &QAbstractItemModel::modelReset, this, [this, l] { showQueryCurrent(*l); });
-    Q_UNUSED(panel);
     return page;
 }
 

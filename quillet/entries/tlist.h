@@ -50,9 +50,8 @@ private:
     };
 
     void FormCreate();
-    QWidget* buildPanel(List& list, Panel panel, const char* panelName, const QString& header,
-                        const char* navigatorName, const char* gridName, const char* chooseName,
-                        const char* cancelName);
+    QWidget* buildPanel(List& list, const char* panelName, const QString& header, const char* navigatorName,
+                        const char* gridName, const char* chooseName, const char* cancelName);
     void insertItem(List& list);
     void deleteItem(List& list);
     void postItem(List& list);
