@@ -466,7 +466,19 @@ private Q_SLOTS:
             QCOMPARE(a->text(QAccessible::Name),
                      p == Tlist::Summary ? QStringLiteral("摘要") : QStringLiteral("单位名称"));
         }
+        // Tab reaches every control of the visible panel in order, and leaves the grid.
         l.list->showPanel(Tlist::Counterparty);
+        QWidget* w = child<QWidget>(child<QWidget>(l.list, QStringLiteral("bsSkinDBNavigator1")), "nbInsert");
+        QStringList walked;
+        for (int i = 0; i < 7; ++i) {
+            walked << w->objectName();
+            do {
+                w = w->nextInFocusChain();
+            } while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(l.list));
+        }
+        QCOMPARE(walked, (QStringList{"nbInsert", "nbDelete", "nbPost", "bsSkinDBGrid1", "bsSkinButton3",
+                                      "bsSkinButton4", "nbInsert"}));
+        QVERIFY(!child<DbGrid>(l.list, QStringLiteral("bsSkinDBGrid1"))->tabKeyNavigation());
         QVERIFY(child<QWidget>(l.list, QStringLiteral("caidan_danwei"))->isVisible());
         QVERIFY(!child<QWidget>(l.list, QStringLiteral("caidan_zhaiyao"))->isVisible());
     }
