@@ -97,7 +97,11 @@ void prepareNewsBrowser(QTextBrowser* browser)
     browser->setOpenLinks(false);
     QObject::connect(browser, &QTextBrowser::anchorClicked, browser, [browser](const QUrl& link) {
         const QUrl base = browser->property("pageUrl").toUrl();
-        launcher::openUrl(base.isValid() ? base.resolved(link) : link);
+        const QUrl target = base.isValid() ? base.resolved(link) : link;
+        // A page from the network may point anywhere; only web addresses go to the browser.
+        const QString scheme = target.scheme().toLower();
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+            launcher::openUrl(target);
     });
 }
 

@@ -145,6 +145,7 @@ private Q_SLOTS:
 
     void versionCheck_data();
     void versionCheck();
+    void newsLinksGoToTheBrowser();
     void newsOffline_data();
     void newsOffline();
 
@@ -526,6 +527,26 @@ void TestMainWindow::versionCheck()
     QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->Fr_wel1->WebBrowser1->toPlainText().contains(QStringLiteral("新版上线")),
                              5000);
     QCOMPARE(mainWindow()->Fr_zhangben1->currentBookId(), QStringLiteral("1"));
+}
+
+void TestMainWindow::newsLinksGoToTheBrowser()
+{
+    LocalSite site;
+    site.pages[QStringLiteral("news.html")] = "<p><a href=\"item/7.html\">新版上线</a></p>";
+    SiteAt at(site.base());
+    Tmain::internetState = [] { return connectivity::State::Online; };
+    QuilletSession s;
+    s.showMain();
+    QTextBrowser* news = mainWindow()->Fr_wel1->WebBrowser1;
+    QTRY_VERIFY_WITH_TIMEOUT(news->toPlainText().contains(QStringLiteral("新版上线")), 10000);
+    QList<QUrl> opened;
+    launcher::setDesktopHook([&](const QUrl& u) { opened << u; });
+    Q_EMIT news->anchorClicked(QUrl(QStringLiteral("item/7.html")));
+    Q_EMIT news->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
+    Q_EMIT news->anchorClicked(QUrl(QStringLiteral("javascript:alert(1)")));
+    QCOMPARE(opened, QList<QUrl>{QUrl(site.base() + QStringLiteral("item/7.html"))});
+    // The page itself stays; the panel does not follow links.
+    QVERIFY(news->toPlainText().contains(QStringLiteral("新版上线")));
 }
 
 void TestMainWindow::newsOffline_data()
