@@ -17,6 +17,7 @@
 #include "quillet/shell/messages.h"
 #include "quillet/shell/tmain.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -338,11 +339,17 @@ QWidget* TFr_zhangben::buildSearchPanel()
     connect(close, &QToolButton::clicked, this, [this] { bsSkinSpeedButton10Click(); });
     row->addWidget(close);
 
-    // The panel's default button: Enter anywhere in the panel runs the search.
+    // The panel's default button: Enter anywhere in the panel runs the search, except on a
+    // button that has the focus, which Enter presses as in a dialog.
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* shortcut = new QShortcut(QKeySequence(key), sucha_);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] { bsSkinButton1Click(); });
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (auto* focused = qobject_cast<QAbstractButton*>(sucha_->focusWidget()))
+                focused->click();
+            else
+                bsSkinButton1Click();
+        });
     }
     sucha_->hide();
     return sucha_;

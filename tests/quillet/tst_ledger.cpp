@@ -17,10 +17,12 @@
 #include "quillet/shell/tmain.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
 #include <QTextDocument>
@@ -126,6 +128,7 @@ private Q_SLOTS:
     void editFillsTheDialogOfTheRecordsKind();
     void dialogsOpenWithWhatTheyNeed();
     void lookupListsFollowPickListReopeningsAndKeepTypedText();
+    void tabReachesEveryControl();
 };
 
 void TestLedger::layoutFollowsTheDesign()
@@ -447,6 +450,17 @@ void TestLedger::quickSearchRunsOnEnterAndPanelShowsAndHides()
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(l.column(3), QStringList{"salary"});
 
+    // Enter on the focused clear button clears instead of searching again.
+    auto* clear = child<QWidget>(l.fr, QStringLiteral("bsSkinButton2"));
+    clear->setFocus();
+    QTest::keyClick(clear, Qt::Key_Return);
+    QCOMPARE(l.column(3).size(), 2);
+    QCOMPARE(l.combo("cbZhaiyao")->currentText(), QString());
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("sal"));
+    QTest::keyClick(edit, Qt::Key_Enter);
+    QCOMPARE(l.column(3), QStringList{"salary"});
+
     l.click("bsSkinSpeedButton10");
     QVERIFY(!panel->isVisible());
     // The filter and the inputs stay as they were.
@@ -747,6 +761,52 @@ void TestLedger::lookupListsFollowPickListReopeningsAndKeepTypedText()
     QCOMPARE(summary->count(), 2);
     QCOMPARE(summary->itemText(0), QStringLiteral("奖金")); // newest first
     QCOMPARE(summary->currentText(), QStringLiteral("奖"));
+}
+
+void TestLedger::tabReachesEveryControl()
+{
+    Ledger l;
+    forms().main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(forms().main));
+    forms().main->showFrame(l.fr);
+    l.click("bsSkinSpeedButton7");
+    forms().main->activateWindow();
+    auto* first = child<QWidget>(l.fr, QStringLiteral("bsSkinSpeedButton2"));
+    first->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), first);
+    QSet<QString> reached;
+    for (int i = 0; i < 200; ++i) {
+        QWidget* w = QApplication::focusWidget();
+        if (!w)
+            break;
+        // An editable drop-down takes the focus in its line edit.
+        QWidget* named = qobject_cast<QComboBox*>(w->parentWidget()) ? w->parentWidget() : w;
+        if (l.fr->isAncestorOf(named))
+            reached << named->objectName();
+        QTest::keyClick(w, Qt::Key_Tab);
+    }
+    for (const char* name : {"bsSkinSpeedButton2",
+                             "bsSkinSpeedButton3",
+                             "bsSkinSpeedButton12",
+                             "bsSkinSpeedButton5",
+                             "bsSkinSpeedButton6",
+                             "bsSkinSpeedButton7",
+                             "bsSkinSpeedButton4",
+                             "bsSkinSpeedButton9",
+                             "bsSkinSpeedButton8",
+                             "bsSkinStdLabel1",
+                             "bsSkinSpeedButton1",
+                             "cbLeibie",
+                             "cbZhaiyao",
+                             "cbDanwei",
+                             "cbNian",
+                             "cbYue",
+                             "bsSkinButton1",
+                             "bsSkinButton2",
+                             "bsSkinSpeedButton10",
+                             "bsSkinDBGrid1"})
+        QVERIFY2(reached.contains(QString::fromLatin1(name)), name);
+    forms().main->hide();
 }
 
 QUILLET_TEST_MAIN(TestLedger)
