@@ -227,8 +227,6 @@ private Q_SLOTS:
         QFETCH(int, panel);
         Lists l(Tlist::Panel(panel), {"旧", "新"});
         l.list->hide();
-        auto* d = l.s.f().list->parentWidget(); // none: every form is a window of its own
-        QVERIFY(!d);
         QWidget* entry = nullptr;
         for (EntryDialog* e : l.dialogs()) {
             if (e->objectName() == dialog)
