@@ -112,6 +112,7 @@ private Q_SLOTS:
     void quickSearch_data();
     void quickSearch();
     void quickSearchThatFindsNothingLeavesAnEmptyList();
+    void emptyInputsMatchRecordsWithEmptyColumns();
     void quickSearchRunsOnEnterAndPanelShowsAndHides();
     void clearSearchRestoresTheWholeBook();
     void deleteAsksAndKeepsDetailLines_data();
@@ -428,6 +429,17 @@ void TestLedger::quickSearchThatFindsNothingLeavesAnEmptyList()
     QCOMPARE(l.s.log.texts(), QStringList{kEmpty});
 }
 
+void TestLedger::emptyInputsMatchRecordsWithEmptyColumns()
+{
+    Ledger l;
+    const QString a = add("1", kExpense, "2013-07-01", "a", "X", {"1", "1", "0"});
+    QuilletSession::sql(TDataModule2::conn_qx_m, "update qx_ab set b4 = null, b3 = null where bid = ?", {a});
+    l.reload();
+    l.combo("cbNian")->setEditText(QStringLiteral("2013"));
+    l.click("bsSkinButton1");
+    QCOMPARE(l.bids(), QStringList{a});
+}
+
 void TestLedger::quickSearchRunsOnEnterAndPanelShowsAndHides()
 {
     Ledger l;
@@ -639,6 +651,8 @@ void TestLedger::detailsGetDescriptionNumberAndTitle_data()
     QTest::addColumn<QString>("description");
     QTest::newRow("income") << kIncome << QStringLiteral("收入, 工资 , 总额500 已收300 应收200  2013-07-26");
     QTest::newRow("expense") << kExpense << QStringLiteral("支出, 工资 , 总额500 已付300 应付200  2013-07-26");
+    // No description for a category the ledger does not know, but never the previous record's number.
+    QTest::newRow("other category") << QStringLiteral("其他") << QString();
 }
 
 void TestLedger::detailsGetDescriptionNumberAndTitle()
@@ -647,6 +661,8 @@ void TestLedger::detailsGetDescriptionNumberAndTitle()
     QFETCH(QString, description);
     Ledger l;
     add("1", kIncome, "2013-07-01", "other", "X", {"1", "1", "0"});
+    forms().mingxi->Description = QStringLiteral("stale");
+    forms().mingxi->RecordId = QStringLiteral("999");
     // The summary keeps its blanks: the texts are used as the ledger holds them.
     const QString bid = add("1", category, "2013-07-26", QStringLiteral(" 工资 "), "X", {"500", "300", "200"});
     l.reload();
