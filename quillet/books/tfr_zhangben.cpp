@@ -23,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -59,23 +58,10 @@ constexpr int kWidths[] = {50, 50, 75, 118, 160, 70, 70, 70, 70, 70, 72};
 const QColor kGreen(0x1a, 0x7f, 0x1a);
 const QColor kRed(0xc0, 0x18, 0x18);
 
-// A small square icon with one character on it; the program's own toolbar pictures.
-QIcon glyphIcon(const QString& glyph, const QColor& colour)
+// The toolbar pictures, drawn for this program and kept in the library's resources.
+QIcon ledgerIcon(const char* name)
 {
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(colour);
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
-    QFont f(QStringLiteral("WenQuanYi Micro Hei"));
-    f.setPixelSize(20);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, glyph);
-    return QIcon(pm);
+    return QIcon(QStringLiteral(":/ledger/ledger_icons/%1.svg").arg(QString::fromLatin1(name)));
 }
 
 QFont captionFont(int pixels)
@@ -86,14 +72,13 @@ QFont captionFont(int pixels)
     return f;
 }
 
-QToolButton* toolButton(QWidget* parent, const char* name, const QString& caption, const QString& glyph,
-                        const QColor& colour)
+QToolButton* toolButton(QWidget* parent, const char* name, const QString& caption, const char* icon)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setText(caption);
     b->setAccessibleName(caption);
-    b->setIcon(glyphIcon(glyph, colour));
+    b->setIcon(ledgerIcon(icon));
     b->setIconSize(QSize(16, 16));
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setAutoRaise(true);
@@ -149,8 +134,14 @@ void ClickLabel::keyPressEvent(QKeyEvent* event)
     }
 }
 
+static void initLedgerResources()
+{
+    Q_INIT_RESOURCE(ledger);
+}
+
 TFr_zhangben::TFr_zhangben(QWidget* parent) : QFrame(parent)
 {
+    initLedgerResources();
     setObjectName(QStringLiteral("Fr_zhangben1"));
     buildUi();
 }
@@ -225,24 +216,23 @@ QWidget* TFr_zhangben::buildToolbar()
     row->setContentsMargins(4, 0, 4, 0);
     row->setSpacing(2);
 
-    const QColor blue(0x2f, 0x6d, 0xb3);
-    auto add = [&](const char* name, const char* caption, const char* glyph, const QColor& colour, auto handler) {
-        QToolButton* b = toolButton(bar, name, QString::fromUtf8(caption), QString::fromUtf8(glyph), colour);
+    auto add = [&](const char* name, const char* caption, const char* icon, auto handler) {
+        QToolButton* b = toolButton(bar, name, QString::fromUtf8(caption), icon);
         connect(b, &QToolButton::clicked, this, handler);
         row->addWidget(b);
         return b;
     };
-    add("bsSkinSpeedButton2", "新收入", "收", kGreen, [this] { bsSkinSpeedButton2Click(); });
-    add("bsSkinSpeedButton3", "新支出", "支", kRed, [this] { bsSkinSpeedButton3Click(); });
+    add("bsSkinSpeedButton2", "新收入", "shouru", [this] { bsSkinSpeedButton2Click(); });
+    add("bsSkinSpeedButton3", "新支出", "zhichu", [this] { bsSkinSpeedButton3Click(); });
     row->addWidget(divider(bar));
-    add("bsSkinSpeedButton12", "明 细", "明", blue, [this] { bsSkinSpeedButton12Click(); });
-    add("bsSkinSpeedButton5", "修改选中", "改", blue, [this] { bsSkinSpeedButton5Click(); });
-    add("bsSkinSpeedButton6", "删除选中", "删", kRed, [this] { bsSkinSpeedButton6Click(); });
+    add("bsSkinSpeedButton12", "明 细", "mingxi", [this] { bsSkinSpeedButton12Click(); });
+    add("bsSkinSpeedButton5", "修改选中", "xiugai", [this] { bsSkinSpeedButton5Click(); });
+    add("bsSkinSpeedButton6", "删除选中", "shanchu", [this] { bsSkinSpeedButton6Click(); });
     row->addWidget(divider(bar));
-    add("bsSkinSpeedButton7", "速 查", "查", blue, [this] { bsSkinSpeedButton7Click(); });
-    add("bsSkinSpeedButton4", "刷新", "新", blue, [this] { bsSkinSpeedButton4Click(); });
-    add("bsSkinSpeedButton9", "打 印", "印", blue, [this] { bsSkinSpeedButton9Click(); });
-    add("bsSkinSpeedButton8", "帮 助", "?", blue, [this] { bsSkinSpeedButton8Click(); });
+    add("bsSkinSpeedButton7", "速 查", "sucha", [this] { bsSkinSpeedButton7Click(); });
+    add("bsSkinSpeedButton4", "刷新", "shuaxin", [this] { bsSkinSpeedButton4Click(); });
+    add("bsSkinSpeedButton9", "打 印", "dayin", [this] { bsSkinSpeedButton9Click(); });
+    add("bsSkinSpeedButton8", "帮 助", "bangzhu", [this] { bsSkinSpeedButton8Click(); });
     row->addStretch(1);
 
     auto* caption = new QLabel(QStringLiteral("当前账本: "), bar);
@@ -258,7 +248,7 @@ QWidget* TFr_zhangben::buildToolbar()
     link->setStyleSheet(QStringLiteral("color: blue;"));
     connect(link, &ClickLabel::clicked, this, [this] { bsSkinStdLabel1Click(); });
     row->addWidget(link);
-    add("bsSkinSpeedButton1", "新账本", "账", blue, [this] { bsSkinSpeedButton1Click(); });
+    add("bsSkinSpeedButton1", "新账本", "zhangben", [this] { bsSkinSpeedButton1Click(); });
     return bar;
 }
 
@@ -331,7 +321,8 @@ QWidget* TFr_zhangben::buildSearchPanel()
     row->addStretch(1);
     auto* close = new QToolButton(sucha_);
     close->setObjectName(QStringLiteral("bsSkinSpeedButton10"));
-    close->setText(QStringLiteral("×"));
+    close->setIcon(ledgerIcon("guanbi"));
+    close->setIconSize(QSize(12, 12));
     close->setAccessibleName(QStringLiteral("关闭速查"));
     close->setToolTip(QStringLiteral("关闭速查"));
     close->setAutoRaise(true);

@@ -148,9 +148,12 @@ void TestLedger::layoutFollowsTheDesign()
         QCOMPARE(button->text(), QString::fromUtf8(b.caption));
         QCOMPARE(button->accessibleName(), QString::fromUtf8(b.caption));
         QVERIFY(button->focusPolicy() & Qt::TabFocus);
+        if (QByteArray(b.name).startsWith("bsSkinSpeedButton"))
+            QVERIFY2(!button->icon().pixmap(16).isNull(), b.name);
     }
     auto* close = child<QAbstractButton>(l.fr, QStringLiteral("bsSkinSpeedButton10"));
     QVERIFY(!close->accessibleName().isEmpty());
+    QVERIFY(!close->icon().pixmap(12).isNull());
     auto* link = child<QLabel>(l.fr, QStringLiteral("bsSkinStdLabel1"));
     QCOMPARE(link->text(), QStringLiteral("[切换]"));
     QVERIFY(link->focusPolicy() & Qt::TabFocus);
