@@ -610,10 +610,16 @@ void TestLedger::refreshKeepsTitlesAndShowResetsThem()
     QCOMPARE(l.title(0), QStringLiteral("编号 ∧"));
     QCOMPARE(l.title(3), QStringLiteral("摘要 ∧"));
     const int flag = l.fr->SortFlag;
+    // Showing the ledger reloads the list but leaves the totals to the refresh.
+    const QString c = add("1", kIncome, "2013-07-03", "c", "X", {"5", "5", "0"});
     l.fr->showLedger();
     QCOMPARE(l.title(0), QStringLiteral("编号"));
     QCOMPARE(l.title(3), QStringLiteral("摘要"));
     QCOMPARE(l.fr->SortFlag, flag);
+    QCOMPARE(l.bids(), (QStringList{c, b, a}));
+    QCOMPARE(l.total("lblShouru"), QStringLiteral("2"));
+    l.click("bsSkinSpeedButton4");
+    QCOMPARE(l.total("lblShouru"), QStringLiteral("7"));
 }
 
 void TestLedger::titleClickWhileClosedIsIgnored()
