@@ -10,7 +10,7 @@ what=${1:-start}
 packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6svg6 libgl-dev libsqlite3-dev
           libzip-dev libsodium-dev libkainjow-mustache-dev
-          fonts-wqy-microhei zip unzip xvfb xdotool imagemagick libbenchmark-dev)
+          fonts-wqy-microhei zip unzip poppler-utils xvfb xdotool imagemagick libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
