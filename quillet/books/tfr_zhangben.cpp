@@ -405,8 +405,14 @@ void TFr_zhangben::bindData(TDataModule2* data)
     for (int i = 0; i < 6 && i < sums.size(); ++i) {
         SumQuery* q = sums[i];
         QLabel* label = totals_[i];
-        label->setText(q->tt1());
-        connect(q, &SumQuery::changed, label, [q, label] { label->setText(q->tt1()); });
+        // A screen reader hears the caption with the amount, not the caption alone.
+        const QString caption = label->accessibleName();
+        auto show = [q, label, caption] {
+            label->setText(q->tt1());
+            label->setAccessibleName(caption + QLatin1Char(' ') + q->tt1());
+        };
+        show();
+        connect(q, &SumQuery::changed, label, show);
     }
 
     bindLookup(summary_, data_->Query_qx_a1);

@@ -222,6 +222,8 @@ void TestLedger::onlyTheCurrentBooksRecordsAreListedAndSummed()
     l.reload();
     QCOMPARE(l.bids(), (QStringList{c, a}));
     QCOMPARE(l.total("lblShouru"), QStringLiteral("100"));
+    // Read aloud with its caption.
+    QCOMPARE(child<QLabel>(l.fr, QStringLiteral("lblShouru"))->accessibleName(), QStringLiteral("收入总计 100"));
     QCOMPARE(l.total("lblYishou"), QStringLiteral("60"));
     QCOMPARE(l.total("lblYingshou"), QStringLiteral("40"));
     QCOMPARE(l.total("lblZhichu"), QStringLiteral("30"));
