@@ -1,4 +1,5 @@
 #include "benchops.h"
+#include "timing.h"
 
 #include "platform/names.h"
 #include "quillet/data/money.h"
@@ -23,21 +24,6 @@
 
 namespace benchops {
 namespace {
-
-double medianMs(const std::function<void()>& fn, int reps, const std::function<void()>& before = {})
-{
-    std::vector<double> times;
-    for (int i = 0; i < reps; ++i) {
-        if (before)
-            before();
-        QElapsedTimer t;
-        t.start();
-        fn();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void exec(sqlite3* db, const char* sql, const QStringList& params = {}, bool readAll = false)
 {

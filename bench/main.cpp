@@ -10,8 +10,10 @@
 #include "quillet/shell/application.h"
 #include "quillet/shell/forms.h"
 #include "quillet/shell/messages.h"
+#include "quillet/reports/tzongtongji.h"
 #include "quillet/shell/tmain.h"
 #include "benchops.h"
+#include "timing.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -30,21 +32,6 @@
 #include <functional>
 
 namespace {
-
-double medianMs(const std::function<void()>& fn, int reps, const std::function<void()>& before = {})
-{
-    std::vector<double> times;
-    for (int i = 0; i < reps; ++i) {
-        if (before)
-            before();
-        QElapsedTimer t;
-        t.start();
-        fn();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 struct Row {
     int records;
@@ -269,6 +256,16 @@ int main(int argc, char** argv)
                medianMs([&] { ledger->bsSkinDBGrid1TitleClick(3); }, reps),
                medianMs([&] { readAll(mainDb, "select * from qx_ab where b14 = ? order by b3", {QStringLiteral("1")}); }, reps),
                QStringLiteral("SQLite ORDER BY"));
+
+        report(records, QStringLiteral("overall statistics"), medianMs([&] { forms().zongtongji->FormShow(); }, reps),
+               medianMs(
+                   [&] {
+                       readAll(mainDb, "select COUNT(*) as zhangbenshu from qx_aa");
+                       for (const char* c : {"b5", "b6", "b7", "b8", "b9", "b10"})
+                           readAll(mainDb, qPrintable(QStringLiteral("select sum(%1) from qx_ab").arg(QLatin1String(c))));
+                   },
+                   reps),
+               QStringLiteral("SQLite"));
 
         benchops::run(records, folder, reps, mainDb, pickDb, report);
 

@@ -2,9 +2,25 @@
 
 #include <QDialog>
 
-// "汇总统计": an empty window until its own work is built.
+class QLabel;
+
+// "汇总统计": how many books there are and the six totals over the records of every book.
 class Tzongtongji : public QDialog {
     Q_OBJECT
 public:
     explicit Tzongtongji(QWidget* parent = nullptr);
+
+    // Reads the figures afresh; they do not change while the window is open.
+    void FormShow();
+
+    // The shown values: the book count, then income total, received, receivable, expense total,
+    // paid, payable; empty where nothing counts.
+    QStringList figures() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QLabel* zhangbenshu_ = nullptr;
+    QLabel* totals_[6] = {};
 };
