@@ -141,6 +141,16 @@ Money Money::rescaled(int scale) const
     return Money(out, scale);
 }
 
+std::optional<MoneyUnits> Money::unitsAt(int scale) const
+{
+    if (scale < scale_)
+        return std::nullopt;
+    i128 out;
+    if (mulOverflow(units_, pow10(scale - scale_), &out))
+        return std::nullopt;
+    return out;
+}
+
 Money Money::operator+(const Money& other) const
 {
     const int scale = std::max(scale_, other.scale_);

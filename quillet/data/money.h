@@ -39,6 +39,10 @@ public:
     bool operator<(const Money& other) const { return compare(other) < 0; }
     int compare(const Money& other) const;
 
+    int scale() const { return scale_; }
+    // The value in units of 10^-scale, for a scale not below this one's; nothing on overflow.
+    std::optional<MoneyUnits> unitsAt(int scale) const;
+
     bool isZero() const { return units_ == 0; }
     bool isNegative() const { return units_ < 0; }
 

@@ -10,6 +10,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
+#include <vector>
 #include <deque>
 #include <optional>
 
@@ -307,10 +309,16 @@ namespace {
 template <typename K>
 QVector<int> sortedPositions(const QVector<K>& keys, bool asc)
 {
+    // Key and position side by side: the sort walks contiguous memory.
+    std::vector<std::pair<K, int>> items(size_t(keys.size()));
+    for (int i = 0; i < keys.size(); ++i)
+        items[size_t(i)] = {keys[i], i};
+    std::stable_sort(items.begin(), items.end(), [asc](const auto& a, const auto& b) {
+        return asc ? a.first < b.first : b.first < a.first;
+    });
     QVector<int> pos(keys.size());
     for (int i = 0; i < pos.size(); ++i)
-        pos[i] = i;
-    std::stable_sort(pos.begin(), pos.end(), [&](int a, int b) { return asc ? keys[a] < keys[b] : keys[b] < keys[a]; });
+        pos[i] = items[size_t(i)].second;
     return pos;
 }
 
@@ -330,12 +338,26 @@ QVector<int> sortByKind(bool number, bool amount, int n, bool asc, Get valueAt)
         return sortedPositions(keys, asc);
     }
     if (amount) {
-        QVector<Key<Money>> keys(n);
+        QVector<Key<Money>> values(n);
+        int scale = 0;
         for (int i = 0; i < n; ++i) {
-            if (const auto v = valueAt(i))
-                keys[i] = Money::parse(*v);
+            if (const auto v = valueAt(i)) {
+                values[i] = Money::parse(*v);
+                if (values[i])
+                    scale = std::max(scale, values[i]->scale());
+            }
         }
-        return sortedPositions(keys, asc);
+        // Compared as whole units at one scale, which is much quicker than decimal by decimal;
+        // only a column with values too large for that falls back to the decimal comparison.
+        QVector<Key<MoneyUnits>> units(n);
+        bool fits = true;
+        for (int i = 0; i < n && fits; ++i) {
+            if (values[i]) {
+                units[i] = values[i]->unitsAt(scale);
+                fits = units[i].has_value();
+            }
+        }
+        return fits ? sortedPositions(units, asc) : sortedPositions(values, asc);
     }
     // UTF-8 byte order is code point order.
     QVector<Key<std::string_view>> keys(n);
@@ -393,12 +415,17 @@ void StandingQuery::sortEager(int col, bool asc)
 
 void StandingQuery::sortLazy(int col, bool asc)
 {
-    // The sort field of every row, read in one pass, placed by each row's present position.
-    QHash<qint64, int> position;
-    position.reserve(order_.size());
-    for (int i = 0; i < order_.size(); ++i)
-        position.insert(order_[i], i);
+    // The sort field of every row, read in one pass, placed by each row's present position
+    // (found by key in a sorted copy: far cheaper than a hash for a million rows).
     const int n = int(order_.size());
+    std::vector<std::pair<qint64, int>> byKey(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        byKey[size_t(i)] = {order_[i], i};
+    std::sort(byKey.begin(), byKey.end());
+    auto positionOf = [&byKey](qint64 key) -> int {
+        const auto it = std::lower_bound(byKey.begin(), byKey.end(), std::pair<qint64, int>{key, INT_MIN});
+        return it != byKey.end() && it->first == key ? it->second : -1;
+    };
     std::string arena;
     QVector<qint64> starts(n, -1);
     QVector<quint32> lengths(n, 0);
@@ -412,13 +439,13 @@ void StandingQuery::sortLazy(int col, bool asc)
     for (int i = 0; i < params_.size(); ++i)
         st.bind(i + 1, params_[i]);
     while (st.step()) {
-        const auto it = position.constFind(sqlite3_column_int64(st.raw(), 0));
-        if (it == position.cend() || sqlite3_column_type(st.raw(), 1) == SQLITE_NULL)
+        const int at = positionOf(sqlite3_column_int64(st.raw(), 0));
+        if (at < 0 || sqlite3_column_type(st.raw(), 1) == SQLITE_NULL)
             continue;
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.raw(), 1));
-        starts[*it] = qint64(arena.size());
-        lengths[*it] = quint32(sqlite3_column_bytes(st.raw(), 1));
-        arena.append(text ? text : "", lengths[*it]);
+        starts[at] = qint64(arena.size());
+        lengths[at] = quint32(sqlite3_column_bytes(st.raw(), 1));
+        arena.append(text ? text : "", lengths[at]);
     }
     const Kind kind = kindOf(fields_[col]);
     const QVector<int> pos = sortByKind(kind == Kind::Number, kind == Kind::Amount, n, asc,
