@@ -1,5 +1,6 @@
 #include "quillet_backup/tfr_wel.h"
 
+#include "platform/addresses.h"
 #include "platform/launcher.h"
 #include "quillet_backup/archive.h"
 #include "quillet_backup/tfr_beifen.h"
@@ -18,17 +19,6 @@
 
 namespace backup {
 namespace {
-
-// The maker's forum; QUILLET_SITE names another site, as for quillet.
-QUrl forumPage()
-{
-    QString base = qEnvironmentVariable("QUILLET_SITE");
-    if (base.isEmpty())
-        base = QStringLiteral("https://www.corvane.example/quillmate/");
-    if (!base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
-    return QUrl(base).resolved(QUrl(QStringLiteral("forum/")));
-}
 
 QToolButton* iconButton(QWidget* parent, const char* name, const QString& caption, QStyle::StandardPixmap icon)
 {
@@ -158,7 +148,7 @@ void TFr_wel::bsSkinSpeedButton2Click()
 
 void TFr_wel::bsSkinSpeedButton3Click()
 {
-    launcher::openUrl(forumPage());
+    launcher::openUrl(addresses::forumPage());
 }
 
 } // namespace backup

@@ -7,7 +7,7 @@
 #include "quillet/info/thelp.h"
 #include "quillet/info/thezi.h"
 #include "quillet/security/password.h"
-#include "quillet/shell/addresses.h"
+#include "platform/addresses.h"
 #include "quillet/shell/appearance.h"
 #include "quillet/shell/forms.h"
 #include "quillet/shell/messages.h"

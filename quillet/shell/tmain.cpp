@@ -15,7 +15,7 @@
 #include "quillet/reports/tfr_zhichu.h"
 #include "quillet/reports/tzongtongji.h"
 #include "quillet/security/tset_mima.h"
-#include "quillet/shell/addresses.h"
+#include "platform/addresses.h"
 #include "quillet/shell/appearance.h"
 #include "quillet/shell/application.h"
 #include "quillet/shell/forms.h"

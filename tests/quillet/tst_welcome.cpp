@@ -12,7 +12,7 @@
 #include "quillet/reports/tfr_shouru.h"
 #include "quillet/reports/tfr_zhichu.h"
 #include "quillet/security/password.h"
-#include "quillet/shell/addresses.h"
+#include "platform/addresses.h"
 #include "quillet/shell/navigationbar.h"
 #include "quillet/shell/tfr_wel.h"
 #include "quillet/shell/tmain.h"

@@ -1,4 +1,4 @@
-#include "quillet/shell/addresses.h"
+#include "platform/addresses.h"
 
 #include <QString>
 
