@@ -19,6 +19,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <future>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -350,6 +351,18 @@ Restore::Restore(const QString& archivePath, const QString& programFolder) : fol
         throw BackupError(QStringLiteral("程序文件夹所在磁盘空间不足"));
 
     QSet<QString> seen;
+    std::vector<std::future<void>> checks;
+    // Checks still running when an error leaves early finish before their files are removed.
+    struct Wait {
+        std::vector<std::future<void>>& all;
+        ~Wait()
+        {
+            for (auto& c : all) {
+                if (c.valid())
+                    c.wait();
+            }
+        }
+    } wait{checks};
     for (zip_uint64_t i = 0; i < zip_uint64_t(wanted.size()); ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
@@ -406,8 +419,11 @@ Restore::Restore(const QString& archivePath, const QString& programFolder) : fol
         if (!out.flush() || ::fsync(out.handle()) != 0)
             throw BackupError(QStringLiteral("无法在程序文件夹中写入: %1").arg(systemError(errno)));
         out.close();
-        checkDatabase(out.fileName(), name);
+        // Each extracted database is checked on its own thread while the next one is extracted.
+        checks.push_back(std::async(std::launch::async, checkDatabase, out.fileName(), name));
     }
+    for (auto& check : checks)
+        check.get();  // the first problem found is the one reported
 }
 
 Restore::~Restore() = default;
