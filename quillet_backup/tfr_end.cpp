@@ -57,10 +57,15 @@ TFr_end::TFr_end(Tmain& main, QWidget* parent)
         auto* column = new QVBoxLayout(pl_ok_beifen);
         column->addWidget(heading(QStringLiteral("备份成功完成"), pl_ok_beifen));
         auto* form = new QFormLayout;
+        // Caption before value in creation order too, so a screen reader reads them in pairs.
+        auto* nameCaption = new QLabel(QStringLiteral("文件名称:"), pl_ok_beifen);
         lb_filename = value("lb_filename", pl_ok_beifen);
+        auto* folderCaption = new QLabel(QStringLiteral("保存位置:"), pl_ok_beifen);
         lb_folder = value("lb_folder", pl_ok_beifen);
-        form->addRow(QStringLiteral("文件名称:"), lb_filename);
-        form->addRow(QStringLiteral("保存位置:"), lb_folder);
+        nameCaption->setBuddy(lb_filename);
+        folderCaption->setBuddy(lb_folder);
+        form->addRow(nameCaption, lb_filename);
+        form->addRow(folderCaption, lb_folder);
         column->addLayout(form);
         column->addStretch();
     }
