@@ -55,4 +55,9 @@ QUrl forumPage()
     return page("forum/");
 }
 
+QUrl shopPage()
+{
+    return page("shop.html");
+}
+
 } // namespace addresses

@@ -13,5 +13,7 @@ QUrl homePage();
 QUrl donationPage();
 QUrl customerServicePage();
 QUrl forumPage();
+// The office-supplies shop's page.
+QUrl shopPage();
 
 } // namespace addresses

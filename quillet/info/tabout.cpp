@@ -1,8 +1,109 @@
 #include "quillet/info/tabout.h"
 
+#include "platform/addresses.h"
+#include "platform/launcher.h"
+#include "quillet/shell/appearance.h"
+
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+QLabel* addLabel(QWidget* parent, const char* name, const QString& text, int x, int y)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+// A link that looks like underlined text and is reached and pressed like a button.
+QPushButton* addLink(QWidget* parent, const char* name, const QString& caption, const QUrl& url, int x, int y)
+{
+    const QString shown = url.host().isEmpty() ? url.toString() : url.host();
+    auto* b = new QPushButton(shown, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { color: #0645ad; text-decoration: underline; border: none; "
+                                    "text-align: left; padding: 0; background: transparent; }"
+                                    "QPushButton:focus { outline: 1px dotted #0645ad; }"));
+    b->setAccessibleName(caption + QLatin1Char(' ') + shown);
+    b->setToolTip(url.toString());
+    b->setGeometry(x, y, 200, 20);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
 Tabout::Tabout(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("about"));
     setWindowTitle(QStringLiteral("关于Corvane软件"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(495, 257);
+
+    // Banner: the product name on the left, the maker's logo on the right.
+    auto* banner = new QWidget(this);
+    banner->setObjectName(QStringLiteral("banner"));
+    banner->setGeometry(0, 0, 495, 80);
+    banner->setAutoFillBackground(true);
+    banner->setStyleSheet(QStringLiteral("background-color: #3a6fb0;"));
+    auto* bannerText = addLabel(banner, "bannerText", QStringLiteral("Quillmate"), 24, 22);
+    bannerText->setStyleSheet(QStringLiteral("color: white; font-size: 28px; font-weight: bold;"));
+    bannerText->adjustSize();
+    Image1 = new QLabel(banner);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(appearance::icon(QStringLiteral("logo")).pixmap(QSize(56, 56)));
+    Image1->setGeometry(495 - 56 - 24, 12, 56, 56);
+    Image1->setAccessibleName(QStringLiteral("Corvane"));
+
+    bsSkinStdLabel1 = addLabel(this, "bsSkinStdLabel1", QStringLiteral("Corvane永久免费Quillmate"), 20, 100);
+    QFont name;
+    name.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei")});
+    name.setPixelSize(14);
+    name.setBold(true);
+    bsSkinStdLabel1->setFont(name);
+    bsSkinStdLabel1->setStyleSheet(QStringLiteral("color: navy;"));
+    bsSkinStdLabel1->adjustSize();
+
+    bsSkinGroupBox1 = new QGroupBox(QStringLiteral("版本及相关信息"), this);
+    bsSkinGroupBox1->setObjectName(QStringLiteral("bsSkinGroupBox1"));
+    bsSkinGroupBox1->setGeometry(230, 92, 250, 152);
+    addLabel(bsSkinGroupBox1, "bsSkinStdLabel2", QStringLiteral("版 本:"), 14, 28);
+    bsSkinStdLabel3 = addLabel(bsSkinGroupBox1, "bsSkinStdLabel3", QStringLiteral("V1.6"), 64, 28);
+    addLabel(bsSkinGroupBox1, "bsSkinStdLabel4", QStringLiteral("官 网:"), 14, 54);
+    bsSkinLinkLabel1 = addLink(bsSkinGroupBox1, "bsSkinLinkLabel1", QStringLiteral("官网"), addresses::homePage(), 64, 52);
+    addLabel(bsSkinGroupBox1, "bsSkinStdLabel5", QStringLiteral("论 坛:"), 14, 80);
+    bsSkinLinkLabel2 = addLink(bsSkinGroupBox1, "bsSkinLinkLabel2", QStringLiteral("论坛"), addresses::forumPage(), 64, 78);
+    bsSkinButton1 = new QPushButton(QStringLiteral("捐助,为了更好发展"), bsSkinGroupBox1);
+    bsSkinButton1->setObjectName(QStringLiteral("bsSkinButton1"));
+    bsSkinButton1->setAccessibleName(bsSkinButton1->text());
+    bsSkinButton1->setGeometry(14, 110, 150, 28);
+    bsSkinButton1->setAutoDefault(false);
+
+    connect(bsSkinLinkLabel1, &QPushButton::clicked, this, &Tabout::bsSkinLinkLabel1Click);
+    connect(bsSkinLinkLabel2, &QPushButton::clicked, this, &Tabout::bsSkinLinkLabel2Click);
+    connect(bsSkinButton1, &QPushButton::clicked, this, &Tabout::bsSkinButton1Click);
+    setTabOrder(bsSkinLinkLabel1, bsSkinLinkLabel2);
+    setTabOrder(bsSkinLinkLabel2, bsSkinButton1);
+}
+
+void Tabout::bsSkinLinkLabel1Click()
+{
+    launcher::openUrl(addresses::homePage());
+}
+
+void Tabout::bsSkinLinkLabel2Click()
+{
+    launcher::openUrl(addresses::forumPage());
+}
+
+void Tabout::bsSkinButton1Click()
+{
+    launcher::openUrl(addresses::donationPage());
 }

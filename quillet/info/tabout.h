@@ -2,9 +2,25 @@
 
 #include <QDialog>
 
-// "关于Corvane软件": an empty window until its own work is built.
+class QLabel;
+class QGroupBox;
+class QPushButton;
+
+// "关于Corvane软件": product name, version and the maker's pages, each opened in the user's browser.
 class Tabout : public QDialog {
     Q_OBJECT
 public:
     explicit Tabout(QWidget* parent = nullptr);
+
+    QLabel* Image1 = nullptr;            // banner
+    QLabel* bsSkinStdLabel1 = nullptr;   // product name
+    QGroupBox* bsSkinGroupBox1 = nullptr;
+    QLabel* bsSkinStdLabel3 = nullptr;   // V1.6
+    QPushButton* bsSkinLinkLabel1 = nullptr; // web site
+    QPushButton* bsSkinLinkLabel2 = nullptr; // forum
+    QPushButton* bsSkinButton1 = nullptr;    // donation
+
+    void bsSkinLinkLabel1Click();
+    void bsSkinLinkLabel2Click();
+    void bsSkinButton1Click();
 };

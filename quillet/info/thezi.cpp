@@ -1,8 +1,9 @@
 #include "quillet/info/thezi.h"
 
-Thezi::Thezi(QWidget* parent) : QDialog(parent)
+#include "platform/addresses.h"
+
+Thezi::Thezi(QWidget* parent)
+    : WebBox(QStringLiteral("hezi"), QStringLiteral("Corvane客服"), QSize(736, 426), 3,
+             addresses::customerServicePage(), parent)
 {
-    setObjectName(QStringLiteral("hezi"));
-    setWindowTitle(QStringLiteral("Corvane客服"));
-    setFixedSize(736, 426);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QDialog>
+#include "quillet/info/webbox.h"
 
-// "Corvane客服": an empty window until its own work is built.
-class Thezi : public QDialog {
+// "Corvane客服": the maker's customer-service page.
+class Thezi : public WebBox {
     Q_OBJECT
 public:
     explicit Thezi(QWidget* parent = nullptr);

@@ -1,8 +1,9 @@
 #include "quillet/info/ttobrisk.h"
 
-Ttobrisk::Ttobrisk(QWidget* parent) : QDialog(parent)
+#include "platform/addresses.h"
+
+Ttobrisk::Ttobrisk(QWidget* parent)
+    : WebBox(QStringLiteral("tobrisk"), QStringLiteral("Velmora办公超市 - 办公用品优之选，只展示给您最好的！"),
+             QSize(735, 425), 4, addresses::shopPage(), parent)
 {
-    setObjectName(QStringLiteral("tobrisk"));
-    setWindowTitle(QStringLiteral("Velmora办公超市 - 办公用品优之选，只展示给您最好的！"));
-    setFixedSize(735, 425);
 }

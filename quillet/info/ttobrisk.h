@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QDialog>
+#include "quillet/info/webbox.h"
 
-// "Velmora办公超市 - 办公用品优之选，只展示给您最好的！": an empty window until its own work is built.
-class Ttobrisk : public QDialog {
+// "Velmora办公超市 ...": the shop's page. Nothing visible opens it.
+class Ttobrisk : public WebBox {
     Q_OBJECT
 public:
     explicit Ttobrisk(QWidget* parent = nullptr);

@@ -1,8 +1,320 @@
 #include "quillet/security/tset_mima.h"
 
+#include "quillet/data/datamodule2.h"
+#include "quillet/data/errors.h"
+#include "quillet/data/sqlite.h"
+#include "quillet/data/standingquery.h"
+#include "quillet/security/password.h"
+#include "quillet/shell/forms.h"
+#include "quillet/shell/messages.h"
+#include "quillet/shell/tfr_wel.h"
+#include "quillet/shell/tmain.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QSqlDatabase>
+
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kPasswordMax = 10;
+const QString kRowKey = QStringLiteral("8");
+
+QLabel* addLabel(QWidget* parent, const char* name, const QString& text, int x, int y)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+QPushButton* addButton(QWidget* parent, const char* name, const QString& caption, int x, int y)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    // The caption is spaced out for the eye; a screen reader gets the word.
+    b->setAccessibleName(caption.simplified().remove(QLatin1Char(' ')));
+    b->setGeometry(x, y, 75, 27);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
 Tset_mima::Tset_mima(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("set_mima"));
     setWindowTitle(QStringLiteral("设置软件密码"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(345, 234);
+
+    // Data_set: the row as read, never shown.
+    bsSkinDBText1 = new QLabel(this);
+    bsSkinDBText1->setObjectName(QStringLiteral("bsSkinDBText1"));
+    bsSkinDBText2 = new QLabel(this);
+    bsSkinDBText2->setObjectName(QStringLiteral("bsSkinDBText2"));
+    bsSkinDBText3 = new QLabel(this);
+    bsSkinDBText3->setObjectName(QStringLiteral("bsSkinDBText3"));
+    for (QLabel* l : {bsSkinDBText1, bsSkinDBText2, bsSkinDBText3})
+        l->setVisible(false);
+
+    bsSkinCheckRadioBox1 = new QCheckBox(QStringLiteral("启用登陆及锁定密码"), this);
+    bsSkinCheckRadioBox1->setObjectName(QStringLiteral("bsSkinCheckRadioBox1"));
+    bsSkinCheckRadioBox1->setAccessibleName(bsSkinCheckRadioBox1->text());
+    bsSkinCheckRadioBox1->setGeometry(20, 12, 300, 24);
+    connect(bsSkinCheckRadioBox1, &QCheckBox::clicked, this, &Tset_mima::bsSkinCheckRadioBox1Click);
+
+    bsSkinGroupBox1 = new QGroupBox(QStringLiteral("设置密码"), this);
+    bsSkinGroupBox1->setObjectName(QStringLiteral("bsSkinGroupBox1"));
+    bsSkinGroupBox1->setGeometry(14, 42, 317, 136);
+
+    bsSkinPanel2 = new QWidget(bsSkinGroupBox1);
+    bsSkinPanel2->setObjectName(QStringLiteral("bsSkinPanel2"));
+    bsSkinPanel2->setGeometry(4, 22, 309, 34);
+    QLabel* oldLabel = addLabel(bsSkinPanel2, "bsSkinStdLabel3", QStringLiteral("请先输入旧密码:"), 8, 8);
+    oldLabel->setStyleSheet(QStringLiteral("color: red;"));
+    bsSkinEdit1 = passwordInput(bsSkinPanel2, "bsSkinEdit1", oldLabel);
+    bsSkinEdit1->setGeometry(126, 4, 150, 24);
+
+    bsSkinPanel1 = new QWidget(bsSkinGroupBox1);
+    bsSkinPanel1->setObjectName(QStringLiteral("bsSkinPanel1"));
+    bsSkinPanel1->resize(309, 72);
+    QLabel* newLabel = addLabel(bsSkinPanel1, "bsSkinStdLabel1", QStringLiteral("请输入密码:"), 8, 8);
+    bsSkinEdit4 = passwordInput(bsSkinPanel1, "bsSkinEdit4", newLabel);
+    bsSkinEdit4->setGeometry(126, 4, 150, 24);
+    QLabel* againLabel = addLabel(bsSkinPanel1, "bsSkinStdLabel2", QStringLiteral("再输入一遍:"), 8, 42);
+    bsSkinEdit2 = passwordInput(bsSkinPanel1, "bsSkinEdit2", againLabel);
+    bsSkinEdit2->setGeometry(126, 38, 150, 24);
+    showPanels(false);
+
+    bsSkinButton1 = addButton(this, "bsSkinButton1", QStringLiteral("确  定"), 160, 192);
+    bsSkinButton3 = addButton(this, "bsSkinButton3", QStringLiteral("确  定"), 160, 196);
+    bsSkinButton2 = addButton(this, "bsSkinButton2", QStringLiteral("取  消"), 250, 192);
+    connect(bsSkinButton1, &QPushButton::clicked, this, &Tset_mima::bsSkinButton1Click);
+    connect(bsSkinButton3, &QPushButton::clicked, this, &Tset_mima::bsSkinButton3Click);
+    connect(bsSkinButton2, &QPushButton::clicked, this, &Tset_mima::bsSkinButton2Click);
+    useConfirmButton(bsSkinButton1);
+
+    QWidget* order[] = {bsSkinCheckRadioBox1, bsSkinEdit1, bsSkinEdit4, bsSkinEdit2,
+                        bsSkinButton1,        bsSkinButton3, bsSkinButton2};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    bindData();
+}
+
+QLineEdit* Tset_mima::passwordInput(QWidget* parent, const char* name, QLabel* label)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaxLength(kPasswordMax);
+    e->setEchoMode(QLineEdit::Password);
+    // Pasted text obeys the same rule as typed keys: no blanks.
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^ ]*")), e));
+    e->installEventFilter(this);
+    label->setBuddy(e);
+    e->setAccessibleName(label->text());
+    return e;
+}
+
+void Tset_mima::bindData()
+{
+    TDataModule2* data = forms().DataModule2;
+    if (bound_ || !data)
+        return;
+    bound_ = true;
+    StandingQuery* q = data->Query_qx_ub;
+    connect(q, &StandingQuery::changed, this, &Tset_mima::showPasswordRow);
+    connect(q, &StandingQuery::currentRowChanged, this, &Tset_mima::showPasswordRow);
+    connect(q, &StandingQuery::rowUpdated, this, &Tset_mima::showPasswordRow);
+    showPasswordRow();
+}
+
+void Tset_mima::showPasswordRow()
+{
+    StandingQuery* q = forms().DataModule2->Query_qx_ub;
+    bsSkinDBText1->setText(q->text(QStringLiteral("ub2")));
+    bsSkinDBText2->setText(q->text(QStringLiteral("ub4")));
+    bsSkinDBText3->setText(q->text(QStringLiteral("ub1")));
+}
+
+void Tset_mima::reloadPasswordRow()
+{
+    StandingQuery* q = forms().DataModule2->Query_qx_ub;
+    q->close();
+    q->setStatement(QStringLiteral("select * from qx_ub"));
+    q->open();
+    showPasswordRow();
+}
+
+void Tset_mima::showPanels(bool oldPanel)
+{
+    bsSkinPanel2->setVisible(oldPanel);
+    // Without the old password the new one moves up into its place.
+    bsSkinPanel1->move(4, oldPanel ? 58 : 22);
+    bsSkinPanel1->setVisible(true);
+}
+
+void Tset_mima::useConfirmButton(QPushButton* button)
+{
+    QPushButton* other = button == bsSkinButton1 ? bsSkinButton3 : bsSkinButton1;
+    other->setVisible(false);
+    button->setVisible(true);
+    // Enter presses the visible one.
+    button->setDefault(true);
+}
+
+void Tset_mima::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous())
+        FormShow();
+    QDialog::showEvent(event);
+}
+
+void Tset_mima::FormShow()
+{
+    bindData();
+    bsSkinEdit1->clear();
+    bsSkinEdit2->clear();
+    bsSkinEdit4->clear();
+    reloadPasswordRow();
+
+    const QString on = bsSkinDBText1->text();
+    if (on == QLatin1String("1")) {
+        bsSkinCheckRadioBox1->setChecked(true);
+        bsSkinGroupBox1->setVisible(true);
+    } else if (on == QLatin1String("0")) {
+        bsSkinCheckRadioBox1->setChecked(false);
+        bsSkinGroupBox1->setVisible(false);
+    }
+    const QString inForce = bsSkinDBText2->text();
+    if (inForce == QLatin1String("1")) {
+        useConfirmButton(bsSkinButton3);
+        showPanels(true);
+    } else if (inForce == QLatin1String("0")) {
+        useConfirmButton(bsSkinButton1);
+        showPanels(false);
+    }
+    bsSkinCheckRadioBox1->setFocus();
+}
+
+void Tset_mima::bsSkinCheckRadioBox1Click()
+{
+    bsSkinGroupBox1->setVisible(bsSkinCheckRadioBox1->isChecked());
+}
+
+void Tset_mima::bsSkinButton1Click()
+{
+    if (bsSkinCheckRadioBox1->isChecked())
+        savePassword();
+    else
+        switchOff();
+}
+
+void Tset_mima::bsSkinButton3Click()
+{
+    if (!bsSkinCheckRadioBox1->isChecked()) {
+        switchOff();
+        return;
+    }
+    if (!password::verify(bsSkinEdit1->text(), bsSkinDBText3->text())) {
+        messages::information(QStringLiteral("旧密码输入错误，请您重试。"));
+        return;
+    }
+    savePassword();
+}
+
+void Tset_mima::bsSkinButton2Click()
+{
+    reject();
+}
+
+void Tset_mima::savePassword()
+{
+    const QString typed = bsSkinEdit4->text();
+    if (typed.isEmpty()) {
+        messages::information(QStringLiteral("请填写密码"));
+        return;
+    }
+    if (bsSkinEdit2->text().isEmpty()) {
+        messages::information(QStringLiteral("请再次输入密码"));
+        return;
+    }
+    if (typed != bsSkinEdit2->text()) {
+        messages::information(QStringLiteral("您两次输入的密码不正确"));
+        return;
+    }
+    Query_set(QStringLiteral("update qx_ub set ub1=?,ub2=?,ub4=? where ub3=?"),
+              {password::hash(typed), QStringLiteral("1"), QStringLiteral("1"), kRowKey});
+    reloadPasswordRow();
+    messages::information(QStringLiteral("密码已经设置"));
+    accept();
+}
+
+void Tset_mima::switchOff()
+{
+    // The stored hash stays in the row but is no longer in force.
+    Query_set(QStringLiteral("update qx_ub set ub2=?,ub4=? where ub3=?"),
+              {QStringLiteral("0"), QStringLiteral("0"), kRowKey});
+    reloadPasswordRow();
+    messages::information(QStringLiteral("已经关闭了软件登录密码"));
+    accept();
+}
+
+void Tset_mima::Query_set(const QString& statement, const QVariantList& params)
+{
+    sqlite3* db = sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_u, false));
+    sqlite::exec(db, statement, params);
+    // Reporting success for a row that is not there would leave the program without the
+    // password the user believes is set.
+    if (sqlite3_changes(db) == 0)
+        throw QuilletError(QStringLiteral("没有找到软件密码的记录，密码未能保存"));
+}
+
+void Tset_mima::done(int result)
+{
+    QDialog::done(result);
+    FormClose();
+}
+
+void Tset_mima::FormClose()
+{
+    reloadPasswordRow();
+    Tmain* main = forms().main;
+    main->applyLockRule();
+    main->showFrame(main->Fr_wel1);
+}
+
+bool Tset_mima::bsSkinEdit1KeyPress(QKeyEvent* event)
+{
+    return event->text() == QLatin1String(" ");
+}
+
+bool Tset_mima::bsSkinEdit2KeyPress(QKeyEvent* event)
+{
+    return event->text() == QLatin1String(" ");
+}
+
+bool Tset_mima::bsSkinEdit4KeyPress(QKeyEvent* event)
+{
+    return event->text() == QLatin1String(" ");
+}
+
+bool Tset_mima::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((watched == bsSkinEdit1 && bsSkinEdit1KeyPress(key)) || (watched == bsSkinEdit2 && bsSkinEdit2KeyPress(key)) ||
+            (watched == bsSkinEdit4 && bsSkinEdit4KeyPress(key)))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }

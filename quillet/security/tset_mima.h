@@ -2,9 +2,68 @@
 
 #include <QDialog>
 
-// "设置软件密码": an empty window until its own work is built.
+class QCheckBox;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// "设置软件密码": switches the start-up password on with a first password, changes it (asking
+// for the old one) or switches it off. The password row is qx_ub where ub3 = "8"; ub1 holds an
+// Argon2id string of the password, never the password itself.
 class Tset_mima : public QDialog {
     Q_OBJECT
 public:
     explicit Tset_mima(QWidget* parent = nullptr);
+
+    // The password row as the dialog shows it (invisible): ub2 the switch, ub4 "a password is in
+    // force", ub1 the stored hash. They follow Query_qx_ub whenever it is reopened.
+    QLabel* bsSkinDBText1 = nullptr;
+    QLabel* bsSkinDBText2 = nullptr;
+    QLabel* bsSkinDBText3 = nullptr;
+
+    QCheckBox* bsSkinCheckRadioBox1 = nullptr;
+    QGroupBox* bsSkinGroupBox1 = nullptr;
+    QWidget* bsSkinPanel2 = nullptr; // old password
+    QWidget* bsSkinPanel1 = nullptr; // new password, twice
+    QLineEdit* bsSkinEdit1 = nullptr;
+    QLineEdit* bsSkinEdit4 = nullptr;
+    QLineEdit* bsSkinEdit2 = nullptr;
+    QPushButton* bsSkinButton1 = nullptr; // set
+    QPushButton* bsSkinButton3 = nullptr; // change
+    QPushButton* bsSkinButton2 = nullptr; // cancel
+
+    void FormShow();
+    void FormClose();
+    void bsSkinCheckRadioBox1Click();
+    void bsSkinButton1Click();
+    void bsSkinButton2Click();
+    void bsSkinButton3Click();
+    // True when the key is a blank, which no password input takes.
+    bool bsSkinEdit1KeyPress(QKeyEvent* event);
+    bool bsSkinEdit2KeyPress(QKeyEvent* event);
+    bool bsSkinEdit4KeyPress(QKeyEvent* event);
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* passwordInput(QWidget* parent, const char* name, QLabel* label);
+    void bindData();
+    void showPasswordRow();
+    void reloadPasswordRow();
+    void showPanels(bool oldPanel);
+    void useConfirmButton(QPushButton* button);
+    // The steps of a save once the old password, if any, is known to be right.
+    void savePassword();
+    void switchOff();
+    // Runs one update of the password row on conn_qx_u; a missing row is an error.
+    void Query_set(const QString& statement, const QVariantList& params);
+
+    bool bound_ = false;
 };

@@ -1,0 +1,81 @@
+#include "quillet/info/webbox.h"
+
+#include "quillet/shell/tmain.h"
+#include "quillet/shell/webpage.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QTextBrowser>
+
+WebBox::WebBox(const QString& name, const QString& title, const QSize& client, int overhang, const QUrl& page,
+               QWidget* parent)
+    : QDialog(parent), page_(page)
+{
+    setObjectName(name);
+    setWindowTitle(title);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFixedSize(client);
+
+    WebBrowser1 = new QTextBrowser(this);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    WebBrowser1->setAccessibleName(title);
+    webview::prepareNewsBrowser(WebBrowser1);
+    WebBrowser1->viewport()->installEventFilter(this);
+    WebBrowser1->installEventFilter(this);
+    // The browser's own border lies outside the visible area.
+    WebBrowser1->setGeometry(-2, -2, client.width() + overhang, client.height() + overhang);
+
+    loader_ = new WebPage(name + QStringLiteral("Page"), this);
+    connect(loader_, &WebPage::documentComplete, this, &WebBox::showDocument);
+    connect(loader_, &WebPage::loadFailed, this, &WebBox::showOffline);
+    FormCreate();
+}
+
+QString WebBox::offlineHtml()
+{
+    return QStringLiteral("<html><body scroll=\"no\" style=\"font-size:12px; color:#999; padding:20px 0 0 0; "
+                          "text-align:center; background-color:#E3EEFD;\"><p align=\"center\" "
+                          "style=\"margin-top:20px;\">读取盒子内容失败，网络已断开</p></body></html>");
+}
+
+void WebBox::FormCreate()
+{
+    // The connection is asked once; the page is not loaded again for the program's life.
+    if (Tmain::internetState() == connectivity::State::Offline) {
+        showOffline();
+        return;
+    }
+    WebBrowser1->setProperty("pageUrl", page_);
+    loader_->load(page_);
+}
+
+void WebBox::showDocument(const QByteArray& html)
+{
+    WebBrowser1->setProperty("pageUrl", page_);
+    WebBrowser1->setHtml(webview::decodeHtml(html));
+}
+
+void WebBox::showOffline()
+{
+    WebBrowser1->setProperty("pageUrl", QUrl(QStringLiteral("about:blank")));
+    WebBrowser1->setHtml(offlineHtml());
+}
+
+bool WebBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == WebBrowser1 || watched == WebBrowser1->viewport()) {
+        switch (event->type()) {
+        case QEvent::ContextMenu:
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+#include <QUrl>
+
+class QTextBrowser;
+class WebPage;
+
+// A window that is one web page: loaded once when the window is made, shown for the program's
+// life. Without a connection, or when the load fails, it shows the offline page instead. The
+// page has no context menu and ignores the right mouse button; its web links open in the
+// user's browser.
+class WebBox : public QDialog {
+    Q_OBJECT
+public:
+    // overhang: how far the browser reaches past the client area, so its border lies outside.
+    WebBox(const QString& name, const QString& title, const QSize& client, int overhang, const QUrl& page,
+           QWidget* parent = nullptr);
+
+    QTextBrowser* WebBrowser1 = nullptr;
+
+    QUrl page() const { return page_; }
+    static QString offlineHtml();
+
+protected:
+    void FormCreate();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showDocument(const QByteArray& html);
+    void showOffline();
+
+    QUrl page_;
+    WebPage* loader_ = nullptr;
+};
