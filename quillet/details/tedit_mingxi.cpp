@@ -1,8 +1,124 @@
 #include "quillet/details/tedit_mingxi.h"
 
-Tedit_mingxi::Tedit_mingxi(QWidget* parent) : QDialog(parent)
+#include "quillet/data/sqlite.h"
+#include "quillet/widgets/amountinput.h"
+
+#include <QCalendarWidget>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <algorithm>
+
+static void initDetailsResources()
 {
-    setObjectName(QStringLiteral("edit_mingxi"));
-    setWindowTitle(QStringLiteral("编辑明细"));
-    setFixedSize(398, 234);
+    Q_INIT_RESOURCE(details);
+}
+
+Tedit_mingxi::Tedit_mingxi(QWidget* parent)
+    : DetailDialog("edit_mingxi", QStringLiteral("编辑明细"), Shape{QSize(398, 234), 16, 50, 84, 118, 152, 190}, parent)
+{
+    initDetailsResources();
+    bsSkinDateEdit1 = new QLineEdit(this);
+    bsSkinDateEdit1->setObjectName(QStringLiteral("bsSkinDateEdit1"));
+    bsSkinDateEdit1->setReadOnly(true);
+    bsSkinDateEdit1->setGeometry(kInputLeft, shape().date - 3, 120, 22);
+    dateLabel()->setBuddy(bsSkinDateEdit1);
+
+    bsSkinSpeedButton1 = new QToolButton(this);
+    bsSkinSpeedButton1->setObjectName(QStringLiteral("bsSkinSpeedButton1"));
+    bsSkinSpeedButton1->setIcon(QIcon(QStringLiteral(":/details/icons/rili.svg")));
+    bsSkinSpeedButton1->setIconSize(QSize(16, 16));
+    bsSkinSpeedButton1->setGeometry(kInputLeft + 122, shape().date - 3, 22, 22);
+    bsSkinSpeedButton1->setToolTip(QStringLiteral("选择日期"));
+    bsSkinSpeedButton1->setAccessibleName(QStringLiteral("选择日期"));
+    bsSkinSpeedButton1->setFocusPolicy(Qt::StrongFocus);
+
+    // Shown over the inputs below the date; it keeps the day last picked in it between showings.
+    bsSkinMonthCalendar1 = new QCalendarWidget(this);
+    bsSkinMonthCalendar1->setObjectName(QStringLiteral("bsSkinMonthCalendar1"));
+    bsSkinMonthCalendar1->setFirstDayOfWeek(Qt::Sunday);
+    bsSkinMonthCalendar1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    const int top = shape().date + 20;
+    bsSkinMonthCalendar1->setGeometry(kInputLeft, top, 265, std::min(190, shape().client.height() - top - 2));
+    bsSkinMonthCalendar1->setAccessibleName(QStringLiteral("日期"));
+    bsSkinMonthCalendar1->hide();
+
+    connect(bsSkinSpeedButton1, &QToolButton::clicked, this, &Tedit_mingxi::bsSkinSpeedButton1Click);
+    // A click on a day, or Enter on the selected day for keyboard users.
+    connect(bsSkinMonthCalendar1, &QCalendarWidget::clicked, this, &Tedit_mingxi::bsSkinMonthCalendar1NumberClick);
+    connect(bsSkinMonthCalendar1, &QCalendarWidget::activated, this, &Tedit_mingxi::bsSkinMonthCalendar1NumberClick);
+
+    setFocusOrder({bsSkinDateEdit1, bsSkinSpeedButton1});
+    setTabOrder(bsSkinButton2, bsSkinMonthCalendar1);
+}
+
+void Tedit_mingxi::fill(const QString& recordId, const QString& detailId, const QString& category, const QString& date,
+                        const QString& summary, const QString& remark, const QString& amount)
+{
+    RecordId = recordId;
+    DetailId = detailId;
+    bsSkinEdit1->setText(category);
+    bsSkinDateEdit1->setText(date);
+    bsSkinEdit2->setText(summary);
+    bsSkinEdit3->setText(remark);
+    bsSkinSpinEdit1->setAmountText(amount);
+    bsSkinMonthCalendar1->hide();
+    bsSkinEdit1->setFocus();
+}
+
+void Tedit_mingxi::bsSkinSpeedButton1Click()
+{
+    // Opens on the line's own day when its text is one; otherwise on the day last picked.
+    const QDate own = QDate::fromString(bsSkinDateEdit1->text(), QStringLiteral("yyyy-MM-dd"));
+    if (own.isValid())
+        bsSkinMonthCalendar1->setSelectedDate(own);
+    const QDate shown = bsSkinMonthCalendar1->selectedDate();
+    bsSkinMonthCalendar1->setCurrentPage(shown.year(), shown.month());
+    bsSkinMonthCalendar1->show();
+    bsSkinMonthCalendar1->raise();
+    bsSkinMonthCalendar1->setFocus();
+}
+
+void Tedit_mingxi::bsSkinMonthCalendar1NumberClick()
+{
+    bsSkinDateEdit1->setText(bsSkinMonthCalendar1->selectedDate().toString(QStringLiteral("yyyy-MM-dd")));
+    bsSkinMonthCalendar1->hide();
+    bsSkinSpeedButton1->setFocus();
+}
+
+void Tedit_mingxi::FormClick()
+{
+    bsSkinMonthCalendar1->hide();
+}
+
+void Tedit_mingxi::mousePressEvent(QMouseEvent* event)
+{
+    // Only the bare background: a press on a label reaches here too, and labels do not hide it.
+    if (!childAt(event->position().toPoint()))
+        FormClick();
+    DetailDialog::mousePressEvent(event);
+}
+
+void Tedit_mingxi::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes an open calendar first, not the whole dialog.
+    if (event->key() == Qt::Key_Escape && bsSkinMonthCalendar1->isVisible()) {
+        FormClick();
+        bsSkinSpeedButton1->setFocus();
+        event->accept();
+        return;
+    }
+    DetailDialog::keyPressEvent(event);
+}
+
+void Tedit_mingxi::writeDetail(sqlite3* db)
+{
+    sqlite::exec(db, QStringLiteral("update qx_ua set ua1=:a,ua2=:b,ua3=:c,ua4=:d,ua5=:e where uaid=:f "),
+                 {bsSkinEdit1->text(), bsSkinDateEdit1->text(), bsSkinEdit2->text(), bsSkinEdit3->text(),
+                  bsSkinSpinEdit1->amountText(), DetailId});
 }

@@ -1,10 +1,33 @@
 #pragma once
 
-#include <QDialog>
+#include "quillet/details/detaildialog.h"
 
-// "编辑明细": an empty window until its own work is built.
-class Tedit_mingxi : public QDialog {
+class QCalendarWidget;
+class QToolButton;
+
+// "编辑明细": filled by the details window from the selected line, updates that line only.
+class Tedit_mingxi : public DetailDialog {
     Q_OBJECT
 public:
     explicit Tedit_mingxi(QWidget* parent = nullptr);
+
+    // The line being edited (its uaid); set with the record number before every showing.
+    QString DetailId;
+
+    QLineEdit* bsSkinDateEdit1 = nullptr; // the date text, changed only through the calendar
+    QToolButton* bsSkinSpeedButton1 = nullptr;
+    QCalendarWidget* bsSkinMonthCalendar1 = nullptr;
+
+    // The caller's fill from one line of the list: its texts as the list holds them.
+    void fill(const QString& recordId, const QString& detailId, const QString& category, const QString& date,
+              const QString& summary, const QString& remark, const QString& amount);
+
+    void bsSkinSpeedButton1Click();
+    void bsSkinMonthCalendar1NumberClick();
+    void FormClick();
+
+protected:
+    void writeDetail(sqlite3* db) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };

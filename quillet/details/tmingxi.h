@@ -2,7 +2,14 @@
 
 #include <QDialog>
 
-// "记录明细": an empty window until its own work is built.
+class DbGrid;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QueryModel;
+class StandingQuery;
+
+// "记录明细": the detail lines of one record, with add, edit and delete.
 class Tmingxi : public QDialog {
     Q_OBJECT
 public:
@@ -11,4 +18,33 @@ public:
     // Set by the ledger before showing: the record's description line and number.
     QString Description;
     QString RecordId;
+
+    QGroupBox* bsSkinGroupBox2 = nullptr; // the banner's framed box 您选中的记录
+    QLabel* bsSkinStdLabel1 = nullptr;    // the description line
+    QGroupBox* bsSkinGroupBox1 = nullptr; // 记录明细列表
+    QPushButton* bsSkinSpeedButton1 = nullptr;
+    QPushButton* bsSkinSpeedButton2 = nullptr;
+    QPushButton* bsSkinSpeedButton3 = nullptr;
+    DbGrid* bsSkinDBGrid1 = nullptr;
+
+    void FormCreate();
+    void FormShow();
+    void bsSkinSpeedButton1Click(); // 添加明细
+    void bsSkinSpeedButton2Click(); // 修改明细
+    void bsSkinSpeedButton3Click(); // 删除明细
+
+    static inline const QString kNoDetailsMessage = QStringLiteral("此记录没有明细，请您先添加");
+    static inline const QString kDeleteTitle = QStringLiteral("删除确认");
+    static inline const QString kDeleteQuestion = QStringLiteral("您确定要删除此记录吗?此操作不可恢复");
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool listIsEmpty() const;
+    void bindGrid();
+
+    StandingQuery* query_ = nullptr;
+    QueryModel* model_ = nullptr;
+    bool syncing_ = false;
 };

@@ -1,8 +1,69 @@
 #include "quillet/details/tnew_mingxi.h"
 
-Tnew_mingxi::Tnew_mingxi(QWidget* parent) : QDialog(parent)
+#include "quillet/data/sqlite.h"
+#include "quillet/widgets/amountinput.h"
+#include "quillet/widgets/datepicker.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShowEvent>
+
+namespace {
+
+QString dayText(const QDate& date)
 {
-    setObjectName(QStringLiteral("new_mingxi"));
-    setWindowTitle(QStringLiteral("新增明细"));
-    setFixedSize(398, 226);
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+Tnew_mingxi::Tnew_mingxi(QWidget* parent)
+    : DetailDialog("new_mingxi", QStringLiteral("新增明细"), Shape{QSize(398, 226), 14, 44, 94, 124, 154, 184}, parent)
+{
+    bsSkinDateEdit1 = new DatePicker(Qt::Sunday, this);
+    bsSkinDateEdit1->setObjectName(QStringLiteral("bsSkinDateEdit1"));
+    bsSkinDateEdit1->setGeometry(kInputLeft, shape().date - 3, 150, 22);
+    bsSkinDateEdit1->setDate(QDate::currentDate());
+    dateLabel()->setBuddy(bsSkinDateEdit1);
+
+    bsSkinStdLabel9 = new QLabel(this);
+    bsSkinStdLabel9->setObjectName(QStringLiteral("bsSkinStdLabel9"));
+    bsSkinStdLabel9->setGeometry(kInputLeft + 2, shape().date + 22, 150, 18);
+    bsSkinStdLabel9->setStyleSheet(QStringLiteral("color: #4a4a4a;"));
+    bsSkinDateEdit1DateChange();
+
+    connect(bsSkinDateEdit1, &QDateEdit::dateChanged, this, &Tnew_mingxi::bsSkinDateEdit1DateChange);
+    setFocusOrder({bsSkinDateEdit1});
+}
+
+void Tnew_mingxi::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous())
+        FormShow();
+    DetailDialog::showEvent(event);
+}
+
+void Tnew_mingxi::FormShow()
+{
+    bsSkinEdit1->clear();
+    bsSkinEdit2->clear();
+    bsSkinEdit3->clear();
+    bsSkinSpinEdit1->setAmountText(QStringLiteral("0"));
+    const QDate today = QDateTime::currentDateTime().date();
+    bsSkinDateEdit1->setDate(today);
+    bsSkinStdLabel9->setText(dayText(today)); // also when the picker already held today
+    bsSkinEdit1->setFocus();
+}
+
+void Tnew_mingxi::bsSkinDateEdit1DateChange()
+{
+    bsSkinStdLabel9->setText(dayText(bsSkinDateEdit1->date()));
+}
+
+void Tnew_mingxi::writeDetail(sqlite3* db)
+{
+    sqlite::exec(db, QStringLiteral("insert into qx_ua (ua1,ua2,ua3,ua4,ua5,ua6)values (:a,:b,:c,:d,:e,:f)"),
+                 {bsSkinEdit1->text(), bsSkinStdLabel9->text(), bsSkinEdit2->text(), bsSkinEdit3->text(),
+                  bsSkinSpinEdit1->amountText(), RecordId});
 }

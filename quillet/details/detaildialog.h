@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDialog>
+#include <QSize>
+
+class AmountInput;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+struct sqlite3;
+
+// What the new and edit detail dialogs share: category, summary, amount and remark with their
+// labels and red marks, the required-input check, and the save that writes the line, closes and
+// reloads the record's details. Each adds its own date input and its own statement.
+class DetailDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The record the line belongs to; set by the details window before every showing.
+    QString RecordId;
+
+    QLineEdit* bsSkinEdit1 = nullptr;       // category
+    QLineEdit* bsSkinEdit2 = nullptr;       // summary
+    AmountInput* bsSkinSpinEdit1 = nullptr; // amount
+    QLineEdit* bsSkinEdit3 = nullptr;       // remark
+    QPushButton* bsSkinButton1 = nullptr;   // 保  存
+    QPushButton* bsSkinButton2 = nullptr;   // 取  消
+
+    void bsSkinButton1Click();
+    void bsSkinButton2Click();
+
+    static inline const QString kRequiredMessage = QStringLiteral("红色*号项必须填写");
+    static constexpr int kCategoryMax = 20;
+    static constexpr int kTextMax = 160;
+
+protected:
+    struct Shape {
+        QSize client;
+        int category; // top of each row
+        int date;
+        int summary;
+        int amount;
+        int remark;
+        int buttons;
+    };
+    DetailDialog(const char* name, const QString& title, const Shape& shape, QWidget* parent);
+
+    // The line's own write on the details file.
+    virtual void writeDetail(sqlite3* db) = 0;
+
+    const Shape& shape() const { return shape_; }
+    QLabel* dateLabel() const { return dateLabel_; }
+    static constexpr int kInputLeft = 110;
+    // The controls in the order Tab walks them: the date input(s) go between category and summary.
+    void setFocusOrder(const QList<QWidget*>& dateInputs);
+
+private:
+    QLabel* addLabel(const char* name, const QString& text, int y);
+    void addMark(const char* name, int y);
+    QLineEdit* addText(const char* name, int maxLength, int y);
+
+    Shape shape_;
+    QLabel* dateLabel_ = nullptr;
+};
