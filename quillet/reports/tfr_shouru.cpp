@@ -1,8 +1,26 @@
 #include "quillet/reports/tfr_shouru.h"
 
-TFr_shouru::TFr_shouru(QWidget* parent) : QFrame(parent)
+namespace {
+
+SummaryFrame::Design incomeDesign()
 {
-    setObjectName(QStringLiteral("Fr_shouru1"));
+    SummaryFrame::Design d;
+    d.objectName = QStringLiteral("Fr_shouru1");
+    d.category = QStringLiteral("收入");
+    d.queryName = QStringLiteral("Query_shouru");
+    d.banner = QStringLiteral("收入汇总");
+    d.amountFields = {QStringLiteral("b5"), QStringLiteral("b6"), QStringLiteral("b7")};
+    d.amountTitles = {QStringLiteral("收入总额"), QStringLiteral("已收金额"), QStringLiteral("应收账款")};
+    d.amountWidths = {65, 65, 63};
+    d.layout = QStringLiteral("print/sr.html");
+    d.titleSuffix = QStringLiteral(" 的收入汇总");
+    d.totalParameters = {QStringLiteral("shouru"), QStringLiteral("yishou"), QStringLiteral("yingshou")};
+    return d;
 }
 
-void TFr_shouru::bindData(TDataModule2* /*data*/) {}
+} // namespace
+
+TFr_shouru::TFr_shouru(QWidget* parent) : SummaryFrame(incomeDesign(), parent)
+{
+    Query_shouru = frameQuery();
+}

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QFrame>
+#include "quillet/reports/summaryframe.h"
 
-class TDataModule2;
-
-class TFr_shouru : public QFrame {
+// The income summary: the income records of the current book.
+class TFr_shouru : public SummaryFrame {
     Q_OBJECT
 public:
     explicit TFr_shouru(QWidget* parent = nullptr);
-    // Binds the frame to the data module's queries once the module exists.
-    void bindData(TDataModule2* data);
+
+    StandingQuery* Query_shouru = nullptr; // on conn_qx_m; the rows the grid shows
 };

@@ -1,8 +1,26 @@
 #include "quillet/reports/tfr_zhichu.h"
 
-TFr_zhichu::TFr_zhichu(QWidget* parent) : QFrame(parent)
+namespace {
+
+SummaryFrame::Design expenseDesign()
 {
-    setObjectName(QStringLiteral("Fr_zhichu1"));
+    SummaryFrame::Design d;
+    d.objectName = QStringLiteral("Fr_zhichu1");
+    d.category = QStringLiteral("支出");
+    d.queryName = QStringLiteral("Query_zhichu");
+    d.banner = QStringLiteral("支出汇总");
+    d.amountFields = {QStringLiteral("b8"), QStringLiteral("b9"), QStringLiteral("b10")};
+    d.amountTitles = {QStringLiteral("支出总额"), QStringLiteral("已付金额"), QStringLiteral("应付账款")};
+    d.amountWidths = {65, 65, 65};
+    d.layout = QStringLiteral("print/zc.html");
+    d.titleSuffix = QStringLiteral(" 的支出汇总");
+    d.totalParameters = {QStringLiteral("zhichu"), QStringLiteral("yifu"), QStringLiteral("yingfu")};
+    return d;
 }
 
-void TFr_zhichu::bindData(TDataModule2* /*data*/) {}
+} // namespace
+
+TFr_zhichu::TFr_zhichu(QWidget* parent) : SummaryFrame(expenseDesign(), parent)
+{
+    Query_zhichu = frameQuery();
+}

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QFrame>
+#include "quillet/reports/summaryframe.h"
 
-class TDataModule2;
-
-class TFr_zhichu : public QFrame {
+// The expense summary: the expense records of the current book.
+class TFr_zhichu : public SummaryFrame {
     Q_OBJECT
 public:
     explicit TFr_zhichu(QWidget* parent = nullptr);
-    // Binds the frame to the data module's queries once the module exists.
-    void bindData(TDataModule2* data);
+
+    StandingQuery* Query_zhichu = nullptr; // on conn_qx_m; the rows the grid shows
 };

@@ -326,12 +326,12 @@ void Tmain::bsSkinButtonsBar1Sections0Items2Click()
 
 void Tmain::bsSkinButtonsBar1Sections0Items0Click()
 {
-    showFrame(Fr_shouru1);
+    Fr_shouru1->showSummary();
 }
 
 void Tmain::bsSkinButtonsBar1Sections0Items1Click()
 {
-    showFrame(Fr_zhichu1);
+    Fr_zhichu1->showSummary();
 }
 
 void Tmain::bsSkinButtonsBar1Sections0Items4Click()

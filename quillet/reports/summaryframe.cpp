@@ -1,0 +1,316 @@
+#include "quillet/reports/summaryframe.h"
+
+#include "quillet/books/tfr_zhangben.h"
+#include "quillet/data/datamodule2.h"
+#include "quillet/data/querymodel.h"
+#include "quillet/data/sqlite.h"
+#include "quillet/data/standingquery.h"
+#include "quillet/info/thelp.h"
+#include "quillet/reports/report.h"
+#include "quillet/shell/forms.h"
+#include "quillet/shell/messages.h"
+#include "quillet/shell/tmain.h"
+#include "quillet/widgets/dbgrid.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSqlDatabase>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList& leadingFields()
+{
+    static const QStringList f = {QStringLiteral("bid"), QStringLiteral("b1"), QStringLiteral("b2"),
+                                  QStringLiteral("b3"), QStringLiteral("b4")};
+    return f;
+}
+
+const QStringList& leadingTitles()
+{
+    static const QStringList t = {QStringLiteral("编号"), QStringLiteral("类别"), QStringLiteral("日期"),
+                                  QStringLiteral("摘要"), QStringLiteral("单位名称")};
+    return t;
+}
+
+constexpr int kLeadingWidths[] = {50, 50, 75, 140, 200};
+
+QIcon summaryIcon(const char* name)
+{
+    return QIcon(QStringLiteral(":/summaries/summary_icons/%1.svg").arg(QString::fromLatin1(name)));
+}
+
+// A picture-like caption of the banner; the words it shows are its accessible name.
+QLabel* pictureLabel(QWidget* parent, const QString& text, const QString& style)
+{
+    auto* l = new QLabel(text, parent);
+    l->setAccessibleName(text);
+    l->setAlignment(Qt::AlignCenter);
+    l->setStyleSheet(style);
+    return l;
+}
+
+sqlite3* mainHandle()
+{
+    return sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false));
+}
+
+} // namespace
+
+static void initSummaryResources()
+{
+    Q_INIT_RESOURCE(summaries);
+}
+
+SummaryFrame::SummaryFrame(Design design, QWidget* parent)
+    : QFrame(parent), CategoryText(design.category), design_(std::move(design))
+{
+    initSummaryResources();
+    setObjectName(design_.objectName);
+    // The frame's own static cursor; it opens when the frame is first shown.
+    query_ = new StandingQuery(design_.queryName, TDataModule2::conn_qx_m, frameStatement(), QStringLiteral("qx_ab"),
+                               QStringLiteral("bid"), this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildBanner());
+    layout->addWidget(buildToolbar());
+
+    grid_ = new DbGrid(this);
+    grid_->setObjectName(QStringLiteral("bsSkinDBGrid1"));
+    grid_->setAccessibleName(design_.banner);
+    grid_->setAccessibleDescription(QStringLiteral("空格键按当前列排序"));
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setShowGrid(true);
+    grid_->setWordWrap(false);
+    grid_->setTabKeyNavigation(false);
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->verticalHeader()->setDefaultSectionSize(22);
+    grid_->verticalHeader()->hide();
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid_->horizontalHeader()->setSectionsClickable(true);
+    grid_->horizontalHeader()->setHighlightSections(false);
+    grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    // The selected row stays visible when the grid does not have the focus.
+    QPalette pal = grid_->palette();
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
+    grid_->setPalette(pal);
+    grid_->installEventFilter(this);
+    layout->addWidget(grid_, 1);
+
+    model_ = new QueryModel(query_, fields(), plainTitles(), this);
+    grid_->setModel(model_);
+    for (int i = 0; i < int(std::size(kLeadingWidths)); ++i)
+        grid_->setColumnWidth(i, kLeadingWidths[i]);
+    for (int i = 0; i < design_.amountWidths.size(); ++i)
+        grid_->setColumnWidth(int(std::size(kLeadingWidths)) + i, design_.amountWidths[i]);
+
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { bsSkinDBGrid1TitleClick(column); });
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (!current.isValid())
+            return;
+        column_ = current.column();
+        if (!syncing_)
+            query_->setCurrentRow(current.row());
+    });
+    connect(query_, &StandingQuery::currentRowChanged, this, [this](int row) {
+        syncing_ = true;
+        if (row < 0)
+            grid_->selectionModel()->clear();
+        else
+            // The current cell keeps its column, so Space sorts the same column again.
+            grid_->selectionModel()->setCurrentIndex(model_->index(row, column_),
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        syncing_ = false;
+    });
+}
+
+QWidget* SummaryFrame::buildBanner()
+{
+    auto* banner = new QWidget(this);
+    banner->setObjectName(QStringLiteral("banner"));
+    banner->setFixedHeight(30);
+    banner->setStyleSheet(QStringLiteral("#banner { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                                         "stop:0 #4f8fd6, stop:1 #2f6db3); }"));
+    auto* row = new QHBoxLayout(banner);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->addWidget(
+        pictureLabel(banner, design_.banner, QStringLiteral("color: white; font-size: 16px; font-weight: bold;")));
+    row->addStretch(1);
+    row->addWidget(
+        pictureLabel(banner, QStringLiteral("永久免费的管理软件"), QStringLiteral("color: #e8f1fb; font-size: 13px;")));
+    return banner;
+}
+
+QWidget* SummaryFrame::buildToolbar()
+{
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("toolbar"));
+    bar->setFixedHeight(33);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(2);
+    auto add = [&](const char* name, const char* caption, const char* icon, auto handler) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QString::fromUtf8(caption));
+        b->setAccessibleName(b->text());
+        b->setIcon(summaryIcon(icon));
+        b->setIconSize(QSize(16, 16));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::StrongFocus);
+        connect(b, &QToolButton::clicked, this, handler);
+        row->addWidget(b);
+    };
+    add("bsSkinSpeedButton4", "刷新", "shuaxin", [this] { bsSkinSpeedButton4Click(); });
+    add("bsSkinSpeedButton9", "打 印", "dayin", [this] { bsSkinSpeedButton9Click(); });
+    add("bsSkinSpeedButton8", "帮 助", "bangzhu", [this] { bsSkinSpeedButton8Click(); });
+    row->addStretch(1);
+    return bar;
+}
+
+void SummaryFrame::bindData(TDataModule2* data)
+{
+    data_ = data;
+}
+
+QStringList SummaryFrame::fields() const
+{
+    return leadingFields() + design_.amountFields;
+}
+
+QStringList SummaryFrame::plainTitles() const
+{
+    return leadingTitles() + design_.amountTitles;
+}
+
+QString SummaryFrame::frameStatement()
+{
+    // instr: the category is matched as a literal substring, the book id exactly.
+    return QStringLiteral("select * from qx_ab where instr(b1, ?) > 0 and b14 = ? order by bid desc");
+}
+
+QString SummaryFrame::currentBookId() const
+{
+    return forms().main->Fr_zhangben1->currentBookId();
+}
+
+void SummaryFrame::loadQuery()
+{
+    query_->close();
+    query_->setStatement(frameStatement(), {CategoryText, currentBookId()});
+    query_->open();
+}
+
+void SummaryFrame::resetTitles()
+{
+    const QStringList titles = plainTitles();
+    for (int i = 0; i < titles.size(); ++i)
+        model_->setTitle(i, titles[i]);
+}
+
+void SummaryFrame::showSummary()
+{
+    forms().main->showFrame(this);
+    loadQuery();
+    resetTitles();
+}
+
+void SummaryFrame::bsSkinSpeedButton4Click()
+{
+    loadQuery();
+}
+
+void SummaryFrame::bsSkinDBGrid1TitleClick(int column)
+{
+    if (!query_->isOpen() || column < 0 || column >= model_->columnCount())
+        return;
+    const bool ascending = SortFlag == 0;
+    query_->sortBy(model_->field(column) + (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
+    QString title = model_->title(column).trimmed();
+    if (title.contains(QStringLiteral("∨")) || title.contains(QStringLiteral("∧"))) {
+        title.chop(1);
+        title = title.trimmed();
+    }
+    model_->setTitle(column, QString(ascending ? QStringLiteral("%1 ∧") : QStringLiteral("%1 ∨")).arg(title));
+    SortFlag = ascending ? 1 : 0;
+}
+
+bool SummaryFrame::bookHasRecords(const QString& bookId) const
+{
+    sqlite::Statement any(mainHandle(), QStringLiteral("select 1 from qx_ab where b14 = ? limit 1"));
+    any.bind(1, bookId);
+    return any.step();
+}
+
+QStringList SummaryFrame::printTotals(const QString& bookId) const
+{
+    // Exact decimal sums over the printed selection, as the book totals are computed.
+    QStringList sums;
+    for (const QString& f : design_.amountFields)
+        sums << QStringLiteral("decsum(%1, bid)").arg(f);
+    sqlite::Statement st(
+        mainHandle(),
+        QStringLiteral("select %1 from qx_ab where instr(b1, ?) > 0 and b14 = ?").arg(sums.join(QStringLiteral(", "))));
+    st.bind(1, CategoryText);
+    st.bind(2, bookId);
+    st.step();
+    QStringList values;
+    for (int i = 0; i < design_.amountFields.size(); ++i) {
+        const QString v = st.text(i);
+        values << (v.isNull() ? QString(QLatin1String("")) : v);
+    }
+    return values;
+}
+
+void SummaryFrame::bsSkinSpeedButton9Click()
+{
+    const QString bookId = currentBookId();
+    if (!bookHasRecords(bookId)) {
+        messages::information(TFr_zhangben::emptyListMessage());
+        return;
+    }
+    // The report prints the shared record query, loaded with exactly the rows this frame lists,
+    // newest first whatever order the grid shows.
+    StandingQuery* shared = data_->Query_qx_ab;
+    shared->close();
+    shared->setStatement(frameStatement(), {CategoryText, bookId});
+    shared->open();
+
+    report::Report r(design_.layout);
+    r.setParameter(QStringLiteral("zbm"), forms().main->Fr_zhangben1->currentBookName() + design_.titleSuffix);
+    const QStringList totals = printTotals(bookId);
+    for (int i = 0; i < design_.totalParameters.size(); ++i)
+        r.setParameter(design_.totalParameters[i], totals.value(i));
+    r.setRows(*shared);
+    r.execute();
+}
+
+void SummaryFrame::bsSkinSpeedButton8Click()
+{
+    forms().help->exec();
+}
+
+bool SummaryFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // The keyboard's title click: Space sorts by the column of the current cell.
+    if (watched == grid_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            const QModelIndex current = grid_->currentIndex();
+            if (current.isValid())
+                bsSkinDBGrid1TitleClick(current.column());
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}

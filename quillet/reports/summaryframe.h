@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QFrame>
+#include <QStringList>
+#include <QVector>
+
+class DbGrid;
+class QueryModel;
+class StandingQuery;
+class TDataModule2;
+
+// The twin summary frames: the records of one category of the current book, newest first,
+// sortable by a title click and printable. The income and expense frames differ only in what
+// their Design says.
+class SummaryFrame : public QFrame {
+    Q_OBJECT
+public:
+    struct Design {
+        QString objectName;          // the frame's name in the main window
+        QString category;            // the value of b1 the frame lists
+        QString queryName;           // the frame's own query
+        QString banner;              // the words of the banner's title picture
+        QStringList amountFields;    // the three amount columns
+        QStringList amountTitles;    // and their titles
+        QVector<int> amountWidths;   // and their widths
+        QString layout;              // the report layout, relative to the program folder
+        QString titleSuffix;         // appended to the book name for the report's title "zbm"
+        QStringList totalParameters; // report parameters for the totals of the three amounts
+    };
+
+    // Binds the frame to the data module's queries once the module exists.
+    void bindData(TDataModule2* data);
+
+    // The category of the listed records ("收入" or "支出").
+    const QString CategoryText;
+    // 0: the next title click sorts ascending; 1: descending. One flag for all columns.
+    int SortFlag = 0;
+
+    // Navigation item "收入汇总" / "支出汇总": this frame alone visible, its query loaded, plain titles.
+    void showSummary();
+    // The frame query: the current book's records of this category, newest first.
+    void loadQuery();
+    // The eight plain titles, which removes any sort arrow.
+    void resetTitles();
+    QStringList plainTitles() const;
+
+    void bsSkinSpeedButton4Click(); // 刷新
+    void bsSkinDBGrid1TitleClick(int column);
+    void bsSkinSpeedButton9Click(); // 打 印
+    void bsSkinSpeedButton8Click(); // 帮 助
+
+    StandingQuery* frameQuery() const { return query_; }
+    QueryModel* summaryModel() const { return model_; }
+    const Design& design() const { return design_; }
+
+    // The records of one category (a literal substring of b1) of one book, newest first.
+    static QString frameStatement();
+
+protected:
+    SummaryFrame(Design design, QWidget* parent);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildBanner();
+    QWidget* buildToolbar();
+    QStringList fields() const;
+    QString currentBookId() const;
+    bool bookHasRecords(const QString& bookId) const;
+    QStringList printTotals(const QString& bookId) const;
+
+    Design design_;
+    TDataModule2* data_ = nullptr;
+    StandingQuery* query_ = nullptr;
+    QueryModel* model_ = nullptr;
+    DbGrid* grid_ = nullptr;
+    int column_ = 0; // the column of the grid's current cell
+    bool syncing_ = false;
+};

@@ -1,0 +1,590 @@
+// The income and expense summary frames: listing, sorting, refresh, printing, keyboard.
+#include "quilletsession.h"
+
+#include "quillet/books/tfr_zhangben.h"
+#include "quillet/data/datamodule2.h"
+#include "quillet/data/standingquery.h"
+#include "quillet/info/thelp.h"
+#include "quillet/reports/report.h"
+#include "quillet/reports/tfr_shouru.h"
+#include "quillet/reports/tfr_zhichu.h"
+#include "quillet/shell/application.h"
+#include "quillet/shell/navigationbar.h"
+#include "quillet/shell/tfr_wel.h"
+#include "quillet/shell/tmain.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QSet>
+#include <QTableView>
+#include <QTest>
+#include <QTextDocument>
+
+namespace {
+
+const QString kIncome = QStringLiteral("收入");
+const QString kExpense = QStringLiteral("支出");
+const QString kEmpty = QStringLiteral("此账本无收支记录,请先新增收入\\支出记录。");
+
+// The report layouts of the source tree, installed into the case's program folder.
+void installLayouts(const TempProgramFolder& folder)
+{
+    QDir().mkpath(folder.file(QStringLiteral("print")));
+    for (const char* name : {"print/sr.html", "print/zc.html"}) {
+        const QString from =
+            QTest::qFindTestData(QStringLiteral("../../%1").arg(QString::fromLatin1(name)), __FILE__, __LINE__);
+        if (from.isEmpty() || !QFile::copy(from, folder.file(QString::fromLatin1(name))))
+            qFatal("cannot install %s", name);
+    }
+}
+
+// One quillet with book 1 current, loaded as the main window loads it, and both summary frames.
+// Printing is captured instead of previewed.
+struct Summaries {
+    QuilletSession s{installLayouts};
+    Tmain* m = forms().main;
+    int printed = 0;
+    QString text;
+
+    Summaries()
+    {
+        m->Fr_zhangben1->openCurrentBook();
+        m->Fr_zhangben1->showLedger();
+        report::setViewer([this](const QTextDocument& doc) {
+            ++printed;
+            text = doc.toPlainText();
+        });
+    }
+    ~Summaries() { report::setViewer({}); }
+
+    // The frame of a category: 收入 or 支出.
+    SummaryFrame* frame(const QString& category) const
+    {
+        return category == kIncome ? static_cast<SummaryFrame*>(m->Fr_shouru1)
+                                   : static_cast<SummaryFrame*>(m->Fr_zhichu1);
+    }
+    // The navigation item that shows it, clicked as a user does.
+    void navigate(const QString& category) const
+    {
+        const char* item =
+            category == kIncome ? "bsSkinButtonsBar1Sections0Items0" : "bsSkinButtonsBar1Sections0Items1";
+        QTest::mouseClick(child<QAbstractButton>(m->bsSkinButtonsBar1, QString::fromLatin1(item)), Qt::LeftButton);
+    }
+    void navigateToLedger() const
+    {
+        QTest::mouseClick(
+            child<QAbstractButton>(m->bsSkinButtonsBar1, QStringLiteral("bsSkinButtonsBar1Sections0Items2")),
+            Qt::LeftButton);
+    }
+    static QTableView* grid(SummaryFrame* fr) { return child<QTableView>(fr, QStringLiteral("bsSkinDBGrid1")); }
+    static QStringList column(SummaryFrame* fr, int col)
+    {
+        QStringList out;
+        const QAbstractItemModel* model = grid(fr)->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << model->index(r, col).data().toString();
+        return out;
+    }
+    static QStringList bids(SummaryFrame* fr) { return column(fr, 0); }
+    static QString title(SummaryFrame* fr, int col)
+    {
+        return grid(fr)->model()->headerData(col, Qt::Horizontal).toString();
+    }
+    static QStringList titles(SummaryFrame* fr)
+    {
+        QStringList out;
+        for (int c = 0; c < grid(fr)->model()->columnCount(); ++c)
+            out << title(fr, c);
+        return out;
+    }
+    static void clickTitle(SummaryFrame* fr, int col) { Q_EMIT grid(fr)->horizontalHeader()->sectionClicked(col); }
+    static void click(SummaryFrame* fr, const char* name)
+    {
+        QTest::mouseClick(child<QAbstractButton>(fr, QString::fromLatin1(name)), Qt::LeftButton);
+    }
+    // Adds book 11 and makes it current, as the switch dialog leaves things.
+    void makeBook11Current() const
+    {
+        QuilletSession::sql(TDataModule2::conn_qx_m, QStringLiteral("update qx_aa set a6 = '0'"));
+        QuilletSession::sql(TDataModule2::conn_qx_m,
+                            QStringLiteral("insert into qx_aa (aid, a1, a2, a3, a6) values (11, '第十一本', "
+                                           "'2013-07-01 10:00:00', '', '1')"));
+        m->Fr_zhangben1->openCurrentBook();
+    }
+    void makeBook1Current() const
+    {
+        QuilletSession::sql(TDataModule2::conn_qx_m, QStringLiteral("update qx_aa set a6 = case aid when 1 then "
+                                                                    "'1' else '0' end"));
+        m->Fr_zhangben1->openCurrentBook();
+    }
+    bool printedInOrder(const QStringList& texts) const
+    {
+        qsizetype at = -1;
+        for (const QString& t : texts) {
+            const qsizetype next = text.indexOf(t, at + 1);
+            if (next < 0)
+                return false;
+            at = next;
+        }
+        return true;
+    }
+};
+
+QString add(const QString& book, const QString& category, const QString& summary, const QStringList& amounts,
+            const QString& date = QStringLiteral("2013-07-01"))
+{
+    return QuilletSession::addRecord(book, category, date, summary, QStringLiteral("某公司"), amounts);
+}
+
+QString other(const QString& category)
+{
+    return category == kIncome ? kExpense : kIncome;
+}
+
+} // namespace
+
+class TestSummaries : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void layoutFollowsTheDesign_data();
+    void layoutFollowsTheDesign();
+    void listsTheCurrentBooksRecordsOfItsCategoryNewestFirst_data();
+    void listsTheCurrentBooksRecordsOfItsCategoryNewestFirst();
+    void showingAgainReloadsAfterOtherFrames_data();
+    void showingAgainReloadsAfterOtherFrames();
+    void titleClicksAlternateWithOneArrow_data();
+    void titleClicksAlternateWithOneArrow();
+    void oneSortFlagPerGridAndAmountsSortByValue();
+    void refreshKeepsTitlesAndShowResetsThem();
+    void titleClickWhileClosedIsIgnored();
+    void printsTheFramesRowsTitleAndExactTotals_data();
+    void printsTheFramesRowsTitleAndExactTotals();
+    void printOfABookWithoutRecordsIsRefused_data();
+    void printOfABookWithoutRecordsIsRefused();
+    void printWithOnlyTheOtherCategoryPrintsNoRows();
+    void printWithMissingLayoutIsReported();
+    void helpOpensTheGuide();
+    void keyboardReachesEverythingAndSorts();
+};
+
+void TestSummaries::layoutFollowsTheDesign_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("frameName");
+    QTest::addColumn<QString>("queryName");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QList<int>>("widths");
+    QTest::newRow("income") << kIncome << "Fr_shouru1"
+                            << "Query_shouru" << QStringList{"编号",     "类别",     "日期",     "摘要",
+                                                             "单位名称", "收入总额", "已收金额", "应收账款"}
+                            << QList<int>{50, 50, 75, 140, 200, 65, 65, 63};
+    QTest::newRow("expense") << kExpense << "Fr_zhichu1"
+                             << "Query_zhichu" << QStringList{"编号",     "类别",     "日期",     "摘要",
+                                                              "单位名称", "支出总额", "已付金额", "应付账款"}
+                             << QList<int>{50, 50, 75, 140, 200, 65, 65, 65};
+}
+
+void TestSummaries::layoutFollowsTheDesign()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, frameName);
+    QFETCH(QString, queryName);
+    QFETCH(QStringList, titles);
+    QFETCH(QList<int>, widths);
+    Summaries t;
+    SummaryFrame* fr = t.frame(category);
+    QCOMPARE(fr->objectName(), frameName);
+    QCOMPARE(fr->CategoryText, category);
+    QCOMPARE(fr->frameQuery()->name(), queryName);
+    QCOMPARE(fr->frameQuery()->connection(), TDataModule2::conn_qx_m);
+    QCOMPARE(category == kIncome ? t.m->Fr_shouru1->Query_shouru : t.m->Fr_zhichu1->Query_zhichu, fr->frameQuery());
+    QCOMPARE(fr->SortFlag, 0);
+    QVERIFY(!fr->isVisibleTo(t.m)); // hidden until its navigation item is chosen
+
+    QCOMPARE(Summaries::titles(fr), titles);
+    QTableView* grid = Summaries::grid(fr);
+    for (int c = 0; c < widths.size(); ++c)
+        QCOMPARE(grid->columnWidth(c), widths[c]);
+    QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(grid->selectionBehavior(), QAbstractItemView::SelectRows);
+    QVERIFY(grid->showGrid());
+    QCOMPARE(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    QVERIFY(!grid->horizontalHeader()->isHidden());
+
+    // The banner's pictures read as their words.
+    QStringList banner;
+    for (QLabel* l : fr->findChildren<QLabel*>())
+        banner << l->accessibleName();
+    QVERIFY(banner.contains(category + QStringLiteral("汇总")));
+    QVERIFY(banner.contains(QStringLiteral("永久免费的管理软件")));
+
+    const struct {
+        const char* name;
+        const char* caption;
+    } buttons[] = {{"bsSkinSpeedButton4", "刷新"}, {"bsSkinSpeedButton9", "打 印"}, {"bsSkinSpeedButton8", "帮 助"}};
+    int previous = -1;
+    for (const auto& b : buttons) {
+        auto* button = child<QAbstractButton>(fr, QString::fromLatin1(b.name));
+        QCOMPARE(button->text(), QString::fromUtf8(b.caption));
+        QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), QString::fromUtf8(b.caption));
+        QVERIFY(button->focusPolicy() & Qt::TabFocus);
+        QVERIFY(!button->icon().isNull());
+        const int at = button->parentWidget()->layout()->indexOf(button);
+        QVERIFY(at > previous); // left to right
+        previous = at;
+    }
+    QVERIFY(!QAccessible::queryAccessibleInterface(grid)->text(QAccessible::Name).isEmpty());
+}
+
+void TestSummaries::listsTheCurrentBooksRecordsOfItsCategoryNewestFirst_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::newRow("income") << kIncome;
+    QTest::newRow("expense") << kExpense;
+}
+
+void TestSummaries::listsTheCurrentBooksRecordsOfItsCategoryNewestFirst()
+{
+    QFETCH(QString, category);
+    Summaries t;
+    const QString mine1 = add("1", category, "一号甲", {"1", "1", "0"});
+    add("11", category, "十一号甲", {"2", "2", "0"});
+    add("1", other(category), "一号乙", {"3", "3", "0"});
+    const QString mine2 = add("1", category, "一号丙", {"4", "4", "0"});
+    add("11", other(category), "十一号乙", {"5", "5", "0"});
+    SummaryFrame* fr = t.frame(category);
+    t.m->Fr_zhangben1->reloadLedger();
+
+    t.navigate(category);
+    QVERIFY(fr->isVisibleTo(t.m));
+    for (QWidget* f : QList<QWidget*>{t.m->Fr_wel1, t.m->Fr_zhangben1, t.frame(other(category))})
+        QVERIFY(!f->isVisibleTo(t.m));
+    QCOMPARE(Summaries::bids(fr), (QStringList{mine2, mine1}));
+    QCOMPARE(Summaries::column(fr, 1), (QStringList{category, category}));
+    // The amount columns are the frame's own category's.
+    QCOMPARE(Summaries::column(fr, 5), (QStringList{"4", "1"}));
+    QVERIFY(t.s.log.shown.isEmpty());
+
+    // Book 11 holds its own records only: "1" never matches "11" or the other way round.
+    t.makeBook11Current();
+    const QString mine3 = add("11", category, "十一号丙", {"6", "6", "0"});
+    t.navigate(category);
+    QCOMPARE(Summaries::column(fr, 3), (QStringList{"十一号丙", "十一号甲"}));
+    QCOMPARE(Summaries::bids(fr).first(), mine3);
+    // The ledger's shared query is not the frame's: it still lists book 1 as loaded.
+    QCOMPARE(forms().DataModule2->Query_qx_ab->rowCount(), 3);
+}
+
+void TestSummaries::showingAgainReloadsAfterOtherFrames_data()
+{
+    listsTheCurrentBooksRecordsOfItsCategoryNewestFirst_data();
+}
+
+void TestSummaries::showingAgainReloadsAfterOtherFrames()
+{
+    QFETCH(QString, category);
+    Summaries t;
+    SummaryFrame* fr = t.frame(category);
+    SummaryFrame* twin = t.frame(other(category));
+    const QString a = add("1", category, "甲", {"1", "1", "0"});
+    t.navigate(category);
+    QCOMPARE(Summaries::bids(fr), QStringList{a});
+
+    // A record added while another frame shows: the frame keeps its rows until loaded again.
+    t.navigate(other(category));
+    QVERIFY(twin->isVisibleTo(t.m) && !fr->isVisibleTo(t.m));
+    const QString b = add("1", category, "乙", {"2", "2", "0"});
+    QCOMPARE(Summaries::bids(fr), QStringList{a});
+    t.navigateToLedger();
+    t.navigate(category);
+    QCOMPARE(Summaries::bids(fr), (QStringList{b, a}));
+
+    // Another book made current elsewhere: the next showing lists that book.
+    t.makeBook11Current();
+    t.navigateToLedger();
+    t.navigate(category);
+    QCOMPARE(Summaries::bids(fr), QStringList());
+    t.makeBook1Current();
+    t.navigate(category);
+    QCOMPARE(Summaries::bids(fr), (QStringList{b, a}));
+}
+
+void TestSummaries::titleClicksAlternateWithOneArrow_data()
+{
+    listsTheCurrentBooksRecordsOfItsCategoryNewestFirst_data();
+}
+
+void TestSummaries::titleClicksAlternateWithOneArrow()
+{
+    QFETCH(QString, category);
+    Summaries t;
+    add("1", category, "b", {"1", "1", "0"}, "2013-07-02");
+    add("1", category, "a", {"1", "1", "0"}, "2013-07-01");
+    add("1", category, "c", {"1", "1", "0"}, "2013-07-03");
+    SummaryFrame* fr = t.frame(category);
+    t.navigate(category);
+    Summaries::clickTitle(fr, 3);
+    QCOMPARE(Summaries::column(fr, 3), (QStringList{"a", "b", "c"}));
+    QCOMPARE(Summaries::title(fr, 3), QStringLiteral("摘要 ∧"));
+    QCOMPARE(fr->SortFlag, 1);
+    Summaries::clickTitle(fr, 3);
+    QCOMPARE(Summaries::column(fr, 3), (QStringList{"c", "b", "a"}));
+    QCOMPARE(Summaries::title(fr, 3), QStringLiteral("摘要 ∨"));
+    QCOMPARE(fr->SortFlag, 0);
+    Summaries::clickTitle(fr, 3);
+    QCOMPARE(Summaries::column(fr, 3), (QStringList{"a", "b", "c"}));
+    QCOMPARE(Summaries::title(fr, 3), QStringLiteral("摘要 ∧"));
+    // The flag is the grid's: the date column now sorts descending, 摘要 keeps its arrow.
+    Summaries::clickTitle(fr, 2);
+    QCOMPARE(Summaries::column(fr, 2), (QStringList{"2013-07-03", "2013-07-02", "2013-07-01"}));
+    QCOMPARE(Summaries::title(fr, 2), QStringLiteral("日期 ∨"));
+    QCOMPARE(Summaries::title(fr, 3), QStringLiteral("摘要 ∧"));
+    // The twin's grid has its own flag and titles.
+    QCOMPARE(t.frame(other(category))->SortFlag, 0);
+    QCOMPARE(Summaries::title(t.frame(other(category)), 3), QStringLiteral("摘要"));
+}
+
+void TestSummaries::oneSortFlagPerGridAndAmountsSortByValue()
+{
+    Summaries t;
+    add("1", kExpense, "x", {"100", "1", "99"});
+    add("1", kExpense, "y", {"20", "2", "18"});
+    add("1", kExpense, "z", {"3.5", "3", "0.5"});
+    add("1", kExpense, "w", {"100.00", "0", "100"});
+    SummaryFrame* fr = t.frame(kExpense);
+    t.navigate(kExpense);
+    Summaries::clickTitle(fr, 5); // ascending by value: 3.5 < 20 < 100 = 100.00 (stable)
+    QCOMPARE(Summaries::column(fr, 5), (QStringList{"3.5", "20", "100.00", "100"}));
+    QCOMPARE(Summaries::title(fr, 5), QStringLiteral("支出总额 ∧"));
+    Summaries::clickTitle(fr, 7);
+    QCOMPARE(Summaries::column(fr, 7), (QStringList{"100", "99", "18", "0.5"}));
+    QCOMPARE(Summaries::title(fr, 7), QStringLiteral("应付账款 ∨"));
+    Summaries::clickTitle(fr, 0); // record numbers as numbers
+    QCOMPARE(Summaries::column(fr, 3), (QStringList{"x", "y", "z", "w"}));
+}
+
+void TestSummaries::refreshKeepsTitlesAndShowResetsThem()
+{
+    Summaries t;
+    const QString a = add("1", kIncome, "b", {"1", "1", "0"});
+    const QString b = add("1", kIncome, "a", {"1", "1", "0"});
+    SummaryFrame* fr = t.frame(kIncome);
+    t.navigate(kIncome);
+    Summaries::clickTitle(fr, 3);
+    QCOMPARE(Summaries::bids(fr), (QStringList{b, a}));
+    Summaries::clickTitle(fr, 0);
+    Summaries::clickTitle(fr, 0);
+    QCOMPARE(Summaries::bids(fr), (QStringList{a, b}));
+    QCOMPARE(fr->SortFlag, 1);
+
+    // Refresh: newest first again and new records in, titles and flag untouched.
+    const QString c = add("1", kIncome, "c", {"1", "1", "0"});
+    Summaries::click(fr, "bsSkinSpeedButton4");
+    QCOMPARE(Summaries::bids(fr), (QStringList{c, b, a}));
+    QCOMPARE(Summaries::title(fr, 0), QStringLiteral("编号 ∧"));
+    QCOMPARE(Summaries::title(fr, 3), QStringLiteral("摘要 ∧"));
+    QCOMPARE(fr->SortFlag, 1);
+
+    // The navigation item restores the plain titles; the next click follows the flag as left.
+    t.navigate(kIncome);
+    QCOMPARE(Summaries::titles(fr),
+             (QStringList{"编号", "类别", "日期", "摘要", "单位名称", "收入总额", "已收金额", "应收账款"}));
+    QCOMPARE(fr->SortFlag, 1);
+    Summaries::clickTitle(fr, 0);
+    QCOMPARE(Summaries::title(fr, 0), QStringLiteral("编号 ∨"));
+    QCOMPARE(Summaries::bids(fr), (QStringList{c, b, a}));
+    QVERIFY(t.s.log.shown.isEmpty());
+}
+
+void TestSummaries::titleClickWhileClosedIsIgnored()
+{
+    Summaries t;
+    SummaryFrame* fr = t.frame(kIncome);
+    QVERIFY(!fr->frameQuery()->isOpen()); // never shown yet
+    Summaries::clickTitle(fr, 3);
+    QCOMPARE(Summaries::title(fr, 3), QStringLiteral("摘要"));
+    QCOMPARE(fr->SortFlag, 0);
+    QVERIFY(t.s.log.shown.isEmpty());
+}
+
+void TestSummaries::printsTheFramesRowsTitleAndExactTotals_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QStringList>("totals");
+    QTest::addColumn<QStringList>("absent"); // texts only the other layout has
+    QTest::newRow("income") << kIncome << "默认账本 的收入汇总"
+                            << QStringList{"收入总计: 200.3", "已收总计: 100.1", "应收总计: 100.2"}
+                            << QStringList{"支出总额", "支出总计"};
+    QTest::newRow("expense") << kExpense << "默认账本 的支出汇总"
+                             << QStringList{"支出总计: 200.3", "已付总计: 100.1", "应付总计: 100.2"}
+                             << QStringList{"收入总额", "收入总计"};
+}
+
+void TestSummaries::printsTheFramesRowsTitleAndExactTotals()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, heading);
+    QFETCH(QStringList, totals);
+    QFETCH(QStringList, absent);
+    Summaries t;
+    add("1", category, "第一笔", {"100", "100", "0"});
+    add("1", other(category), "别类", {"7", "7", "0"});
+    add("11", category, "别的账本", {"9", "9", "0"});
+    add("1", category, "第二笔", {"100.00", "0", "100.00"});
+    add("1", category, "第三笔", {"0.1", "0.1", "0"});
+    add("1", category, "第四笔", {"0.2", "0", "0.2"});
+    SummaryFrame* fr = t.frame(category);
+    t.navigate(category);
+    Summaries::clickTitle(fr, 3); // the grid's order does not matter to the print
+    Summaries::click(fr, "bsSkinSpeedButton9");
+    QCOMPARE(t.printed, 1);
+    QVERIFY(t.s.log.shown.isEmpty());
+    QVERIFY2(t.text.startsWith(heading), qPrintable(t.text.left(80)));
+    QVERIFY(t.printedInOrder({"编号", "类别", "日期", "摘要", "单位名称"}));
+    QVERIFY(t.printedInOrder({"第四笔", "第三笔", "第二笔", "第一笔"}));
+    QVERIFY(!t.text.contains(QStringLiteral("别类")));
+    QVERIFY(!t.text.contains(QStringLiteral("别的账本")));
+    for (const QString& total : totals)
+        QVERIFY2(t.text.contains(total), qPrintable(total + QStringLiteral(" in ") + t.text.right(120)));
+    for (const QString& text : absent)
+        QVERIFY(!t.text.contains(text));
+
+    // The shared record query now holds exactly the printed rows, newest first.
+    StandingQuery* shared = forms().DataModule2->Query_qx_ab;
+    QCOMPARE(shared->rowCount(), 4);
+    QCOMPARE(shared->text(0, QStringLiteral("b3")), QStringLiteral("第四笔"));
+    // The frame's own grid keeps its sorted rows.
+    QCOMPARE(Summaries::column(fr, 3).first(), QStringLiteral("第一笔"));
+    // Showing the ledger brings back the whole book.
+    t.navigateToLedger();
+    QCOMPARE(shared->rowCount(), 5);
+}
+
+void TestSummaries::printOfABookWithoutRecordsIsRefused_data()
+{
+    listsTheCurrentBooksRecordsOfItsCategoryNewestFirst_data();
+}
+
+void TestSummaries::printOfABookWithoutRecordsIsRefused()
+{
+    QFETCH(QString, category);
+    Summaries t;
+    add("1", category, "只在一号", {"9", "9", "0"});
+    t.m->Fr_zhangben1->reloadLedger();
+    t.makeBook11Current();
+    SummaryFrame* fr = t.frame(category);
+    t.navigate(category);
+    Summaries::click(fr, "bsSkinSpeedButton9");
+    QCOMPARE(t.printed, 0);
+    QCOMPARE(t.s.log.shown.size(), 1);
+    QCOMPARE(t.s.log.shown[0].kind, messages::Kind::Information);
+    QCOMPARE(t.s.log.shown[0].text, kEmpty);
+    // Nothing else changed: the shared record query keeps what it held.
+    QCOMPARE(forms().DataModule2->Query_qx_ab->rowCount(), 1);
+}
+
+void TestSummaries::printWithOnlyTheOtherCategoryPrintsNoRows()
+{
+    Summaries t;
+    add("1", kExpense, "房租", {"80", "80", "0"});
+    t.navigate(kIncome);
+    Summaries::click(t.frame(kIncome), "bsSkinSpeedButton9");
+    QCOMPARE(t.printed, 1);
+    QVERIFY(t.s.log.shown.isEmpty());
+    QVERIFY(t.text.startsWith(QStringLiteral("默认账本 的收入汇总")));
+    QVERIFY(!t.text.contains(QStringLiteral("房租")));
+    QVERIFY(t.text.contains(QStringLiteral("收入总计: ")));
+    QVERIFY(!t.text.contains(QStringLiteral("收入总计: 0")));
+    QCOMPARE(forms().DataModule2->Query_qx_ab->rowCount(), 0);
+
+    // The same book's expense print lists its record.
+    t.navigate(kExpense);
+    Summaries::click(t.frame(kExpense), "bsSkinSpeedButton9");
+    QCOMPARE(t.printed, 2);
+    QVERIFY(t.text.contains(QStringLiteral("房租")));
+    QVERIFY(t.text.contains(QStringLiteral("支出总计: 80")));
+}
+
+void TestSummaries::printWithMissingLayoutIsReported()
+{
+    Summaries t;
+    QVERIFY(QFile::remove(t.s.folder.file(QStringLiteral("print/zc.html"))));
+    add("1", kExpense, "房租", {"80", "80", "0"});
+    t.navigate(kExpense);
+    // The click goes through the application object, which reports what the handler throws.
+    Summaries::click(t.frame(kExpense), "bsSkinSpeedButton9");
+    QCOMPARE(t.printed, 0);
+    QCOMPARE(t.s.log.shown.size(), 1);
+    QCOMPARE(t.s.log.shown[0].kind, messages::Kind::Error);
+    QVERIFY2(t.s.log.shown[0].text.contains(QStringLiteral("print/zc.html")), qPrintable(t.s.log.shown[0].text));
+    // The income layout is its own file and still prints.
+    t.navigate(kIncome);
+    Summaries::click(t.frame(kIncome), "bsSkinSpeedButton9");
+    QCOMPARE(t.printed, 1);
+}
+
+void TestSummaries::helpOpensTheGuide()
+{
+    Summaries t;
+    for (const QString& category : {kIncome, kExpense}) {
+        QString opened;
+        whenModal([&opened](QWidget* w) {
+            opened = w->objectName();
+            w->close();
+        });
+        Summaries::click(t.frame(category), "bsSkinSpeedButton8");
+        QCOMPARE(opened, QStringLiteral("help"));
+    }
+}
+
+void TestSummaries::keyboardReachesEverythingAndSorts()
+{
+    Summaries t;
+    add("1", kIncome, "b", {"20", "1", "0"});
+    add("1", kIncome, "a", {"100", "1", "0"});
+    t.m->show();
+    QVERIFY(QTest::qWaitForWindowExposed(t.m));
+    t.navigate(kIncome);
+    SummaryFrame* fr = t.frame(kIncome);
+    t.m->activateWindow();
+    auto* first = child<QWidget>(fr, QStringLiteral("bsSkinSpeedButton4"));
+    first->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), first);
+    QSet<QString> reached;
+    for (int i = 0; i < 100; ++i) {
+        QWidget* w = QApplication::focusWidget();
+        if (!w)
+            break;
+        if (fr->isAncestorOf(w))
+            reached << w->objectName();
+        QTest::keyClick(w, Qt::Key_Tab);
+    }
+    for (const char* name : {"bsSkinSpeedButton4", "bsSkinSpeedButton9", "bsSkinSpeedButton8", "bsSkinDBGrid1"})
+        QVERIFY2(reached.contains(QString::fromLatin1(name)), name);
+
+    // Enter on a focused toolbar button presses it; Space on the grid sorts by the current column.
+    QTableView* grid = Summaries::grid(fr);
+    grid->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
+    grid->setCurrentIndex(grid->model()->index(0, 5));
+    QTest::keyClick(grid, Qt::Key_Space);
+    QCOMPARE(Summaries::title(fr, 5), QStringLiteral("收入总额 ∧"));
+    QCOMPARE(Summaries::column(fr, 5), (QStringList{"20", "100"}));
+    QTest::keyClick(grid, Qt::Key_Space); // the same column again
+    QCOMPARE(Summaries::title(fr, 5), QStringLiteral("收入总额 ∨"));
+    QCOMPARE(Summaries::column(fr, 5), (QStringList{"100", "20"}));
+    QTest::keyClick(grid, Qt::Key_Left);
+    QTest::keyClick(grid, Qt::Key_Space);
+    QCOMPARE(Summaries::title(fr, 4), QStringLiteral("单位名称 ∧"));
+    t.m->hide();
+}
+
+QUILLET_TEST_MAIN(TestSummaries)
+#include "tst_summaries.moc"
