@@ -4,7 +4,6 @@
 #include "platform/launcher.h"
 #include "quillet/shell/appearance.h"
 
-#include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -63,12 +62,10 @@ Tabout::Tabout(QWidget* parent) : QDialog(parent)
     Image1->setAccessibleName(QStringLiteral("Corvane"));
 
     bsSkinStdLabel1 = addLabel(this, "bsSkinStdLabel1", QStringLiteral("Corvane永久免费Quillmate"), 20, 100);
-    QFont name;
-    name.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("WenQuanYi Micro Hei")});
-    name.setPixelSize(14);
-    name.setBold(true);
-    bsSkinStdLabel1->setFont(name);
-    bsSkinStdLabel1->setStyleSheet(QStringLiteral("color: navy;"));
+    // A style sheet, so the application's style sheet cannot override the name's look.
+    bsSkinStdLabel1->setStyleSheet(QStringLiteral("color: navy; font-weight: bold; font-size: 14px; "
+                                                  "font-family: SimSun, \"宋体\", \"WenQuanYi Micro Hei\";"));
+    bsSkinStdLabel1->ensurePolished();
     bsSkinStdLabel1->adjustSize();
 
     bsSkinGroupBox1 = new QGroupBox(QStringLiteral("版本及相关信息"), this);
