@@ -20,9 +20,9 @@ QLabel* addLabel(QWidget* parent, const char* name, const QString& text, int x, 
 }
 
 // A link that looks like underlined text and is reached and pressed like a button.
-QPushButton* addLink(QWidget* parent, const char* name, const QString& caption, const QUrl& url, int x, int y)
+QPushButton* addLink(QWidget* parent, const char* name, const QString& caption, const QString& shown, const QUrl& url,
+                     int x, int y)
 {
-    const QString shown = url.host().isEmpty() ? url.toString() : url.host();
     auto* b = new QPushButton(shown, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setFlat(true);
@@ -74,9 +74,11 @@ Tabout::Tabout(QWidget* parent) : QDialog(parent)
     addLabel(bsSkinGroupBox1, "bsSkinStdLabel2", QStringLiteral("版 本:"), 14, 28);
     bsSkinStdLabel3 = addLabel(bsSkinGroupBox1, "bsSkinStdLabel3", QStringLiteral("V1.6"), 64, 28);
     addLabel(bsSkinGroupBox1, "bsSkinStdLabel4", QStringLiteral("官 网:"), 14, 54);
-    bsSkinLinkLabel1 = addLink(bsSkinGroupBox1, "bsSkinLinkLabel1", QStringLiteral("官网"), addresses::homePage(), 64, 52);
+    bsSkinLinkLabel1 = addLink(bsSkinGroupBox1, "bsSkinLinkLabel1", QStringLiteral("官网"),
+                               addresses::homePage().host(), addresses::homePage(), 64, 52);
     addLabel(bsSkinGroupBox1, "bsSkinStdLabel5", QStringLiteral("论 坛:"), 14, 80);
-    bsSkinLinkLabel2 = addLink(bsSkinGroupBox1, "bsSkinLinkLabel2", QStringLiteral("论坛"), addresses::forumPage(), 64, 78);
+    bsSkinLinkLabel2 = addLink(bsSkinGroupBox1, "bsSkinLinkLabel2", QStringLiteral("论坛"),
+                               QStringLiteral("Quillmate 用户论坛"), addresses::forumPage(), 64, 78);
     bsSkinButton1 = new QPushButton(QStringLiteral("捐助,为了更好发展"), bsSkinGroupBox1);
     bsSkinButton1->setObjectName(QStringLiteral("bsSkinButton1"));
     bsSkinButton1->setAccessibleName(bsSkinButton1->text());

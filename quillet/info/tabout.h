@@ -12,10 +12,10 @@ class Tabout : public QDialog {
 public:
     explicit Tabout(QWidget* parent = nullptr);
 
-    QLabel* Image1 = nullptr;            // banner
-    QLabel* bsSkinStdLabel1 = nullptr;   // product name
+    QLabel* Image1 = nullptr;          // banner
+    QLabel* bsSkinStdLabel1 = nullptr; // product name
     QGroupBox* bsSkinGroupBox1 = nullptr;
-    QLabel* bsSkinStdLabel3 = nullptr;   // V1.6
+    QLabel* bsSkinStdLabel3 = nullptr;       // V1.6
     QPushButton* bsSkinLinkLabel1 = nullptr; // web site
     QPushButton* bsSkinLinkLabel2 = nullptr; // forum
     QPushButton* bsSkinButton1 = nullptr;    // donation

@@ -34,8 +34,8 @@ WebBox::WebBox(const QString& name, const QString& title, const QSize& client, i
 QString WebBox::offlineHtml()
 {
     return QStringLiteral("<html><body scroll=\"no\" style=\"font-size:12px; color:#999; padding:20px 0 0 0; "
-                          "text-align:center; background-color:#E3EEFD;\"><p align=\"center\" "
-                          "style=\"margin-top:20px;\">读取盒子内容失败，网络已断开</p></body></html>");
+                          "text-align:center; background-color:#E3EEFD;\"><p style=\"font-size:12px;\">&nbsp;</p>"
+                          "<p align=\"center\">读取盒子内容失败，网络已断开</p></body></html>");
 }
 
 void WebBox::FormCreate()

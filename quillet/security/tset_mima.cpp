@@ -103,7 +103,7 @@ Tset_mima::Tset_mima(QWidget* parent) : QDialog(parent)
     connect(bsSkinButton2, &QPushButton::clicked, this, &Tset_mima::bsSkinButton2Click);
     useConfirmButton(bsSkinButton1);
 
-    QWidget* order[] = {bsSkinCheckRadioBox1, bsSkinEdit1, bsSkinEdit4, bsSkinEdit2,
+    QWidget* order[] = {bsSkinCheckRadioBox1, bsSkinEdit1,   bsSkinEdit4,  bsSkinEdit2,
                         bsSkinButton1,        bsSkinButton3, bsSkinButton2};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -312,7 +312,8 @@ bool Tset_mima::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if ((watched == bsSkinEdit1 && bsSkinEdit1KeyPress(key)) || (watched == bsSkinEdit2 && bsSkinEdit2KeyPress(key)) ||
+        if ((watched == bsSkinEdit1 && bsSkinEdit1KeyPress(key)) ||
+            (watched == bsSkinEdit2 && bsSkinEdit2KeyPress(key)) ||
             (watched == bsSkinEdit4 && bsSkinEdit4KeyPress(key)))
             return true;
     }

@@ -189,9 +189,8 @@ void TestInfo::startupSwitch()
 
 void TestInfo::startupSwitchOpensGuideAtStart()
 {
-    QuilletSession s([](const TempProgramFolder& folder) {
-        folder.writeFile(QStringLiteral("iset.ini"), "[pro_set]\nrun=1\n");
-    });
+    QuilletSession s(
+        [](const TempProgramFolder& folder) { folder.writeFile(QStringLiteral("iset.ini"), "[pro_set]\nrun=1\n"); });
     bool guideShown = false;
     int page = -1;
     whenModal([&](QWidget* w) {
@@ -280,8 +279,10 @@ void TestInfo::webBoxPage_data()
     QTest::addColumn<QSize>("client");
     QTest::addColumn<int>("overhang");
     QTest::addColumn<QString>("pageName");
-    QTest::newRow("customer service") << "hezi" << "Corvane客服" << QSize(736, 426) << 3 << "service.html";
-    QTest::newRow("shop") << "tobrisk" << "Velmora办公超市 - 办公用品优之选，只展示给您最好的！" << QSize(735, 425) << 4
+    QTest::newRow("customer service") << "hezi"
+                                      << "Corvane客服" << QSize(736, 426) << 3 << "service.html";
+    QTest::newRow("shop") << "tobrisk"
+                          << "Velmora办公超市 - 办公用品优之选，只展示给您最好的！" << QSize(735, 425) << 4
                           << "shop.html";
 }
 

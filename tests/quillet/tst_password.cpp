@@ -45,7 +45,8 @@ struct Fixture {
 
     static void setRow(const QString& ub1, const QString& ub2, const QString& ub4)
     {
-        QuilletSession::sql(TDataModule2::conn_qx_u, QStringLiteral("update qx_ub set ub1 = ?, ub2 = ?, ub4 = ? where ub3 = '8'"),
+        QuilletSession::sql(TDataModule2::conn_qx_u,
+                            QStringLiteral("update qx_ub set ub1 = ?, ub2 = ?, ub4 = ? where ub3 = '8'"),
                             {ub1, ub2, ub4});
         forms().DataModule2->Query_qx_ub->reopen();
     }
@@ -215,11 +216,16 @@ void TestPassword::refusedInputs_data()
     QTest::addColumn<QString>("message");
     for (bool changing : {false, true}) {
         const char* tag = changing ? "change: " : "set: ";
-        QTest::addRow("%snew empty", tag) << changing << "" << "abc" << kEmptyNew;
-        QTest::addRow("%sboth empty", tag) << changing << "" << "" << kEmptyNew;
-        QTest::addRow("%sagain empty", tag) << changing << "abc" << "" << kEmptyAgain;
-        QTest::addRow("%sdiffer", tag) << changing << "abc1" << "abc2" << kMismatch;
-        QTest::addRow("%sdiffer in case", tag) << changing << "abc" << "ABC" << kMismatch;
+        QTest::addRow("%snew empty", tag) << changing << ""
+                                          << "abc" << kEmptyNew;
+        QTest::addRow("%sboth empty", tag) << changing << ""
+                                           << "" << kEmptyNew;
+        QTest::addRow("%sagain empty", tag) << changing << "abc"
+                                            << "" << kEmptyAgain;
+        QTest::addRow("%sdiffer", tag) << changing << "abc1"
+                                       << "abc2" << kMismatch;
+        QTest::addRow("%sdiffer in case", tag) << changing << "abc"
+                                               << "ABC" << kMismatch;
     }
 }
 
@@ -234,7 +240,8 @@ void TestPassword::refusedInputs()
     Tset_mima* d = f.d;
     f.open();
     if (!changing)
-        QTest::mouseClick(d->bsSkinCheckRadioBox1, Qt::LeftButton, {}, QPoint(8, d->bsSkinCheckRadioBox1->height() / 2));
+        QTest::mouseClick(d->bsSkinCheckRadioBox1, Qt::LeftButton, {},
+                          QPoint(8, d->bsSkinCheckRadioBox1->height() / 2));
     QVERIFY(d->bsSkinCheckRadioBox1->isChecked());
     if (changing)
         Fixture::type(d->bsSkinEdit1, QStringLiteral("old"));
@@ -311,7 +318,8 @@ void TestPassword::switchOff()
     QFETCH(bool, fromChangeState);
     const QString stored = password::hash(QStringLiteral("pw1"));
     // In the set state the switch is off already; ticking and unticking is what a user would do.
-    Fixture f(fromChangeState ? stored : QStringLiteral(""), fromChangeState ? QStringLiteral("1") : QStringLiteral("0"));
+    Fixture f(fromChangeState ? stored : QStringLiteral(""),
+              fromChangeState ? QStringLiteral("1") : QStringLiteral("0"));
     if (fromChangeState)
         f.login(QStringLiteral("pw1"));
     Tset_mima* d = f.d;
