@@ -1,8 +1,137 @@
 #include "quillet/books/tnew_zhangben.h"
 
+#include "quillet/books/bookwidgets.h"
+#include "quillet/books/tfr_zhangben.h"
+#include "quillet/data/datamodule2.h"
+#include "quillet/data/sqlite.h"
+#include "quillet/data/standingquery.h"
+#include "quillet/entries/writetransaction.h"
+#include "quillet/shell/forms.h"
+#include "quillet/shell/messages.h"
+#include "quillet/shell/tmain.h"
+#include "quillet/widgets/datepicker.h"
+
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSqlDatabase>
+#include <QTime>
+#include <QTimeEdit>
+
+namespace {
+
+const QString kTimeFormat = QStringLiteral("HH:mm:ss");
+
+// Tab leaves the time field as it leaves every other input; the arrow keys move between its parts.
+class TimeField : public QTimeEdit {
+public:
+    using QTimeEdit::QTimeEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
+} // namespace
+
 Tnew_zhangben::Tnew_zhangben(QWidget* parent) : QDialog(parent)
 {
+    using namespace bookwidgets;
     setObjectName(QStringLiteral("new_zhangben"));
     setWindowTitle(QStringLiteral("新建账本"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(352, 199);
+
+    auto* mark = new QLabel(QStringLiteral("*"), this);
+    mark->setObjectName(QStringLiteral("bsSkinStdLabel4"));
+    mark->setStyleSheet(QStringLiteral("color: red;"));
+    mark->setFont(captionFont());
+    mark->move(18, 26);
+    mark->adjustSize();
+
+    bsSkinEdit1 = edit(this, "bsSkinEdit1", 20, QRect(110, 22, 210, 22));
+    caption(this, "bsSkinStdLabel1", QStringLiteral("账本名称:"), 30, 26, bsSkinEdit1);
+
+    bsSkinEdit2 = edit(this, "bsSkinEdit2", 40, QRect(110, 62, 210, 22));
+    caption(this, "bsSkinStdLabel2", QStringLiteral("备    注:"), 30, 66, bsSkinEdit2);
+
+    bsSkinDateEdit1 = new DatePicker(Qt::Monday, this);
+    bsSkinDateEdit1->setObjectName(QStringLiteral("bsSkinDateEdit1"));
+    bsSkinDateEdit1->setGeometry(110, 102, 120, 22);
+    QLabel* dateCaption = caption(this, "bsSkinStdLabel3", QStringLiteral("创建日期:"), 30, 106, bsSkinDateEdit1);
+
+    // Hours, minutes and seconds, each two digits; the user may overwrite them.
+    bsSkinTimeEdit1 = new TimeField(this);
+    bsSkinTimeEdit1->setObjectName(QStringLiteral("bsSkinTimeEdit1"));
+    bsSkinTimeEdit1->setDisplayFormat(kTimeFormat);
+    bsSkinTimeEdit1->setGeometry(236, 102, 84, 22);
+    bsSkinTimeEdit1->setAccessibleName(dateCaption->text().chopped(1) + QStringLiteral("时间"));
+
+    bsSkinButton1 = button(this, "bsSkinButton1", QStringLiteral("保  存"), QRect(110, 148, 90, 30), true);
+    bsSkinButton2 = button(this, "bsSkinButton2", QStringLiteral("取  消"), QRect(230, 148, 90, 30));
+
+    QWidget* order[] = {bsSkinEdit1, bsSkinEdit2, bsSkinDateEdit1, bsSkinTimeEdit1, bsSkinButton1, bsSkinButton2};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    connect(bsSkinDateEdit1, &QDateEdit::dateChanged, this, &Tnew_zhangben::bsSkinDateEdit1DateChange);
+    connect(bsSkinButton1, &QPushButton::clicked, this, &Tnew_zhangben::bsSkinButton1Click);
+    connect(bsSkinButton2, &QPushButton::clicked, this, &Tnew_zhangben::bsSkinButton2Click);
+
+    // The day the program started; later showings keep whatever was picked last.
+    bsSkinDateEdit1->setDate(QDate::currentDate());
+    bsSkinDateEdit1DateChange();
+}
+
+void Tnew_zhangben::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous())
+        FormShow();
+    QDialog::showEvent(event);
+}
+
+void Tnew_zhangben::FormShow()
+{
+    bsSkinTimeEdit1->setTime(QTime::currentTime());
+    bsSkinEdit1->clear();
+    bsSkinEdit2->clear();
+    bsSkinEdit1->setFocus();
+}
+
+void Tnew_zhangben::bsSkinDateEdit1DateChange()
+{
+    CreationDateText = bsSkinDateEdit1->date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void Tnew_zhangben::bsSkinButton1Click()
+{
+    if (bsSkinEdit1->text().isEmpty()) {
+        messages::information(kNameRequired);
+        return;
+    }
+    sqlite3* db = sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false));
+    {
+        // Both or neither: a failed insert must not leave the program without a current book.
+        WriteTransaction write(db);
+        sqlite::exec(db, QStringLiteral("update qx_aa set a6=:a where a6=:b "),
+                     {QStringLiteral("0"), QStringLiteral("1")});
+        sqlite::exec(db, QStringLiteral("insert into qx_aa (a1,a2,a3,a6)values (:a,:b,:c,:d)"),
+                     {bsSkinEdit1->text(),
+                      CreationDateText + QLatin1Char(' ') + bsSkinTimeEdit1->time().toString(kTimeFormat),
+                      bsSkinEdit2->text(), QStringLiteral("1")});
+        write.commit();
+    }
+    // The book exists now: close first, so an error while reloading cannot invite a second book.
+    accept();
+    forms().DataModule2->Query_qx_aa->reopen();
+    TFr_zhangben* ledger = forms().main->Fr_zhangben1;
+    ledger->openCurrentBook();
+    ledger->reloadLedger();
+    ledger->refreshTotals();
+}
+
+void Tnew_zhangben::bsSkinButton2Click()
+{
+    reject();
 }

@@ -2,16 +2,59 @@
 
 #include <QDialog>
 
-// "切换账本": an empty window until its own work is built.
+class DbGrid;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QueryModel;
+class StandingQuery;
+
+// "切换账本": lists every book; switches, renames, annotates and deletes them.
 class Tqiehuan : public QDialog {
     Q_OBJECT
 public:
     explicit Tqiehuan(QWidget* parent = nullptr);
 
     // The current book's name, shown in the banner; set by the ledger before showing.
-    void setBannerText(const QString& text) { bannerText_ = text; }
+    void setBannerText(const QString& text);
     QString bannerText() const { return bannerText_; }
 
+    static inline const QString kNoBooks = QStringLiteral("无账本，请先新建。");
+    static inline const QString kDefaultBookKept = QStringLiteral("默认账本不能被删除");
+    static inline const QString kDeleteTitle = QStringLiteral("删除确认");
+    static inline const QString kDeleteQuestion = QStringLiteral("您确定要删除此账本吗?所有相关收支记录也会被清除！！");
+    // The default book: never deleted, and current again when the current book is deleted.
+    static inline const QString kDefaultBookId = QStringLiteral("1");
+
+    QLabel* bannerLabel = nullptr;
+    QGroupBox* bsSkinGroupBox1 = nullptr;
+    QToolButton* bsSkinSpeedButton1 = nullptr; // 重命名
+    QToolButton* bsSkinSpeedButton2 = nullptr; // 写备注
+    QToolButton* bsSkinSpeedButton3 = nullptr; // 删除账本
+    DbGrid* bsSkinDBGrid1 = nullptr;
+    QPushButton* bsSkinButton1 = nullptr; // 切  换
+    QPushButton* bsSkinButton2 = nullptr; // 取  消
+
+    void bsSkinButton1Click();
+    void bsSkinButton2Click();
+    void bsSkinSpeedButton1Click();
+    void bsSkinSpeedButton2Click();
+    void bsSkinSpeedButton3Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void FormCreate();
+    QWidget* buildBanner();
+    void buildList();
+    void showQueryCurrent();
+    // The selected book, or false after the "no books" message.
+    bool hasSelection() const;
+    StandingQuery* books() const;
+
     QString bannerText_;
+    QueryModel* model_ = nullptr;
+    bool syncing_ = false;
 };

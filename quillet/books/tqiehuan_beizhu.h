@@ -2,9 +2,20 @@
 
 #include <QDialog>
 
-// "为账本填写备注": an empty window until its own work is built.
+class QLineEdit;
+class QPushButton;
+
+// "为账本填写备注": writes the remark of the book Tqiehuan hands over; an empty remark clears it.
 class Tqiehuan_beizhu : public QDialog {
     Q_OBJECT
 public:
     explicit Tqiehuan_beizhu(QWidget* parent = nullptr);
+
+    // The book being annotated; set by Tqiehuan before every showing.
+    QString BookId;
+
+    QLineEdit* bsSkinEdit1 = nullptr;
+    QPushButton* bsSkinButton2 = nullptr; // 保  存
+
+    void bsSkinButton2Click();
 };

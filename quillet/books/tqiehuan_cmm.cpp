@@ -1,8 +1,51 @@
 #include "quillet/books/tqiehuan_cmm.h"
 
+#include "quillet/books/bookwidgets.h"
+#include "quillet/data/datamodule2.h"
+#include "quillet/data/sqlite.h"
+#include "quillet/data/standingquery.h"
+#include "quillet/shell/forms.h"
+#include "quillet/shell/messages.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSqlDatabase>
+
+void BookNameEdit::keyPressEvent(QKeyEvent* event)
+{
+    // bsSkinEdit1KeyPress: the space key types nothing here.
+    if (event->text() == QStringLiteral(" ")) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
 Tqiehuan_cmm::Tqiehuan_cmm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("qiehuan_cmm"));
     setWindowTitle(QStringLiteral("修改账本名称"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(363, 70);
+
+    bsSkinEdit1 = new BookNameEdit(this);
+    bsSkinEdit1->setObjectName(QStringLiteral("bsSkinEdit1"));
+    bsSkinEdit1->setMaxLength(20);
+    bsSkinEdit1->setGeometry(92, 22, 160, 24);
+    bookwidgets::caption(this, "bsSkinStdLabel1", QStringLiteral("账本名称:"), 14, 26, bsSkinEdit1);
+    bsSkinButton2 = bookwidgets::button(this, "bsSkinButton2", QStringLiteral("保  存"), QRect(264, 19, 84, 30), true);
+    setTabOrder(bsSkinEdit1, bsSkinButton2);
+    connect(bsSkinButton2, &QPushButton::clicked, this, &Tqiehuan_cmm::bsSkinButton2Click);
+}
+
+void Tqiehuan_cmm::bsSkinButton2Click()
+{
+    if (bsSkinEdit1->text().isEmpty()) {
+        messages::information(kEmptyName);
+        return;
+    }
+    sqlite::exec(sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false)),
+                 QStringLiteral("update qx_aa set a1=:b where aid=:a "), {bsSkinEdit1->text(), BookId});
+    forms().DataModule2->Query_qx_aa->reopen();
+    accept();
 }

@@ -1,10 +1,33 @@
 #pragma once
 
 #include <QDialog>
+#include <QLineEdit>
 
-// "修改账本名称": an empty window until its own work is built.
+class QPushButton;
+
+// The rename box: a typed blank never reaches the text (pasted text is taken as it is).
+class BookNameEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// "修改账本名称": renames the book Tqiehuan hands over.
 class Tqiehuan_cmm : public QDialog {
     Q_OBJECT
 public:
     explicit Tqiehuan_cmm(QWidget* parent = nullptr);
+
+    static inline const QString kEmptyName = QStringLiteral("账本名不能是空的,请重新输入！");
+
+    // The book being renamed; set by Tqiehuan before every showing.
+    QString BookId;
+
+    BookNameEdit* bsSkinEdit1 = nullptr;
+    QPushButton* bsSkinButton2 = nullptr; // 保  存
+
+    void bsSkinButton2Click();
 };
