@@ -7,6 +7,18 @@
 #include <QMouseEvent>
 #include <QTextBrowser>
 
+namespace {
+
+// A page from the network names its pictures and style sheets by address; none of them is
+// fetched, and above all no local file is read on a page's say-so.
+class PageBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+    QVariant loadResource(int, const QUrl&) override { return {}; }
+};
+
+} // namespace
+
 WebBox::WebBox(const QString& name, const QString& title, const QSize& client, int overhang, const QUrl& page,
                QWidget* parent)
     : QDialog(parent), page_(page)
@@ -16,7 +28,7 @@ WebBox::WebBox(const QString& name, const QString& title, const QSize& client, i
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(client);
 
-    WebBrowser1 = new QTextBrowser(this);
+    WebBrowser1 = new PageBrowser(this);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setAccessibleName(title);
     webview::prepareNewsBrowser(WebBrowser1);

@@ -19,6 +19,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -305,6 +306,12 @@ void TestInfo::webBoxPage()
     QTextBrowser* b = box->WebBrowser1;
     QCOMPARE(b->geometry(), QRect(QPoint(-2, -2), client + QSize(overhang, overhang)));
     QTRY_VERIFY_WITH_TIMEOUT(b->toPlainText().contains(QStringLiteral("客服页面")), 10000);
+    // A picture the page names on the local disk is not read.
+    s.folder.writeFile(QStringLiteral("secret.txt"), "secret");
+    QVERIFY(
+        !b->loadResource(QTextDocument::ImageResource, QUrl::fromLocalFile(s.folder.file(QStringLiteral("secret.txt"))))
+             .isValid());
+    QVERIFY(!b->loadResource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("secret.txt"))).isValid());
 
     box->open();
     box->activateWindow();
