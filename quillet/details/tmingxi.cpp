@@ -111,7 +111,7 @@ Tmingxi::Tmingxi(QWidget* parent) : QDialog(parent)
     bsSkinDBGrid1->setTabKeyNavigation(false);
     bsSkinDBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     bsSkinDBGrid1->verticalHeader()->setDefaultSectionSize(22);
-    bsSkinDBGrid1->verticalHeader()->setFixedWidth(12);
+    bsSkinDBGrid1->verticalHeader()->hide();
     bsSkinDBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     bsSkinDBGrid1->horizontalHeader()->setHighlightSections(false);
     bsSkinDBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);

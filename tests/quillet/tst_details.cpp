@@ -637,6 +637,18 @@ private Q_SLOTS:
                  QStringLiteral("1"));
     }
 
+    void enterPressesTheFocusedButton()
+    {
+        Details d;
+        Details::addLine("1", "甲");
+        d.open("1");
+        QApplication::setActiveWindow(d.w());
+        d.w()->bsSkinSpeedButton3->setFocus();
+        QTest::keyClick(d.w()->bsSkinSpeedButton3, Qt::Key_Return);
+        QCOMPARE(d.s.log.texts(Kind::Question), QStringList{Tmingxi::kDeleteQuestion});
+        QCOMPARE(d.listed(), QStringList{});
+    }
+
     void emptyListRefusesEditAndDelete_data()
     {
         QTest::addColumn<QString>("button");
