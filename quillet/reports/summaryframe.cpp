@@ -279,6 +279,8 @@ void SummaryFrame::bsSkinSpeedButton9Click()
         messages::information(TFr_zhangben::emptyListMessage());
         return;
     }
+    // Totals first: an amount that is not a number stops the print before anything changed.
+    const QStringList totals = printTotals(bookId);
     // The report prints the shared record query, loaded with exactly the rows this frame lists,
     // newest first whatever order the grid shows.
     StandingQuery* shared = data_->Query_qx_ab;
@@ -288,7 +290,6 @@ void SummaryFrame::bsSkinSpeedButton9Click()
 
     report::Report r(design_.layout);
     r.setParameter(QStringLiteral("zbm"), forms().main->Fr_zhangben1->currentBookName() + design_.titleSuffix);
-    const QStringList totals = printTotals(bookId);
     for (int i = 0; i < design_.totalParameters.size(); ++i)
         r.setParameter(design_.totalParameters[i], totals.value(i));
     r.setRows(*shared);

@@ -169,6 +169,7 @@ private Q_SLOTS:
     void printOfABookWithoutRecordsIsRefused();
     void printWithOnlyTheOtherCategoryPrintsNoRows();
     void printWithMissingLayoutIsReported();
+    void printWithAnAmountThatIsNotANumberChangesNothing();
     void helpOpensTheGuide();
     void keyboardReachesEverythingAndSorts();
 };
@@ -528,6 +529,23 @@ void TestSummaries::printWithMissingLayoutIsReported()
     t.navigate(kIncome);
     Summaries::click(t.frame(kIncome), "bsSkinSpeedButton9");
     QCOMPARE(t.printed, 1);
+}
+
+void TestSummaries::printWithAnAmountThatIsNotANumberChangesNothing()
+{
+    Summaries t;
+    add("1", kIncome, "好", {"1", "1", "0"});
+    const QString bad = add("1", kIncome, "坏", {"1", "1", "0"});
+    add("1", kExpense, "房租", {"80", "80", "0"});
+    QuilletSession::sql(TDataModule2::conn_qx_m, QStringLiteral("update qx_ab set b5 = 'abc' where bid = ?"), {bad});
+    t.m->Fr_zhangben1->reloadLedger();
+    t.navigate(kIncome);
+    Summaries::click(t.frame(kIncome), "bsSkinSpeedButton9");
+    QCOMPARE(t.printed, 0);
+    QCOMPARE(t.s.log.shown.size(), 1);
+    QCOMPARE(t.s.log.shown[0].kind, messages::Kind::Error);
+    // The ledger's list is untouched: no half-done print.
+    QCOMPARE(forms().DataModule2->Query_qx_ab->rowCount(), 3);
 }
 
 void TestSummaries::helpOpensTheGuide()
