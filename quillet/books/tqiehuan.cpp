@@ -137,7 +137,6 @@ QWidget* Tqiehuan::buildBanner()
     bannerLabel->setFont(f);
     bannerLabel->setStyleSheet(QStringLiteral("color: #1a7f1a;"));
     bannerLabel->setGeometry(132, 0, 294, 50);
-    words->setBuddy(bannerLabel);
     return banner;
 }
 

@@ -393,9 +393,11 @@ void TestBooks::openingsEmptyNameAndRemarkButKeepTheDate()
     QCOMPARE(n->bsSkinEdit2->text(), QString());
     QCOMPARE(n->bsSkinDateEdit1->date(), QDate(2012, 2, 29));
     QCOMPARE(n->CreationDateText, QStringLiteral("2012-02-29"));
-    // The time is the time of this showing (to the second).
+    // The time is the time of this showing, to the second (a showing across midnight proves nothing).
     const QTime shown = n->bsSkinTimeEdit1->time();
-    QVERIFY2(shown >= before.addMSecs(-before.msec()) && shown <= after, qPrintable(shown.toString()));
+    if (after >= before)
+        QVERIFY2(shown >= before.addMSecs(-before.msec()) && shown <= after, qPrintable(shown.toString()));
+    QVERIFY(shown != QTime(1, 2, 3));
     n->reject();
 }
 
