@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -205,6 +206,7 @@ private Q_SLOTS:
     void emptyListRefusesBookOperations_data();
     void emptyListRefusesBookOperations();
 
+    void ledgerOpensTheDialogsModally();
     void gridAndListShareTheCurrentRow();
     void oneWheelNotchMovesOneRow();
 };
@@ -749,20 +751,58 @@ void TestBooks::emptyListRefusesBookOperations()
     b.list()->reopen();
     b.openSwitch();
     QCOMPARE(b.grid()->model()->rowCount(), 0);
-    // No dialog may open: a modal one would hang here until the probe closes it.
+    // No dialog may open. Should one be exec()-ed, the zero timer fires inside its loop and closes
+    // it; otherwise it fires in the processEvents below and finds nothing.
     bool opened = false;
-    whenModal(
-        [&opened](QWidget* w) {
+    QObject context;
+    QTimer::singleShot(0, &context, [&opened] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
             opened = true;
             w->close();
-        },
-        200);
+        }
+    });
     QTest::mouseClick(child<QAbstractButton>(b.q, button), Qt::LeftButton);
+    QCoreApplication::processEvents();
     QCOMPARE(b.s.log.texts(), QStringList{Tqiehuan::kNoBooks});
     QVERIFY(!opened);
     QVERIFY(b.q->isVisible());
     QCOMPARE(sql("select count(*) from qx_aa"), QStringLiteral("0"));
     b.q->reject();
+}
+
+void TestBooks::ledgerOpensTheDialogsModally()
+{
+    ThreeBooks b;
+    // "[切换]": the banner names the current book; Enter on the list switches to the selected one.
+    Modal toSwitch;
+    toSwitch.expect([&b](QDialog* d) {
+        QCOMPARE(d, b.q);
+        QCOMPARE(child<QLabel>(d, "bsSkinStdLabel1")->text(), QStringLiteral("默认账本"));
+        QCOMPARE(d->focusWidget(), b.grid());
+        b.select("12");
+        QTest::keyClick(b.grid(), Qt::Key_Return);
+    });
+    QTest::keyClick(child<QWidget>(b.fr, "bsSkinStdLabel1"), Qt::Key_Return);
+    QVERIFY(toSwitch.opened);
+    QCOMPARE(b.ledgerName(), QStringLiteral("十二"));
+    QCOMPARE(b.ledgerBids(), QStringList{"4"});
+
+    // "新账本": the dialog opens empty and saves on Enter.
+    Modal toNew;
+    toNew.expect([](QDialog* d) {
+        QCOMPARE(d, forms().new_zhangben);
+        auto* name = child<QLineEdit>(d, "bsSkinEdit1");
+        QCOMPARE(name->text(), QString());
+        QCOMPARE(d->focusWidget(), name);
+        type(name, QStringLiteral("出差"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    b.click(b.fr, "bsSkinSpeedButton1");
+    QVERIFY(toNew.opened);
+    QCOMPARE(b.ledgerName(), QStringLiteral("出差"));
+    QVERIFY(b.ledgerBids().isEmpty());
+    QCOMPARE(currentFlags(), sql("select max(aid) from qx_aa"));
+    QVERIFY(b.s.log.shown.isEmpty());
 }
 
 void TestBooks::gridAndListShareTheCurrentRow()
