@@ -42,7 +42,8 @@ sqlite3* mainDb()
     return sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false));
 }
 
-QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, const char* icon, int x)
+QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, const char* icon,
+                         const QRect& geometry)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -53,7 +54,7 @@ QToolButton* speedButton(QWidget* parent, const char* name, const QString& capti
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::StrongFocus);
-    b->setGeometry(x, 16, 84, 26);
+    b->setGeometry(geometry);
     return b;
 }
 
@@ -146,13 +147,13 @@ void Tqiehuan::buildList()
     bsSkinGroupBox1->setObjectName(QStringLiteral("bsSkinGroupBox1"));
     bsSkinGroupBox1->setGeometry(18, 66, 434, 226);
 
-    bsSkinSpeedButton1 = speedButton(bsSkinGroupBox1, "bsSkinSpeedButton1", QStringLiteral("重命名"), "xiugai", 84);
-    bsSkinSpeedButton2 = speedButton(bsSkinGroupBox1, "bsSkinSpeedButton2", QStringLiteral("写备注"), "mingxi", 170);
-    bsSkinSpeedButton3 = speedButton(bsSkinGroupBox1, "bsSkinSpeedButton3", QStringLiteral("删除账本"), "shanchu", 256);
-    bsSkinSpeedButton3->setFixedWidth(96);
-    bsSkinSpeedButton3->move(330, 16);
-    bsSkinSpeedButton2->move(240, 16);
-    bsSkinSpeedButton1->move(150, 16);
+    // The button row sits at the top right of the group.
+    bsSkinSpeedButton1 =
+        speedButton(bsSkinGroupBox1, "bsSkinSpeedButton1", QStringLiteral("重命名"), "xiugai", QRect(150, 16, 84, 26));
+    bsSkinSpeedButton2 =
+        speedButton(bsSkinGroupBox1, "bsSkinSpeedButton2", QStringLiteral("写备注"), "mingxi", QRect(240, 16, 84, 26));
+    bsSkinSpeedButton3 = speedButton(bsSkinGroupBox1, "bsSkinSpeedButton3", QStringLiteral("删除账本"), "shanchu",
+                                     QRect(330, 16, 96, 26));
 
     model_ = new QueryModel(
         books(), {QStringLiteral("aid"), QStringLiteral("a1"), QStringLiteral("a3"), QStringLiteral("a2")},
