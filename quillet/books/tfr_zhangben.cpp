@@ -691,18 +691,7 @@ void TFr_zhangben::bsSkinSpeedButton4Click()
 
 void TFr_zhangben::bsSkinDBGrid1TitleClick(int column)
 {
-    StandingQuery* q = data_->Query_qx_ab;
-    if (!q->isOpen() || column < 0 || column >= model_->columnCount())
-        return;
-    const bool ascending = SortFlag == 0;
-    q->sortBy(model_->field(column) + (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
-    QString title = model_->title(column).trimmed();
-    if (title.contains(QStringLiteral("∨")) || title.contains(QStringLiteral("∧"))) {
-        title.chop(1);
-        title = title.trimmed();
-    }
-    model_->setTitle(column, QString(ascending ? QStringLiteral("%1 ∧") : QStringLiteral("%1 ∨")).arg(title));
-    SortFlag = ascending ? 1 : 0;
+    model_->titleClick(column, SortFlag);
 }
 
 void TFr_zhangben::bsSkinDBGrid1DblClick()

@@ -32,6 +32,21 @@ void QueryModel::setTitle(int column, const QString& title)
     Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
 }
 
+void QueryModel::titleClick(int column, int& sortFlag)
+{
+    if (!query_ || !query_->isOpen() || column < 0 || column >= columnCount())
+        return;
+    const bool ascending = sortFlag == 0;
+    query_->sortBy(field(column), ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    QString plain = title(column).trimmed();
+    if (plain.contains(QStringLiteral("∨")) || plain.contains(QStringLiteral("∧"))) {
+        plain.chop(1);
+        plain = plain.trimmed();
+    }
+    setTitle(column, QString(ascending ? QStringLiteral("%1 ∧") : QStringLiteral("%1 ∨")).arg(plain));
+    sortFlag = ascending ? 1 : 0;
+}
+
 int QueryModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() || !query_ ? 0 : query_->rowCount();

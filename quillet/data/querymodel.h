@@ -18,6 +18,10 @@ public:
     int columnOf(const QString& field) const { return int(fields_.indexOf(field)); }
     QString title(int column) const { return titles_.value(column); }
     void setTitle(int column, const QString& title);
+    // A click on a column title: sorts the loaded rows by that column, ascending when sortFlag is
+    // 0 and descending otherwise, marks the title with one arrow ("%s ∧" / "%s ∨") and flips
+    // sortFlag. Nothing happens while the query is closed.
+    void titleClick(int column, int& sortFlag);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

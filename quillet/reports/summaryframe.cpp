@@ -232,17 +232,7 @@ void SummaryFrame::bsSkinSpeedButton4Click()
 
 void SummaryFrame::bsSkinDBGrid1TitleClick(int column)
 {
-    if (!query_->isOpen() || column < 0 || column >= model_->columnCount())
-        return;
-    const bool ascending = SortFlag == 0;
-    query_->sortBy(model_->field(column) + (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC")));
-    QString title = model_->title(column).trimmed();
-    if (title.contains(QStringLiteral("∨")) || title.contains(QStringLiteral("∧"))) {
-        title.chop(1);
-        title = title.trimmed();
-    }
-    model_->setTitle(column, QString(ascending ? QStringLiteral("%1 ∧") : QStringLiteral("%1 ∨")).arg(title));
-    SortFlag = ascending ? 1 : 0;
+    model_->titleClick(column, SortFlag);
 }
 
 bool SummaryFrame::bookHasRecords(const QString& bookId) const
