@@ -3,8 +3,10 @@
 #include "quillet/data/datamodule2.h"
 #include "quillet/data/sqlite.h"
 #include "quillet/shell/tmain.h"
+#include "quillet/widgets/amountinput.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QTest>
@@ -111,4 +113,26 @@ void whenModal(const std::function<void(QWidget*)>& fn, int timeoutMs)
         }
     });
     timer->start();
+}
+
+void typeText(QWidget* input, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(input, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, input, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+void typeOver(QWidget* input, const QString& text)
+{
+    if (auto* a = qobject_cast<AmountInput*>(input))
+        a->selectAll();
+    else if (auto* e = qobject_cast<QLineEdit*>(input))
+        e->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(input, Qt::Key_Backspace);
+    else
+        typeText(input, text);
 }

@@ -64,6 +64,11 @@ T* child(QObject* root, const QString& name)
     return w;
 }
 
+// Types any text, Chinese too, one key press per character, as a person would.
+void typeText(QWidget* input, const QString& text);
+// Replaces the whole text of a line edit or amount input by typing (empty: erases it).
+void typeOver(QWidget* input, const QString& text);
+
 // Calls fn with the next modal widget once one is shown (for driving exec()-ed dialogs).
 void whenModal(const std::function<void(QWidget*)>& fn, int timeoutMs = 5000);
 

@@ -61,30 +61,6 @@ QStringList allLines()
     return out;
 }
 
-// Types any text, Chinese too, one key press per character.
-void typeText(QWidget* input, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(input, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, input, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-// Replaces an input's whole text by typing.
-void typeOver(QWidget* input, const QString& text)
-{
-    if (auto* a = qobject_cast<AmountInput*>(input))
-        a->selectAll();
-    else
-        static_cast<QLineEdit*>(input)->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(input, Qt::Key_Backspace);
-    else
-        typeText(input, text);
-}
-
 void click(QWidget* root, const char* name)
 {
     QTest::mouseClick(child<QAbstractButton>(root, QString::fromLatin1(name)), Qt::LeftButton);

@@ -98,30 +98,6 @@ QStringList amounts(QWidget* dialog)
     return {amount(dialog, 1)->amountText(), amount(dialog, 2)->amountText(), amount(dialog, 3)->amountText()};
 }
 
-// Types any text, Chinese too, one key press per character.
-void typeText(QWidget* input, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(input, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, input, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-// Replaces an input's whole text by typing.
-void typeOver(QWidget* input, const QString& keys)
-{
-    if (auto* a = qobject_cast<AmountInput*>(input))
-        a->selectAll();
-    else
-        static_cast<QLineEdit*>(input)->selectAll();
-    if (keys.isEmpty())
-        QTest::keyClick(input, Qt::Key_Backspace);
-    else
-        typeText(input, keys);
-}
-
 // Steps written as "1=100" (type 100 into bsSkinEdit1), "2=" (empty bsSkinEdit2).
 void typeAmounts(QWidget* dialog, const QStringList& steps)
 {

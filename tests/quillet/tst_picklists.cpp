@@ -136,16 +136,6 @@ struct Lists {
     }
 };
 
-void typeText(QWidget* w, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(w, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
 void click(QWidget* w)
 {
     QTest::mouseClick(w, Qt::LeftButton);
