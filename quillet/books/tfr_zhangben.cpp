@@ -16,6 +16,7 @@
 #include "quillet/shell/forms.h"
 #include "quillet/shell/messages.h"
 #include "quillet/shell/tmain.h"
+#include "quillet/widgets/framechrome.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -74,16 +75,7 @@ QFont captionFont(int pixels)
 
 QToolButton* toolButton(QWidget* parent, const char* name, const QString& caption, const char* icon)
 {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(caption);
-    b->setAccessibleName(caption);
-    b->setIcon(ledgerIcon(icon));
-    b->setIconSize(QSize(16, 16));
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::StrongFocus);
-    return b;
+    return framechrome::toolButton(parent, name, caption, ledgerIcon(icon));
 }
 
 QFrame* divider(QWidget* parent)
@@ -94,15 +86,7 @@ QFrame* divider(QWidget* parent)
     return line;
 }
 
-// A picture-like caption (heading, tab, strip); the words it shows are its accessible name.
-QLabel* pictureLabel(QWidget* parent, const QString& text, const QString& style)
-{
-    auto* l = new QLabel(text, parent);
-    l->setAccessibleName(text);
-    l->setAlignment(Qt::AlignCenter);
-    l->setStyleSheet(style);
-    return l;
-}
+using framechrome::pictureLabel;
 
 } // namespace
 
@@ -192,19 +176,7 @@ void TFr_zhangben::buildUi()
 
 QWidget* TFr_zhangben::buildBanner()
 {
-    auto* banner = new QWidget(this);
-    banner->setObjectName(QStringLiteral("banner"));
-    banner->setFixedHeight(30);
-    banner->setStyleSheet(QStringLiteral("#banner { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-                                         "stop:0 #4f8fd6, stop:1 #2f6db3); }"));
-    auto* row = new QHBoxLayout(banner);
-    row->setContentsMargins(8, 0, 8, 0);
-    row->addWidget(pictureLabel(banner, QStringLiteral("账本管理"),
-                                QStringLiteral("color: white; font-size: 16px; font-weight: bold;")));
-    row->addStretch(1);
-    row->addWidget(
-        pictureLabel(banner, QStringLiteral("笔笔清楚 账账分明"), QStringLiteral("color: #e8f1fb; font-size: 13px;")));
-    return banner;
+    return framechrome::banner(this, QStringLiteral("账本管理"), QStringLiteral("笔笔清楚 账账分明"));
 }
 
 QWidget* TFr_zhangben::buildToolbar()

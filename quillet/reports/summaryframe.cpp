@@ -11,6 +11,7 @@
 #include "quillet/shell/messages.h"
 #include "quillet/shell/tmain.h"
 #include "quillet/widgets/dbgrid.h"
+#include "quillet/widgets/framechrome.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -41,16 +42,6 @@ constexpr int kLeadingWidths[] = {50, 50, 75, 140, 200};
 QIcon summaryIcon(const char* name)
 {
     return QIcon(QStringLiteral(":/summaries/summary_icons/%1.svg").arg(QString::fromLatin1(name)));
-}
-
-// A picture-like caption of the banner; the words it shows are its accessible name.
-QLabel* pictureLabel(QWidget* parent, const QString& text, const QString& style)
-{
-    auto* l = new QLabel(text, parent);
-    l->setAccessibleName(text);
-    l->setAlignment(Qt::AlignCenter);
-    l->setStyleSheet(style);
-    return l;
 }
 
 sqlite3* mainHandle()
@@ -135,19 +126,7 @@ SummaryFrame::SummaryFrame(Design design, QWidget* parent)
 
 QWidget* SummaryFrame::buildBanner()
 {
-    auto* banner = new QWidget(this);
-    banner->setObjectName(QStringLiteral("banner"));
-    banner->setFixedHeight(30);
-    banner->setStyleSheet(QStringLiteral("#banner { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-                                         "stop:0 #4f8fd6, stop:1 #2f6db3); }"));
-    auto* row = new QHBoxLayout(banner);
-    row->setContentsMargins(8, 0, 8, 0);
-    row->addWidget(
-        pictureLabel(banner, design_.banner, QStringLiteral("color: white; font-size: 16px; font-weight: bold;")));
-    row->addStretch(1);
-    row->addWidget(
-        pictureLabel(banner, QStringLiteral("永久免费的管理软件"), QStringLiteral("color: #e8f1fb; font-size: 13px;")));
-    return banner;
+    return framechrome::banner(this, design_.banner, QStringLiteral("永久免费的管理软件"));
 }
 
 QWidget* SummaryFrame::buildToolbar()
@@ -159,15 +138,7 @@ QWidget* SummaryFrame::buildToolbar()
     row->setContentsMargins(4, 0, 4, 0);
     row->setSpacing(2);
     auto add = [&](const char* name, const char* caption, const char* icon, auto handler) {
-        auto* b = new QToolButton(bar);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(QString::fromUtf8(caption));
-        b->setAccessibleName(b->text());
-        b->setIcon(summaryIcon(icon));
-        b->setIconSize(QSize(16, 16));
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setAutoRaise(true);
-        b->setFocusPolicy(Qt::StrongFocus);
+        QToolButton* b = framechrome::toolButton(bar, name, QString::fromUtf8(caption), summaryIcon(icon));
         connect(b, &QToolButton::clicked, this, handler);
         row->addWidget(b);
     };
