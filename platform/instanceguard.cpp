@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 InstanceGuard::InstanceGuard(QString name) : name_(std::move(name)) {}
@@ -20,18 +21,29 @@ InstanceGuard::~InstanceGuard()
 
 QString InstanceGuard::lockFilePath() const
 {
-    return QDir(programfolder::runtimeFolder()).filePath(name_ + QStringLiteral(".lock"));
+    const QString folder = programfolder::runtimeFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(name_ + QStringLiteral(".lock"));
 }
 
 bool InstanceGuard::tryAcquire()
 {
     if (fd_ >= 0)
         return true;
-    const QByteArray path = QFile::encodeName(lockFilePath());
-    // CLOEXEC: programs we start must not inherit the lock.
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    unavailable_ = true;
+    const QString file = lockFilePath();
+    if (file.isEmpty())
+        return false;
+    const QByteArray path = QFile::encodeName(file);
+    // CLOEXEC: programs we start must not inherit the lock. NOFOLLOW: a link is not our lock.
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        return false;
+    }
+    unavailable_ = false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return false;

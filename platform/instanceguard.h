@@ -3,8 +3,8 @@
 #include <QString>
 
 // A per-user lock standing in for a named mutex. It is an flock on a file in the user's
-// runtime folder: the kernel drops it when the holder ends, however it ends, so a crash
-// never blocks the next start.
+// private runtime folder (programfolder::runtimeFolder): the kernel drops it when the holder ends, however it ends, so
+// a crash never blocks the next start.
 class InstanceGuard {
 public:
     explicit InstanceGuard(QString name);
@@ -14,6 +14,9 @@ public:
 
     // Takes the lock if nobody holds it; true when this object holds it afterwards.
     bool tryAcquire();
+    // After a failed tryAcquire: true when there is no usable lock at all (no private runtime
+    // folder, or a lock file that is not ours), false when another copy holds it.
+    bool unavailable() const { return unavailable_; }
     // Keeps trying until the lock is free or timeoutMs has passed, handling events meanwhile.
     bool acquire(int timeoutMs);
     void release();
@@ -24,4 +27,5 @@ public:
 private:
     QString name_;
     int fd_ = -1;
+    bool unavailable_ = false;
 };

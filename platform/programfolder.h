@@ -14,7 +14,9 @@ QString file(const QString& name);
 // Returns false when the folder cannot be entered.
 bool enter();
 
-// The per-user folder for the instance lock and the close channel.
+// The per-user folder for the instance lock and the close channel: $XDG_RUNTIME_DIR when it is
+// owned by this user and closed to others, else quillmate-run in the user's cache folder (made
+// 0700). Empty when neither is usable: then there is no lock and no close channel.
 QString runtimeFolder();
 
-}  // namespace programfolder
+} // namespace programfolder

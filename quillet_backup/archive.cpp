@@ -1,11 +1,15 @@
 #include "quillet_backup/archive.h"
 
 #include "platform/names.h"
+#include "platform/restorejournal.h"
+#include "platform/testpause.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -19,11 +23,11 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <future>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,17 +62,6 @@ void syncPath(const QString& path, bool folder)
     // Some file systems cannot sync a folder; the files themselves are synced already.
     if (rc != 0 && !(folder && (error == EINVAL || error == EROFS)))
         throw BackupError(QStringLiteral("无法写入磁盘 %1: %2").arg(path, systemError(error)));
-}
-
-// Expected tables of each data file: a database of another program, or one data file under
-// the name of another, is not restored.
-QStringList expectedTables(const QString& name)
-{
-    if (name == names::kMainFile)
-        return {QStringLiteral("qx_aa"), QStringLiteral("qx_ab")};
-    if (name == names::kPickFile)
-        return {QStringLiteral("a1"), QStringLiteral("a2")};
-    return {QStringLiteral("qx_ua"), QStringLiteral("qx_ub")};
 }
 
 struct DbCloser {
@@ -126,19 +119,110 @@ QString zipErrorText(int code)
     return text;
 }
 
+// The archive's own file, opened by us owner-only before its first byte: libzip writes through
+// these callbacks instead of making a temporary file of its own and setting its mode at the end.
+struct ZipTarget {
+    int fd = -1;
+    bool written = false;
+    zip_error_t error;
+};
+
+zip_int64_t targetFailed(ZipTarget* t, int zipError)
+{
+    zip_error_set(&t->error, zipError, errno);
+    return -1;
+}
+
+zip_int64_t zipTarget(void* user, void* data, zip_uint64_t length, zip_source_cmd_t cmd)
+{
+    auto* t = static_cast<ZipTarget*>(user);
+    switch (cmd) {
+    case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE;
+    case ZIP_SOURCE_STAT:
+        // A new archive: there is nothing to read yet.
+        zip_error_set(&t->error, ZIP_ER_READ, ENOENT);
+        return -1;
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&t->error, data, length);
+    case ZIP_SOURCE_BEGIN_WRITE:
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+        if (::ftruncate(t->fd, 0) != 0 || ::lseek(t->fd, 0, SEEK_SET) < 0)
+            return targetFailed(t, ZIP_ER_WRITE);
+        return 0;
+    case ZIP_SOURCE_WRITE: {
+        const char* bytes = static_cast<const char*>(data);
+        zip_uint64_t done = 0;
+        while (done < length) {
+            const ssize_t n = ::write(t->fd, bytes + done, length - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return targetFailed(t, ZIP_ER_WRITE);
+            done += zip_uint64_t(n);
+        }
+        if (!t->written) {
+            t->written = true;
+            testpause::reach("QUILLET_TEST_BACKUP_PAUSE");
+        }
+        return zip_int64_t(done);
+    }
+    case ZIP_SOURCE_SEEK_WRITE: {
+        auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &t->error);
+        if (!args)
+            return -1;
+        if (::lseek(t->fd, args->offset, args->whence) < 0)
+            return targetFailed(t, ZIP_ER_SEEK);
+        return 0;
+    }
+    case ZIP_SOURCE_TELL_WRITE: {
+        const off_t at = ::lseek(t->fd, 0, SEEK_CUR);
+        return at < 0 ? targetFailed(t, ZIP_ER_TELL) : zip_int64_t(at);
+    }
+    case ZIP_SOURCE_COMMIT_WRITE:
+        return ::fsync(t->fd) == 0 ? 0 : targetFailed(t, ZIP_ER_WRITE);
+    case ZIP_SOURCE_REMOVE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    default:
+        zip_error_set(&t->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
 void writeZip(const QString& path, const QDir& copies, const QDateTime& when)
 {
-    int code = 0;
-    zip_t* za = zip_open(native(path).constData(), ZIP_CREATE | ZIP_EXCL, &code);
-    if (!za)
-        throw BackupError(QStringLiteral("无法创建备份文件 %1: %2").arg(path, zipErrorText(code)));
+    ZipTarget target;
+    zip_error_init(&target.error);
+    target.fd = ::open(native(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (target.fd < 0)
+        throw BackupError(QStringLiteral("无法创建备份文件 %1: %2").arg(path, systemError(errno)));
+    const auto closeTarget = qScopeGuard([&] {
+        ::close(target.fd);
+        zip_error_fini(&target.error);
+    });
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* sink = zip_source_function_create(zipTarget, &target, &error);
+    zip_t* za = sink ? zip_open_from_source(sink, ZIP_CREATE, &error) : nullptr;
+    if (!za) {
+        const QString text = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        if (sink)
+            zip_source_free(sink);
+        throw BackupError(QStringLiteral("无法创建备份文件 %1: %2").arg(path, text));
+    }
+    zip_error_fini(&error);
     auto fail = [&](const QString& what) {
         const QString text = QStringLiteral("%1: %2").arg(what, QString::fromUtf8(zip_strerror(za)));
         zip_discard(za);
         throw BackupError(text);
     };
     for (const QString& name : dataFiles()) {
-        zip_source_t* source = zip_source_file(za, native(copies.filePath(name)).constData(), 0, 0);
+        const QString copy = copies.filePath(name);
+        if (!QFileInfo::exists(copy))
+            continue;
+        zip_source_t* source = zip_source_file(za, native(copy).constData(), 0, 0);
         if (!source)
             fail(QStringLiteral("无法读取 %1").arg(name));
         const zip_int64_t index = zip_file_add(za, name.toUtf8().constData(), source, 0);
@@ -209,6 +293,195 @@ QString publish(const QString& partial, const QString& folder, const QString& wa
     throw BackupError(QStringLiteral("备份文件名已全部占用: %1").arg(wanted));
 }
 
+// The tables of each data file with their columns in order; the first column of a table with a
+// key is its auto-numbered key. Nothing else may be in a file we restore.
+struct TableShape {
+    QString table;
+    QStringList columns;
+    bool keyed;
+};
+
+QList<TableShape> expectedTables(const QString& name)
+{
+    auto cols = [](const char* list) { return QString::fromLatin1(list).split(QLatin1Char(',')); };
+    if (name == names::kMainFile)
+        return {{QStringLiteral("qx_aa"), cols("aid,a1,a2,a3,a6"), true},
+                {QStringLiteral("qx_ab"), cols("bid,b1,b2,b3,b4,b5,b6,b7,b8,b9,b10,b14"), true}};
+    if (name == names::kPickFile)
+        return {{QStringLiteral("a1"), cols("zid,z1"), true}, {QStringLiteral("a2"), cols("zid,z1"), true}};
+    return {{QStringLiteral("qx_ua"), cols("uaid,ua1,ua2,ua3,ua4,ua5,ua6"), true},
+            {QStringLiteral("qx_ub"), cols("ub1,ub2,ub3,ub4,ub5"), false}};
+}
+
+// Our own indexes: name -> table and column.
+const QMap<QString, QPair<QString, QString>>& ownIndexes()
+{
+    static const QMap<QString, QPair<QString, QString>> indexes{
+        {QStringLiteral("qx_ab_b14"), {QStringLiteral("qx_ab"), QStringLiteral("b14")}},
+        {QStringLiteral("qx_ua_ua6"), {QStringLiteral("qx_ua"), QStringLiteral("ua6")}}};
+    return indexes;
+}
+
+// The words of a statement outside quoted names and strings, lower case.
+QStringList sqlWords(const QString& sql)
+{
+    QStringList words;
+    QString word;
+    QChar closing;
+    for (const QChar c : sql) {
+        if (!closing.isNull()) {
+            if (c == closing)
+                closing = QChar();
+            continue;
+        }
+        if (c.isLetterOrNumber() || c == QLatin1Char('_')) {
+            word += c.toLower();
+            continue;
+        }
+        if (!word.isEmpty())
+            words << word;
+        word.clear();
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
+            closing = c;
+        else if (c == QLatin1Char('['))
+            closing = QLatin1Char(']');
+    }
+    if (!word.isEmpty())
+        words << word;
+    return words;
+}
+
+class Rows {
+public:
+    Rows(sqlite3* db, const QString& sql)
+    {
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st_, nullptr) != SQLITE_OK)
+            throw BackupError(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    ~Rows() { sqlite3_finalize(st_); }
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+    bool next()
+    {
+        const int rc = sqlite3_step(st_);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw BackupError(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st_))));
+        return rc == SQLITE_ROW;
+    }
+    QString text(int i) const { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st_, i))); }
+    bool isNull(int i) const { return sqlite3_column_type(st_, i) == SQLITE_NULL; }
+    qint64 number(int i) const { return sqlite3_column_int64(st_, i); }
+
+private:
+    sqlite3_stmt* st_ = nullptr;
+};
+
+// Text affinity, the way SQLite derives it from a declared type.
+bool isTextType(const QString& declared)
+{
+    const QString t = declared.toUpper();
+    return !t.contains(QLatin1String("INT")) &&
+           (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) ||
+            t.contains(QLatin1String("TEXT")));
+}
+
+// Exactly our tables, columns and indexes: a trigger, view or virtual table would run or fail
+// inside quillet, and a changed column would stop it from starting or change what a save does.
+void checkSchema(sqlite3* db, const QString& name)
+{
+    const QList<TableShape> expected = expectedTables(name);
+    auto refuse = [&name](const QString& what) {
+        throw BackupError(QStringLiteral("备份中的 %1 %2，不是本程序的数据文件").arg(name, what));
+    };
+    QSet<QString> tables;
+    QStringList indexes;
+    {
+        Rows rows(db, QStringLiteral("select type, name, tbl_name, sql from sqlite_master"));
+        while (rows.next()) {
+            const QString type = rows.text(0);
+            const QString object = rows.text(1);
+            const QString sql = rows.text(3);
+            if (type == QLatin1String("trigger"))
+                refuse(QStringLiteral("含有触发器 %1").arg(object));
+            if (type == QLatin1String("view"))
+                refuse(QStringLiteral("含有视图 %1").arg(object));
+            if (type == QLatin1String("index")) {
+                if (rows.isNull(3) || !ownIndexes().contains(object.toLower()) ||
+                    ownIndexes().value(object.toLower()).first != rows.text(2).toLower())
+                    refuse(QStringLiteral("含有多余的索引 %1").arg(object));
+                indexes << object;
+                continue;
+            }
+            if (type != QLatin1String("table"))
+                refuse(QStringLiteral("含有多余的对象 %1").arg(object));
+            const QStringList words = sqlWords(sql);
+            if (words.mid(0, 2) == QStringList{QStringLiteral("create"), QStringLiteral("virtual")})
+                refuse(QStringLiteral("含有虚拟表 %1").arg(object));
+            if (object == QLatin1String("sqlite_sequence") || object == QLatin1String("sqlite_stat1"))
+                continue;
+            const auto shape = std::find_if(expected.begin(), expected.end(), [&](const TableShape& t) {
+                return t.table.compare(object, Qt::CaseInsensitive) == 0;
+            });
+            if (shape == expected.end())
+                refuse(QStringLiteral("含有多余的数据表 %1").arg(object));
+            // Constraints and options that change what an insert or a comparison does.
+            static const QSet<QString> kForbidden{
+                QStringLiteral("check"),     QStringLiteral("references"), QStringLiteral("collate"),
+                QStringLiteral("as"),        QStringLiteral("generated"),  QStringLiteral("unique"),
+                QStringLiteral("default"),   QStringLiteral("not"),        QStringLiteral("without"),
+                QStringLiteral("strict"),    QStringLiteral("conflict"),   QStringLiteral("foreign"),
+                QStringLiteral("constraint")};
+            for (const QString& word : words) {
+                if (kForbidden.contains(word))
+                    refuse(QStringLiteral("的数据表 %1 字段定义不符").arg(object));
+            }
+            tables << shape->table;
+        }
+    }
+    for (const TableShape& shape : expected) {
+        if (!tables.contains(shape.table))
+            refuse(QStringLiteral("缺少数据表 %1").arg(shape.table));
+        Rows rows(db, QStringLiteral("pragma table_xinfo(\"%1\")").arg(shape.table));
+        QStringList columns;
+        while (rows.next()) {
+            const int i = int(columns.size());
+            columns << rows.text(1).toLower();
+            const bool key = shape.keyed && i == 0;
+            const bool fits =
+                rows.number(6) == 0 && rows.number(3) == 0 && rows.isNull(4) &&
+                (key ? rows.number(5) == 1 && rows.text(2).compare(QLatin1String("integer"), Qt::CaseInsensitive) == 0
+                     : rows.number(5) == 0 && isTextType(rows.text(2)));
+            if (!fits)
+                refuse(QStringLiteral("的数据表 %1 字段 %2 定义不符").arg(shape.table, rows.text(1)));
+        }
+        if (columns != shape.columns)
+            refuse(QStringLiteral("的数据表 %1 字段不符").arg(shape.table));
+    }
+    for (const QString& index : indexes) {
+        const auto [table, column] = ownIndexes().value(index.toLower());
+        {
+            Rows rows(db, QStringLiteral("pragma index_list(\"%1\")").arg(table));
+            while (rows.next()) {
+                if (rows.text(1) == index && (rows.number(2) != 0 || rows.number(4) != 0))
+                    refuse(QStringLiteral("含有多余的索引 %1").arg(index));
+            }
+        }
+        Rows rows(db, QStringLiteral("pragma index_xinfo(\"%1\")").arg(index));
+        QStringList keys;
+        while (rows.next()) {
+            if (rows.number(5) == 0)
+                continue;
+            if (rows.isNull(2) || rows.number(3) != 0 ||
+                rows.text(4).compare(QLatin1String("BINARY"), Qt::CaseInsensitive) != 0)
+                keys << QString();
+            else
+                keys << rows.text(2).toLower();
+        }
+        if (keys != QStringList{column})
+            refuse(QStringLiteral("含有多余的索引 %1").arg(index));
+    }
+}
+
 void checkDatabase(const QString& path, const QString& name)
 {
     QFile file(path);
@@ -218,30 +491,22 @@ void checkDatabase(const QString& path, const QString& name)
     // Immutable: the check reads the file as it is and leaves no journal or lock file beside it.
     const QString uri = QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded()) + QStringLiteral("?immutable=1");
     Db db = openDb(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, QStringLiteral("无法检查"));
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db.get(), "PRAGMA quick_check", -1, &raw, nullptr) != SQLITE_OK)
-        throw BackupError(
-            QStringLiteral("备份中的 %1 已损坏: %2").arg(name, QString::fromUtf8(sqlite3_errmsg(db.get()))));
+    // Nothing stored in the file runs while we look at it.
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     QStringList problems;
-    int rc;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
-        problems << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)));
-    sqlite3_finalize(raw);
-    if (rc != SQLITE_DONE || problems != QStringList{QStringLiteral("ok")})
-        throw BackupError(QStringLiteral("备份中的 %1 已损坏: %2")
-                              .arg(name, problems.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db.get()))
-                                                            : problems.join(QLatin1Char(';'))));
-    QSet<QString> tables;
-    if (sqlite3_prepare_v2(db.get(), "select name from sqlite_master where type='table'", -1, &raw, nullptr) !=
-        SQLITE_OK)
-        throw BackupError(QStringLiteral("备份中的 %1 已损坏").arg(name));
-    while (sqlite3_step(raw) == SQLITE_ROW)
-        tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, 0))).toLower();
-    sqlite3_finalize(raw);
-    for (const QString& table : expectedTables(name)) {
-        if (!tables.contains(table))
-            throw BackupError(QStringLiteral("备份中的 %1 不是本程序的数据文件").arg(name));
+    try {
+        checkSchema(db.get(), name);
+        Rows rows(db.get(), QStringLiteral("PRAGMA integrity_check"));
+        while (rows.next())
+            problems << rows.text(0);
+    } catch (const BackupError& e) {
+        if (e.message().startsWith(QStringLiteral("备份中的")))
+            throw;
+        problems << e.message();
     }
+    if (problems != QStringList{QStringLiteral("ok")})
+        throw BackupError(QStringLiteral("备份中的 %1 已损坏: %2").arg(name, problems.join(QLatin1Char(';'))));
 }
 
 bool isPlainFile(zip_uint8_t opsys, zip_uint32_t attributes)
@@ -286,15 +551,34 @@ QStringList listArchives(const QString& folder)
     return result;
 }
 
-QString writeBackup(const QString& programFolder, const QString& backupFolder, const QDateTime& when)
+namespace {
+
+// rescue: a missing data file is left out and one that cannot be read as a database is taken
+// as it is, so that whatever the user has now is kept.
+QString writeArchive(const QString& programFolder, const QString& backupFolder, const QString& wanted,
+                     const QDateTime& when, bool rescue)
 {
     if (backupFolder.isEmpty() || !QFileInfo(backupFolder).isDir())
         throw BackupError(QStringLiteral("备份位置不存在: %1").arg(backupFolder));
     QTemporaryDir copies;
     if (!copies.isValid())
         throw BackupError(QStringLiteral("无法创建临时文件夹: %1").arg(copies.errorString()));
-    for (const QString& name : dataFiles())
-        snapshot(QDir(programFolder).filePath(name), copies.filePath(name));
+    int taken = 0;
+    for (const QString& name : dataFiles()) {
+        const QString source = QDir(programFolder).filePath(name);
+        if (rescue && !QFileInfo::exists(source))
+            continue;
+        try {
+            snapshot(source, copies.filePath(name));
+        } catch (const BackupError&) {
+            QFile::remove(copies.filePath(name));
+            if (!rescue || !QFile::copy(source, copies.filePath(name)))
+                throw;
+        }
+        ++taken;
+    }
+    if (taken == 0)
+        return {};
 
     // A name outside the mask, so a half-written archive is never listed.
     const QString partial =
@@ -302,13 +586,24 @@ QString writeBackup(const QString& programFolder, const QString& backupFolder, c
             .filePath(QStringLiteral(".zuqquillet-%1.part").arg(QUuid::createUuid().toString(QUuid::Id128).left(12)));
     Litter litter(partial);
     writeZip(partial, QDir(copies.path()), when);
-    // The archive holds the whole ledger: owner-only, like the data files.
-    ::chmod(native(partial).constData(), 0600);
     syncPath(partial, false);
-    const QString name = publish(partial, backupFolder, archiveName(when));
+    const QString name = publish(partial, backupFolder, wanted);
     litter.release();
     syncPath(backupFolder, true);
     return name;
+}
+
+} // namespace
+
+QString writeBackup(const QString& programFolder, const QString& backupFolder, const QDateTime& when)
+{
+    return writeArchive(programFolder, backupFolder, archiveName(when), when, false);
+}
+
+QString writeSafetyArchive(const QString& programFolder, const QString& backupFolder, const QDateTime& when)
+{
+    const QString name = archiveName(when).chopped(4) + QStringLiteral(" 恢复前自动备份.zip");
+    return writeArchive(programFolder, backupFolder, name, when, true);
 }
 
 struct Restore::Entry {
@@ -423,55 +718,23 @@ Restore::Restore(const QString& archivePath, const QString& programFolder) : fol
         checks.push_back(std::async(std::launch::async, checkDatabase, out.fileName(), name));
     }
     for (auto& check : checks)
-        check.get();  // the first problem found is the one reported
+        check.get(); // the first problem found is the one reported
 }
 
 Restore::~Restore() = default;
 
 void Restore::commit()
 {
-    struct Move {
-        QString from;
-        QString to;
-    };
-    std::vector<Move> done;
-    std::vector<QString> aside;
-    const QString token = QUuid::createUuid().toString(QUuid::Id128).left(8);
-    auto move = [&](const QString& from, const QString& to) {
-        if (::rename(native(from).constData(), native(to).constData()) != 0)
-            throw BackupError(QStringLiteral("无法替换 %1: %2").arg(to, systemError(errno)));
-        done.push_back({from, to});
-    };
-    auto exists = [](const QString& path) {
-        struct stat st;
-        return ::lstat(native(path).constData(), &st) == 0;
-    };
+    QList<restorejournal::Staged> files;
+    for (const auto& entry : entries_)
+        files.append({entry->name, entry->path});
     try {
-        for (const auto& entry : entries_) {
-            const QString target = QDir(folder_).filePath(entry->name);
-            // A journal left beside the old file would be played into the new one on next open.
-            for (const QString& side : {target + QStringLiteral("-journal"), target + QStringLiteral("-wal"),
-                                        target + QStringLiteral("-shm"), target}) {
-                if (!exists(side))
-                    continue;
-                const QString old = side + QStringLiteral(".restore-old-") + token;
-                move(side, old);
-                aside.push_back(old);
-            }
-            move(entry->path, target);
-        }
-        syncPath(folder_, true);
-    } catch (const BackupError&) {
-        for (auto it = done.rbegin(); it != done.rend(); ++it)
-            ::rename(native(it->to).constData(), native(it->from).constData());
-        try {
-            syncPath(folder_, true);
-        } catch (const BackupError&) {
-        }
-        throw;
+        restorejournal::replace(folder_, files);
+    } catch (const restorejournal::Error& e) {
+        throw BackupError(e.message());
     }
-    for (const QString& old : aside)
-        QFile::remove(old);
+    for (const auto& entry : entries_)
+        entry->path.clear();
 }
 
 } // namespace backup

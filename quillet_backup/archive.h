@@ -37,6 +37,12 @@ QStringList listArchives(const QString& folder);
 // already gets " (2)", " (3)"... before ".zip". Any failure throws and leaves nothing behind.
 QString writeBackup(const QString& programFolder, const QString& backupFolder, const QDateTime& when);
 
+// Archives the data files of programFolder as they are now, before a restore replaces them, as
+// "zuqquillet <time stamp> 恢复前自动备份.zip" (listed like any archive). A missing data file is
+// left out and one that is no sound database is kept as it is. Returns the file name written,
+// empty when there was no data file at all. Throws when it cannot be written.
+QString writeSafetyArchive(const QString& programFolder, const QString& backupFolder, const QDateTime& when);
+
 // Replaces the data files of programFolder by the content of an archive, in two steps.
 class Restore {
 public:
@@ -49,7 +55,8 @@ public:
     Restore& operator=(const Restore&) = delete;
 
     // Puts the checked files in place of the data files, dropping their stale journals. The
-    // caller holds quillet's instance guard. A failure puts the old files back and throws.
+    // caller holds quillet's instance guard. A failure puts the old files back and throws; a
+    // kill half-way is finished at the next start of either program (restorejournal).
     void commit();
 
 private:

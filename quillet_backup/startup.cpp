@@ -1,11 +1,14 @@
 #include "quillet_backup/startup.h"
 
+#include "platform/instanceguard.h"
 #include "platform/names.h"
 #include "platform/programfolder.h"
+#include "platform/restorejournal.h"
 #include "quillet_backup/tfr_end.h"
 #include "quillet_backup/tmain.h"
 
 #include <QApplication>
+#include <QLabel>
 
 namespace backup {
 
@@ -28,6 +31,29 @@ QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 4px; }
 )"));
 }
 
+void finishInterruptedRestore(Tmain& main)
+{
+    // A running quillet has done it at its own start.
+    InstanceGuard guard(names::kInstanceGuard);
+    if (!guard.tryAcquire())
+        return;
+    try {
+        switch (restorejournal::recover(programfolder::path())) {
+        case restorejournal::Outcome::Finished:
+            main.Fr_end1->showRestoreDone(QString());
+            main.Fr_end1->lb_safety->setText(QStringLiteral("上次被中断的恢复已经完成。"));
+            break;
+        case restorejournal::Outcome::Undone:
+            main.Fr_end1->showError(QStringLiteral("上次被中断的恢复未能完成，原来的数据已放回"));
+            break;
+        case restorejournal::Outcome::Nothing:
+            break;
+        }
+    } catch (const restorejournal::Error& e) {
+        main.Fr_end1->showError(QStringLiteral("上次被中断的恢复无法完成: %1").arg(e.message()));
+    }
+}
+
 int runBackupTool(int& argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -39,6 +65,8 @@ int runBackupTool(int& argc, char** argv)
     Tmain main;
     if (!entered)
         main.Fr_end1->showError(QStringLiteral("无法进入程序文件夹 %1").arg(programfolder::path()));
+    else
+        finishInterruptedRestore(main);
     main.show();
     return QApplication::exec();
 }

@@ -2,8 +2,14 @@
 
 namespace backup {
 
+class Tmain;
+
 // The whole program: application, look, main window and settings dialog, message loop.
 int runBackupTool(int& argc, char** argv);
+
+// Finishes or undoes a restore that a kill interrupted, unless quillet runs (it has done so at
+// its start), and shows the outcome on the end page.
+void finishInterruptedRestore(Tmain& main);
 
 // The light blue look of every control (the skin data module of the original design).
 void applyLook();

@@ -73,6 +73,8 @@ TFr_end::TFr_end(Tmain& main, QWidget* parent)
         auto* column = new QVBoxLayout(pl_ok_huifu);
         column->addWidget(heading(QStringLiteral("恢复成功"), pl_ok_huifu));
         column->addWidget(new QLabel(QStringLiteral("数据已经成功从您所选的文件中恢复"), pl_ok_huifu));
+        lb_safety = value("lb_safety", pl_ok_huifu);
+        column->addWidget(lb_safety);
         column->addStretch();
     }
     {
@@ -120,8 +122,12 @@ void TFr_end::showBackupDone(const QString& fileName, const QString& folder)
     main_.showPage(this);
 }
 
-void TFr_end::showRestoreDone()
+void TFr_end::showRestoreDone(const QString& safetyArchive)
 {
+    // Where the replaced data went, so a mistaken restore can be undone.
+    lb_safety->setText(safetyArchive.isEmpty()
+                           ? QString()
+                           : QStringLiteral("恢复前的数据已备份为“%1”，需要时可从备份恢复。").arg(safetyArchive));
     showPanel(pl_ok_huifu);
     main_.showPage(this);
 }

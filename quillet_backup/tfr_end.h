@@ -16,7 +16,8 @@ public:
     TFr_end(Tmain& main, QWidget* parent);
 
     void showBackupDone(const QString& fileName, const QString& folder);
-    void showRestoreDone();
+    // safetyArchive: the archive of the files as they were before, empty when there were none.
+    void showRestoreDone(const QString& safetyArchive);
     // The error panel; reason is a short technical line under the hints.
     void showError(const QString& reason);
 
@@ -26,6 +27,7 @@ public:
     QLabel* lb_filename;
     QLabel* lb_folder;
     QLabel* lb_reason;
+    QLabel* lb_safety;
     QPushButton* bt_fanhui; // 返 回
     QPushButton* bt_guanbi; // 关 闭
 

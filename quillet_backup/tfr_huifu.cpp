@@ -73,6 +73,10 @@ TFr_huifu::TFr_huifu(Tmain& main, QWidget* parent)
     right->addWidget(lb_name);
     right->addWidget(lb_notice);
     right->addStretch();
+    lb_waiting = new QLabel(bsSkinGroupBox2);
+    lb_waiting->setObjectName(QStringLiteral("lb_waiting"));
+    lb_waiting->hide();
+    right->addWidget(lb_waiting);
     right->addWidget(bsSkinSpeedButton2, 0, Qt::AlignHCenter);
 
     bsSkinSpeedButton3 = new QToolButton(this);
@@ -112,7 +116,8 @@ TFr_huifu::TFr_huifu(Tmain& main, QWidget* parent)
 
 TFr_huifu::~TFr_huifu()
 {
-    // The guard must outlive the file work.
+    // The guard must outlive the file work and the wait for quillet.
+    delete closer_;
     worker_->wait();
 }
 
@@ -186,11 +191,28 @@ void TFr_huifu::workDone(const QString& error)
 void TFr_huifu::checked()
 {
     // Closing quillet and taking its guard go together: while we hold it, quillet cannot start
-    // again and open the files half-way through.
+    // again and open the files half-way through. The wait runs on the event loop, so the
+    // window stays alive while quillet takes its time.
     guard_ = std::make_unique<InstanceGuard>(names::kInstanceGuard);
-    const auto outcome = closechannel::closeAndTakeGuard(names::kApplicationTitle, *guard_, closeTimeout());
+    closer_ = new closechannel::Closer(names::kApplicationTitle, *guard_, this);
+    connect(closer_, &closechannel::Closer::finished, this, &TFr_huifu::closerDone);
+    lb_waiting->setText(QStringLiteral("正在等待 Quillmate 关闭……"));
+    lb_waiting->show();
+    closer_->start(closeTimeout());
+}
+
+void TFr_huifu::closerDone(closechannel::Outcome outcome)
+{
+    closer_->deleteLater();
+    closer_ = nullptr;
+    lb_waiting->hide();
     if (outcome == closechannel::Outcome::StillRunning) {
         finished(QStringLiteral("Quillmate 仍在运行，未能关闭；数据未作任何改动"));
+        return;
+    }
+    if (outcome == closechannel::Outcome::NoGuard) {
+        finished(QStringLiteral("没有只属于当前用户的运行文件夹，无法确认 Quillmate 是否在运行；为安全起见未进行恢复，"
+                                "数据未作任何改动"));
         return;
     }
     Timer1->start();
@@ -199,11 +221,26 @@ void TFr_huifu::checked()
 void TFr_huifu::Timer1Timer()
 {
     Timer1->stop();
-    if (step_ != Step::Checking || !checked_ || worker_->busy())
+    if (step_ != Step::Checking || !checked_ || worker_->busy() || !guard_ || !guard_->isHeld())
         return;
     step_ = Step::Replacing;
     std::shared_ptr<Restore> restore = checked_;
-    worker_->run([restore] { restore->commit(); });
+    const QString program = programfolder::path();
+    const QString folder = main_.backupFolder();
+    const bool makeFolder = main_.usesDefaultFolder();
+    const QDateTime when = now();
+    safety_.clear();
+    worker_->run([this, restore, program, folder, makeFolder, when] {
+        // The current files go into an archive first, so a mistaken restore can be undone.
+        try {
+            if (makeFolder && !QDir().mkpath(folder))
+                throw BackupError(QStringLiteral("无法创建备份位置: %1").arg(folder));
+            safety_ = writeSafetyArchive(program, folder, when);
+        } catch (const BackupError& e) {
+            throw BackupError(QStringLiteral("恢复前未能备份当前数据，恢复未进行: %1").arg(e.message()));
+        }
+        restore->commit();
+    });
 }
 
 void TFr_huifu::finished(const QString& error)
@@ -213,7 +250,7 @@ void TFr_huifu::finished(const QString& error)
     guard_.reset();
     step_ = Step::Idle;
     if (error.isEmpty())
-        main_.Fr_end1->showRestoreDone();
+        main_.Fr_end1->showRestoreDone(safety_);
     else
         main_.Fr_end1->showError(error);
     reset();

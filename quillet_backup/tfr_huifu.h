@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "platform/closechannel.h"
+
 class InstanceGuard;
 class QGroupBox;
 class QLabel;
@@ -35,6 +37,7 @@ public:
     QGroupBox* bsSkinGroupBox2;
     QLabel* lb_name;
     QLabel* lb_notice;
+    QLabel* lb_waiting;              // shown while quillet is asked to close
     QToolButton* bsSkinSpeedButton2; // 开始恢复
     QToolButton* bsSkinSpeedButton3; // 返回
     // One-shot, 1000 ms; tests shorten it.
@@ -48,6 +51,7 @@ public:
 private:
     void workDone(const QString& error);
     void checked();
+    void closerDone(closechannel::Outcome outcome);
     void finished(const QString& error);
     void reset();
 
@@ -59,6 +63,9 @@ private:
     std::shared_ptr<Restore> checked_;
     // quillet's instance guard, held from its close until the files are replaced.
     std::unique_ptr<InstanceGuard> guard_;
+    closechannel::Closer* closer_ = nullptr;
+    // The archive of the files as they were before the restore; the worker's until done().
+    QString safety_;
 };
 
 } // namespace backup

@@ -4,23 +4,36 @@
 #include "platform/instanceguard.h"
 #include "platform/names.h"
 #include "platform/programfolder.h"
+#include "platform/restorejournal.h"
+#include "platform/testpause.h"
 #include "quillet/data/errors.h"
 #include "quillet/shell/application.h"
 #include "quillet/shell/forms.h"
 #include "quillet/shell/messages.h"
 #include "quillet/shell/tmain.h"
 
+#include <QTimer>
+
 int runQuillet(int& argc, char** argv)
 {
     // A second copy under the same log-on shows nothing and ends, before it touches any
     // window, file or setting of the running one.
+    // A guard that cannot be made at all (no private runtime folder) lets it start as the first.
     InstanceGuard guard(names::kInstanceGuard);
-    if (!guard.tryAcquire())
+    if (!guard.tryAcquire() && !guard.unavailable())
         return 0;
 
     QuilletApplication app(argc, argv);
     if (!programfolder::enter()) {
         messages::error(QStringLiteral("无法进入程序文件夹 %1").arg(programfolder::path()));
+        return 1;
+    }
+
+    try {
+        // A restore that a kill interrupted is finished (or undone) before any file is opened.
+        restorejournal::recover(programfolder::path());
+    } catch (const restorejournal::Error& e) {
+        messages::error(QStringLiteral("上次被中断的数据恢复无法完成，为免数据混乱程序将退出: %1").arg(e.message()));
         return 1;
     }
 
@@ -33,9 +46,16 @@ int runQuillet(int& argc, char** argv)
 
     CloseChannelServer closeChannel(names::kApplicationTitle);
     QObject::connect(&closeChannel, &CloseChannelServer::closeRequested, forms().main, &Tmain::closeWithoutAsking);
-    closeChannel.listen();
-
     forms().main->show();
+    if (!closeChannel.listen()) {
+        // Not fatal, but the backup tool cannot close this copy before a restore: say so.
+        const QString reason = closeChannel.errorString();
+        QTimer::singleShot(0, forms().main, [reason] {
+            messages::information(QStringLiteral("%1。\n从备份恢复数据前，请先手动关闭 Quillmate。").arg(reason));
+        });
+    }
+    // Tests make this copy busy (its event loop blocked) once it listens.
+    QTimer::singleShot(0, [] { testpause::reach("QUILLET_TEST_BUSY"); });
     const int rc = QApplication::exec();
     destroyForms();
     return rc;

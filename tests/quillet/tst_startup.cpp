@@ -170,7 +170,8 @@ private Q_SLOTS:
         // The new copy answers close requests on the channel the killed one left behind.
         InstanceGuard guard(names::kInstanceGuard);
         QCOMPARE(closechannel::closeAndTakeGuard(names::kApplicationTitle, guard, 15000), closechannel::Outcome::Closed);
-        QVERIFY(next.waitForFinished(5000));
+        // The wait runs the event loop, so the end may have been seen already.
+        QVERIFY(next.state() == QProcess::NotRunning || next.waitForFinished(5000));
     }
 };
 

@@ -426,6 +426,137 @@ private Q_SLOTS:
         QCOMPARE(fixture::marker(f.program), QStringLiteral("current"));
     }
 
+    // Databases quillet cannot use or that would act on their own: refused with the reason.
+    void foreignSchemasAreRefused_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("sql");
+        QTest::addColumn<QString>("message");
+        const QString m = names::kMainFile;
+        // The index of the ledger's book filter is made blind to every change of b14, then
+        // b14 changes: the file passes a quick check, yet the ledger would show no record.
+        QTest::newRow("index disagrees with its table")
+            << m
+            << QStringList{QStringLiteral("PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = "
+                                          "'CREATE INDEX qx_ab_b14 on qx_ab (b14) WHERE 0' WHERE name = 'qx_ab_b14'"),
+                           QStringLiteral("UPDATE qx_ab SET b14 = '2'"),
+                           QStringLiteral("PRAGMA writable_schema=ON; UPDATE sqlite_master SET sql = "
+                                          "'CREATE INDEX qx_ab_b14 on qx_ab (b14)' WHERE name = 'qx_ab_b14'")}
+            << QStringLiteral("备份中的 zuq_qx_m.dll 已损坏: ");
+        QTest::newRow("trigger") << m
+                                 << QStringList{QStringLiteral(
+                                        "CREATE TRIGGER wipe AFTER INSERT ON qx_ab BEGIN DELETE FROM qx_ab; END")}
+                                 << QStringLiteral("备份中的 zuq_qx_m.dll 含有触发器 wipe，不是本程序的数据文件");
+        QTest::newRow("missing column") << m << QStringList{QStringLiteral("ALTER TABLE qx_ab DROP COLUMN b9")}
+                                        << QStringLiteral(
+                                               "备份中的 zuq_qx_m.dll 的数据表 qx_ab 字段不符，不是本程序的数据文件");
+        QTest::newRow("extra column") << names::kDetailFile
+                                      << QStringList{QStringLiteral("ALTER TABLE qx_ub ADD COLUMN ub6 nvarchar(1)")}
+                                      << QStringLiteral(
+                                             "备份中的 zuq_qx_u.dll 的数据表 qx_ub 字段不符，不是本程序的数据文件");
+        QTest::newRow("key that is not auto-numbered")
+            << m
+            << QStringList{QStringLiteral("DROP TABLE qx_aa"),
+                           QStringLiteral("CREATE TABLE qx_aa (aid nvarchar(10), a1 nvarchar(20), a2 nvarchar(50), "
+                                          "a3 nvarchar(40), a6 nvarchar(1))")}
+            << QStringLiteral("备份中的 zuq_qx_m.dll 的数据表 qx_aa 字段 aid 定义不符，不是本程序的数据文件");
+        QTest::newRow("check constraint")
+            << names::kPickFile
+            << QStringList{QStringLiteral("DROP TABLE a1"),
+                           QStringLiteral("CREATE TABLE a1 (zid integer primary key autoincrement, "
+                                          "z1 nvarchar(160) CHECK (length(z1) < 2))")}
+            << QStringLiteral("备份中的 zuq_qx_f.dll 的数据表 a1 字段定义不符，不是本程序的数据文件");
+        QTest::newRow("virtual table") << m << QStringList{QStringLiteral("CREATE VIRTUAL TABLE search USING fts4(b3)")}
+                                       << QStringLiteral(
+                                              "备份中的 zuq_qx_m.dll 含有虚拟表 search，不是本程序的数据文件");
+        QTest::newRow("view") << m << QStringList{QStringLiteral("CREATE VIEW incomes AS SELECT * FROM qx_ab")}
+                              << QStringLiteral("备份中的 zuq_qx_m.dll 含有视图 incomes，不是本程序的数据文件");
+        QTest::newRow("extra table") << names::kDetailFile << QStringList{QStringLiteral("CREATE TABLE notes (x)")}
+                                     << QStringLiteral(
+                                            "备份中的 zuq_qx_u.dll 含有多余的数据表 notes，不是本程序的数据文件");
+        QTest::newRow("foreign index") << m << QStringList{QStringLiteral("CREATE INDEX by_name ON qx_aa (a1)")}
+                                       << QStringLiteral(
+                                              "备份中的 zuq_qx_m.dll 含有多余的索引 by_name，不是本程序的数据文件");
+        QTest::newRow("table of another file")
+            << names::kPickFile << QStringList{QStringLiteral("ALTER TABLE a2 RENAME TO qx_ub")}
+            << QStringLiteral("备份中的 zuq_qx_f.dll 含有多余的数据表 qx_ub，不是本程序的数据文件");
+    }
+
+    void foreignSchemasAreRefused()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, sql);
+        QFETCH(QString, message);
+        Folders f;
+        fixture::makeDataFiles(f.staging, QStringLiteral("hostile"), 300);
+        for (const QString& statement : sql)
+            fixture::exec(QDir(f.staging).filePath(file), statement);
+        const QString archive = QDir(f.backups).filePath(QStringLiteral("zuqquillet hostile.zip"));
+        fixture::writeZip(archive, fixture::dataEntries(f.staging));
+        fixture::makeDataFiles(f.program, QStringLiteral("current"));
+        const auto before = fixture::contents(f.root.path());
+
+        QString refused;
+        try {
+            backup::Restore(archive, f.program).commit();
+        } catch (const BackupError& e) {
+            refused = e.message();
+        }
+        QVERIFY2(refused.startsWith(message) && (message.endsWith(QLatin1String(": ")) || refused == message),
+                 qPrintable(refused));
+        QCOMPARE(fixture::contents(f.root.path()), before);
+    }
+
+    // Another user must never read an archive, not even the half-written one.
+    void archiveIsOwnerOnlyWhileItIsWritten()
+    {
+        Folders f;
+        fixture::makeDataFiles(f.program, QStringLiteral("私人"), 2000);
+        const QString marker = f.root.filePath(QStringLiteral("paused"));
+        qputenv("QUILLET_TEST_BACKUP_PAUSE", QFile::encodeName(marker));
+        const mode_t oldMask = ::umask(0); // an open umask must not matter
+        QString written;
+        std::thread backupThread([&] { written = backup::writeBackup(f.program, f.backups, at(9, 5, 1)); });
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 20000);
+        const QStringList during = QDir(f.backups).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(during.size(), 1);
+        const QString partial = QDir(f.backups).filePath(during.first());
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(partial).constData(), &st), 0);
+        QFile::remove(marker);
+        backupThread.join();
+        ::umask(oldMask);
+        qunsetenv("QUILLET_TEST_BACKUP_PAUSE");
+        QVERIFY(st.st_size > 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
+        QCOMPARE(QDir(f.backups).entryList(QDir::Files | QDir::Hidden), QStringList{written});
+        QCOMPARE(::stat(QFile::encodeName(QDir(f.backups).filePath(written)).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
+    }
+
+    // Kept before a restore: whatever is there now, even a lost or broken file.
+    void safetyArchiveKeepsWhatThereIs()
+    {
+        Folders f;
+        fixture::makeDataFiles(f.program, QStringLiteral("恢复前"), 40);
+        QVERIFY(QFile::remove(QDir(f.program).filePath(names::kPickFile)));
+        fixture::writeFile(QDir(f.program).filePath(names::kDetailFile), "坏了的文件");
+        const QString name = backup::writeSafetyArchive(f.program, f.backups, at(9, 5, 1));
+        QCOMPARE(name, QStringLiteral("zuqquillet 2013-07-23 9_05_01 恢复前自动备份.zip"));
+        QCOMPARE(backup::listArchives(f.backups), QStringList{name});
+        QCOMPARE(zipNames(QDir(f.backups).filePath(name)), QStringList({names::kDetailFile, names::kMainFile}));
+        QCOMPARE(fixture::run(QStringLiteral("unzip"),
+                              {QStringLiteral("-q"), QDir(f.backups).filePath(name), QStringLiteral("-d"), f.staging},
+                              f.root.path()),
+                 0);
+        QCOMPARE(fixture::marker(f.staging), QStringLiteral("恢复前"));
+        QCOMPARE(fixture::readFile(QDir(f.staging).filePath(names::kDetailFile)), QByteArray("坏了的文件"));
+
+        QDir(f.program).removeRecursively();
+        QDir().mkpath(f.program);
+        QCOMPARE(backup::writeSafetyArchive(f.program, f.backups, at(9, 5, 2)), QString());
+    }
+
     void listingKeepsToArchives()
     {
         Folders f;

@@ -5,6 +5,7 @@
 #include "platform/instanceguard.h"
 #include "platform/names.h"
 #include "quillet_backup/archive.h"
+#include "quillet_backup/seams.h"
 #include "quillet_backup/tfr_beifen.h"
 #include "quillet_backup/tfr_end.h"
 #include "quillet_backup/tfr_huifu.h"
@@ -14,11 +15,16 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using backup::Tmain;
 
@@ -28,9 +34,11 @@ namespace {
 // private runtime folder set by TempProgramFolder.
 class Quillet {
 public:
-    explicit Quillet(const TempProgramFolder& folder)
+    explicit Quillet(const TempProgramFolder& folder, const QMap<QString, QString>& extra = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            env.insert(it.key(), it.value());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("QUILLET_HOME"), folder.path());
         env.insert(QStringLiteral("QUILLET_SITE"), QStringLiteral("http://127.0.0.1:9/"));
@@ -57,6 +65,22 @@ public:
 
     QProcess process;
 };
+
+// Asks quillet to close and then hangs up without confirming, as a restore that gave up does.
+// True once quillet has answered: its event loop has got to every request sent before.
+bool askWithoutConfirming()
+{
+    QLocalSocket socket;
+    socket.connectToServer(closechannel::socketPath(names::kApplicationTitle));
+    if (!socket.waitForConnected(5000))
+        return false;
+    socket.write("close\n");
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(10000))
+            return false;
+    }
+    return socket.readLine() == "ready\n";
+}
 
 struct Setup {
     TempProgramFolder folder;
@@ -155,6 +179,135 @@ private Q_SLOTS:
         QVERIFY(quillet.ready());
         for (const QString& file : backup::dataFiles())
             QCOMPARE(fixture::readFile(s.folder.file(file)), before.value(file));
+    }
+
+    // A quillet whose event loop is blocked cannot answer. The backup tool waits without
+    // freezing; if quillet answers in time it closes and the restore goes on, if not the
+    // restore fails and quillet, once free again, does not close on the stale request.
+    void restoreAgainstABusyQuillet_data()
+    {
+        QTest::addColumn<bool>("answersInTime");
+        QTest::newRow("busy longer than the wait") << false;
+        QTest::newRow("busy for part of the wait") << true;
+    }
+
+    void restoreAgainstABusyQuillet()
+    {
+        QFETCH(bool, answersInTime);
+        Setup s;
+        const QString staging = s.folder.file(QStringLiteral("staging"));
+        QDir().mkpath(staging);
+        fixture::makeDataFiles(staging, QStringLiteral("备份时的账本"), 5);
+        backup::writeBackup(staging, s.backups, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+        const QString busy = s.folder.file(QStringLiteral("busy"));
+        Quillet quillet(s.folder, {{QStringLiteral("QUILLET_TEST_BUSY"), busy}});
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(busy), 30000); // listening, then blocked
+        QVERIFY(quillet.ready());
+        QMap<QString, QByteArray> before;
+        for (const QString& file : backup::dataFiles())
+            before.insert(file, fixture::readFile(s.folder.file(file)));
+
+        backup::setCloseTimeout(answersInTime ? 60000 : 1500);
+        const auto resetTimeout = qScopeGuard([] { backup::setCloseTimeout(15000); });
+        Tmain main;
+        main.show();
+        main.Fr_huifu1->Timer1->setInterval(0);
+        click(main.Fr_wel1->bsSkinButton2);
+        QListWidget* list = main.Fr_huifu1->bsSkinListBox1;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        click(main.Fr_huifu1->bsSkinSpeedButton2);
+        QLabel* waiting = main.Fr_huifu1->lb_waiting;
+        QTRY_VERIFY_WITH_TIMEOUT(waiting->isVisible(), 30000);
+        QCOMPARE(waiting->text(), QStringLiteral("正在等待 Quillmate 关闭……"));
+        // The window handles its events while it waits.
+        bool handled = false;
+        bool stillWaiting = false;
+        QTimer::singleShot(0, &main, [&] {
+            handled = true;
+            stillWaiting = waiting->isVisible() && main.currentPage() == main.Fr_huifu1;
+        });
+        QTRY_VERIFY(handled);
+        QVERIFY(stillWaiting);
+
+        if (answersInTime) {
+            QFile::remove(busy);
+            QTRY_VERIFY_WITH_TIMEOUT(showing(main, main.Fr_end1->pl_ok_huifu) || showing(main, main.Fr_end1->pl_end),
+                                     60000);
+            QVERIFY2(showing(main, main.Fr_end1->pl_ok_huifu), qPrintable(main.Fr_end1->lb_reason->text()));
+            QTRY_COMPARE_WITH_TIMEOUT(quillet.process.state(), QProcess::NotRunning, 10000);
+            QCOMPARE(fixture::marker(s.folder.path()), QStringLiteral("备份时的账本"));
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(showing(main, main.Fr_end1->pl_end), 30000);
+        QCOMPARE(main.Fr_end1->lb_reason->text(), QStringLiteral("Quillmate 仍在运行，未能关闭；数据未作任何改动"));
+        for (const QString& file : backup::dataFiles())
+            QCOMPARE(fixture::readFile(s.folder.file(file)), before.value(file));
+
+        // Free again, quillet reads the request nobody waits for any more and stays open.
+        QFile::remove(busy);
+        QVERIFY(askWithoutConfirming());
+        QVERIFY(askWithoutConfirming());
+        QVERIFY(quillet.ready());
+        QVERIFY(closechannel::sendCloseRequest(names::kApplicationTitle, 10000));
+        QTRY_COMPARE_WITH_TIMEOUT(quillet.process.state(), QProcess::NotRunning, 10000);
+        QCOMPARE(quillet.process.exitStatus(), QProcess::NormalExit);
+    }
+
+    // The runtime folder is missing, shared or someone else's: quillet keeps its lock and close
+    // channel in a folder of its own and places nothing in the other.
+    void quilletKeepsOutOfForeignRuntimeFolders_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("not set") << QStringLiteral("unset");
+        QTest::newRow("open to everyone") << QStringLiteral("0777");
+        QTest::newRow("owned by another user") << QStringLiteral("other owner");
+    }
+
+    void quilletKeepsOutOfForeignRuntimeFolders()
+    {
+        QFETCH(QString, kind);
+        Setup s;
+        const QString home = s.folder.file(QStringLiteral("home"));
+        const QString foreign = s.folder.file(QStringLiteral("foreign run"));
+        QVERIFY(QDir().mkpath(foreign));
+        QVERIFY(QDir().mkpath(home));
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray oldHome = qgetenv("HOME");
+        const auto restoreEnv = qScopeGuard([&] {
+            qputenv("XDG_RUNTIME_DIR", oldRuntime);
+            qputenv("HOME", oldHome);
+        });
+        qputenv("HOME", QFile::encodeName(home));
+        if (kind == QLatin1String("unset")) {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else {
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(foreign));
+            if (kind == QLatin1String("0777")) {
+                QCOMPARE(::chmod(QFile::encodeName(foreign).constData(), 0777), 0);
+            } else {
+                QCOMPARE(::chmod(QFile::encodeName(foreign).constData(), 0700), 0);
+                QCOMPARE(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+            }
+        }
+
+        Quillet first(s.folder);
+        QTRY_VERIFY_WITH_TIMEOUT(first.ready(), 30000);
+        const QString own = QDir(home).filePath(QStringLiteral(".cache/quillmate-run"));
+        QCOMPARE(QFileInfo(closechannel::socketPath(names::kApplicationTitle)).absolutePath(), own);
+        struct stat st;
+        QCOMPARE(::lstat(QFile::encodeName(own).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0700));
+        QCOMPARE(st.st_uid, ::geteuid());
+
+        // The guard works there: a second copy ends at once and the first keeps running.
+        Quillet second(s.folder);
+        QVERIFY(second.process.waitForFinished(30000));
+        QCOMPARE(second.process.exitCode(), 0);
+        QVERIFY(first.ready());
+        QVERIFY(closechannel::sendCloseRequest(names::kApplicationTitle, 10000));
+        QTRY_COMPARE_WITH_TIMEOUT(first.process.state(), QProcess::NotRunning, 10000);
+        QCOMPARE(QDir(foreign).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     void backupWhileQuilletRunsLeavesItRunning()

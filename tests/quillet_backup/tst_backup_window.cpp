@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -358,27 +359,62 @@ private Q_SLOTS:
         QCOMPARE(page->bsSkinListBox1->count(), 0);
         QVERIFY(page->chosen().isEmpty());
         QVERIFY(page->bsSkinGroupBox2->isHidden());
-        InstanceGuard quillet(names::kInstanceGuard);
-        QVERIFY(quillet.tryAcquire());
+        {
+            InstanceGuard quillet(names::kInstanceGuard);
+            QVERIFY(quillet.tryAcquire());
+        }
+
+        // The data as they were went into an archive of their own first: restoring it undoes
+        // the mistaken restore.
+        const QString safety = QStringLiteral("zuqquillet 2024-03-09 9_05_01 恢复前自动备份.zip");
+        QCOMPARE(main->Fr_end1->lb_safety->text(),
+                 QStringLiteral(
+                     "恢复前的数据已备份为“zuqquillet 2024-03-09 9_05_01 恢复前自动备份.zip”，需要时可从备份恢复。"));
+        click(main->Fr_end1->bt_fanhui);
+        click(main->Fr_wel1->bsSkinButton2);
+        QCOMPARE(listed(page->bsSkinListBox1), QStringList({name, safety}));
+        page->Timer1->setInterval(0);
+        clickItem(page->bsSkinListBox1, 1);
+        click(page->bsSkinSpeedButton2);
+        QTRY_VERIFY(onEndPanel(main, main->Fr_end1->pl_ok_huifu));
+        QCOMPARE(fixture::marker(tool.folder.path()), QStringLiteral("当前账本"));
+        QCOMPARE(fixture::count(tool.folder.file(names::kMainFile), QStringLiteral("select count(*) from qx_ab")), 0);
     }
 
     void restoreFailuresChangeNothing_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("archive deleted after listing") << QStringLiteral("deleted");
-        QTest::newRow("archive with a path out of the folder") << QStringLiteral("hostile");
-        QTest::newRow("quillet does not close") << QStringLiteral("stuck");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("archive deleted after listing")
+            << QStringLiteral("deleted") << QStringLiteral("备份文件不存在: ");
+        QTest::newRow("archive with a path out of the folder")
+            << QStringLiteral("hostile") << QStringLiteral("备份文件含有不应有的条目: ../zuq_qx_m.dll");
+        QTest::newRow("archive with a trigger")
+            << QStringLiteral("trigger")
+            << QStringLiteral("备份中的 zuq_qx_m.dll 含有触发器 wipe，不是本程序的数据文件");
+        QTest::newRow("quillet does not close")
+            << QStringLiteral("stuck") << QStringLiteral("Quillmate 仍在运行，未能关闭；数据未作任何改动");
+        QTest::newRow("no private runtime folder")
+            << QStringLiteral("no guard")
+            << QStringLiteral("没有只属于当前用户的运行文件夹，无法确认 Quillmate 是否在运行；为安全起见未进行恢复，"
+                              "数据未作任何改动");
     }
 
     void restoreFailuresChangeNothing()
     {
         QFETCH(QString, fault);
+        QFETCH(QString, reason);
         Tool tool;
         const QString name = tool.makeArchive(QStringLiteral("备份"));
+        const QString staging = tool.folder.file(QStringLiteral("staging"));
         if (fault == QLatin1String("hostile")) {
-            auto entries = fixture::dataEntries(tool.folder.file(QStringLiteral("staging")));
+            auto entries = fixture::dataEntries(staging);
             entries[1].name = QStringLiteral("../") + entries[1].name;
             fixture::writeZip(tool.archive(name), entries);
+        } else if (fault == QLatin1String("trigger")) {
+            fixture::exec(QDir(staging).filePath(names::kMainFile),
+                          QStringLiteral("CREATE TRIGGER wipe AFTER INSERT ON qx_ab BEGIN DELETE FROM qx_ab; END"));
+            fixture::writeZip(tool.archive(name), fixture::dataEntries(staging));
         }
         Tmain* main = tool.open();
         tool.noWaiting();
@@ -388,6 +424,17 @@ private Q_SLOTS:
         if (fault == QLatin1String("stuck")) {
             QVERIFY(stuck.tryAcquire());
             backup::setCloseTimeout(300);
+        }
+        // Neither the session's runtime folder nor the cache folder is the user's alone.
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const auto restoreRuntime = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", oldRuntime); });
+        if (fault == QLatin1String("no guard")) {
+            const QString shared = tool.folder.file(QStringLiteral("shared"));
+            QVERIFY(QDir().mkpath(shared));
+            QVERIFY(QFile::setPermissions(shared, QFileDevice::Permissions(0x7777)));
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(shared));
+            QVERIFY(QDir().mkpath(tool.folder.file(QStringLiteral("home/.cache"))));
+            fixture::writeFile(tool.folder.file(QStringLiteral("home/.cache/quillmate-run")), "a file, not a folder");
         }
         auto before = fixture::contents(tool.folder.path());
         const QString escaped = QDir(QFileInfo(tool.folder.path()).absolutePath()).filePath(names::kMainFile);
@@ -401,7 +448,8 @@ private Q_SLOTS:
         }
         click(page->bsSkinSpeedButton2);
         QTRY_VERIFY(onEndPanel(main, main->Fr_end1->pl_end));
-        QVERIFY(!main->Fr_end1->lb_reason->text().isEmpty());
+        const QString shown = main->Fr_end1->lb_reason->text();
+        QVERIFY2(reason.endsWith(QLatin1String(": ")) ? shown.startsWith(reason) : shown == reason, qPrintable(shown));
         QCOMPARE(fixture::contents(tool.folder.path()), before);
         QCOMPARE(QFileInfo::exists(escaped), escapedBefore);
         QCOMPARE(page->bsSkinListBox1->count(), 0);
