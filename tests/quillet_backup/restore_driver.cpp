@@ -1,0 +1,33 @@
+// Restores the one archive of the backup folder through the backup tool's window, as a user
+// would, and ends with 0 once the end page says it worked. Tests kill it half-way.
+#include "quillet_backup/tfr_end.h"
+#include "quillet_backup/tfr_huifu.h"
+#include "quillet_backup/tfr_wel.h"
+#include "quillet_backup/tmain.h"
+
+#include "platform/programfolder.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    programfolder::enter();
+    backup::Tmain main;
+    main.show();
+    main.Fr_huifu1->Timer1->setInterval(0);
+    main.Fr_wel1->bsSkinButton2->click();
+    main.Fr_huifu1->bsSkinListBox1->setCurrentRow(0);
+    main.Fr_huifu1->bsSkinSpeedButton2->click();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (main.currentPage() == main.Fr_end1)
+            QApplication::exit(main.Fr_end1->pl_ok_huifu->isVisible() ? 0 : 1);
+    });
+    poll.start(20);
+    return QApplication::exec();
+}
