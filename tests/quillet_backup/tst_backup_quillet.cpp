@@ -98,6 +98,24 @@ void click(QAbstractButton* button)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
+// Lists the archives, chooses the first and starts its restore, with the timer as tests run it.
+void startRestoreOfTheFirstArchive(Tmain& main)
+{
+    main.Fr_huifu1->Timer1->setInterval(0);
+    click(main.Fr_wel1->bsSkinButton2);
+    QListWidget* list = main.Fr_huifu1->bsSkinListBox1;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    click(main.Fr_huifu1->bsSkinSpeedButton2);
+}
+
+QMap<QString, QByteArray> dataFileBytes(const TempProgramFolder& folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& file : backup::dataFiles())
+        files.insert(file, fixture::readFile(folder.file(file)));
+    return files;
+}
+
 bool showing(Tmain& main, QWidget* panel)
 {
     return main.currentPage() == main.Fr_end1 && panel->isVisible();
@@ -163,22 +181,15 @@ private Q_SLOTS:
 
         Quillet quillet(s.folder);
         QTRY_VERIFY_WITH_TIMEOUT(quillet.ready(), 30000);
-        QMap<QString, QByteArray> before;
-        for (const QString& file : backup::dataFiles())
-            before.insert(file, fixture::readFile(s.folder.file(file)));
+        const QMap<QString, QByteArray> before = dataFileBytes(s.folder);
 
         Tmain main;
         main.show();
-        main.Fr_huifu1->Timer1->setInterval(0);
-        click(main.Fr_wel1->bsSkinButton2);
-        QListWidget* list = main.Fr_huifu1->bsSkinListBox1;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
-        click(main.Fr_huifu1->bsSkinSpeedButton2);
+        startRestoreOfTheFirstArchive(main);
         QTRY_VERIFY_WITH_TIMEOUT(showing(main, main.Fr_end1->pl_end), 30000);
         // The archive was refused before quillet was asked to close.
         QVERIFY(quillet.ready());
-        for (const QString& file : backup::dataFiles())
-            QCOMPARE(fixture::readFile(s.folder.file(file)), before.value(file));
+        QCOMPARE(dataFileBytes(s.folder), before);
     }
 
     // A quillet whose event loop is blocked cannot answer. The backup tool waits without
@@ -203,19 +214,13 @@ private Q_SLOTS:
         Quillet quillet(s.folder, {{QStringLiteral("QUILLET_TEST_BUSY"), busy}});
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(busy), 30000); // listening, then blocked
         QVERIFY(quillet.ready());
-        QMap<QString, QByteArray> before;
-        for (const QString& file : backup::dataFiles())
-            before.insert(file, fixture::readFile(s.folder.file(file)));
+        const QMap<QString, QByteArray> before = dataFileBytes(s.folder);
 
         backup::setCloseTimeout(answersInTime ? 60000 : 1500);
         const auto resetTimeout = qScopeGuard([] { backup::setCloseTimeout(15000); });
         Tmain main;
         main.show();
-        main.Fr_huifu1->Timer1->setInterval(0);
-        click(main.Fr_wel1->bsSkinButton2);
-        QListWidget* list = main.Fr_huifu1->bsSkinListBox1;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
-        click(main.Fr_huifu1->bsSkinSpeedButton2);
+        startRestoreOfTheFirstArchive(main);
         QLabel* waiting = main.Fr_huifu1->lb_waiting;
         QTRY_VERIFY_WITH_TIMEOUT(waiting->isVisible(), 30000);
         QCOMPARE(waiting->text(), QStringLiteral("正在等待 Quillmate 关闭……"));
@@ -240,8 +245,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY_WITH_TIMEOUT(showing(main, main.Fr_end1->pl_end), 30000);
         QCOMPARE(main.Fr_end1->lb_reason->text(), QStringLiteral("Quillmate 仍在运行，未能关闭；数据未作任何改动"));
-        for (const QString& file : backup::dataFiles())
-            QCOMPARE(fixture::readFile(s.folder.file(file)), before.value(file));
+        QCOMPARE(dataFileBytes(s.folder), before);
 
         // Free again, quillet reads the request nobody waits for any more and stays open.
         QFile::remove(busy);
