@@ -6,8 +6,13 @@
 #include "platform/programfolder.h"
 
 #include <QDir>
+#include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestPlatform : public QObject {
     Q_OBJECT
@@ -35,14 +40,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("spaces and chinese") << QByteArray("[set_dir]\nmldir=/home/u/备份 2024\n")
-                                            << QStringLiteral("/home/u/备份 2024");
+        QTest::newRow("spaces and chinese")
+            << QByteArray("[set_dir]\nmldir=/home/u/备份 2024\n") << QStringLiteral("/home/u/备份 2024");
         QTest::newRow("backslashes") << QByteArray("[set_dir]\nmldir=C:\\Program Files\\zuq\\scribbet\n")
                                      << QStringLiteral("C:\\Program Files\\zuq\\scribbet");
-        QTest::newRow("quotes and equals") << QByteArray("[set_dir]\r\nmldir = \"a\"=b;c \r\n")
-                                           << QStringLiteral("\"a\"=b;c");
-        QTest::newRow("other sections first") << QByteArray("[x]\nmldir=no\n[SET_DIR]\nMLDIR=yes\n")
-                                              << QStringLiteral("yes");
+        QTest::newRow("quotes and equals")
+            << QByteArray("[set_dir]\r\nmldir = \"a\"=b;c \r\n") << QStringLiteral("\"a\"=b;c");
+        QTest::newRow("other sections first")
+            << QByteArray("[x]\nmldir=no\n[SET_DIR]\nMLDIR=yes\n") << QStringLiteral("yes");
     }
 
     void iniHandWrittenValuesReadBackExactly()
@@ -51,7 +56,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         TempProgramFolder folder;
         folder.writeFile(QStringLiteral("backupset.ini"), content);
-        QCOMPARE(ini::read(QStringLiteral("backupset.ini"), QStringLiteral("set_dir"), QStringLiteral("mldir")), expected);
+        QCOMPARE(ini::read(QStringLiteral("backupset.ini"), QStringLiteral("set_dir"), QStringLiteral("mldir")),
+                 expected);
     }
 
     void iniWriteKeepsOtherLinesAndRoundTrips()
@@ -73,7 +79,8 @@ private Q_SLOTS:
     {
         TempProgramFolder folder;
         const QString file = folder.file(QStringLiteral("no/such/dir/x.ini"));
-        QVERIFY_THROWS_EXCEPTION(ini::WriteError, ini::write(file, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")));
+        QVERIFY_THROWS_EXCEPTION(ini::WriteError,
+                                 ini::write(file, QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")));
     }
 
     void guardIsExclusiveAndReleased()
@@ -94,7 +101,7 @@ private Q_SLOTS:
     {
         TempProgramFolder folder;
         const QString title = QStringLiteral("Corvane永久免费Quillmate");
-        QVERIFY(!closechannel::sendCloseRequest(title, 200));  // nobody listens
+        QVERIFY(!closechannel::sendCloseRequest(title, 200)); // nobody listens
 
         InstanceGuard running(QStringLiteral("quilletscribbet_zuq"));
         QVERIFY(running.tryAcquire());
@@ -112,6 +119,115 @@ private Q_SLOTS:
         QCOMPARE(requested.count(), 1);
         QCOMPARE(wrong.count(), 0);
         QVERIFY(restoreGuard.isHeld());
+    }
+
+    // The lock and the close channel only ever go into a folder that is the user's alone.
+    void runtimeFolderIsPrivate_data()
+    {
+        QTest::addColumn<QString>("session");
+        QTest::addColumn<bool>("sessionUsed");
+        QTest::newRow("private session folder") << QStringLiteral("0700") << true;
+        QTest::newRow("no session folder") << QString() << false;
+        QTest::newRow("session folder open to everyone") << QStringLiteral("0777") << false;
+        QTest::newRow("session folder of another user") << QStringLiteral("other") << false;
+        QTest::newRow("session folder is a link") << QStringLiteral("link") << false;
+    }
+
+    void runtimeFolderIsPrivate()
+    {
+        QFETCH(QString, session);
+        QFETCH(bool, sessionUsed);
+        TempProgramFolder folder;
+        const QByteArray oldHome = qgetenv("HOME");
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        qputenv("HOME", QFile::encodeName(folder.file(QStringLiteral("home"))));
+        qunsetenv("XDG_CACHE_HOME");
+        const QString dir = folder.file(QStringLiteral("session"));
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(::chmod(QFile::encodeName(dir).constData(), 0700) == 0);
+        if (session.isEmpty()) {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else if (session == QLatin1String("link")) {
+            QVERIFY(QFile::link(dir, folder.file(QStringLiteral("link"))));
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.file(QStringLiteral("link"))));
+        } else {
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir));
+            if (session == QLatin1String("0777"))
+                QVERIFY(::chmod(QFile::encodeName(dir).constData(), 0777) == 0);
+            else if (session == QLatin1String("other"))
+                QVERIFY(::chown(QFile::encodeName(dir).constData(), 65534, 65534) == 0);
+        }
+        const QString own = folder.file(QStringLiteral("home/.cache/quillmate-run"));
+        const QString expected = sessionUsed ? dir : own;
+        QCOMPARE(programfolder::runtimeFolder(), expected);
+        struct stat st;
+        QVERIFY(::lstat(QFile::encodeName(expected).constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0700));
+        QCOMPARE(st.st_uid, ::geteuid());
+
+        // Lock and channel work there.
+        InstanceGuard running(QStringLiteral("quilletscribbet_zuq"));
+        QVERIFY(running.tryAcquire());
+        CloseChannelServer server(QStringLiteral("t"));
+        QVERIFY(server.listen());
+        connect(&server, &CloseChannelServer::closeRequested, this, [&running] { running.release(); });
+        InstanceGuard other(QStringLiteral("quilletscribbet_zuq"));
+        QCOMPARE(closechannel::closeAndTakeGuard(QStringLiteral("t"), other, 5000), closechannel::Outcome::Closed);
+        if (!sessionUsed)
+            QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                     QStringList());
+    }
+
+    // Our own fallback folder opened up by a chmod is closed again; when no private folder can
+    // be had there is no lock (the program starts as the first copy) and the channel says why.
+    void withoutAPrivateFolderThereIsNoGuard()
+    {
+        TempProgramFolder folder;
+        const QByteArray oldHome = qgetenv("HOME");
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        qputenv("HOME", QFile::encodeName(folder.file(QStringLiteral("home"))));
+        qunsetenv("XDG_CACHE_HOME");
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QString own = folder.file(QStringLiteral("home/.cache/quillmate-run"));
+        QVERIFY(QDir().mkpath(own));
+        QVERIFY(::chmod(QFile::encodeName(own).constData(), 0755) == 0);
+        QCOMPARE(programfolder::runtimeFolder(), own);
+        QCOMPARE(QFileInfo(own).permissions() & 0x0077, QFileDevice::Permissions());
+
+        QVERIFY(QDir(own).removeRecursively());
+        folder.writeFile(QStringLiteral("home/.cache/quillmate-run"), "a file where the folder should be");
+        InstanceGuard guard(QStringLiteral("quilletscribbet_zuq"));
+        QVERIFY(!guard.tryAcquire());
+        QVERIFY(guard.unavailable());
+        CloseChannelServer server(QStringLiteral("t"));
+        QVERIFY(!server.listen());
+        QCOMPARE(server.errorString(),
+                 QStringLiteral("没有只属于当前用户的运行文件夹（$XDG_RUNTIME_DIR 或 ~/.cache/quillmate-run）"));
+        InstanceGuard asker(QStringLiteral("quilletscribbet_zuq"));
+        QCOMPARE(closechannel::closeAndTakeGuard(QStringLiteral("t"), asker, 300), closechannel::Outcome::NoGuard);
+    }
+
+    // A request the asker did not confirm (it gave up and hung up) closes nothing.
+    void onlyAConfirmedRequestCloses()
+    {
+        TempProgramFolder folder;
+        InstanceGuard running(QStringLiteral("quilletscribbet_zuq"));
+        QVERIFY(running.tryAcquire());
+        CloseChannelServer server(QStringLiteral("t"));
+        QVERIFY(server.listen());
+        QSignalSpy requested(&server, &CloseChannelServer::closeRequested);
+        connect(&server, &CloseChannelServer::closeRequested, this, [&running] { running.release(); });
+        QLocalSocket asker;
+        asker.connectToServer(closechannel::socketPath(QStringLiteral("t")));
+        QVERIFY(asker.waitForConnected(5000));
+        asker.write("close\n");
+        QTRY_VERIFY(asker.canReadLine());
+        QCOMPARE(asker.readLine(), QByteArray("ready\n"));
+        asker.abort();
+        InstanceGuard restoreGuard(QStringLiteral("quilletscribbet_zuq"));
+        QCOMPARE(closechannel::closeAndTakeGuard(QStringLiteral("t"), restoreGuard, 5000),
+                 closechannel::Outcome::Closed);
+        QCOMPARE(requested.count(), 1);
     }
 
     void closeChannelReportsAProgramThatStays()
