@@ -236,8 +236,13 @@ void writeZip(const QString& path, const QDir& copies, const QDateTime& when)
             zip_file_set_mtime(za, i, static_cast<time_t>(when.toSecsSinceEpoch()), 0) != 0)
             fail(QStringLiteral("无法设置 %1").arg(name));
     }
-    if (zip_close(za) != 0)
+    if (zip_close(za) != 0) {
+        if (zip_error_code_system(zip_get_error(za)) == ENOSPC) {
+            zip_discard(za);
+            throw BackupError(QStringLiteral("备份位置磁盘空间不足，备份未完成"));
+        }
         fail(QStringLiteral("无法写入备份文件 %1").arg(path));
+    }
 }
 
 // Renames without replacing an existing file; 0 or the error number (EEXIST for a taken name).
