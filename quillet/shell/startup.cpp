@@ -12,6 +12,7 @@
 #include "quillet/shell/messages.h"
 #include "quillet/shell/tmain.h"
 
+#include <QDebug>
 #include <QTimer>
 
 int runQuillet(int& argc, char** argv)
@@ -49,10 +50,10 @@ int runQuillet(int& argc, char** argv)
     forms().main->show();
     if (!closeChannel.listen()) {
         // Not fatal, but the backup tool cannot close this copy before a restore: say so.
-        const QString reason = closeChannel.errorString();
-        QTimer::singleShot(0, forms().main, [reason] {
-            messages::information(QStringLiteral("%1。\n从备份恢复数据前，请先手动关闭 Quillmate。").arg(reason));
-        });
+        const QString text =
+            QStringLiteral("%1。\n从备份恢复数据前，请先手动关闭 Quillmate。").arg(closeChannel.errorString());
+        qWarning().noquote() << text;
+        QTimer::singleShot(0, forms().main, [text] { messages::information(text); });
     }
     // Tests make this copy busy (its event loop blocked) once it listens.
     QTimer::singleShot(0, [] { testpause::reach("QUILLET_TEST_BUSY"); });

@@ -314,6 +314,40 @@ private Q_SLOTS:
                  QStringList());
     }
 
+    // No folder of the user's own can be had: quillet still starts, as the first copy, and says
+    // that the backup tool cannot close it.
+    void withoutAPrivateFolderQuilletStartsAndSaysSo()
+    {
+        Setup s;
+        const QString home = s.folder.file(QStringLiteral("home"));
+        const QString shared = s.folder.file(QStringLiteral("shared run"));
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/.cache")));
+        QVERIFY(QDir().mkpath(shared));
+        QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+        fixture::writeFile(home + QStringLiteral("/.cache/quillmate-run"), "a file where the folder should be");
+        QProcess quillet;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QUILLET_SITE"), QStringLiteral("http://127.0.0.1:9/"));
+        env.insert(QStringLiteral("HOME"), home);
+        env.remove(QStringLiteral("XDG_CACHE_HOME"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), shared);
+        quillet.setProcessEnvironment(env);
+        quillet.start(QDir(TempProgramFolder::buildDir()).filePath(names::kQuilletProgram), {});
+        const QByteArray said =
+            QStringLiteral("没有只属于当前用户的运行文件夹（$XDG_RUNTIME_DIR 或 ~/.cache/quillmate-run）。\n"
+                           "从备份恢复数据前，请先手动关闭 Quillmate。")
+                .toUtf8();
+        QByteArray err;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (err += quillet.readAllStandardError()).contains(said) || quillet.state() == QProcess::NotRunning, 30000);
+        QVERIFY2(quillet.state() == QProcess::Running, err.constData());
+        QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
+        quillet.kill();
+        quillet.waitForFinished(10000);
+    }
+
     void backupWhileQuilletRunsLeavesItRunning()
     {
         Setup s;
