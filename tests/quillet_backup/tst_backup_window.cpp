@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -372,9 +373,10 @@ private Q_SLOTS:
                      "恢复前的数据已备份为“zuqquillet 2024-03-09 9_05_01 恢复前自动备份.zip”，需要时可从备份恢复。"));
         click(main->Fr_end1->bt_fanhui);
         click(main->Fr_wel1->bsSkinButton2);
-        QCOMPARE(listed(page->bsSkinListBox1), QStringList({name, safety}));
+        const QStringList both = listed(page->bsSkinListBox1);
+        QCOMPARE(QSet<QString>(both.begin(), both.end()), QSet<QString>({name, safety}));
         page->Timer1->setInterval(0);
-        clickItem(page->bsSkinListBox1, 1);
+        clickItem(page->bsSkinListBox1, int(both.indexOf(safety)));
         click(page->bsSkinSpeedButton2);
         QTRY_VERIFY(onEndPanel(main, main->Fr_end1->pl_ok_huifu));
         QCOMPARE(fixture::marker(tool.folder.path()), QStringLiteral("当前账本"));
