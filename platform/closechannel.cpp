@@ -1,7 +1,7 @@
 #include "platform/closechannel.h"
 
 #include "platform/instanceguard.h"
-#include "platform/programfolder.h"
+#include "platform/datafolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -23,7 +23,7 @@ namespace closechannel {
 
 QString socketPath(const QString& title)
 {
-    const QString folder = programfolder::runtimeFolder();
+    const QString folder = datafolder::runtimeFolder();
     if (folder.isEmpty())
         return {};
     const QByteArray hash = QCryptographicHash::hash(title.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);

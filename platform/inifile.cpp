@@ -1,6 +1,6 @@
 #include "platform/inifile.h"
 
-#include "platform/programfolder.h"
+#include "platform/datafolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +12,7 @@ namespace {
 
 QString resolve(const QString& fileName)
 {
-    return QDir::isAbsolutePath(fileName) ? fileName : programfolder::file(fileName);
+    return QDir::isAbsolutePath(fileName) ? fileName : datafolder::file(fileName);
 }
 
 QStringList readLines(const QString& path)

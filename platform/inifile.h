@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-// Plain INI settings files in the program folder. A missing file, section or key reads as the
+// Plain INI settings files in the data folder. A missing file, section or key reads as the
 // empty text; values read back exactly as written (no escaping, no quoting).
 namespace ini {
 
@@ -13,7 +13,7 @@ public:
     explicit WriteError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
-// fileName is relative to the program folder unless absolute.
+// fileName is relative to the data folder unless absolute.
 QString read(const QString& fileName, const QString& section, const QString& key);
 
 // Writes one value, keeping every other line of the file. The file is replaced atomically;

@@ -1,6 +1,6 @@
 #include "platform/instanceguard.h"
 
-#include "platform/programfolder.h"
+#include "platform/datafolder.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -21,7 +21,7 @@ InstanceGuard::~InstanceGuard()
 
 QString InstanceGuard::lockFilePath() const
 {
-    const QString folder = programfolder::runtimeFolder();
+    const QString folder = datafolder::runtimeFolder();
     return folder.isEmpty() ? QString() : QDir(folder).filePath(name_ + QStringLiteral(".lock"));
 }
 

@@ -3,7 +3,7 @@
 #include <QString>
 
 // A per-user lock standing in for a named mutex. It is an flock on a file in the user's
-// private runtime folder (programfolder::runtimeFolder): the kernel drops it when the holder ends, however it ends, so
+// private runtime folder (datafolder::runtimeFolder): the kernel drops it when the holder ends, however it ends, so
 // a crash never blocks the next start.
 class InstanceGuard {
 public:

@@ -1,6 +1,7 @@
 #include "platform/launcher.h"
 
-#include "platform/programfolder.h"
+#include "platform/datafolder.h"
+#include "platform/programfiles.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -26,11 +27,11 @@ bool openWithDesktop(const QUrl& url)
 
 bool startProgram(const QString& name)
 {
-    const QString path = programfolder::file(name);
+    const QString path = programfiles::program(name);
     const QFileInfo info(path);
     if (!info.isFile() || !info.isExecutable())
         return false;
-    return QProcess::startDetached(path, {}, programfolder::path());
+    return QProcess::startDetached(path, {}, datafolder::path());
 }
 
 bool openUrl(const QUrl& url)

@@ -5,11 +5,12 @@
 
 #include <functional>
 
-// Starting programs of the program folder and handing addresses and folders to the desktop.
+// Starting the programs installed with this one and handing addresses and folders to the desktop.
 // Failures are not reported to the user; the return values are for callers that care.
 namespace launcher {
 
-// Starts the program with this bare name from the program folder, detached, no arguments.
+// Starts the program with this bare name from the program files, detached, no arguments, in the
+// data folder.
 bool startProgram(const QString& name);
 // Opens an address in the user's web browser.
 bool openUrl(const QUrl& url);

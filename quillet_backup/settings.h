@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// backupset.ini in the program folder, shared with quillet: [set_dir] mldir, [set_tishi] ztc.
+// backupset.ini in the data folder, shared with quillet: [set_dir] mldir, [set_tishi] ztc.
 namespace backup::settings {
 
 QString storedFolder();   // mldir as written, empty when absent

@@ -1,8 +1,9 @@
 #include "quillet_backup/startup.h"
 
+#include "platform/datafolder.h"
+#include "platform/desktop.h"
 #include "platform/instanceguard.h"
 #include "platform/names.h"
-#include "platform/programfolder.h"
 #include "platform/restorejournal.h"
 #include "quillet_backup/tfr_end.h"
 #include "quillet_backup/tmain.h"
@@ -38,7 +39,7 @@ void finishInterruptedRestore(Tmain& main)
     if (!guard.tryAcquire())
         return;
     try {
-        switch (restorejournal::recover(programfolder::path())) {
+        switch (restorejournal::recover(datafolder::path())) {
         case restorejournal::Outcome::Finished:
             main.Fr_end1->showRestoreDone(QString());
             main.Fr_end1->lb_safety->setText(QStringLiteral("上次被中断的恢复已经完成。"));
@@ -59,14 +60,17 @@ int runBackupTool(int& argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(names::kBackupProgram);
     applyLook();
-    // Bare data file names and settings files resolve in the program folder.
-    const bool entered = programfolder::enter();
+    desktop::identify(names::kBackupProgram);
+    // Bare data file names and settings files resolve in the data folder.
+    const QString error = datafolder::enter();
 
     Tmain main;
-    if (!entered)
-        main.Fr_end1->showError(QStringLiteral("无法进入程序文件夹 %1").arg(programfolder::path()));
-    else
+    if (!error.isEmpty()) {
+        desktop::reportStartFailure(error);
+        main.Fr_end1->showError(error);
+    } else {
         finishInterruptedRestore(main);
+    }
     main.show();
     return QApplication::exec();
 }

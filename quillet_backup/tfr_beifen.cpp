@@ -1,6 +1,6 @@
 #include "quillet_backup/tfr_beifen.h"
 
-#include "platform/programfolder.h"
+#include "platform/datafolder.h"
 #include "quillet_backup/archive.h"
 #include "quillet_backup/busyindicator.h"
 #include "quillet_backup/seams.h"
@@ -69,7 +69,7 @@ void TFr_beifen::Timer1Timer()
     const QDateTime when = now();
     const QString folder = main_.backupFolder();
     const bool makeFolder = main_.usesDefaultFolder();
-    const QString program = programfolder::path();
+    const QString program = datafolder::path();
     folder_ = folder;
     written_.clear();
     worker_->run([this, when, folder, makeFolder, program] {

@@ -1,9 +1,9 @@
 #include "quillet_backup/tfr_huifu.h"
 
 #include "platform/closechannel.h"
+#include "platform/datafolder.h"
 #include "platform/instanceguard.h"
 #include "platform/names.h"
-#include "platform/programfolder.h"
 #include "quillet_backup/archive.h"
 #include "quillet_backup/seams.h"
 #include "quillet_backup/tfr_end.h"
@@ -173,7 +173,7 @@ void TFr_huifu::bsSkinSpeedButton2Click()
     // both quillet and its files alone.
     step_ = Step::Checking;
     const QString archive = QDir(main_.backupFolder()).filePath(chosen_);
-    const QString program = programfolder::path();
+    const QString program = datafolder::path();
     checked_.reset();
     // checked_ is the worker's until done() arrives.
     worker_->run([this, archive, program] { checked_ = std::make_shared<Restore>(archive, program); });
@@ -225,7 +225,7 @@ void TFr_huifu::Timer1Timer()
         return;
     step_ = Step::Replacing;
     std::shared_ptr<Restore> restore = checked_;
-    const QString program = programfolder::path();
+    const QString program = datafolder::path();
     const QString folder = main_.backupFolder();
     const bool makeFolder = main_.usesDefaultFolder();
     const QDateTime when = now();

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-// The three data files in the program folder.
+// The three data files in the data folder.
 namespace datafiles {
 
 QStringList fileNames();  // main, pick lists, details

@@ -2,7 +2,7 @@
 
 #include "platform/inifile.h"
 #include "platform/names.h"
-#include "platform/programfolder.h"
+#include "platform/datafolder.h"
 #include "quillet/data/datafiles.h"
 #include "quillet/data/errors.h"
 #include "quillet/data/exactsum.h"
@@ -17,7 +17,7 @@
 TDataModule2::TDataModule2(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DataModule2"));
-    datafiles::prepare(programfolder::path());
+    datafiles::prepare(datafolder::path());
     openConnection(conn_qx_m, names::kMainFile);
     openConnection(conn_qx_f, names::kPickFile);
     openConnection(conn_qx_u, names::kDetailFile);
@@ -69,7 +69,7 @@ TDataModule2::~TDataModule2()
 void TDataModule2::openConnection(const QString& name, const QString& file)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(file);  // bare name: resolved in the working folder, the program folder
+    db.setDatabaseName(file);  // bare name: resolved in the working folder, the data folder
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
         throw DataFileError(QStringLiteral("数据文件 %1 无法打开: %2").arg(file, db.lastError().text()));

@@ -1,6 +1,6 @@
 #include "quillet/reports/report.h"
 
-#include "platform/programfolder.h"
+#include "platform/programfiles.h"
 #include "quillet/data/errors.h"
 #include "quillet/data/standingquery.h"
 
@@ -81,7 +81,7 @@ void Report::setRows(const StandingQuery& query)
 
 QString Report::html() const
 {
-    QFile file(programfolder::file(layout_));
+    QFile file(programfiles::file(layout_));
     if (!file.exists())
         throw QuilletError(QStringLiteral("找不到报表文件 %1").arg(layout_));
     if (!file.open(QIODevice::ReadOnly))

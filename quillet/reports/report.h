@@ -12,14 +12,14 @@ class QPrinter;
 class QTextDocument;
 class StandingQuery;
 
-// Printed reports: a layout file in print/ beside the program (a mustache template of HTML),
+// Printed reports: a layout file in print/ among the program files (a mustache template of HTML),
 // filled with named text parameters and the rows of a standing query, shown in the print
 // preview (print set-up, preview, PDF).
 namespace report {
 
 class Report {
 public:
-    // layout: a path relative to the program folder, such as "print/ab.html".
+    // layout: a path relative to the program files, such as "print/ab.html".
     explicit Report(const QString& layout);
 
     QString layout() const { return layout_; }

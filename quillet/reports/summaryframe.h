@@ -23,7 +23,7 @@ public:
         QStringList amountFields;    // the three amount columns
         QStringList amountTitles;    // and their titles
         QVector<int> amountWidths;   // and their widths
-        QString layout;              // the report layout, relative to the program folder
+        QString layout;              // the report layout, relative to the program files
         QString titleSuffix;         // appended to the book name for the report's title "zbm"
         QStringList totalParameters; // report parameters for the totals of the three amounts
     };

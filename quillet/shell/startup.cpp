@@ -1,9 +1,10 @@
 #include "quillet/shell/startup.h"
 
 #include "platform/closechannel.h"
+#include "platform/datafolder.h"
+#include "platform/desktop.h"
 #include "platform/instanceguard.h"
 #include "platform/names.h"
-#include "platform/programfolder.h"
 #include "platform/restorejournal.h"
 #include "platform/testpause.h"
 #include "quillet/data/errors.h"
@@ -25,14 +26,16 @@ int runQuillet(int& argc, char** argv)
         return 0;
 
     QuilletApplication app(argc, argv);
-    if (!programfolder::enter()) {
-        messages::error(QStringLiteral("无法进入程序文件夹 %1").arg(programfolder::path()));
+    desktop::identify(names::kQuilletProgram);
+    if (const QString error = datafolder::enter(); !error.isEmpty()) {
+        desktop::reportStartFailure(error);
+        messages::error(error);
         return 1;
     }
 
     try {
         // A restore that a kill interrupted is finished (or undone) before any file is opened.
-        restorejournal::recover(programfolder::path());
+        restorejournal::recover(datafolder::path());
     } catch (const restorejournal::Error& e) {
         messages::error(QStringLiteral("上次被中断的数据恢复无法完成，为免数据混乱程序将退出: %1").arg(e.message()));
         return 1;

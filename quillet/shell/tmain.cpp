@@ -3,6 +3,7 @@
 #include "platform/inifile.h"
 #include "platform/launcher.h"
 #include "platform/names.h"
+#include "platform/programfiles.h"
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/data/datamodule2.h"
 #include "quillet/data/errors.h"
@@ -226,7 +227,7 @@ void Tmain::showFrame(QWidget* frame)
 void Tmain::FormCreate()
 {
     // The data module does not exist yet: settings files only.
-    InstalledVersion = ini::read(kVersionFile, QStringLiteral("vernow"), QStringLiteral("vernum"));
+    InstalledVersion = ini::read(programfiles::file(kVersionFile), QStringLiteral("vernow"), QStringLiteral("vernum"));
     // A reminder that cannot store its day is reported; the window still comes up.
     reportErrors([this] { remindToBackUp(); });
     showFrame(Fr_wel1);

@@ -1,5 +1,7 @@
 #include "tempprogramfolder.h"
 
+#include "platform/programfiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -14,11 +16,13 @@ TempProgramFolder::TempProgramFolder()
     qputenv("QUILLET_HOME", QFile::encodeName(dir_.path()));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     QDir::setCurrent(dir_.path());
+    programfiles::setFolder(dir_.path());
 }
 
 TempProgramFolder::~TempProgramFolder()
 {
     QDir::setCurrent(oldCwd_);
+    programfiles::setFolder({});
     if (oldHome_.isNull())
         qunsetenv("QUILLET_HOME");
     else

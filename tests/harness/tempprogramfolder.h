@@ -5,8 +5,9 @@
 #include <QTemporaryDir>
 
 // A program folder of its own for one test case: QUILLET_HOME and the working folder point at
-// a fresh temporary folder, and the per-user runtime folder (instance lock, close channel) is
-// private to it, so cases never meet each other or a real quillet.
+// a fresh temporary folder, which also holds the program files (layouts, verinfo.ini, programs
+// started) the code in this process looks for, and the per-user runtime folder (instance lock,
+// close channel) is private to it, so cases never meet each other or a real quillet.
 class TempProgramFolder {
 public:
     TempProgramFolder();

@@ -1,9 +1,9 @@
 #include "tempprogramfolder.h"
 
 #include "platform/closechannel.h"
+#include "platform/datafolder.h"
 #include "platform/inifile.h"
 #include "platform/instanceguard.h"
-#include "platform/programfolder.h"
 
 #include <QDir>
 #include <QLocalSocket>
@@ -17,12 +17,12 @@
 class TestPlatform : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void programFolderFollowsQuilletHome()
+    void dataFolderFollowsQuilletHome()
     {
         TempProgramFolder folder;
-        QCOMPARE(programfolder::path(), QDir(folder.path()).absolutePath());
+        QCOMPARE(datafolder::path(), QDir(folder.path()).absolutePath());
         QDir::setCurrent(QDir::rootPath());
-        QVERIFY(programfolder::enter());
+        QCOMPARE(datafolder::enter(), QString());
         QCOMPARE(QDir::currentPath(), QDir(folder.path()).canonicalPath());
     }
 

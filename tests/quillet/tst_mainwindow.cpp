@@ -1,5 +1,6 @@
 // The main window: caption and layout, navigation, daily backup reminder, version check, news
 // panel, usage guide at start, upgrade notice and lock rule.
+#include "localsite.h"
 #include "quilletsession.h"
 
 #include "platform/inifile.h"
@@ -40,50 +41,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-// A web site on a local port, answering GET with the pages it holds and 404 otherwise.
-class LocalSite : public QObject {
-public:
-    LocalSite()
-    {
-        server_.listen(QHostAddress::LocalHost);
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection())
-                serve(socket);
-        });
-    }
-    QMap<QString, QByteArray> pages;
-    QStringList requested;
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(server_.serverPort()); }
-    // A base address where nobody answers.
-    static QString closedBase()
-    {
-        QTcpServer s;
-        s.listen(QHostAddress::LocalHost);
-        return QStringLiteral("http://127.0.0.1:%1/").arg(s.serverPort());
-    }
-
-private:
-    void serve(QTcpSocket* socket)
-    {
-        auto buffer = std::make_shared<QByteArray>();
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-            buffer->append(socket->readAll());
-            if (!buffer->contains("\r\n\r\n"))
-                return;
-            const QString path = QString::fromLatin1(buffer->split(' ').value(1)).mid(1);
-            requested << path;
-            const bool found = pages.contains(path);
-            const QByteArray body = found ? pages.value(path) : QByteArray("not here");
-            socket->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
-                          QByteArray("Content-Type: text/html; charset=utf-8\r\nConnection: close\r\n") +
-                          "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-            socket->disconnectFromHost();
-        });
-    }
-    QTcpServer server_;
-};
 
 // Points the maker's site somewhere else for one case.
 struct SiteAt {

@@ -5,7 +5,7 @@
 #include "quillet_backup/tfr_wel.h"
 #include "quillet_backup/tmain.h"
 
-#include "platform/programfolder.h"
+#include "platform/datafolder.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -16,7 +16,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    programfolder::enter();
+    datafolder::enter();
     backup::Tmain main;
     main.show();
     main.Fr_huifu1->Timer1->setInterval(0);

@@ -1,0 +1,134 @@
+#include "realrun.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr uid_t kNobody = 65534;
+}
+
+RealRun::RealRun(bool unprivileged) : unprivileged_(unprivileged && ::geteuid() == 0)
+{
+    for (const char* sub : {"home", "run", "probe", "other"})
+        QDir(root()).mkpath(QString::fromLatin1(sub));
+    ::chmod(QFile::encodeName(root() + QStringLiteral("/run")).constData(), 0700);
+    if (unprivileged_) {
+        for (const char* sub : {"", "/home", "/run", "/probe", "/other"})
+            giveToUser(root() + QString::fromLatin1(sub));
+    }
+    env = QProcessEnvironment::systemEnvironment();
+    for (const QString& key : env.keys()) {
+        if (key.startsWith(QLatin1String("XDG_")) || key.startsWith(QLatin1String("QUILLET_")))
+            env.remove(key);
+    }
+    env.insert(QStringLiteral("HOME"), home());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root() + QStringLiteral("/run"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root() + QStringLiteral("/other/config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), root() + QStringLiteral("/other/cache"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(QUILLET_TEST_PLUGINS));
+    env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("quilletprobe"));
+    env.insert(QStringLiteral("QUILLET_PROBE_OUT"), root() + QStringLiteral("/probe"));
+    // Nothing leaves the machine: the maker's site is a local port where nobody answers.
+    env.insert(QStringLiteral("QUILLET_SITE"), QStringLiteral("http://127.0.0.1:9/"));
+}
+
+void RealRun::press(const QString& program, const QStringList& buttons)
+{
+    env.insert(QStringLiteral("QUILLET_PROBE_") + program, buttons.join(QLatin1Char(',')));
+}
+
+void RealRun::giveToUser(const QString& path) const
+{
+    if (unprivileged_ && ::lchown(QFile::encodeName(path).constData(), kNobody, kNobody) != 0)
+        qFatal("cannot give %s to the test user", qPrintable(path));
+}
+
+QString RealRun::userName() const
+{
+    const passwd* pw = ::getpwuid(unprivileged_ ? kNobody : ::geteuid());
+    return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(unprivileged_ ? kNobody : ::geteuid());
+}
+
+int RealRun::run(const QString& program)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(root());
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    if (unprivileged_) {
+        p.setProgram(QStringLiteral("setpriv"));
+        p.setArguments({QStringLiteral("--reuid=%1").arg(kNobody), QStringLiteral("--regid=%1").arg(kNobody),
+                        QStringLiteral("--clear-groups"), QStringLiteral("--"), program});
+    } else {
+        p.setProgram(program);
+    }
+    p.start();
+    if (!p.waitForStarted())
+        return -1;
+    // The event loop runs meanwhile, so pages the test serves are answered.
+    QEventLoop loop;
+    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    if (p.state() != QProcess::NotRunning)
+        loop.exec();
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+QStringList RealRun::log(const QString& program) const
+{
+    QFile f(root() + QStringLiteral("/probe/") + program + QStringLiteral(".log"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList RealRun::snapshot(const QString& path)
+{
+    QStringList out;
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        struct stat st {};
+        ::lstat(QFile::encodeName(file).constData(), &st);
+        out << QStringLiteral("%1 %2 %3 %4 %5")
+                   .arg(file)
+                   .arg(st.st_mode, 0, 8)
+                   .arg(st.st_uid)
+                   .arg(st.st_size)
+                   .arg(st.st_mtim.tv_nsec + st.st_mtim.tv_sec * 1000000000LL);
+    }
+    out.sort();
+    return out;
+}
+
+void RealRun::addIncome(const QString& dataFolder)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("realrun"));
+        db.setDatabaseName(dataFolder + QStringLiteral("/zuq_qx_m.dll"));
+        if (!db.open() ||
+            !QSqlQuery(db).exec(QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b5,b6,b7,b14) values "
+                                               "('收入','2026-12-01','工资','东方公司','100','100','0.00','1')")))
+            qFatal("cannot add a record in %s", qPrintable(dataFolder));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("realrun"));
+}

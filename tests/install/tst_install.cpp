@@ -1,0 +1,200 @@
+// The two programs of the build tree started for real: where the data live, where the program
+// files are found, and what a user who cannot use the data folder or a data file is told.
+#include "realrun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString kBuild = QStringLiteral(QUILLET_BUILD_TREE);
+const QStringList kDataFiles{QStringLiteral("zuq_qx_m.dll"), QStringLiteral("zuq_qx_f.dll"),
+                             QStringLiteral("zuq_qx_u.dll")};
+
+QString quillet()
+{
+    return kBuild + QStringLiteral("/quillet");
+}
+
+int mode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+QStringList boxes(const QStringList& log)
+{
+    QStringList out;
+    for (const QString& line : log) {
+        if (line.startsWith(QLatin1String("box ")))
+            out << line.mid(4).replace(QLatin1String("\\n"), QLatin1String("\n"));
+    }
+    return out;
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+} // namespace
+
+class TestInstall : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void firstStartMakesAPrivateDataFolder_data()
+    {
+        QTest::addColumn<QString>("xdgDataHome"); // below the run's root; empty: unset
+        QTest::newRow("default ~/.local/share") << QString();
+        QTest::newRow("XDG_DATA_HOME") << QStringLiteral("xdg/data");
+    }
+
+    void firstStartMakesAPrivateDataFolder()
+    {
+        QFETCH(QString, xdgDataHome);
+        RealRun r;
+        QString folder = r.defaultDataFolder();
+        if (!xdgDataHome.isEmpty()) {
+            r.env.insert(QStringLiteral("XDG_DATA_HOME"), r.root() + QLatin1Char('/') + xdgDataHome);
+            folder = r.root() + QLatin1Char('/') + xdgDataHome + QStringLiteral("/quillmate");
+        }
+        const QStringList buildBefore = QDir(kBuild).entryList(QDir::Files);
+        QCOMPARE(r.run(quillet()), 0);
+        const QStringList log = r.log(QStringLiteral("quillet"));
+        QCOMPARE(log.value(0), QStringLiteral("started cwd=%1 icon=1").arg(folder));
+        QCOMPARE(boxes(log), QStringList());
+        QCOMPARE(mode(folder), 0700);
+        for (const QString& name : kDataFiles)
+            QCOMPARE(mode(folder + QLatin1Char('/') + name), 0600);
+        // Nothing of the user's lands among the program files.
+        QCOMPARE(QDir(kBuild).entryList(QDir::Files), buildBefore);
+    }
+
+    // 备 份 and 打 印 with the data somewhere else: the layouts and the backup tool stay program files.
+    void quilletHomeStillPrintsAndBacksUp()
+    {
+        RealRun r;
+        const QString books = r.root() + QStringLiteral("/books");
+        r.env.insert(QStringLiteral("QUILLET_HOME"), books);
+        QCOMPARE(r.run(quillet()), 0);
+        RealRun::addIncome(books);
+        r.press(QStringLiteral("quillet"),
+                {QStringLiteral("bsSkinButtonsBar1Sections0Items2"), QStringLiteral("bsSkinSpeedButton9"),
+                 QStringLiteral("bsSkinButtonsBar1Sections1Items1")});
+        QCOMPARE(r.run(quillet()), 0);
+        const QStringList log = r.log(QStringLiteral("quillet"));
+        QCOMPARE(boxes(log), QStringList());
+        QVERIFY2(log.contains(QStringLiteral("preview pages=1")), qPrintable(log.join(QLatin1Char('\n'))));
+        QVERIFY(!QFileInfo::exists(books + QStringLiteral("/print")));
+        // The backup tool was started from the build tree and works in the same data folder.
+        QTRY_VERIFY_WITH_TIMEOUT(r.log(QStringLiteral("quillet_backup")).contains(QStringLiteral("done")), 60000);
+        QCOMPARE(r.log(QStringLiteral("quillet_backup")).value(0), QStringLiteral("started cwd=%1 icon=1").arg(books));
+    }
+
+    void dataFolderCannotBeMade_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("folder"); // the data folder, below the home
+        QTest::addColumn<QString>("why");
+        QTest::newRow("file in place of QUILLET_HOME") << "home file"
+                                                       << "books"
+                                                       << "那里已有一个同名的文件";
+        QTest::newRow("file in place of the XDG folder") << "xdg file"
+                                                         << ".local/share/quillmate"
+                                                         << "那里已有一个同名的文件";
+        QTest::newRow("file in the path") << "parent file"
+                                          << "a/b/c/quillmate"
+                                          << "%1 是文件而不是文件夹";
+        QTest::newRow("no permission") << "locked"
+                                       << "locked/data/quillmate"
+                                       << "没有权限";
+    }
+
+    void dataFolderCannotBeMade()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, folder);
+        QFETCH(QString, why);
+        RealRun r(kind == QLatin1String("locked"));
+        const QString path = r.home() + QLatin1Char('/') + folder;
+        if (kind == QLatin1String("home file")) {
+            writeFile(path, "mine");
+            r.env.insert(QStringLiteral("QUILLET_HOME"), path);
+        } else if (kind == QLatin1String("xdg file")) {
+            QDir().mkpath(QFileInfo(path).path());
+            writeFile(path, "mine");
+        } else if (kind == QLatin1String("parent file")) {
+            writeFile(r.home() + QStringLiteral("/a"), "mine");
+            r.env.insert(QStringLiteral("XDG_DATA_HOME"), r.home() + QStringLiteral("/a/b/c"));
+            why = why.arg(r.home() + QStringLiteral("/a"));
+        } else {
+            QDir().mkpath(r.home() + QStringLiteral("/locked"));
+            r.giveToUser(r.home() + QStringLiteral("/locked"));
+            QFile::setPermissions(r.home() + QStringLiteral("/locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            r.env.insert(QStringLiteral("XDG_DATA_HOME"), r.home() + QStringLiteral("/locked/data"));
+        }
+        const QStringList before = RealRun::snapshot(r.home());
+
+        QCOMPARE(r.run(quillet()), 1);
+        QCOMPARE(boxes(r.log(QStringLiteral("quillet"))),
+                 QStringList{QStringLiteral("无法创建数据文件夹 %1：%2。\n请处理好这个位置后重新启动程序，"
+                                            "或用环境变量 QUILLET_HOME 指定一个你可以写入的文件夹。")
+                                 .arg(path, why)});
+        QCOMPARE(RealRun::snapshot(r.home()), before);
+    }
+
+    void unusableDataFileChangesNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("owned by another user") << "other user";
+        QTest::newRow("no permission") << "no permission";
+        QTest::newRow("read-only folder") << "read-only folder";
+    }
+
+    void unusableDataFileChangesNothing()
+    {
+        QFETCH(QString, kind);
+        RealRun r(true);
+        if (kind == QLatin1String("other user") && !r.switchesUser())
+            QSKIP("making a file of another user needs root");
+        // A real first start makes the books; the reminder would write backupset.ini at the next.
+        QCOMPARE(r.run(quillet()), 0);
+        const QString folder = r.defaultDataFolder();
+        writeFile(folder + QStringLiteral("/backupset.ini"), "[set_tishi]\nztc=1\n[set_day]\nwhatday=40\n");
+        r.giveToUser(folder + QStringLiteral("/backupset.ini"));
+        const QString main = folder + QStringLiteral("/zuq_qx_m.dll");
+        QString expected;
+        if (kind == QLatin1String("other user")) {
+            QVERIFY(::chown(QFile::encodeName(main).constData(), 0, 0) == 0);
+            expected =
+                QStringLiteral("无法打开数据文件 %1：你没有读写它的权限，程序没有改动任何文件。\n它属于用户 root。"
+                               "请以该用户运行程序，或把它交还给你：sudo chown %2 \"%1\"，再 chmod 600 \"%1\"。")
+                    .arg(main, r.userName());
+        } else if (kind == QLatin1String("no permission")) {
+            QFile::setPermissions(main, {});
+            expected = QStringLiteral("无法打开数据文件 %1：你没有读写它的权限，程序没有改动任何文件。\n"
+                                      "请恢复你对它的读写权限：chmod 600 \"%1\"。")
+                           .arg(main);
+        } else {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            expected = QStringLiteral("数据文件夹 %1 不可写入，程序无法在其中保存数据，没有改动任何文件。\n"
+                                      "请恢复你对它的读写权限：chmod 700 \"%1\"。")
+                           .arg(folder);
+        }
+        QFile::remove(r.root() + QStringLiteral("/probe/quillet.log"));
+        const QStringList before = RealRun::snapshot(r.home());
+
+        QCOMPARE(r.run(quillet()), 1);
+        QCOMPARE(boxes(r.log(QStringLiteral("quillet"))), QStringList{expected});
+        QCOMPARE(RealRun::snapshot(r.home()), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInstall)
+#include "tst_install.moc"
