@@ -48,7 +48,7 @@ if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; 
   [ -d "$user_runtime" ] || user_runtime=
   exec runuser -u "$SUDO_USER" -- env -u SUDO_USER -u SUDO_UID -u SUDO_GID -u SUDO_COMMAND \
     HOME="$user_home" USER="$SUDO_USER" LOGNAME="$SUDO_USER" ${user_runtime:+XDG_RUNTIME_DIR="$user_runtime"} \
-    bash "$0" "$what"
+    bash "$PWD/scripts/quillmate.sh" "$what"
 fi
 
 # Warnings are errors where the code is checked (tests, CI), not when a user builds to run it.

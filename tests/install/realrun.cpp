@@ -62,13 +62,33 @@ QString RealRun::userName() const
     return pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(unprivileged_ ? kNobody : ::geteuid());
 }
 
-int RealRun::run(const QString& program)
+// The build tree may lie where the unprivileged user cannot reach (a clone in /root): the program
+// and the probe are copied into the run's own folder.
+QString RealRun::copyForUser(const QString& program)
+{
+    const QString programs = root() + QStringLiteral("/programs");
+    const QString plugins = programs + QStringLiteral("/plugins");
+    const QString copy = programs + QLatin1Char('/') + QFileInfo(program).fileName();
+    if (!QFileInfo::exists(copy)) {
+        QDir().mkpath(plugins + QStringLiteral("/generic"));
+        const QString probe = QStringLiteral(QUILLET_TEST_PLUGINS "/generic/libquilletprobe.so");
+        if (!QFile::copy(program, copy) || !QFile::copy(probe, plugins + QStringLiteral("/generic/libquilletprobe.so")))
+            qFatal("cannot copy %s for the test user", qPrintable(program));
+        for (const QString& dir : {programs, plugins, plugins + QStringLiteral("/generic")})
+            ::chmod(QFile::encodeName(dir).constData(), 0755);
+    }
+    env.insert(QStringLiteral("QT_PLUGIN_PATH"), plugins);
+    return copy;
+}
+
+int RealRun::run(QString program)
 {
     QProcess p;
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(root());
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     if (unprivileged_) {
+        program = copyForUser(program);
         p.setProgram(QStringLiteral("setpriv"));
         p.setArguments({QStringLiteral("--reuid=%1").arg(kNobody), QStringLiteral("--regid=%1").arg(kNobody),
                         QStringLiteral("--clear-groups"), QStringLiteral("--"), program});

@@ -28,7 +28,7 @@ public:
     bool switchesUser() const { return unprivileged_; }
 
     // Runs the program to its end; returns its exit code (-1 when it did not end in time).
-    int run(const QString& program);
+    int run(QString program);
     // Lines the probe logged in a program of this run.
     QStringList log(const QString& program) const;
     // Adds an income record to the default book of a data folder a first start made.
@@ -37,6 +37,7 @@ public:
     static QStringList snapshot(const QString& path);
 
 private:
+    QString copyForUser(const QString& program);
     QTemporaryDir dir_;
     bool unprivileged_;
 };

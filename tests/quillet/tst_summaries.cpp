@@ -32,14 +32,13 @@ const QString kIncome = QStringLiteral("收入");
 const QString kExpense = QStringLiteral("支出");
 const QString kEmpty = QStringLiteral("此账本无收支记录,请先新增收入\\支出记录。");
 
-// The report layouts of the source tree, installed into the case's program folder.
+// The report layouts the build put beside the programs, installed into the case's program folder.
 void installLayouts(const TempProgramFolder& folder)
 {
     QDir().mkpath(folder.file(QStringLiteral("print")));
     for (const char* name : {"print/sr.html", "print/zc.html"}) {
-        const QString from =
-            QTest::qFindTestData(QStringLiteral("../../%1").arg(QString::fromLatin1(name)), __FILE__, __LINE__);
-        if (from.isEmpty() || !QFile::copy(from, folder.file(QString::fromLatin1(name))))
+        const QString from = QDir(TempProgramFolder::buildDir()).filePath(QString::fromLatin1(name));
+        if (!QFile::copy(from, folder.file(QString::fromLatin1(name))))
             qFatal("cannot install %s", name);
     }
 }
