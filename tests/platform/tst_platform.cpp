@@ -159,7 +159,7 @@ private Q_SLOTS:
         }
         const QString own = folder.file(QStringLiteral("home/.cache/quillmate-run"));
         const QString expected = sessionUsed ? dir : own;
-        QCOMPARE(programfolder::runtimeFolder(), expected);
+        QCOMPARE(datafolder::runtimeFolder(), expected);
         struct stat st;
         QVERIFY(::lstat(QFile::encodeName(expected).constData(), &st) == 0);
         QCOMPARE(st.st_mode & 0777, mode_t(0700));
@@ -191,7 +191,7 @@ private Q_SLOTS:
         const QString own = folder.file(QStringLiteral("home/.cache/quillmate-run"));
         QVERIFY(QDir().mkpath(own));
         QVERIFY(::chmod(QFile::encodeName(own).constData(), 0755) == 0);
-        QCOMPARE(programfolder::runtimeFolder(), own);
+        QCOMPARE(datafolder::runtimeFolder(), own);
         QCOMPARE(QFileInfo(own).permissions() & 0x0077, QFileDevice::Permissions());
 
         QVERIFY(QDir(own).removeRecursively());
