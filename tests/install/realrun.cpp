@@ -69,14 +69,16 @@ QString RealRun::copyForUser(const QString& program)
     const QString programs = root() + QStringLiteral("/programs");
     const QString plugins = programs + QStringLiteral("/plugins");
     const QString copy = programs + QLatin1Char('/') + QFileInfo(program).fileName();
-    if (!QFileInfo::exists(copy)) {
+    const QString probe = plugins + QStringLiteral("/generic/libquilletprobe.so");
+    if (!QFileInfo::exists(probe)) {
         QDir().mkpath(plugins + QStringLiteral("/generic"));
-        const QString probe = QStringLiteral(QUILLET_TEST_PLUGINS "/generic/libquilletprobe.so");
-        if (!QFile::copy(program, copy) || !QFile::copy(probe, plugins + QStringLiteral("/generic/libquilletprobe.so")))
-            qFatal("cannot copy %s for the test user", qPrintable(program));
+        if (!QFile::copy(QStringLiteral(QUILLET_TEST_PLUGINS "/generic/libquilletprobe.so"), probe))
+            qFatal("cannot copy the probe for the test user");
         for (const QString& dir : {programs, plugins, plugins + QStringLiteral("/generic")})
             ::chmod(QFile::encodeName(dir).constData(), 0755);
     }
+    if (!QFileInfo::exists(copy) && !QFile::copy(program, copy))
+        qFatal("cannot copy %s for the test user", qPrintable(program));
     env.insert(QStringLiteral("QT_PLUGIN_PATH"), plugins);
     return copy;
 }

@@ -26,12 +26,13 @@ int mode(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
-QStringList boxes(const QStringList& log)
+// What the probe logged under a kind ("box ", "label lb_reason "), line breaks restored.
+QStringList shown(const QStringList& log, const QString& kind = QStringLiteral("box "))
 {
     QStringList out;
     for (const QString& line : log) {
-        if (line.startsWith(QLatin1String("box ")))
-            out << line.mid(4).replace(QLatin1String("\\n"), QLatin1String("\n"));
+        if (line.startsWith(kind))
+            out << line.mid(kind.size()).replace(QLatin1String("\\n"), QLatin1String("\n"));
     }
     return out;
 }
@@ -68,7 +69,7 @@ private Q_SLOTS:
         QCOMPARE(r.run(quillet()), 0);
         const QStringList log = r.log(QStringLiteral("quillet"));
         QCOMPARE(log.value(0), QStringLiteral("started cwd=%1 icon=1").arg(folder));
-        QCOMPARE(boxes(log), QStringList());
+        QCOMPARE(shown(log), QStringList());
         QCOMPARE(mode(folder), 0700);
         for (const QString& name : kDataFiles)
             QCOMPARE(mode(folder + QLatin1Char('/') + name), 0600);
@@ -89,7 +90,7 @@ private Q_SLOTS:
                  QStringLiteral("bsSkinButtonsBar1Sections1Items1")});
         QCOMPARE(r.run(quillet()), 0);
         const QStringList log = r.log(QStringLiteral("quillet"));
-        QCOMPARE(boxes(log), QStringList());
+        QCOMPARE(shown(log), QStringList());
         QVERIFY2(log.contains(QStringLiteral("preview pages=1")), qPrintable(log.join(QLatin1Char('\n'))));
         QVERIFY(!QFileInfo::exists(books + QStringLiteral("/print")));
         // The backup tool was started from the build tree and works in the same data folder.
@@ -142,7 +143,7 @@ private Q_SLOTS:
         const QStringList before = RealRun::snapshot(r.home());
 
         QCOMPARE(r.run(quillet()), 1);
-        QCOMPARE(boxes(r.log(QStringLiteral("quillet"))),
+        QCOMPARE(shown(r.log(QStringLiteral("quillet"))),
                  QStringList{QStringLiteral("无法创建数据文件夹 %1：%2。\n请处理好这个位置后重新启动程序，"
                                             "或用环境变量 QUILLET_HOME 指定一个你可以写入的文件夹。")
                                  .arg(path, why)});
@@ -152,14 +153,22 @@ private Q_SLOTS:
     void unusableDataFileChangesNothing_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("owned by another user") << "other user";
-        QTest::newRow("no permission") << "no permission";
-        QTest::newRow("read-only folder") << "read-only folder";
+        QTest::addColumn<QString>("program");
+        QTest::newRow("owned by another user") << "other user"
+                                               << "quillet";
+        QTest::newRow("no permission") << "no permission"
+                                       << "quillet";
+        QTest::newRow("read-only folder") << "read-only folder"
+                                          << "quillet";
+        // The backup tool shows no boxes: its end page gives the reason.
+        QTest::newRow("backup tool, another user's file") << "other user"
+                                                          << "quillet_backup";
     }
 
     void unusableDataFileChangesNothing()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, program);
         RealRun r(true);
         if (kind == QLatin1String("other user") && !r.switchesUser())
             QSKIP("making a file of another user needs root");
@@ -190,8 +199,14 @@ private Q_SLOTS:
         QFile::remove(r.root() + QStringLiteral("/probe/quillet.log"));
         const QStringList before = RealRun::snapshot(r.home());
 
-        QCOMPARE(r.run(quillet()), 1);
-        QCOMPARE(boxes(r.log(QStringLiteral("quillet"))), QStringList{expected});
+        if (program == QLatin1String("quillet")) {
+            QCOMPARE(r.run(quillet()), 1);
+            QCOMPARE(shown(r.log(program)), QStringList{expected});
+        } else {
+            r.env.insert(QStringLiteral("QUILLET_PROBE_LABELS"), QStringLiteral("lb_reason"));
+            QCOMPARE(r.run(kBuild + QStringLiteral("/quillet_backup")), 0);
+            QCOMPARE(shown(r.log(program), QStringLiteral("label lb_reason ")), QStringList{expected});
+        }
         QCOMPARE(RealRun::snapshot(r.home()), before);
     }
 };

@@ -2,6 +2,7 @@
 // presses the buttons a test names, answers every message box and writes what a person would
 // have seen to QUILLET_PROBE_OUT/<program>.log, one line each:
 //   started cwd=<working folder> icon=<1 when the window has an icon>
+//   label <name> <text> a label named in QUILLET_PROBE_LABELS, shown in the window at start
 //   box <text>          a message box (line breaks as \n), answered with its OK button
 //   preview pages=<n>   a print preview with its page count, then closed
 //   done                every button pressed; the program is asked to quit
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGenericPlugin>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
@@ -37,6 +39,8 @@ private:
         if (f.open(QIODevice::Append))
             f.write(line.toUtf8() + '\n');
     }
+
+    static QString oneLine(QString text) { return text.replace(QLatin1Char('\n'), QLatin1String("\\n")); }
 
     QMainWindow* mainWindow() const
     {
@@ -75,7 +79,7 @@ private:
             if (!w->isVisible())
                 continue;
             if (auto* box = qobject_cast<QMessageBox*>(w)) {
-                write(QStringLiteral("box ") + QString(box->text()).replace(QLatin1Char('\n'), QLatin1String("\\n")));
+                write(QStringLiteral("box ") + oneLine(box->text()));
                 // Answered as a person would: the OK button.
                 if (QAbstractButton* ok = box->button(QMessageBox::Ok))
                     ok->click();
@@ -100,6 +104,12 @@ private:
             write(QStringLiteral("started cwd=%1 icon=%2")
                       .arg(QDir::currentPath())
                       .arg(QApplication::windowIcon().isNull() ? 0 : 1));
+            for (const QString& name :
+                 qEnvironmentVariable("QUILLET_PROBE_LABELS").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                auto* label = main->findChild<QLabel*>(name);
+                if (label && label->isVisible())
+                    write(QStringLiteral("label %1 %2").arg(name, oneLine(label->text())));
+            }
             clicks_ =
                 qEnvironmentVariable(qPrintable(QStringLiteral("QUILLET_PROBE_") + QCoreApplication::applicationName()))
                     .split(QLatin1Char(','), Qt::SkipEmptyParts);
