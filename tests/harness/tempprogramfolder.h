@@ -22,7 +22,7 @@ public:
 
     // Folder of the built executables (quillet, quillet_backup).
     static QString buildDir();
-    // Copies a built executable into this program folder, as an installation would have it.
+    // Copies a built executable into this folder, where it finds no program files beside it.
     QString installProgram(const QString& name) const;
 
 private:
