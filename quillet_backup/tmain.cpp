@@ -1,5 +1,6 @@
 #include "quillet_backup/tmain.h"
 
+#include "platform/returnkey.h"
 #include "quillet_backup/settings.h"
 #include "quillet_backup/tfr_beifen.h"
 #include "quillet_backup/tfr_end.h"
@@ -7,6 +8,7 @@
 #include "quillet_backup/tfr_wel.h"
 #include "quillet_backup/tsetbackup.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -20,6 +22,8 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("CorvaneQuillmate 备份工具"));
+    // Return on a focused button presses it in this window and its dialog alike.
+    returnkey::pressFocusedButtons(QCoreApplication::instance());
 
     auto* client = new QWidget(this);
     auto* column = new QVBoxLayout(client);

@@ -1,6 +1,7 @@
 #include "quillet/shell/application.h"
 
 #include "platform/names.h"
+#include "platform/returnkey.h"
 #include "quillet/data/errors.h"
 #include "quillet/shell/messages.h"
 
@@ -25,6 +26,7 @@ QuilletApplication::QuilletApplication(int& argc, char** argv) : QApplication(ar
 {
     setApplicationName(names::kQuilletProgram);
     setApplicationVersion(QStringLiteral("1.6"));
+    returnkey::pressFocusedButtons(this);
 }
 
 bool QuilletApplication::notify(QObject* receiver, QEvent* event)

@@ -458,6 +458,29 @@ private Q_SLOTS:
         QVERIFY(page->bsSkinSpeedButton3->isEnabled());
     }
 
+    // Return on the focused 更改 opens the folder chooser; it neither saves nor closes.
+    void returnOnAFocusedButtonPressesThatButton()
+    {
+        Tool tool(false);
+        Tmain* main = tool.open();
+        int asked = 0;
+        backup::setFolderChooser([&](QWidget*, const QString&, const QString&) {
+            ++asked;
+            return QString();
+        });
+        bool stayed = false;
+        whileDialogOpen(main, [&](backup::Tsetbackup* dialog) {
+            QApplication::setActiveWindow(dialog);
+            dialog->bsSkinSpeedButton1->setFocus();
+            QTest::keyClick(dialog->bsSkinSpeedButton1, Qt::Key_Return);
+            stayed = dialog->isVisible();
+        });
+        click(main->Fr_wel1->bsSkinSpeedButton2);
+        QCOMPARE(asked, 1);
+        QVERIFY(stayed);
+        QVERIFY(!QFile::exists(tool.folder.file(names::kBackupSettings)));
+    }
+
     void settingsRoundTrip()
     {
         Tool tool(false);

@@ -1,0 +1,245 @@
+// Return on a focused button presses that button, in every dialog, never the dialog's default one.
+#include "quilletsession.h"
+
+#include "quillet/books/tfr_zhangben.h"
+#include "quillet/books/tnew_zhangben.h"
+#include "quillet/books/tqiehuan.h"
+#include "quillet/data/datamodule2.h"
+#include "quillet/data/sqlite.h"
+#include "quillet/data/standingquery.h"
+#include "quillet/details/tedit_mingxi.h"
+#include "quillet/details/tnew_mingxi.h"
+#include "quillet/entries/tedit_shouru.h"
+#include "quillet/entries/tedit_zhichu.h"
+#include "quillet/entries/tlist.h"
+#include "quillet/entries/tnew_shouru.h"
+#include "quillet/entries/tnew_zhichu.h"
+#include "quillet/security/tset_mima.h"
+#include "quillet/shell/tmain.h"
+#include "quillet/widgets/amountinput.h"
+#include "quillet/widgets/dbgrid.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+// Every row of every table of the three data files, so any write shows.
+QStringList everything()
+{
+    const QList<QPair<QString, QStringList>> tables = {
+        {TDataModule2::conn_qx_m, {"qx_aa", "qx_ab"}},
+        {TDataModule2::conn_qx_f, {"a1", "a2"}},
+        {TDataModule2::conn_qx_u, {"qx_ua", "qx_ub"}},
+    };
+    QStringList out;
+    for (const auto& [connection, names] : tables) {
+        for (const QString& table : names) {
+            sqlite::Statement st(sqlite::handleOf(QSqlDatabase::database(connection, false)),
+                                 QStringLiteral("select * from %1").arg(table));
+            while (st.step()) {
+                QStringList row{table};
+                for (int i = 0; i < st.columnCount(); ++i)
+                    row << st.text(i);
+                out << row.join(QLatin1Char('|'));
+            }
+        }
+    }
+    return out;
+}
+
+// A session with two books (the second current) and one income record in it, and the dialog
+// shown with inputs that a wrongly pressed save or switch would write.
+QDialog* prepare(QuilletSession& s, const QString& name)
+{
+    const Forms& f = s.f();
+    QuilletSession::sql(TDataModule2::conn_qx_m, "update qx_aa set a6 = '0'");
+    QuilletSession::sql(TDataModule2::conn_qx_m, "insert into qx_aa (a1, a2, a3, a6) values ('第二本', '', '', '1')");
+    const QString bid = QuilletSession::addRecord("2", "收入", "2013-07-26", "工资", "张三", {"100", "100", "0"});
+    for (const char* table : {"a1", "a2"})
+        QuilletSession::sql(TDataModule2::conn_qx_f, QStringLiteral("insert into %1 (z1) values ('甲')").arg(table));
+    s.data()->Query_qx_a1->reopen();
+    s.data()->Query_qx_a2->reopen();
+    TFr_zhangben* ledger = f.main->Fr_zhangben1;
+    ledger->openCurrentBook();
+    ledger->reloadLedger();
+    s.data()->Query_qx_aa->reopen();
+
+    QDialog* d = nullptr;
+    auto fillEntry = [](EntryDialog* e) {
+        typeOver(e->bsSkinEdit4, QStringLiteral("房租"));
+        typeOver(e->bsSkinEdit5, QStringLiteral("李四"));
+        typeOver(e->bsSkinEdit1, QStringLiteral("50"));
+    };
+    if (name == QLatin1String("new_shouru") || name == QLatin1String("new_zhichu")) {
+        NewEntryDialog* e = name == QLatin1String("new_shouru") ? static_cast<NewEntryDialog*>(f.new_shouru)
+                                                                : static_cast<NewEntryDialog*>(f.new_zhichu);
+        e->BookId = ledger->currentBookId();
+        e->show();
+        fillEntry(e);
+        d = e;
+    } else if (name == QLatin1String("edit_shouru")) {
+        f.edit_shouru->fill(bid, "工资", "张三", "2013-07-26", "100", "100", "0");
+        f.edit_shouru->show();
+        fillEntry(f.edit_shouru);
+        d = f.edit_shouru;
+    } else if (name == QLatin1String("list")) {
+        f.list->showPanel(Tlist::Summary);
+        d = f.list;
+        d->show();
+    } else if (name == QLatin1String("qiehuan")) {
+        // The default book selected: a switch would move the current flag to it.
+        f.qiehuan->show();
+        auto* grid = child<QTableView>(f.qiehuan, "bsSkinDBGrid1");
+        grid->setCurrentIndex(grid->model()->index(1, 0));
+        d = f.qiehuan;
+    } else if (name == QLatin1String("new_zhangben")) {
+        f.new_zhangben->show();
+        typeOver(f.new_zhangben->bsSkinEdit1, QStringLiteral("第三本"));
+        d = f.new_zhangben;
+    } else if (name == QLatin1String("new_mingxi") || name == QLatin1String("edit_mingxi")) {
+        DetailDialog* detail = name == QLatin1String("new_mingxi") ? static_cast<DetailDialog*>(f.new_mingxi)
+                                                                   : static_cast<DetailDialog*>(f.edit_mingxi);
+        detail->RecordId = bid;
+        detail->show();
+        typeOver(detail->bsSkinEdit1, QStringLiteral("材料"));
+        typeOver(detail->bsSkinEdit2, QStringLiteral("木板"));
+        typeOver(detail->bsSkinSpinEdit1, QStringLiteral("12"));
+        d = detail;
+    } else if (name == QLatin1String("set_mima")) {
+        f.set_mima->show();
+        f.set_mima->bsSkinCheckRadioBox1->setChecked(true);
+        typeOver(f.set_mima->bsSkinEdit4, QStringLiteral("abc"));
+        typeOver(f.set_mima->bsSkinEdit2, QStringLiteral("abc"));
+        d = f.set_mima;
+    }
+    if (!d)
+        qFatal("no dialog %s", qPrintable(name));
+    QApplication::setActiveWindow(d);
+    return d;
+}
+
+} // namespace
+
+class TestKeys : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void returnPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("button"); // object name, "navigator/button" inside a navigator
+        // closes | opens <title> | calendar | new row | says <message>
+        QTest::addColumn<QString>("outcome");
+        const QString cancel = QStringLiteral("closes");
+        const QString pickList = QStringLiteral("opens 菜单项管理");
+        QTest::newRow("new income: cancel") << "new_shouru"
+                                            << "bsSkinButton2" << cancel;
+        QTest::newRow("new income: summary pick") << "new_shouru"
+                                                  << "bsSkinSpeedButton1" << pickList;
+        QTest::newRow("new expense: counterparty pick") << "new_zhichu"
+                                                        << "bsSkinSpeedButton2" << pickList;
+        QTest::newRow("new expense: cancel") << "new_zhichu"
+                                             << "bsSkinButton2" << cancel;
+        QTest::newRow("edit income: cancel") << "edit_shouru"
+                                             << "bsSkinButton2" << cancel;
+        QTest::newRow("edit income: calendar") << "edit_shouru"
+                                               << "bsSkinSpeedButton3"
+                                               << "calendar";
+        QTest::newRow("edit income: summary pick") << "edit_shouru"
+                                                   << "bsSkinSpeedButton1" << pickList;
+        QTest::newRow("pick list: insert") << "list"
+                                           << "bsSkinDBNavigator2/nbInsert"
+                                           << "new row";
+        QTest::newRow("pick list: cancel") << "list"
+                                           << "bsSkinButton2" << cancel;
+        QTest::newRow("switch: rename") << "qiehuan"
+                                        << "bsSkinSpeedButton1"
+                                        << "opens 修改账本名称";
+        QTest::newRow("switch: remark") << "qiehuan"
+                                        << "bsSkinSpeedButton2"
+                                        << "opens 为账本填写备注";
+        QTest::newRow("switch: delete the default book") << "qiehuan"
+                                                         << "bsSkinSpeedButton3"
+                                                         << "says 默认账本不能被删除";
+        QTest::newRow("switch: cancel") << "qiehuan"
+                                        << "bsSkinButton2" << cancel;
+        QTest::newRow("new book: cancel") << "new_zhangben"
+                                          << "bsSkinButton2" << cancel;
+        QTest::newRow("new detail: cancel") << "new_mingxi"
+                                            << "bsSkinButton2" << cancel;
+        QTest::newRow("edit detail: calendar") << "edit_mingxi"
+                                               << "bsSkinSpeedButton1"
+                                               << "calendar";
+        QTest::newRow("edit detail: cancel") << "edit_mingxi"
+                                             << "bsSkinButton2" << cancel;
+        QTest::newRow("password: cancel") << "set_mima"
+                                          << "bsSkinButton2" << cancel;
+    }
+    void returnPressesTheFocusedButton()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, button);
+        QFETCH(QString, outcome);
+        QuilletSession s;
+        QDialog* d = prepare(s, dialog);
+        QObject* parent = d;
+        if (button.contains(QLatin1Char('/')))
+            parent = child(d, button.section(QLatin1Char('/'), 0, 0));
+        auto* b = child<QAbstractButton>(parent, button.section(QLatin1Char('/'), -1));
+        const QStringList before = everything();
+        const int listRows = s.f().list->bsSkinDBGrid2->model()->rowCount();
+
+        QString opened;
+        if (outcome.startsWith(QLatin1String("opens ")))
+            whenModal([&opened](QWidget* w) {
+                opened = w->windowTitle();
+                w->close();
+            });
+        b->setFocus();
+        QVERIFY(b->hasFocus());
+        QTest::keyClick(b, Qt::Key_Return);
+
+        if (outcome == QLatin1String("closes")) {
+            QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), 5000);
+            QCOMPARE(d->result(), int(QDialog::Rejected));
+        } else {
+            QVERIFY(d->isVisible());
+        }
+        if (outcome.startsWith(QLatin1String("opens ")))
+            QCOMPARE(opened, outcome.mid(6));
+        if (outcome == QLatin1String("calendar"))
+            QVERIFY(child<QCalendarWidget>(d, "bsSkinMonthCalendar1")->isVisible());
+        if (outcome == QLatin1String("new row"))
+            QCOMPARE(s.f().list->bsSkinDBGrid2->model()->rowCount(), listRows + 1);
+        if (outcome.startsWith(QLatin1String("says ")))
+            QCOMPARE(s.log.texts(), QStringList{outcome.mid(5)});
+        else
+            QVERIFY(s.log.shown.isEmpty());
+        QCOMPARE(everything(), before);
+        if (d->isVisible())
+            d->reject();
+    }
+
+    // Return in an input keeps its meaning: the dialog's default button.
+    void returnInAnInputPressesTheDefaultButton()
+    {
+        QuilletSession s;
+        QDialog* d = prepare(s, QStringLiteral("new_shouru"));
+        auto* summary = child<QLineEdit>(d, "bsSkinEdit4");
+        summary->setFocus();
+        QTest::keyClick(summary, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), 5000);
+        QCOMPARE(QuilletSession::sql(TDataModule2::conn_qx_m, "select b3 from qx_ab order by bid desc"),
+                 QStringLiteral("房租"));
+    }
+};
+
+QUILLET_TEST_MAIN(TestKeys)
+
+#include "tst_keys.moc"
