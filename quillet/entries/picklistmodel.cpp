@@ -1,7 +1,6 @@
 #include "quillet/entries/picklistmodel.h"
 
 #include "quillet/data/standingquery.h"
-#include "quillet/shell/application.h"
 
 namespace {
 const QString kField = QStringLiteral("z1");
@@ -91,19 +90,11 @@ bool PickListModel::setData(const QModelIndex& index, const QVariant& value, int
     }
     const int row = queryRowOf(index.row());
     const QString key = query_->text(row, kKey);
-    if (query_->text(row, kField) == text) {
+    // Kept until posted or the user moves to another row: 取  消 must be able to discard it.
+    if (query_->text(row, kField) == text)
         unsaved_.remove(key);
-        Q_EMIT dataChanged(index, index);
-        return true;
-    }
-    // Called from the grid's editor as it closes, inside Qt's own event handling: report here,
-    // and keep showing what was typed so a post can write it later.
-    unsaved_.insert(key, text);
-    reportErrors([&] {
-        query_->setCurrentRow(row);
-        query_->updateCurrent({kField}, {text});
-        unsaved_.remove(key);
-    });
+    else
+        unsaved_.insert(key, text);
     Q_EMIT dataChanged(index, index);
     return true;
 }
@@ -112,6 +103,8 @@ void PickListModel::postEdits()
 {
     while (!unsaved_.isEmpty()) {
         const QString key = unsaved_.constBegin().key();
+        // Taken first: moving the current row below may post this very edit again.
+        const QString text = unsaved_.value(key);
         int row = -1;
         for (int r = 0; r < query_->rowCount() && row < 0; ++r) {
             if (query_->text(r, kKey) == key)
@@ -119,7 +112,7 @@ void PickListModel::postEdits()
         }
         if (row >= 0) {
             query_->setCurrentRow(row);
-            query_->updateCurrent({kField}, {unsaved_.value(key)});
+            query_->updateCurrent({kField}, {text});
         }
         unsaved_.remove(key);
         if (row >= 0) {

@@ -22,8 +22,8 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // An existing item is written at once (an item whose write failed keeps showing the typed
-    // text until a post writes it); the new row keeps its text until posted.
+    // An edited item, like the new row, keeps its text unwritten until posted (postEdits) or
+    // dropped; an item whose write failed keeps showing the typed text.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     bool hasNewRow() const { return newRow_; }
@@ -37,7 +37,8 @@ public:
     // drops it when it has none. True when a row was written. Throws DbError; the row then stays.
     bool postNewRow();
     void dropNewRow();
-    // Writes again the edits whose write failed. Throws DbError; what is still unwritten stays.
+    bool hasEdits() const { return !unsaved_.isEmpty(); }
+    // Writes the edited items. Throws DbError; what is still unwritten stays.
     void postEdits();
     // Forgets edits that were never written.
     void dropEdits();
@@ -49,5 +50,5 @@ private:
     bool newRow_ = false;
     QString newText_;
     int shownCurrent_ = -1;
-    QHash<QString, QString> unsaved_; // zid -> typed text whose write failed
+    QHash<QString, QString> unsaved_; // zid -> typed text not yet written
 };

@@ -7,6 +7,7 @@
 #include "quillet/entries/tedit_zhichu.h"
 #include "quillet/entries/tnew_shouru.h"
 #include "quillet/entries/tnew_zhichu.h"
+#include "quillet/shell/application.h"
 #include "quillet/shell/forms.h"
 #include "quillet/widgets/dbgrid.h"
 #include "quillet/widgets/dbnavigator.h"
@@ -192,6 +193,15 @@ void Tlist::gridRowChanged(List& list, int row, int previous)
         return;
     }
     const int queryRow = list.model->queryRowOf(row);
+    if (list.model->hasEdits() && row != previous) {
+        // Moving to another row writes the edited one, as a post would.
+        const bool syncing = list.syncing;
+        list.syncing = true;
+        reportErrors([&] { list.model->postEdits(); });
+        list.syncing = syncing;
+        if (queryRow >= 0)
+            list.query->setCurrentRow(queryRow);
+    }
     if (queryRow < 0 || list.syncing)
         return;
     list.syncing = true;

@@ -184,6 +184,50 @@ private Q_SLOTS:
         QCOMPARE(l.stored(), (QStringList{"乙", "甲"}));
     }
 
+    // A cell edit is written by post or by moving to another row; cancelling throws it away,
+    // however the user cancels, and the grid shows the stored text again next time.
+    void cancelDiscardsAnUnpostedCellEdit_data()
+    {
+        QTest::addColumn<int>("panel");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("summaries, click 取消") << int(Tlist::Summary) << "click";
+        QTest::newRow("counterparties, click 取消") << int(Tlist::Counterparty) << "click";
+        QTest::newRow("summaries, Return ends the cell, then Tab Tab Return") << int(Tlist::Summary) << "keys";
+        QTest::newRow("summaries, the window closed") << int(Tlist::Summary) << "close";
+    }
+    void cancelDiscardsAnUnpostedCellEdit()
+    {
+        QFETCH(int, panel);
+        QFETCH(QString, how);
+        Lists l(Tlist::Panel(panel), {"甲", "乙"});
+        l.presetInputs();
+        QApplication::setActiveWindow(l.list);
+        const QModelIndex first = l.grid()->model()->index(0, 0);
+        l.grid()->setFocus();
+        l.grid()->edit(first);
+        l.editor()->selectAll();
+        typeText(l.editor(), QStringLiteral("改过"));
+        if (how == QLatin1String("click")) {
+            click(child<QPushButton>(l.list, l.n.cancel));
+        } else if (how == QLatin1String("keys")) {
+            QTest::keyClick(l.editor(), Qt::Key_Return);
+            QTRY_VERIFY_WITH_TIMEOUT(!l.grid()->isEditing(), 5000);
+            QCOMPARE(first.data().toString(), QStringLiteral("改过")); // shown, not yet written
+            QCOMPARE(l.stored(), (QStringList{"乙", "甲"}));
+            for (int i = 0; i < 2; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), child<QWidget>(l.list, l.n.cancel));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else {
+            l.list->close();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!l.list->isVisible(), 5000);
+        QCOMPARE(l.stored(), (QStringList{"乙", "甲"}));
+        QCOMPARE(l.inputs(l.n.input), QStringList(4, l.n.input == QLatin1String("bsSkinEdit4") ? "旧摘要" : "旧单位"));
+        QCOMPARE(first.data().toString(), QStringLiteral("乙"));
+        QVERIFY(l.s.log.shown.isEmpty());
+    }
+
     void chooseFromAnEmptyListWritesAnEmptyText_data() { panels(); }
     void chooseFromAnEmptyListWritesAnEmptyText()
     {
@@ -322,8 +366,13 @@ private Q_SLOTS:
         QCOMPARE(l.editor()->text().size(), 160);
         QTest::keyClick(l.editor(), Qt::Key_Return); // the grid commits it from the event loop
         QTRY_VERIFY_WITH_TIMEOUT(!l.grid()->isEditing(), 5000);
+        QCOMPARE(second.data().toString(), tooLong.left(160));
+        QCOMPARE(l.stored(), (QStringList{"丙", "乙", "甲"})); // written only on leaving the row
+        QTest::keyClick(l.grid(), Qt::Key_Down);
+        QCOMPARE(l.currentRow(), 2);
         QCOMPARE(l.stored(), (QStringList{"丙", tooLong.left(160), "甲"}));
         QCOMPARE(second.data().toString(), tooLong.left(160));
+        QCOMPARE(l.query()->text(QStringLiteral("z1")), QStringLiteral("甲")); // the row moved to
         QVERIFY(l.s.log.shown.isEmpty());
     }
 
@@ -401,6 +450,8 @@ private Q_SLOTS:
         l.editor()->selectAll();
         typeText(l.editor(), QStringLiteral("丙"));
         l.grid()->commitOpenEditor();
+        QVERIFY(l.s.log.shown.isEmpty());
+        l.grid()->setCurrentIndex(l.grid()->model()->index(1, 0)); // leaving the row writes it
         QCOMPARE(l.s.log.texts(Kind::Error).size(), 1);
         QCOMPARE(first.data().toString(), QStringLiteral("丙")); // still as typed
         QCOMPARE(l.stored(), (QStringList{"乙", "甲"}));
