@@ -30,13 +30,14 @@ namespace {
 
 constexpr int kTextMax = 160;
 
-// Amounts are converted as a fixed-point number with four decimals, as they are stored and summed.
-Money toFixed4(const QString& text)
+// Amounts are converted exactly, as they are stored and summed: settled and outstanding then
+// always add up to the total, whatever number of decimals was typed.
+Money toAmount(const QString& text)
 {
     const std::optional<Money> m = Money::parse(text);
     if (!m)
         throw QuilletError(QStringLiteral("\"%1\" 不是有效的金额").arg(text));
-    return *Money::parse(m->toFixed(4));
+    return *m;
 }
 
 QToolButton* pickButton(QWidget* parent, const char* name, const QString& caption, const QString& icon, int x, int y)
@@ -173,8 +174,8 @@ void EntryDialog::bsSkinEdit2Change()
     // Runs inside the inputs' own change notification, so a conversion error is reported here
     // and the outstanding amount keeps its text.
     reportErrors([this] {
-        const Money total = toFixed4(bsSkinEdit1->amountText());
-        const Money settled = toFixed4(bsSkinEdit2->amountText());
+        const Money total = toAmount(bsSkinEdit1->amountText());
+        const Money settled = toAmount(bsSkinEdit2->amountText());
         bsSkinEdit3->setValue(total - settled);
     });
 }
@@ -202,10 +203,14 @@ void EntryDialog::bsSkinButton1Click()
         return;
     }
     // A half-typed amount ("-", ".") is no number: stored, it would break every total of the book.
+    // An emptied settled amount is refused too: the record could not be edited again.
+    if (bsSkinEdit2->amountText().isEmpty())
+        throw QuilletError(category_ == Category::Income ? QStringLiteral("已收金额不能为空")
+                                                         : QStringLiteral("已付金额不能为空"));
     for (const AmountInput* input : {bsSkinEdit1, bsSkinEdit2, bsSkinEdit3}) {
         const QString text = input->amountText();
         if (!text.isEmpty())
-            toFixed4(text);
+            toAmount(text);
     }
     TDataModule2* data = forms().DataModule2;
     sqlite3* mainDb = sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false));

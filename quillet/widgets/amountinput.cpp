@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 bool looksLikeAmount(const QString& text)
@@ -48,7 +50,14 @@ void AmountInput::setAmountText(const QString& text)
 
 void AmountInput::setValue(const Money& value)
 {
-    setAmountText(value.toFixed(2));
+    // Two decimals, and every further one the value has: a set value is never rounded.
+    QString text = value.toString();
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    const qsizetype decimals = point < 0 ? 0 : text.size() - point - 1;
+    if (point < 0)
+        text += QLatin1Char('.');
+    text += QString(std::max<qsizetype>(0, 2 - decimals), QLatin1Char('0'));
+    setAmountText(text);
 }
 
 void AmountInput::stepBy(int steps)
@@ -62,8 +71,10 @@ QValidator::State AmountInput::validate(QString& input, int&) const
 {
     if (!looksLikeAmount(input))
         return QValidator::Invalid;
-    // Typing may not grow past the limit; a longer amount set by the program may still shrink.
-    if (input.size() > kMaxTyped && input.size() > lineEdit()->text().size())
+    // Typing or pasting may not grow past the limit; a longer amount set by the program may
+    // still shrink. Compared with the text before the edit: a paste has already changed the
+    // line edit's own text when it is validated.
+    if (input.size() > kMaxTyped && input.size() > accepted_.size())
         return QValidator::Invalid;
     return QValidator::Acceptable;
 }
@@ -105,6 +116,7 @@ void AmountInput::remember(const QString& text)
 
 void AmountInput::onTextChanged(const QString& text)
 {
+    accepted_ = text;
     if (programSet_)
         return;
     bool differs = false;

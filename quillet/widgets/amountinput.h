@@ -8,7 +8,7 @@
 
 // An amount typed by the user and kept as the text it shows, never as a binary float: digits,
 // one decimal point and a leading minus sign, at most 15 characters typed. Up, Down, the wheel
-// and the spin buttons change it by 1.0; a value the program sets shows two decimals.
+// and the spin buttons change it by 1.0; a value the program sets shows at least two decimals.
 // changed() follows a typed change of the numeric value (emptying counts; a half-typed "-" does
 // not) and every set by the program.
 class AmountInput : public QAbstractSpinBox {
@@ -21,7 +21,8 @@ public:
     QString amountText() const;
     // The program's set: shown as given (a stored amount keeps its own form), always signals.
     void setAmountText(const QString& text);
-    // The program's set of a value: shown with two decimals, always signals.
+    // The program's set of a value: shown with two decimals, more when the value has them
+    // (never rounded); always signals.
     void setValue(const Money& value);
     // The value of the text, or nothing when it is empty or no number.
     std::optional<Money> number() const;
@@ -42,6 +43,8 @@ private:
     void remember(const QString& text);
 
     bool programSet_ = false;
+    QString accepted_; // the text as last shown, before the edit being validated
+
     // What the last change was about: an empty text or a number (a partial text changes neither).
     bool lastEmpty_ = true;
     std::optional<Money> lastNumber_;

@@ -86,7 +86,7 @@ private Q_SLOTS:
         QTest::newRow("up") << "0.00" << int(Qt::Key_Up) << "1.00";
         QTest::newRow("down below zero") << "0.00" << int(Qt::Key_Down) << "-1.00";
         QTest::newRow("up keeps the decimals exact") << "0.1" << int(Qt::Key_Up) << "1.10";
-        QTest::newRow("up from a typed amount") << "99.995" << int(Qt::Key_Up) << "101.00";
+        QTest::newRow("up from a typed amount keeps its decimals") << "99.995" << int(Qt::Key_Up) << "100.995";
         QTest::newRow("up from empty") << "" << int(Qt::Key_Up) << "1.00";
         QTest::newRow("page up is one step too") << "5" << int(Qt::Key_PageUp) << "15.00";
     }
@@ -128,8 +128,8 @@ private Q_SLOTS:
                                      << "1250.50";
         QTest::newRow("negative") << "-20"
                                   << "-20.00";
-        QTest::newRow("rounded half away") << "0.125"
-                                           << "0.13";
+        QTest::newRow("more decimals are never rounded away") << "0.125"
+                                                              << "0.125";
         QTest::newRow("fifteen digits, no float noise") << "999999999999.99"
                                                         << "999999999999.99";
     }

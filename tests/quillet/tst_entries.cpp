@@ -16,6 +16,7 @@
 
 #include <QAccessible>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,6 +145,13 @@ private Q_SLOTS:
                                                    << QStringList{"999999999999.99", "0.01", "999999999999.98"};
         QTest::newRow("beyond what a double holds") << n << QStringList{"1=999999999999999", "2=0.01"}
                                                     << QStringList{"999999999999999", "0.01", "999999999999998.99"};
+        // Settled and outstanding always add up to the total exactly, whatever its decimals.
+        QTest::newRow("a total of three decimals is settled exactly")
+            << n << QStringList{"1=100.555"} << QStringList{"100.555", "100.555", "0.00"};
+        QTest::newRow("settled of three decimals")
+            << n << QStringList{"1=100", "2=60.125"} << QStringList{"100", "60.125", "39.875"};
+        QTest::newRow("more decimals than four")
+            << n << QStringList{"1=1", "2=0.00001"} << QStringList{"1", "0.00001", "0.99999"};
         QTest::newRow("emptied outstanding becomes 0")
             << n << QStringList{"1=100", "3="} << QStringList{"100", "100.00", "0"};
         QTest::newRow("outstanding typed freely")
@@ -228,14 +236,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QStringList>("steps");
-        QTest::newRow("a lone minus as total") << "new_shouru" << QStringList{"1=-"};
-        QTest::newRow("a lone point as settled") << "new_zhichu" << QStringList{"1=5", "2=."};
-        QTest::newRow("minus point as outstanding") << "edit_shouru" << QStringList{"1=5", "3=-."};
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a lone minus as total") << "new_shouru" << QStringList{"1=-"} << "\"-\" 不是有效的金额";
+        QTest::newRow("a lone point as settled") << "new_zhichu" << QStringList{"1=5", "2=."} << "\".\" 不是有效的金额";
+        QTest::newRow("minus point as outstanding")
+            << "edit_shouru" << QStringList{"1=5", "3=-."} << "\"-.\" 不是有效的金额";
+        QTest::newRow("an emptied received amount") << "new_shouru" << QStringList{"1=5", "2="} << "已收金额不能为空";
+        QTest::newRow("an emptied paid amount") << "edit_zhichu" << QStringList{"1=5", "2="} << "已付金额不能为空";
     }
     void aHalfTypedAmountIsNotSaved()
     {
         QFETCH(QString, dialog);
         QFETCH(QStringList, steps);
+        QFETCH(QString, message);
         Ledger l;
         EntryDialog* d = l.dialog(dialog);
         d->show();
@@ -244,12 +257,72 @@ private Q_SLOTS:
         l.s.log.clear();
         const QStringList shown = amounts(d);
         clickSave(d);
-        QCOMPARE(l.s.log.texts(Kind::Error).size(), 1);
+        QCOMPARE(l.s.log.texts(Kind::Error), QStringList{message});
         QCOMPARE(l.s.log.shown.size(), 1);
         QVERIFY(d->isVisible());
         QCOMPARE(amounts(d), shown);
         QCOMPARE(count(kMain, QStringLiteral("qx_ab")), 0);
         QCOMPARE(count(kPick, QStringLiteral("a1")), 0);
+    }
+
+    // A paste into an amount obeys the typing rules: nothing that typing could not enter gets
+    // in, and what is saved is what the input shows.
+    void pasteObeysTheTypingRules_data()
+    {
+        QTest::addColumn<QString>("typed");  // typed into the total first
+        QTest::addColumn<QString>("pasted"); // then pasted at the end, by Ctrl+V
+        QTest::addColumn<QString>("total");  // what it then shows and saves
+        QTest::newRow("fifteen characters") << ""
+                                            << "123456789012.45"
+                                            << "123456789012.45";
+        QTest::newRow("seventeen characters") << ""
+                                              << "12345678901234567"
+                                              << "";
+        QTest::newRow("thirty characters") << ""
+                                           << "123456789012345678901234567890"
+                                           << "";
+        QTest::newRow("thirty-eight characters") << ""
+                                                 << "12345678901234567890123456789012345678"
+                                                 << "";
+        QTest::newRow("growing past fifteen") << "1234567890"
+                                              << "123456"
+                                              << "1234567890";
+        QTest::newRow("up to fifteen") << "1234567890"
+                                       << "12345"
+                                       << "123456789012345";
+        QTest::newRow("a letter") << "12"
+                                  << "3a"
+                                  << "12";
+        QTest::newRow("a second point") << "1.5"
+                                        << ".5"
+                                        << "1.5";
+    }
+    void pasteObeysTheTypingRules()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, total);
+        Ledger l;
+        NewEntryDialog* d = l.openNew(QStringLiteral("new_shouru"));
+        QApplication::setActiveWindow(d);
+        fillTexts(d, QStringLiteral("房租"), QStringLiteral("张三"));
+        AmountInput* input = amount(d, 1);
+        input->setFocus();
+        typeOver(input, typed);
+        QTest::keyClick(input, Qt::Key_End);
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(input->amountText(), total);
+        if (total.isEmpty()) {
+            QVERIFY(l.s.log.shown.isEmpty());
+            return;
+        }
+        const QString settled = amount(d, 2)->amountText();
+        QCOMPARE(Money::parse(settled)->compare(*Money::parse(total)), 0);
+        clickSave(d);
+        QVERIFY(l.s.log.shown.isEmpty());
+        QCOMPARE(firstRow(kMain, QStringLiteral("select b5, b6, b7 from qx_ab")),
+                 (QStringList{total, settled, "0.00"}));
     }
 
     void enterSavesFromAnyInput_data()
