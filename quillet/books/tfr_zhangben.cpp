@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,6 +31,8 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -278,6 +281,10 @@ QWidget* TFr_zhangben::buildSearchPanel()
 
     for (QComboBox* c : {category_, summary_, counterparty_, year_, month_})
         c->setCurrentIndex(-1);
+    // A search uses exactly what was typed: the boxes' own inline completion would turn 1 into
+    // 12. Year and month offer their items in the drop-down only.
+    year_->setCompleter(nullptr);
+    month_->setCompleter(nullptr);
 
     auto* search = new QPushButton(QStringLiteral("速 查"), sucha_);
     search->setObjectName(QStringLiteral("bsSkinButton1"));
@@ -398,6 +405,12 @@ void TFr_zhangben::bindLookup(QComboBox* combo, StandingQuery* query)
     combo->setModel(model);
     combo->setModelColumn(0);
     combo->setCurrentIndex(-1);
+    // Items that contain what is typed are offered in a popup, never filled into the box.
+    auto* completer = new QCompleter(model, combo);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->setCaseSensitivity(Qt::CaseSensitive);
+    combo->setCompleter(completer);
     // A reopened pick list must not replace what the user typed or picked.
     connect(model, &QAbstractItemModel::modelAboutToBeReset, combo,
             [combo] { combo->setProperty("keptText", combo->currentText()); });
@@ -630,7 +643,13 @@ void TFr_zhangben::bsSkinButton1Click()
     auto contains = [&](const char* column, const QString& value) {
         if (value.isEmpty())
             return;
-        sql += QStringLiteral(" and instr(%1, ?) > 0").arg(QString::fromLatin1(column));
+        // Latin letters match without regard to case, as LIKE does; SQLite's lower() folds
+        // exactly those and leaves every other character as it is.
+        const bool latin = std::any_of(value.cbegin(), value.cend(), [](QChar c) {
+            return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+        });
+        sql += (latin ? QStringLiteral(" and instr(lower(%1), lower(?)) > 0") : QStringLiteral(" and instr(%1, ?) > 0"))
+                   .arg(QString::fromLatin1(column));
         params << value;
     };
     contains("b1", category_->currentText());

@@ -8,12 +8,16 @@
 #include <QSqlDatabase>
 
 #include <sqlite3.h>
+#include <unicode/ucol.h>
+#include <unicode/uscript.h>
 
 #include <algorithm>
 #include <climits>
-#include <vector>
 #include <deque>
+#include <numeric>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -305,6 +309,63 @@ void StandingQuery::sortBy(const QString& sortText)
 
 namespace {
 
+// Text order as a Chinese reader expects it, as the system's Chinese code page gave it: Latin
+// letters (case ignored) before Han characters, Han characters by pinyin. ICU's Chinese
+// collation orders by pinyin but puts Han first, hence the reordering.
+class ChineseCollator {
+public:
+    ChineseCollator()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        collator_ = ucol_open("zh", &status);
+        const int32_t order[] = {USCRIPT_LATIN, USCRIPT_HAN};
+        if (U_SUCCESS(status)) {
+            ucol_setStrength(collator_, UCOL_SECONDARY);
+            ucol_setReorderCodes(collator_, order, 2, &status);
+        }
+        if (U_FAILURE(status) && collator_) {
+            ucol_close(collator_);
+            collator_ = nullptr;
+        }
+    }
+    ~ChineseCollator()
+    {
+        if (collator_)
+            ucol_close(collator_);
+    }
+    ChineseCollator(const ChineseCollator&) = delete;
+    ChineseCollator& operator=(const ChineseCollator&) = delete;
+
+    // A key whose byte order is the collation order; the text itself (code point order) when
+    // ICU has no Chinese collation.
+    std::string key(std::string_view utf8) const
+    {
+        if (!collator_)
+            return std::string(utf8);
+        const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        const auto* chars = reinterpret_cast<const UChar*>(text.utf16());
+        std::string out(64, '\0');
+        int32_t size = ucol_getSortKey(collator_, chars, int32_t(text.size()), reinterpret_cast<uint8_t*>(out.data()),
+                                       int32_t(out.size()));
+        if (size > int32_t(out.size())) {
+            out.resize(size_t(size));
+            size = ucol_getSortKey(collator_, chars, int32_t(text.size()), reinterpret_cast<uint8_t*>(out.data()),
+                                   int32_t(out.size()));
+        }
+        out.resize(size_t(std::max(0, size - 1))); // without the terminating zero
+        return out;
+    }
+
+private:
+    UCollator* collator_ = nullptr;
+};
+
+std::string chineseSortKey(std::string_view utf8)
+{
+    static const ChineseCollator collator;
+    return collator.key(utf8);
+}
+
 // Sorts positions 0..n-1 by key, stable, so equal values keep their present order.
 template <typename K>
 QVector<int> sortedPositions(const QVector<K>& keys, bool asc)
@@ -359,11 +420,39 @@ QVector<int> sortByKind(bool number, bool amount, int n, bool asc, Get valueAt)
         }
         return fits ? sortedPositions(units, asc) : sortedPositions(values, asc);
     }
-    // UTF-8 byte order is code point order.
-    QVector<Key<std::string_view>> keys(n);
-    for (int i = 0; i < n; ++i)
-        keys[i] = valueAt(i);
-    return sortedPositions(keys, asc);
+    // Texts in Chinese order. Each distinct text gets its collation key once and then a rank,
+    // so the rows themselves sort by integers.
+    std::unordered_map<std::string_view, int> distinct;
+    std::vector<std::string_view> texts;
+    QVector<Key<int>> ranks(n);
+    for (int i = 0; i < n; ++i) {
+        if (const auto v = valueAt(i)) {
+            const auto [it, added] = distinct.try_emplace(*v, int(texts.size()));
+            if (added)
+                texts.push_back(*v);
+            ranks[i] = it->second;
+        }
+    }
+    std::vector<std::string> keys;
+    keys.reserve(texts.size());
+    for (const std::string_view t : texts)
+        keys.push_back(chineseSortKey(t));
+    std::vector<int> byKey(texts.size());
+    std::iota(byKey.begin(), byKey.end(), 0);
+    std::sort(byKey.begin(), byKey.end(), [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    // Texts the collation holds equal (abc, ABC) share a rank and keep their present order.
+    std::vector<int> rankOf(texts.size());
+    int rank = 0;
+    for (size_t k = 0; k < byKey.size(); ++k) {
+        if (k > 0 && keys[size_t(byKey[k - 1])] != keys[size_t(byKey[k])])
+            ++rank;
+        rankOf[size_t(byKey[k])] = rank;
+    }
+    for (Key<int>& r : ranks) {
+        if (r)
+            r = rankOf[size_t(*r)];
+    }
+    return sortedPositions(ranks, asc);
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ public:
     QString cell(int row, int fieldIndex) const;  // null QString for NULL
     bool isNull(int row, int fieldIndex) const { return cell(row, fieldIndex).isNull(); }
 
-    // Sorts the loaded rows by one field; amounts and keys by value, other fields as text.
+    // Sorts the loaded rows by one field; amounts and keys by value, other fields as text in
+    // Chinese order (pinyin; Latin letters without regard to case).
     void sortBy(const QString& field, Qt::SortOrder order);
     // The same, from a sort text such as "b5 ASC".
     void sortBy(const QString& sortText);

@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace {
 
 const QString kIncome = QStringLiteral("收入");
@@ -111,6 +113,8 @@ private Q_SLOTS:
     void emptyListRefusesRecordOperations();
     void quickSearch_data();
     void quickSearch();
+    void quickSearchUsesExactlyWhatIsTyped_data();
+    void quickSearchUsesExactlyWhatIsTyped();
     void quickSearchThatFindsNothingLeavesAnEmptyList();
     void emptyInputsMatchRecordsWithEmptyColumns();
     void quickSearchRunsOnEnterAndPanelShowsAndHides();
@@ -122,6 +126,10 @@ private Q_SLOTS:
     void refreshKeepsTitlesAndShowResetsThem();
     void titleClickWhileClosedIsIgnored();
     void currentRowFollowsTheGridBothWays();
+    void textColumnsSortInChineseOrder_data();
+    void textColumnsSortInChineseOrder();
+    void aTitleClickKeepsTheSelectedRecord_data();
+    void aTitleClickKeepsTheSelectedRecord();
     void detailsGetDescriptionNumberAndTitle_data();
     void detailsGetDescriptionNumberAndTitle();
     void doubleClickOpensDetails();
@@ -421,6 +429,98 @@ void TestLedger::quickSearch()
     QVERIFY(l.s.log.shown.isEmpty());
 }
 
+// Keys go where a keyboard sends them: to an open popup (which hands them on), else to the focus.
+void pressKeys(const QString& text)
+{
+    for (const QChar c : text) {
+        QWidget* target =
+            QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
+        if (c.unicode() < 128)
+            QTest::keyClick(target, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+void pressKey(Qt::Key key)
+{
+    QWidget* target =
+        QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
+    QTest::keyClick(target, key);
+}
+
+void TestLedger::quickSearchUsesExactlyWhatIsTyped_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("run");          // Return in the box, or a click on 速 查
+    QTest::addColumn<QStringList>("expected"); // summaries, newest first
+    QTest::newRow("month 1 is January, not 12") << "cbYue"
+                                                << "1"
+                                                << "Return" << QStringList{"一月"};
+    QTest::newRow("month 1, by the button") << "cbYue"
+                                            << "1"
+                                            << "click" << QStringList{"一月"};
+    QTest::newRow("year 201 is not completed to 2013") << "cbNian"
+                                                       << "201"
+                                                       << "Return" << QStringList{"ABC", "加工费", "工资", "一月"};
+    QTest::newRow("工 is not completed to 工资") << "cbZhaiyao"
+                                                 << "工"
+                                                 << "Return" << QStringList{"加工费", "工资"};
+    QTest::newRow("a is not completed to aBC Ltd") << "cbDanwei"
+                                                   << "a"
+                                                   << "click" << QStringList{"ABC", "加工费", "工资", "一月"};
+    QTest::newRow("ABC finds abc") << "cbDanwei"
+                                   << "ABC"
+                                   << "Return" << QStringList{"ABC", "一月"};
+    QTest::newRow("Latin case in the summary") << "cbZhaiyao"
+                                               << "abc"
+                                               << "Return" << QStringList{"ABC"};
+}
+
+void TestLedger::quickSearchUsesExactlyWhatIsTyped()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, run);
+    QFETCH(QStringList, expected);
+    Ledger l;
+    add("1", kIncome, "2010-01-17", "一月", "abc商行", {"1", "1", "0"});
+    add("1", kIncome, "2011-12-07", "工资", "Alpha", {"1", "1", "0"});
+    add("1", kExpense, "2013-11-20", "加工费", "Delta", {"1", "1", "0"});
+    add("1", kExpense, "2013-10-02", "ABC", "aBC Ltd", {"1", "1", "0"});
+    add("1", kExpense, "2009-12-01", "旧账", "中文", {"1", "1", "0"});
+    // The pick lists hold the texts a completion would fill in.
+    for (const char* item : {"工资", "aBC Ltd"}) {
+        QuilletSession::sql(TDataModule2::conn_qx_f, "insert into a1 (z1) values (?)", {QString::fromUtf8(item)});
+        QuilletSession::sql(TDataModule2::conn_qx_f, "insert into a2 (z1) values (?)", {QString::fromUtf8(item)});
+    }
+    forms().DataModule2->Query_qx_a1->reopen();
+    forms().DataModule2->Query_qx_a2->reopen();
+    l.reload();
+    forms().main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(forms().main));
+    QApplication::setActiveWindow(forms().main);
+    forms().main->showFrame(l.fr);
+    l.click("bsSkinSpeedButton7");
+
+    QComboBox* combo = l.combo(qPrintable(box));
+    combo->lineEdit()->setFocus();
+    pressKeys(typed);
+    QCOMPARE(combo->currentText(), typed);
+    if (run == QLatin1String("Return")) {
+        pressKey(Qt::Key_Return);
+        if (QApplication::activePopupWidget()) // a first Return closes an offered list
+            pressKey(Qt::Key_Return);
+    } else {
+        l.click("bsSkinButton1");
+    }
+    QCOMPARE(combo->currentText(), typed);
+    QCOMPARE(l.column(3), expected);
+    QVERIFY(l.s.log.shown.isEmpty());
+    forms().main->hide();
+}
+
 void TestLedger::quickSearchThatFindsNothingLeavesAnEmptyList()
 {
     Ledger l;
@@ -654,6 +754,78 @@ void TestLedger::currentRowFollowsTheGridBothWays()
     QCOMPARE(l.query()->text(QStringLiteral("bid")), b);
     QCOMPARE(l.grid()->model()->index(l.grid()->currentIndex().row(), 0).data().toString(), b);
     Q_UNUSED(c);
+}
+
+void TestLedger::textColumnsSortInChineseOrder_data()
+{
+    QTest::addColumn<QStringList>("texts");     // in the order they are added
+    QTest::addColumn<QStringList>("ascending"); // after one title click
+    QTest::newRow("pinyin, Latin letters before Han and without regard to case")
+        << QStringList{"北京", "Zed", "阿里", "ABD", "中国", "abc"}
+        << QStringList{"abc", "ABD", "Zed", "阿里", "北京", "中国"};
+    QTest::newRow("names") << QStringList{"张三", "王五", "李四", "广告", "工资"}
+                           << QStringList{"工资", "广告", "李四", "王五", "张三"};
+    // Equal but for case: the present order stays (newest first).
+    QTest::newRow("case only") << QStringList{"b", "A", "a", "B"} << QStringList{"a", "A", "B", "b"};
+}
+
+void TestLedger::textColumnsSortInChineseOrder()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, ascending);
+    for (const int column : {3, 4}) {
+        Ledger l;
+        for (const QString& t : texts)
+            add("1", kIncome, "2013-07-01", t, t, {"1", "1", "0"});
+        l.reload();
+        l.clickTitle(column);
+        QCOMPARE(l.column(column), ascending);
+        l.clickTitle(column);
+        QStringList descending = ascending;
+        std::reverse(descending.begin(), descending.end());
+        if (QTest::currentDataTag() != QLatin1String("case only")) // ties keep their order both ways
+            QCOMPARE(l.column(column), descending);
+    }
+}
+
+void TestLedger::aTitleClickKeepsTheSelectedRecord_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("summary once") << 3 << 1;
+    QTest::newRow("summary twice") << 3 << 2;
+    QTest::newRow("income total") << 5 << 1;
+    QTest::newRow("number") << 0 << 2;
+}
+
+void TestLedger::aTitleClickKeepsTheSelectedRecord()
+{
+    QFETCH(int, column);
+    QFETCH(int, clicks);
+    Ledger l;
+    const QString a = add("1", kIncome, "2013-07-01", "丙", "X", {"300", "1", "0"});
+    add("1", kIncome, "2013-07-02", "甲", "X", {"20", "1", "0"});
+    add("1", kIncome, "2013-07-03", "乙", "X", {"1", "1", "0"});
+    l.reload();
+    forms().main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(forms().main));
+    forms().main->showFrame(l.fr);
+    QTableView* grid = l.grid();
+    // The user selects the oldest record (the bottom row) and clicks a title, with the mouse.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(2, 1)).center());
+    QCOMPARE(l.query()->text(QStringLiteral("bid")), a);
+    QHeaderView* header = grid->horizontalHeader();
+    for (int i = 0; i < clicks; ++i) {
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    }
+    QCOMPARE(l.query()->text(QStringLiteral("bid")), a);
+    const QModelIndexList selected = grid->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().data().toString(), a);
+    QCOMPARE(grid->model()->index(grid->currentIndex().row(), 0).data().toString(), a);
+    forms().main->hide();
 }
 
 void TestLedger::detailsGetDescriptionNumberAndTitle_data()

@@ -160,6 +160,8 @@ private Q_SLOTS:
     void titleClicksAlternateWithOneArrow_data();
     void titleClicksAlternateWithOneArrow();
     void oneSortFlagPerGridAndAmountsSortByValue();
+    void aTitleClickSortsInChineseOrderAndKeepsTheSelectedRecord_data();
+    void aTitleClickSortsInChineseOrderAndKeepsTheSelectedRecord();
     void refreshKeepsTitlesAndShowResetsThem();
     void titleClickWhileClosedIsIgnored();
     void printsTheFramesRowsTitleAndExactTotals_data();
@@ -348,6 +350,36 @@ void TestSummaries::titleClicksAlternateWithOneArrow()
     // The twin's grid has its own flag and titles.
     QCOMPARE(t.frame(other(category))->SortFlag, 0);
     QCOMPARE(Summaries::title(t.frame(other(category)), 3), QStringLiteral("摘要"));
+}
+
+void TestSummaries::aTitleClickSortsInChineseOrderAndKeepsTheSelectedRecord_data()
+{
+    listsTheCurrentBooksRecordsOfItsCategoryNewestFirst_data();
+}
+
+void TestSummaries::aTitleClickSortsInChineseOrderAndKeepsTheSelectedRecord()
+{
+    QFETCH(QString, category);
+    Summaries t;
+    const QString selected = add("1", category, "丙", {"1", "1", "0"});
+    for (const char* summary : {"甲", "乙", "Zed", "abc"})
+        add("1", category, QString::fromUtf8(summary), {"1", "1", "0"});
+    SummaryFrame* fr = t.frame(category);
+    t.m->show();
+    QVERIFY(QTest::qWaitForWindowExposed(t.m));
+    t.navigate(category);
+    QTableView* grid = Summaries::grid(fr);
+    // The user clicks the oldest record (the bottom row), then the title of 摘要, with the mouse.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(4, 1)).center());
+    QHeaderView* header = grid->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(3) + header->sectionSize(3) / 2, header->height() / 2));
+    QCOMPARE(Summaries::column(fr, 3), (QStringList{"abc", "Zed", "丙", "甲", "乙"}));
+    const QModelIndexList rows = grid->selectionModel()->selectedRows();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().data().toString(), selected);
+    QCOMPARE(grid->model()->index(grid->currentIndex().row(), 0).data().toString(), selected);
+    t.m->hide();
 }
 
 void TestSummaries::oneSortFlagPerGridAndAmountsSortByValue()
