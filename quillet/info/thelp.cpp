@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -60,7 +61,8 @@ Thelp::Thelp(QWidget* parent) : QDialog(parent)
     bsSkinCheckRadioBox1->setGeometry(24, 352, 240, 24);
     // Without a setting the guide does not open at start, yet the box shows ticked.
     bsSkinCheckRadioBox1->setChecked(true);
-    connect(bsSkinCheckRadioBox1, &QCheckBox::clicked, this, &Thelp::bsSkinCheckRadioBox1Click);
+    // The box's state, however it changed (click, Space, a screen reader's toggle), not the click.
+    connect(bsSkinCheckRadioBox1, &QCheckBox::toggled, this, &Thelp::bsSkinCheckRadioBox1Click);
 
     bsSkinLinkImage7 = addPageButton(0, "bsSkinLinkImage7", QStringLiteral("开 始"));
     bsSkinLinkImage8 = addPageButton(1, "bsSkinLinkImage8", QStringLiteral("下一步"));
@@ -139,6 +141,8 @@ void Thelp::showEvent(QShowEvent* event)
 void Thelp::FormShow()
 {
     const QString run = ini::read(kSettingsFile, kSection, kKey);
+    // Showing what the file says writes nothing back.
+    const QSignalBlocker quiet(bsSkinCheckRadioBox1);
     if (run == QLatin1String("1"))
         bsSkinCheckRadioBox1->setChecked(true);
     else if (run == QLatin1String("0"))
@@ -178,6 +182,7 @@ void Thelp::bsSkinCheckRadioBox1Click()
         ini::write(kSettingsFile, kSection, kKey, ticked ? QStringLiteral("1") : QStringLiteral("0"));
     } catch (const ini::WriteError&) {
         // The box keeps showing what the file says; the failure goes to the general error report.
+        const QSignalBlocker quiet(bsSkinCheckRadioBox1);
         bsSkinCheckRadioBox1->setChecked(!ticked);
         throw;
     }

@@ -70,7 +70,8 @@ Tset_mima::Tset_mima(QWidget* parent) : QDialog(parent)
     bsSkinCheckRadioBox1->setObjectName(QStringLiteral("bsSkinCheckRadioBox1"));
     bsSkinCheckRadioBox1->setAccessibleName(bsSkinCheckRadioBox1->text());
     bsSkinCheckRadioBox1->setGeometry(20, 12, 300, 24);
-    connect(bsSkinCheckRadioBox1, &QCheckBox::clicked, this, &Tset_mima::bsSkinCheckRadioBox1Click);
+    // The box's state, however it changed (click, Space, a screen reader's toggle), not the click.
+    connect(bsSkinCheckRadioBox1, &QCheckBox::toggled, this, &Tset_mima::bsSkinCheckRadioBox1Click);
 
     bsSkinGroupBox1 = new QGroupBox(QStringLiteral("设置密码"), this);
     bsSkinGroupBox1->setObjectName(QStringLiteral("bsSkinGroupBox1"));

@@ -1,13 +1,15 @@
 #include "quilletsession.h"
+#include "screenreader.h"
 
 #include "quillet/data/datamodule2.h"
 #include "quillet/data/sqlite.h"
 #include "quillet/shell/tmain.h"
 #include "quillet/widgets/amountinput.h"
 
+#include <QAccessible>
 #include <QApplication>
-#include <QLineEdit>
 #include <QDeadlineTimer>
+#include <QLineEdit>
 #include <QSqlDatabase>
 #include <QTest>
 #include <QTimer>
@@ -113,6 +115,15 @@ void whenModal(const std::function<void(QWidget*)>& fn, int timeoutMs)
         }
     });
     timer->start();
+}
+
+void toggleByScreenReader(QWidget* box)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+    QAccessibleActionInterface* actions = iface ? iface->actionInterface() : nullptr;
+    if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::toggleAction()))
+        qFatal("%s offers no toggle action", qPrintable(box->objectName()));
+    actions->doAction(QAccessibleActionInterface::toggleAction());
 }
 
 void typeText(QWidget* input, const QString& text)

@@ -1,5 +1,6 @@
 // The usage guide with its start-up switch, the about box and the two web boxes.
 #include "quilletsession.h"
+#include "screenreader.h"
 
 #include "platform/addresses.h"
 #include "platform/inifile.h"
@@ -12,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -83,6 +85,7 @@ private Q_SLOTS:
     void startupSwitch();
     void startupSwitchOpensGuideAtStart();
     void failedSwitchWriteIsReported();
+    void screenReaderToggleWritesTheSwitch();
     void about();
     void webBoxOffline_data();
     void webBoxOffline();
@@ -218,6 +221,23 @@ void TestInfo::failedSwitchWriteIsReported()
     QCOMPARE(s.log.texts(messages::Kind::Error).size(), 1);
     // The box shows what is in force, not what failed to be written.
     QVERIFY(h->bsSkinCheckRadioBox1->isChecked());
+    h->close();
+}
+
+// A screen reader toggles the box without a click; the file follows the box all the same,
+// and showing the guide writes nothing.
+void TestInfo::screenReaderToggleWritesTheSwitch()
+{
+    QuilletSession s;
+    Thelp* h = s.f().help;
+    h->open();
+    QVERIFY(h->bsSkinCheckRadioBox1->isChecked());
+    QVERIFY(!QFile::exists(s.folder.file(QStringLiteral("iset.ini"))));
+    toggleByScreenReader(h->bsSkinCheckRadioBox1);
+    QCOMPARE(run(s.folder), QStringLiteral("0"));
+    toggleByScreenReader(h->bsSkinCheckRadioBox1);
+    QCOMPARE(run(s.folder), QStringLiteral("1"));
+    QVERIFY(s.log.shown.isEmpty());
     h->close();
 }
 

@@ -1,6 +1,7 @@
 // The password dialog: setting, changing and switching off the start-up password, its inputs,
 // and the lock rule it applies on every close.
 #include "quilletsession.h"
+#include "screenreader.h"
 
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/data/datamodule2.h"
@@ -107,6 +108,7 @@ private Q_SLOTS:
     void everyCloseAppliesLockRule_data();
     void everyCloseAppliesLockRule();
     void missingRowIsNotReportedAsSaved();
+    void screenReaderToggleSwitchesTheDialog();
 };
 
 void TestPassword::init()
@@ -430,4 +432,26 @@ void TestPassword::missingRowIsNotReportedAsSaved()
 }
 
 QUILLET_TEST_MAIN(TestPassword)
+
+// A screen reader toggles the box without a click: the dialog follows the box all the same.
+void TestPassword::screenReaderToggleSwitchesTheDialog()
+{
+    Fixture f;
+    Tset_mima* d = f.d;
+    f.open();
+    QVERIFY(!d->bsSkinGroupBox1->isVisible());
+    toggleByScreenReader(d->bsSkinCheckRadioBox1);
+    QVERIFY(d->bsSkinCheckRadioBox1->isChecked());
+    QVERIFY(d->bsSkinGroupBox1->isVisible());
+    toggleByScreenReader(d->bsSkinCheckRadioBox1);
+    QVERIFY(!d->bsSkinGroupBox1->isVisible());
+    toggleByScreenReader(d->bsSkinCheckRadioBox1);
+    Fixture::type(d->bsSkinEdit4, QStringLiteral("pw"));
+    Fixture::type(d->bsSkinEdit2, QStringLiteral("pw"));
+    QTest::keyClick(d->bsSkinEdit2, Qt::Key_Return);
+    QCOMPARE(f.s.log.texts(), QStringList{kSaved});
+    QCOMPARE(Fixture::row().ub2, QStringLiteral("1"));
+    QVERIFY(f.locked());
+}
+
 #include "tst_password.moc"

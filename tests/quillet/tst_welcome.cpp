@@ -17,6 +17,7 @@
 #include "quillet/shell/tfr_wel.h"
 #include "quillet/shell/tmain.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
@@ -79,6 +80,7 @@ private Q_SLOTS:
     void login_data();
     void login();
     void lockButtonLocksAgain();
+    void wrongThenRightPassword();
     void blanksNeverEnter();
     void shortcuts_data();
     void shortcuts();
@@ -228,6 +230,37 @@ void TestWelcome::lockButtonLocksAgain()
     w.type(QStringLiteral("pw"));
     QVERIFY(w.m->bsSkinButtonsBar1->isEnabled());
     QVERIFY(w.s.log.shown.isEmpty());
+}
+
+// A wrong password leaves every navigation item out of reach, for the mouse and for a screen
+// reader alike; the right one typed next opens them.
+void TestWelcome::wrongThenRightPassword()
+{
+    Welcome w(password::hash(QStringLiteral("pw")), QStringLiteral("1"));
+    const QList<QAbstractButton*> items = w.m->bsSkinButtonsBar1->findChildren<QAbstractButton*>();
+    QVERIFY(items.size() >= 10);
+    auto reachable = [&items] {
+        int n = 0;
+        for (QAbstractButton* item : items) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+            if (item->isEnabled() || !iface->state().disabled)
+                ++n;
+        }
+        return n;
+    };
+    QCOMPARE(reachable(), 0);
+    for (const char* typed : {"wrong", "PW", "p"}) {
+        w.type(QString::fromLatin1(typed));
+        QCOMPARE(w.s.log.texts(), QStringList{kWrong});
+        w.s.log.clear();
+        QCOMPARE(reachable(), 0);
+        QVERIFY(w.onlyVisible(w.wel));
+        QVERIFY(w.wel->bsSkinGroupBox1->isVisible());
+    }
+    w.type(QStringLiteral("pw"));
+    QVERIFY(w.s.log.shown.isEmpty());
+    QCOMPARE(reachable(), int(items.size()));
+    QVERIFY(w.onlyVisible(w.m->Fr_zhangben1));
 }
 
 void TestWelcome::blanksNeverEnter()
