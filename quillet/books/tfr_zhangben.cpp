@@ -20,7 +20,6 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QCompleter>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -281,10 +280,10 @@ QWidget* TFr_zhangben::buildSearchPanel()
 
     for (QComboBox* c : {category_, summary_, counterparty_, year_, month_})
         c->setCurrentIndex(-1);
-    // A search uses exactly what was typed: the boxes' own inline completion would turn 1 into
-    // 12. Year and month offer their items in the drop-down only.
-    year_->setCompleter(nullptr);
-    month_->setCompleter(nullptr);
+    // A search uses exactly what was typed: the boxes' own inline completion turned 1 into 12
+    // and 工 into 工资. The items stay offered in each box's drop-down list.
+    for (QComboBox* c : {summary_, counterparty_, year_, month_})
+        c->setCompleter(nullptr);
 
     auto* search = new QPushButton(QStringLiteral("速 查"), sucha_);
     search->setObjectName(QStringLiteral("bsSkinButton1"));
@@ -405,12 +404,6 @@ void TFr_zhangben::bindLookup(QComboBox* combo, StandingQuery* query)
     combo->setModel(model);
     combo->setModelColumn(0);
     combo->setCurrentIndex(-1);
-    // Items that contain what is typed are offered in a popup, never filled into the box.
-    auto* completer = new QCompleter(model, combo);
-    completer->setCompletionMode(QCompleter::PopupCompletion);
-    completer->setFilterMode(Qt::MatchContains);
-    completer->setCaseSensitivity(Qt::CaseSensitive);
-    combo->setCompleter(completer);
     // A reopened pick list must not replace what the user typed or picked.
     connect(model, &QAbstractItemModel::modelAboutToBeReset, combo,
             [combo] { combo->setProperty("keptText", combo->currentText()); });

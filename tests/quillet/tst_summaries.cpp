@@ -492,8 +492,8 @@ void TestSummaries::printsTheFramesRowsTitleAndExactTotals()
     StandingQuery* shared = forms().DataModule2->Query_qx_ab;
     QCOMPARE(shared->rowCount(), 4);
     QCOMPARE(shared->text(0, QStringLiteral("b3")), QStringLiteral("第四笔"));
-    // The frame's own grid keeps its sorted rows.
-    QCOMPARE(Summaries::column(fr, 3).first(), QStringLiteral("第一笔"));
+    // The frame's own grid keeps its sorted rows, in pinyin order (di er, di san, di si, di yi).
+    QCOMPARE(Summaries::column(fr, 3), (QStringList{"第二笔", "第三笔", "第四笔", "第一笔"}));
     // Showing the ledger brings back the whole book.
     t.navigateToLedger();
     QCOMPARE(shared->rowCount(), 5);
