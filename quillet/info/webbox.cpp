@@ -7,18 +7,6 @@
 #include <QMouseEvent>
 #include <QTextBrowser>
 
-namespace {
-
-// A page from the network names its pictures and style sheets by address; none of them is
-// fetched, and above all no local file is read on a page's say-so.
-class PageBrowser : public QTextBrowser {
-public:
-    using QTextBrowser::QTextBrowser;
-    QVariant loadResource(int, const QUrl&) override { return {}; }
-};
-
-} // namespace
-
 WebBox::WebBox(const QString& name, const QString& title, const QSize& client, int overhang, const QUrl& page,
                QWidget* parent)
     : QDialog(parent), page_(page)
@@ -63,8 +51,7 @@ void WebBox::FormCreate()
 
 void WebBox::showDocument(const QByteArray& html)
 {
-    WebBrowser1->setProperty("pageUrl", page_);
-    WebBrowser1->setHtml(webview::decodeHtml(html));
+    webview::showPage(WebBrowser1, html, page_);
 }
 
 void WebBox::showOffline()

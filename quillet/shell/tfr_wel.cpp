@@ -1,5 +1,6 @@
 #include "quillet/shell/tfr_wel.h"
 
+#include "platform/addresses.h"
 #include "platform/launcher.h"
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/data/datamodule2.h"
@@ -7,7 +8,6 @@
 #include "quillet/info/thelp.h"
 #include "quillet/info/thezi.h"
 #include "quillet/security/password.h"
-#include "platform/addresses.h"
 #include "quillet/shell/appearance.h"
 #include "quillet/shell/forms.h"
 #include "quillet/shell/messages.h"
@@ -71,10 +71,8 @@ TFr_wel::TFr_wel(QWidget* parent) : QFrame(parent)
     buildBottomArea();
 
     news_ = new WebPage(QStringLiteral("newsPage"), this);
-    connect(news_, &WebPage::documentComplete, this, [this](const QByteArray& html) {
-        WebBrowser1->setProperty("pageUrl", news_->url());
-        WebBrowser1->setHtml(webview::decodeHtml(html));
-    });
+    connect(news_, &WebPage::documentComplete, this,
+            [this](const QByteArray& html) { webview::showPage(WebBrowser1, html, news_->url()); });
     connect(news_, &WebPage::loadFailed, this, [this] { showOfflineNews(); });
 
     setTabOrder(Pass_edit, bsSkinButton1);
@@ -205,7 +203,7 @@ void TFr_wel::buildBottomArea()
     newsPanel->setObjectName(QStringLiteral("newsPanel"));
     newsPanel->setAttribute(Qt::WA_StyledBackground);
     newsPanel->setGeometry(1, 23, 191, 214);
-    WebBrowser1 = new QTextBrowser(newsPanel);
+    WebBrowser1 = new PageBrowser(newsPanel);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setAccessibleName(QStringLiteral("资 讯"));
     WebBrowser1->setFrameShape(QFrame::NoFrame);

@@ -1,5 +1,6 @@
 #include "quillet/shell/tmain.h"
 
+#include "platform/addresses.h"
 #include "platform/inifile.h"
 #include "platform/launcher.h"
 #include "platform/names.h"
@@ -16,12 +17,12 @@
 #include "quillet/reports/tfr_zhichu.h"
 #include "quillet/reports/tzongtongji.h"
 #include "quillet/security/tset_mima.h"
-#include "platform/addresses.h"
 #include "quillet/shell/appearance.h"
 #include "quillet/shell/application.h"
 #include "quillet/shell/forms.h"
 #include "quillet/shell/messages.h"
 #include "quillet/shell/navigationbar.h"
+#include "quillet/shell/safepage.h"
 #include "quillet/shell/tfr_wel.h"
 #include "quillet/shell/webpage.h"
 
@@ -291,7 +292,7 @@ void Tmain::loadPages()
 
 void Tmain::WebBrowser1DocumentComplete(const QByteArray& html)
 {
-    LatestVersion = webview::elementText(webview::decodeHtml(html), QStringLiteral("now"));
+    LatestVersion = safepage::elementText(webview::decodeHtml(html), QStringLiteral("now"));
     if (LatestVersion.isNull())
         throw QuilletError(QStringLiteral("版本页面中没有 id 为 now 的元素"));
     if (wholeNumber(InstalledVersion) < wholeNumber(LatestVersion))

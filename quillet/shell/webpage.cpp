@@ -1,48 +1,91 @@
 #include "quillet/shell/webpage.h"
 
 #include "platform/launcher.h"
+#include "quillet/shell/safepage.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTextBrowser>
-#include <QTextDocument>
+
+#include <utility>
 
 WebPage::WebPage(const QString& name, QObject* parent) : QObject(parent), network_(new QNetworkAccessManager(this))
 {
     setObjectName(name);
     connect(network_, &QNetworkAccessManager::finished, this, &WebPage::finished);
+    limit_.setSingleShot(true);
+    connect(&limit_, &QTimer::timeout, this, [this] {
+        if (reply_)
+            reply_->abort(); // finishes as a failed load
+    });
 }
 
 void WebPage::load(const QUrl& url)
 {
+    abandon();
+    url_ = url;
+    partial_.clear();
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kTransferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    reply_ = network_->get(request);
+    connect(reply_, &QNetworkReply::readyRead, this, &WebPage::received);
+    limit_.start(loadLimitMs);
+}
+
+void WebPage::abandon()
+{
+    limit_.stop();
     if (reply_) {
         QNetworkReply* old = reply_;
         reply_ = nullptr;
         old->abort();
         old->deleteLater();
     }
-    url_ = url;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(kTransferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    reply_ = network_->get(request);
+}
+
+void WebPage::received()
+{
+    auto* reply = qobject_cast<QNetworkReply*>(sender());
+    if (reply != reply_)
+        return;
+    // Read as it arrives, so a page never takes more memory than the cap.
+    partial_ += reply->read(kMaxPageBytes - partial_.size());
+    if (partial_.size() >= kMaxPageBytes) {
+        abandon();
+        complete();
+    }
 }
 
 void WebPage::finished(QNetworkReply* reply)
 {
     reply->deleteLater();
     if (reply != reply_)
-        return; // abandoned by a newer load
+        return; // abandoned by a newer load or cut at the cap
     reply_ = nullptr;
+    limit_.stop();
     if (reply->error() != QNetworkReply::NoError) {
+        partial_.clear();
         Q_EMIT loadFailed(reply->errorString());
         return;
     }
-    document_ = reply->readAll();
+    partial_ += reply->read(kMaxPageBytes - partial_.size());
+    complete();
+}
+
+void WebPage::complete()
+{
+    document_ = std::exchange(partial_, {});
     Q_EMIT documentComplete(document_);
+}
+
+QVariant PageBrowser::loadResource(int, const QUrl&)
+{
+    // Not null: a null answer would make the document read the name as a local file itself.
+    return QVariant(QByteArray(""));
 }
 
 namespace webview {
@@ -53,41 +96,10 @@ QString decodeHtml(const QByteArray& html)
     return decoder.decode(html);
 }
 
-QString elementText(const QString& html, const QString& id)
+void showPage(QTextBrowser* browser, const QByteArray& html, const QUrl& url)
 {
-    // An opening tag carrying id="<id>", id='<id>' or id=<id> among its attributes.
-    const QRegularExpression opening(
-        QStringLiteral(R"(<([a-z][a-z0-9]*)\b[^>]*?\sid\s*=\s*(?:"%1"|'%1'|%1(?=[\s/>]))[^>]*>)")
-            .arg(QRegularExpression::escape(id)),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch open = opening.match(html);
-    if (!open.hasMatch())
-        return {};
-    const QString tag = open.captured(1);
-    if (open.captured(0).endsWith(QLatin1String("/>")))
-        return QString(QLatin1String(""));
-
-    // Find the matching end tag, counting nested elements of the same name.
-    const QRegularExpression sameTag(QStringLiteral(R"(<(/?)%1\b[^>]*>)").arg(QRegularExpression::escape(tag)),
-                                     QRegularExpression::CaseInsensitiveOption);
-    const qsizetype start = open.capturedEnd(0);
-    qsizetype end = html.size();
-    int depth = 1;
-    for (auto it = sameTag.globalMatch(html, start); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.captured(1).isEmpty()) {
-            if (!m.captured(0).endsWith(QLatin1String("/>")))
-                ++depth;
-        } else if (--depth == 0) {
-            end = m.capturedStart(0);
-            break;
-        }
-    }
-    // Tags out, entities decoded: the text a reader would see.
-    QTextDocument text;
-    text.setHtml(html.mid(start, end - start));
-    const QString inner = text.toPlainText().trimmed();
-    return inner.isNull() ? QString(QLatin1String("")) : inner;
+    browser->setProperty("pageUrl", url);
+    browser->setHtml(safepage::reduce(decodeHtml(html), url));
 }
 
 void prepareNewsBrowser(QTextBrowser* browser)
