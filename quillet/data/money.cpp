@@ -6,10 +6,20 @@
 namespace {
 
 using i128 = MoneyUnits;
+__extension__ using u128 = unsigned __int128;
 
 bool mulOverflow(i128 a, i128 b, i128* out)
 {
     return __builtin_mul_overflow(a, b, out);
+}
+
+// The range is kept symmetric: the lowest 128-bit value has no positive counterpart, so a sign
+// change of it would overflow.
+bool sumOverflow(i128 a, i128 b, bool subtract, i128* out)
+{
+    constexpr i128 kMax = i128(~u128(0) >> 1);
+    const bool overflow = subtract ? __builtin_sub_overflow(a, b, out) : __builtin_add_overflow(a, b, out);
+    return overflow || *out < -kMax;
 }
 
 i128 pow10(int n)
@@ -157,7 +167,7 @@ Money Money::operator+(const Money& other) const
     const Money a = rescaled(scale);
     const Money b = other.rescaled(scale);
     i128 out;
-    if (__builtin_add_overflow(a.units_, b.units_, &out))
+    if (sumOverflow(a.units_, b.units_, false, &out))
         throw Overflow();
     return Money(out, scale);
 }
@@ -168,7 +178,7 @@ Money Money::operator-(const Money& other) const
     const Money a = rescaled(scale);
     const Money b = other.rescaled(scale);
     i128 out;
-    if (__builtin_sub_overflow(a.units_, b.units_, &out))
+    if (sumOverflow(a.units_, b.units_, true, &out))
         throw Overflow();
     return Money(out, scale);
 }

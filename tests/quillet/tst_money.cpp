@@ -72,6 +72,12 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Money::Overflow, big + big);
         // Rescaling a huge value to many decimals overflows too, and is reported.
         QVERIFY_THROWS_EXCEPTION(Money::Overflow, big + *Money::parse(QStringLiteral("0.000000000000000001")));
+        // The lowest amount is the negative of the highest: one unit below it is an overflow,
+        // not a value that cannot be shown.
+        const Money lowest = *Money::parse(QStringLiteral("-170141183460469231731687303715884105727"));
+        QCOMPARE(lowest.toString(), QStringLiteral("-170141183460469231731687303715884105727"));
+        QVERIFY_THROWS_EXCEPTION(Money::Overflow, lowest - *Money::parse(QStringLiteral("1")));
+        QVERIFY_THROWS_EXCEPTION(Money::Overflow, lowest + *Money::parse(QStringLiteral("-1")));
     }
 };
 
