@@ -39,6 +39,20 @@ QString sectionName(const QString& line)
     return {};
 }
 
+// Blanks around a value are layout, as in any hand-written INI file. A value whose own blanks
+// would be lost that way, or that starts with a quote, is written inside double quotes.
+bool needsQuotes(const QString& value)
+{
+    return value != value.trimmed() || value.startsWith(QLatin1Char('"'));
+}
+
+QString unquoted(const QString& raw)
+{
+    if (raw.size() >= 2 && raw.startsWith(QLatin1Char('"')) && raw.endsWith(QLatin1Char('"')))
+        return raw.mid(1, raw.size() - 2);
+    return raw;
+}
+
 bool isKeyLine(const QString& line, const QString& key, QString* value)
 {
     const int eq = line.indexOf(QLatin1Char('='));
@@ -47,7 +61,7 @@ bool isKeyLine(const QString& line, const QString& key, QString* value)
     if (line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) != 0)
         return false;
     if (value)
-        *value = line.mid(eq + 1).trimmed();
+        *value = unquoted(line.mid(eq + 1).trimmed());
     return true;
 }
 
@@ -56,7 +70,7 @@ bool sameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-}  // namespace
+} // namespace
 
 QString read(const QString& fileName, const QString& section, const QString& key)
 {
@@ -78,10 +92,13 @@ void write(const QString& fileName, const QString& section, const QString& key, 
 {
     const QString path = resolve(fileName);
     QStringList lines = readLines(path);
-    const QString entry = key + QLatin1Char('=') + value;
+    if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
+        throw WriteError(QStringLiteral("设置值不能包含换行: %1").arg(key));
+    const QString entry =
+        key + QLatin1Char('=') + (needsQuotes(value) ? QLatin1Char('"') + value + QLatin1Char('"') : value);
 
     int sectionStart = -1;
-    int sectionEnd = -1;  // index after the last line of the section
+    int sectionEnd = -1; // index after the last line of the section
     bool done = false;
     for (int i = 0; i < lines.size() && !done; ++i) {
         const QString name = sectionName(lines[i]);
@@ -128,4 +145,4 @@ void write(const QString& fileName, const QString& section, const QString& key, 
         throw WriteError(QStringLiteral("无法写入设置文件 %1: %2").arg(path, file.errorString()));
 }
 
-}  // namespace ini
+} // namespace ini

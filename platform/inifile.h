@@ -5,7 +5,8 @@
 #include <stdexcept>
 
 // Plain INI settings files in the data folder. A missing file, section or key reads as the
-// empty text; values read back exactly as written (no escaping, no quoting).
+// empty text; values read back exactly as written: one with outer blanks or a leading quote is
+// kept in double quotes in the file, everything else is written as it is.
 namespace ini {
 
 class WriteError : public std::runtime_error {
@@ -17,7 +18,7 @@ public:
 QString read(const QString& fileName, const QString& section, const QString& key);
 
 // Writes one value, keeping every other line of the file. The file is replaced atomically;
-// a failure throws WriteError and leaves the old file as it was.
+// a failure throws WriteError and leaves the old file as it was. A value cannot hold a line break.
 void write(const QString& fileName, const QString& section, const QString& key, const QString& value);
 
-}  // namespace ini
+} // namespace ini

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QStorageInfo>
@@ -550,9 +551,42 @@ QStringList listArchives(const QString& folder)
         if (info.isFile() && !info.isSymLink())
             result << info.fileName();
     }
-    // By name without ".zip", so "... 9_05_01.zip" comes before "... 9_05_01 (2).zip".
-    std::sort(result.begin(), result.end(),
-              [](const QString& a, const QString& b) { return a.chopped(4) < b.chopped(4); });
+    // Oldest first by the moment in the name ("9_52_06" before "10_52_18", whose hour has no
+    // leading zero), a second archive of the same second after the first; names that do not
+    // read as a moment come last, by name.
+    struct Key {
+        bool timed;
+        QDate day;
+        QTime time;
+        int copy;
+        QString name;
+    };
+    static const QRegularExpression pattern(
+        QStringLiteral("^zuqquillet (\\d{4}-\\d{2}-\\d{2}) (\\d{1,2}_\\d{2}_\\d{2})(?: \\((\\d+)\\))?\\.zip$"));
+    std::vector<Key> keys;
+    keys.reserve(result.size());
+    for (const QString& name : std::as_const(result)) {
+        const QRegularExpressionMatch m = pattern.match(name);
+        // Date and clock time apart: a moment in a daylight-saving gap still orders.
+        const QDate day = QDate::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd"));
+        const QTime time = QTime::fromString(m.captured(2), QStringLiteral("H_mm_ss"));
+        const int copy = m.captured(3).isEmpty() ? 1 : m.captured(3).toInt();
+        keys.push_back({m.hasMatch() && day.isValid() && time.isValid(), day, time, copy, name});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.timed != b.timed)
+            return a.timed;
+        if (a.timed && a.day != b.day)
+            return a.day < b.day;
+        if (a.timed && a.time != b.time)
+            return a.time < b.time;
+        if (a.timed && a.copy != b.copy)
+            return a.copy < b.copy;
+        return a.name < b.name;
+    });
+    result.clear();
+    for (const Key& k : keys)
+        result << k.name;
     return result;
 }
 

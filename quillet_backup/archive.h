@@ -27,8 +27,8 @@ QStringList dataFiles();
 // "zuqquillet 2013-07-23 9_05_01.zip": local time, whole seconds, hour without a leading zero.
 QString archiveName(const QDateTime& when);
 
-// The archives of a backup folder: regular files matching "zuqquillet*.zip", by name. A folder
-// that does not exist has none.
+// The archives of a backup folder: regular files matching "zuqquillet*.zip", oldest first by the
+// moment in their names, then those whose names hold none. A folder that does not exist has none.
 QStringList listArchives(const QString& folder);
 
 // Archives the data files of programFolder into a new zip in backupFolder and returns the file

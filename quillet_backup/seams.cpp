@@ -34,7 +34,9 @@ QString chooseFolder(QWidget* parent, const QString& prompt, const QString& star
 {
     if (folderChooser())
         return folderChooser()(parent, prompt, start);
-    return QFileDialog::getExistingDirectory(parent, prompt, start, QFileDialog::ShowDirsOnly);
+    // Qt's own chooser: a desktop's native one speaks the system language, not Chinese.
+    return QFileDialog::getExistingDirectory(parent, prompt, start,
+                                             QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
 }
 
 void setClock(Clock c)

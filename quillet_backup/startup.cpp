@@ -1,5 +1,6 @@
 #include "quillet_backup/startup.h"
 
+#include "platform/chinese.h"
 #include "platform/datafolder.h"
 #include "platform/desktop.h"
 #include "platform/instanceguard.h"
@@ -55,11 +56,16 @@ void finishInterruptedRestore(Tmain& main)
     }
 }
 
+BackupApplication::BackupApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(names::kBackupProgram);
+    chinese::install(*this);
+    applyLook();
+}
+
 int runBackupTool(int& argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(names::kBackupProgram);
-    applyLook();
+    BackupApplication app(argc, argv);
     desktop::identify(names::kBackupProgram);
     // Bare data file names and settings files resolve in the data folder.
     const QString error = datafolder::enter();

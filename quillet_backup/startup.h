@@ -1,8 +1,18 @@
 #pragma once
 
+#include <QApplication>
+
 namespace backup {
 
 class Tmain;
+
+// The backup tool's application: its name, Qt's own texts in Chinese and the tool's look, set
+// before any window exists.
+class BackupApplication : public QApplication {
+    Q_OBJECT
+public:
+    BackupApplication(int& argc, char** argv);
+};
 
 // The whole program: application, look, main window and settings dialog, message loop.
 int runBackupTool(int& argc, char** argv);

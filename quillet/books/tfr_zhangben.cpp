@@ -16,6 +16,7 @@
 #include "quillet/shell/forms.h"
 #include "quillet/shell/messages.h"
 #include "quillet/shell/tmain.h"
+#include "quillet/widgets/elidedlabel.h"
 #include "quillet/widgets/framechrome.h"
 
 #include <QAbstractButton>
@@ -211,7 +212,7 @@ QWidget* TFr_zhangben::buildToolbar()
 
     auto* caption = new QLabel(QStringLiteral("当前账本: "), bar);
     row->addWidget(caption);
-    bookName_ = new QLabel(bar);
+    bookName_ = new ElidedLabel(bar);
     bookName_->setObjectName(QStringLiteral("lblZhangben"));
     QFont bold = bookName_->font();
     bold.setBold(true);
@@ -377,7 +378,7 @@ void TFr_zhangben::bindData(TDataModule2* data)
     Query_zhangben = new StandingQuery(QStringLiteral("Query_zhangben"), TDataModule2::conn_qx_m,
                                        QStringLiteral("select * from qx_aa where a6 = ? order by aid desc"),
                                        QStringLiteral("qx_aa"), QStringLiteral("aid"), this);
-    connect(Query_zhangben, &StandingQuery::changed, this, [this] { bookName_->setText(currentBookName()); });
+    connect(Query_zhangben, &StandingQuery::changed, this, [this] { bookName_->setFullText(currentBookName()); });
 
     const QVector<SumQuery*> sums = data_->sumQueries();
     for (int i = 0; i < 6 && i < sums.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QLabel>
 
+class ElidedLabel;
 class QComboBox;
 class QPushButton;
 class QTableView;
@@ -101,7 +102,7 @@ private:
     TDataModule2* data_ = nullptr;
     QueryModel* model_ = nullptr;
     QTableView* grid_ = nullptr;
-    QLabel* bookName_ = nullptr;
+    ElidedLabel* bookName_ = nullptr;
     QWidget* sucha_ = nullptr;
     QComboBox* category_ = nullptr;
     QComboBox* summary_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "quillet/shell/tmain.h"
 #include "quillet/shell/webpage.h"
+#include "quillet/widgets/inlinepage.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
@@ -33,9 +34,10 @@ WebBox::WebBox(const QString& name, const QString& title, const QSize& client, i
 
 QString WebBox::offlineHtml()
 {
-    return QStringLiteral("<html><body scroll=\"no\" style=\"font-size:12px; color:#999; padding:20px 0 0 0; "
-                          "text-align:center; background-color:#E3EEFD;\"><p style=\"font-size:12px;\">&nbsp;</p>"
-                          "<p align=\"center\">读取盒子内容失败，网络已断开</p></body></html>");
+    return QStringLiteral(
+        "<html><body scroll=\"no\" style=\"font-size:12px; color:#999; padding:20px 0 0 0; "
+        "text-align:center; background-color:#E3EEFD;\"><p align=\"center\">读取盒子内容失败，网络已断开</p>"
+        "</body></html>");
 }
 
 void WebBox::FormCreate()
@@ -57,7 +59,7 @@ void WebBox::showDocument(const QByteArray& html)
 void WebBox::showOffline()
 {
     WebBrowser1->setProperty("pageUrl", QUrl(QStringLiteral("about:blank")));
-    WebBrowser1->setHtml(offlineHtml());
+    showInlinePage(WebBrowser1, offlineHtml(), QMargins(0, 20, 0, 0));
 }
 
 bool WebBox::eventFilter(QObject* watched, QEvent* event)

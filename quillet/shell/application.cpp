@@ -1,5 +1,6 @@
 #include "quillet/shell/application.h"
 
+#include "platform/chinese.h"
 #include "platform/names.h"
 #include "platform/returnkey.h"
 #include "quillet/data/errors.h"
@@ -20,13 +21,14 @@ void show(const std::exception_ptr& error)
     }
 }
 
-}  // namespace errorreport
+} // namespace errorreport
 
 QuilletApplication::QuilletApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(names::kQuilletProgram);
     setApplicationVersion(QStringLiteral("1.6"));
     returnkey::pressFocusedButtons(this);
+    chinese::install(*this);
 }
 
 bool QuilletApplication::notify(QObject* receiver, QEvent* event)

@@ -14,6 +14,7 @@
 #include "quillet/shell/navigationbar.h"
 #include "quillet/shell/tmain.h"
 #include "quillet/shell/webpage.h"
+#include "quillet/widgets/inlinepage.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -120,11 +121,15 @@ void TFr_wel::buildBottomArea()
     auto* bottom = bottom_ = new QWidget(this);
     bottom->setObjectName(QStringLiteral("welcomeBottom"));
     bottom->setGeometry(0, 238, 1600, 355);
+    // Along the right side, behind everything else; placed when the frame is sized.
+    decoration_ = picture(bottom, QStringLiteral("bottomDecoration"), QStringLiteral("bottom_decor"), QSize(300, 330));
 
     // Shortcut box.
     bsSkinGroupBox2 = new QGroupBox(QStringLiteral("功能导览"), bottom);
     bsSkinGroupBox2->setObjectName(QStringLiteral("bsSkinGroupBox2"));
     bsSkinGroupBox2->setGeometry(24, 88, 313, 175);
+    picture(bsSkinGroupBox2, QStringLiteral("guideBackground"), QStringLiteral("guide_background"), QSize(309, 151))
+        ->move(2, 22);
     const struct {
         QToolButton** button;
         const char* name;
@@ -252,7 +257,7 @@ void TFr_wel::showOfflineNews()
 {
     placeNewsBrowser();
     WebBrowser1->setProperty("pageUrl", QUrl(QStringLiteral("about:blank")));
-    WebBrowser1->setHtml(offlineHtml());
+    showInlinePage(WebBrowser1, offlineHtml(), QMargins(12, 20, 0, 0));
 }
 
 void TFr_wel::Image2Click()
@@ -313,6 +318,7 @@ void TFr_wel::resizeEvent(QResizeEvent* event)
     // The banner spans the frame with the logo at its right; the rest keeps its place.
     banner_->setGeometry(0, 0, width(), 238);
     bottom_->setGeometry(0, 238, width(), 355);
+    decoration_->move(width() - decoration_->width() - 8, bottom_->height() - decoration_->height());
     Image2->move(qMax(560, width() - 172 - 24), 20);
 }
 

@@ -70,6 +70,7 @@ private:
 
     QWidget* banner_ = nullptr;
     QWidget* bottom_ = nullptr;
+    QLabel* decoration_ = nullptr;
     TDataModule2* data_ = nullptr;
     WebPage* news_ = nullptr;
 };

@@ -37,7 +37,6 @@
 #include <QShowEvent>
 #include <QSqlDatabase>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
@@ -86,11 +85,8 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Corvane永久免费Quillmate  V1.6"));
     setWindowIcon(appearance::icon(QStringLiteral("ledger")));
-    const QSize clientSize(972, 626);
-    if (QScreen* s = screen())
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, clientSize, s->availableGeometry()));
-    else
-        resize(clientSize);
+    resize(972, 626);
+    placeOnScreen();
 
     auto* body = new QWidget(this);
     body->setObjectName(QStringLiteral("mainBody"));
@@ -130,6 +126,20 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     connect(Timer1, &QTimer::timeout, this, &Tmain::Timer1Timer);
 
     FormCreate();
+}
+
+void Tmain::placeOnScreen()
+{
+    QScreen* s = screen();
+    if (!s)
+        return;
+    // Centred within the area free of panels. Where the window is larger than that area (a high
+    // display scale on a small screen), its title bar and left edge stay on the screen.
+    const QRect area = s->availableGeometry();
+    const QSize outer = frameGeometry().size();
+    const int x = area.x() + std::max(0, (area.width() - outer.width()) / 2);
+    const int y = area.y() + std::max(0, (area.height() - outer.height()) / 2);
+    move(x, y); // the frame's position, title bar included
 }
 
 void Tmain::buildNavigationBar()

@@ -97,6 +97,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void placeOnScreen();
     void buildNavigationBar();
     void buildStatusBar();
     void remindToBackUp();

@@ -1,6 +1,7 @@
 #include "quillet/widgets/datepicker.h"
 
 #include <QCalendarWidget>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -13,7 +14,13 @@ DatePicker::DatePicker(Qt::DayOfWeek firstDayOfWeek, QWidget* parent) : QDateEdi
     setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     lineEdit()->setReadOnly(true);
     calendarWidget()->setFirstDayOfWeek(firstDayOfWeek);
-    calendarWidget()->setMinimumSize(200, 150);
+    // The drop-down takes the calendar's size: room for the month bar, the day names and six
+    // weeks (a month can touch six), each row as tall as its text needs.
+    QCalendarWidget* calendar = calendarWidget();
+    const QFontMetrics fm(calendar->font());
+    const int row = fm.height() + 5;
+    const int column = fm.horizontalAdvance(QStringLiteral("周三")) + 10;
+    calendar->setMinimumSize(std::max(220, 7 * column + 4), row + 4 + 7 * row + 4);
     calendarWidget()->setGridVisible(false);
 }
 

@@ -48,6 +48,54 @@ private Q_SLOTS:
             << QByteArray("[set_dir]\r\nmldir = \"a\"=b;c \r\n") << QStringLiteral("\"a\"=b;c");
         QTest::newRow("other sections first")
             << QByteArray("[x]\nmldir=no\n[SET_DIR]\nMLDIR=yes\n") << QStringLiteral("yes");
+        QTest::newRow("quoted to keep its blanks")
+            << QByteArray("[set_dir]\nmldir = \" /a b \" \n") << QStringLiteral(" /a b ");
+    }
+
+    void iniWrittenValuesReadBackExactly_data()
+    {
+        QTest::addColumn<QString>("value");
+        const QStringList values{QStringLiteral("/home/u/备份 "),
+                                 QStringLiteral("  /home/u/备份"),
+                                 QStringLiteral(" both "),
+                                 QStringLiteral("\t tab\t"),
+                                 QStringLiteral("\"quoted\""),
+                                 QStringLiteral("\""),
+                                 QStringLiteral("\"\""),
+                                 QStringLiteral("\"open"),
+                                 QStringLiteral("close\""),
+                                 QStringLiteral("C:\\dir\\"),
+                                 QStringLiteral(";not a comment"),
+                                 QStringLiteral("#not a comment"),
+                                 QStringLiteral("[not a section]"),
+                                 QStringLiteral("a=b"),
+                                 QStringLiteral("中文 值"),
+                                 QString()};
+        for (const QString& v : values)
+            QTest::newRow(qPrintable(QLatin1Char('<') + v + QLatin1Char('>'))) << v;
+    }
+
+    void iniWrittenValuesReadBackExactly()
+    {
+        QFETCH(QString, value);
+        TempProgramFolder folder;
+        const QString file = QStringLiteral("v.ini");
+        ini::write(file, QStringLiteral("set_dir"), QStringLiteral("mldir"), value);
+        ini::write(file, QStringLiteral("set_dir"), QStringLiteral("next"), QStringLiteral("1"));
+        QCOMPARE(ini::read(file, QStringLiteral("set_dir"), QStringLiteral("mldir")), value);
+        QCOMPARE(ini::read(file, QStringLiteral("set_dir"), QStringLiteral("next")), QStringLiteral("1"));
+        // Written again over itself, it stays the same.
+        ini::write(file, QStringLiteral("set_dir"), QStringLiteral("mldir"), value);
+        QCOMPARE(ini::read(file, QStringLiteral("set_dir"), QStringLiteral("mldir")), value);
+    }
+
+    void iniRefusesALineBreak()
+    {
+        TempProgramFolder folder;
+        folder.writeFile(QStringLiteral("v.ini"), "[set_dir]\nmldir=/old\n");
+        QVERIFY_THROWS_EXCEPTION(ini::WriteError, ini::write(QStringLiteral("v.ini"), QStringLiteral("set_dir"),
+                                                             QStringLiteral("mldir"), QStringLiteral("/a\n[x]")));
+        QCOMPARE(folder.readFile(QStringLiteral("v.ini")), QByteArray("[set_dir]\nmldir=/old\n"));
     }
 
     void iniHandWrittenValuesReadBackExactly()

@@ -11,6 +11,7 @@
 #include "quillet/info/ttobrisk.h"
 #include "quillet/shell/tmain.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 
 #include <memory>
@@ -290,6 +292,11 @@ void TestInfo::webBoxOffline()
     WebBox* box = webBox(which);
     QTRY_COMPARE_WITH_TIMEOUT(box->WebBrowser1->toPlainText().trimmed(), kOffline, 10000);
     QVERIFY(s.log.texts().isEmpty());
+    // No empty paragraph before the text; it stands 20 pixels from the top, centred.
+    QTextDocument* page = box->WebBrowser1->document();
+    QCOMPARE(page->firstBlock().text(), kOffline);
+    QCOMPARE(page->documentLayout()->blockBoundingRect(page->firstBlock()).top(), 20.0);
+    QVERIFY(page->firstBlock().blockFormat().alignment() & Qt::AlignHCenter);
 }
 
 void TestInfo::webBoxPage_data()

@@ -3,6 +3,7 @@
 #include "localsite.h"
 #include "quilletsession.h"
 
+#include "platform/addresses.h"
 #include "platform/inifile.h"
 #include "platform/launcher.h"
 #include "quillet/books/tfr_zhangben.h"
@@ -16,13 +17,13 @@
 #include "quillet/reports/tfr_zhichu.h"
 #include "quillet/reports/tzongtongji.h"
 #include "quillet/security/tset_mima.h"
-#include "platform/addresses.h"
 #include "quillet/shell/navigationbar.h"
 #include "quillet/shell/tfr_wel.h"
 #include "quillet/shell/tmain.h"
 #include "quillet/shell/webpage.h"
 
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
@@ -33,6 +34,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
@@ -533,6 +535,10 @@ void TestMainWindow::newsOffline()
     QTextBrowser* news = mainWindow()->Fr_wel1->WebBrowser1;
     QTRY_COMPARE_WITH_TIMEOUT(news->toPlainText().trimmed(), kOffline, 10000);
     QCOMPARE(news->geometry(), QRect(-3, -2, 229, 229));
+    // The text alone, 20 pixels from the top and 12 from the left, as the page's style asks.
+    const QTextBlock first = news->document()->firstBlock();
+    QCOMPARE(first.text(), kOffline);
+    QCOMPARE(news->document()->documentLayout()->blockBoundingRect(first).topLeft(), QPointF(12, 20));
     if (systemSaysOffline)
         QVERIFY(site.requested.isEmpty());
     QVERIFY(neverStarted(s.folder, kUpdate));

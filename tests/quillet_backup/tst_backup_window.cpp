@@ -8,6 +8,7 @@
 #include "quillet_backup/archive.h"
 #include "quillet_backup/busyindicator.h"
 #include "quillet_backup/seams.h"
+#include "quillet_backup/startup.h"
 #include "quillet_backup/tfr_beifen.h"
 #include "quillet_backup/tfr_end.h"
 #include "quillet_backup/tfr_huifu.h"
@@ -18,7 +19,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -481,11 +484,21 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(tool.folder.file(names::kBackupSettings)));
     }
 
+    void settingsRoundTrip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Chinese and blanks") << QStringLiteral("新的 备份 文件夹");
+        QTest::newRow("ends in a blank") << QStringLiteral("备份 ");
+        QTest::newRow("ends in a quote and blanks") << QStringLiteral("备份 \"  ");
+        QTest::newRow("backslash, semicolon, hash") << QStringLiteral("a\\b;c #d");
+    }
+
     void settingsRoundTrip()
     {
+        QFETCH(QString, name);
         Tool tool(false);
         Tmain* main = tool.open();
-        const QString chosen = tool.folder.file(QStringLiteral("新的 备份 文件夹"));
+        const QString chosen = tool.folder.file(name);
         QString prompt;
         backup::setFolderChooser([&](QWidget*, const QString& p, const QString&) {
             prompt = p;
@@ -515,12 +528,74 @@ private Q_SLOTS:
         });
         click(main->Fr_wel1->bsSkinSpeedButton2);
 
-        // A new backup goes to the chosen folder.
+        // A new backup goes to the chosen folder, also after the tool was started again.
         QDir().mkpath(chosen);
+        tool.main.reset();
+        main = tool.open();
+        QCOMPARE(main->Fr_wel1->ed_mldir->text(), chosen);
         tool.noWaiting();
         click(main->Fr_wel1->bsSkinButton1);
         QTRY_VERIFY(onEndPanel(main, main->Fr_end1->pl_ok_beifen));
+        QCOMPARE(main->Fr_end1->lb_folder->text(), chosen);
         QCOMPARE(backup::listArchives(chosen).size(), 1);
+    }
+
+    void folderChooserSpeaksChinese()
+    {
+        QVERIFY2(QLocale::system().language() != QLocale::Chinese, "run with a non-Chinese system language");
+        Tool tool(false);
+        Tmain* main = tool.open();
+        QStringList seen;
+        whileDialogOpen(main, [&seen](backup::Tsetbackup* dialog) {
+            QTimer::singleShot(0, dialog, [&seen] {
+                auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                QVERIFY(chooser);
+                auto* box = chooser->findChild<QDialogButtonBox*>();
+                QVERIFY(box);
+                seen << chooser->windowTitle();
+                for (QAbstractButton* b : box->buttons())
+                    seen << b->text();
+                for (QLabel* l : chooser->findChildren<QLabel*>())
+                    seen << l->text();
+                chooser->reject();
+            });
+            click(dialog->bsSkinSpeedButton1);
+            click(dialog->bsSkinButton2);
+        });
+        click(main->Fr_wel1->bsSkinSpeedButton2);
+        QVERIFY2(seen.contains(QStringLiteral("请选择目录")), qPrintable(seen.join(QLatin1Char('|'))));
+        QVERIFY2(seen.contains(QStringLiteral("取消")), qPrintable(seen.join(QLatin1Char('|'))));
+        QVERIFY2(seen.contains(QStringLiteral("选择(&C)")), qPrintable(seen.join(QLatin1Char('|'))));
+        // Nothing of Qt's own in English.
+        for (const QString& text : seen) {
+            for (const char* english : {"Cancel", "Choose", "Look in", "Directory", "Files of type"})
+                QVERIFY2(!text.contains(QLatin1String(english)), qPrintable(text));
+        }
+    }
+
+    void restoreListIsInTimeOrder()
+    {
+        Tool tool;
+        const QStringList ordered{
+            QStringLiteral("zuqquillet 2025-01-02 0_00_00.zip"),
+            QStringLiteral("zuqquillet 2026-12-11 23_00_00.zip"),
+            QStringLiteral("zuqquillet 2026-12-12 9_52_06.zip"),
+            QStringLiteral("zuqquillet 2026-12-12 9_52_06 (2).zip"),
+            QStringLiteral("zuqquillet 2026-12-12 9_52_06 (10).zip"),
+            QStringLiteral("zuqquillet 2026-12-12 10_52_18.zip"),
+            // Names that hold no moment come last.
+            QStringLiteral("zuqquillet 2026-13-40 9_00_00.zip"),
+            QStringLiteral("zuqquillet copy.zip"),
+        };
+        // Written in an order unlike the wanted one.
+        for (int i = int(ordered.size()) - 1; i >= 0; i -= 2)
+            fixture::writeFile(tool.archive(ordered[i]), "x");
+        for (int i = int(ordered.size()) - 2; i >= 0; i -= 2)
+            fixture::writeFile(tool.archive(ordered[i]), "x");
+        Tmain* main = tool.open();
+        click(main->Fr_wel1->bsSkinButton2);
+        QCOMPARE(main->currentPage(), main->Fr_huifu1);
+        QCOMPARE(listed(main->Fr_huifu1->bsSkinListBox1), ordered);
     }
 
     void confirmingUntouchedWritesDefaults()
@@ -641,5 +716,12 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestBackupWindow)
+// The tool's own application object: its look and Qt's texts in Chinese, as the program has them.
+int main(int argc, char** argv)
+{
+    backup::BackupApplication app(argc, argv);
+    TestBackupWindow tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_backup_window.moc"
