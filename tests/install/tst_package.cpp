@@ -52,8 +52,9 @@ private Q_SLOTS:
         const QString depends = QString::fromUtf8(
             tool(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb_, QStringLiteral("Depends")}));
         // Computed from the executables' libraries, plus the plugins and fonts loaded at run time.
-        for (const char* needed : {"libqt6widgets6", "libqt6sql6 ", "libzip4", "libsodium23", "libsqlite3-0",
-                                   "libqt6sql6-sqlite", "qt6-qpa-plugins", "fonts-wqy-microhei"})
+        for (const char* needed :
+             {"libqt6widgets6", "libqt6sql6 ", "libzip4", "libsodium23", "libsqlite3-0", "libqt6sql6-sqlite",
+              "qt6-qpa-plugins", "fonts-wqy-microhei", "qt6-translations-l10n"})
             QVERIFY2(depends.contains(QLatin1String(needed)), qPrintable(depends));
         QVERIFY2(!depends.contains(QLatin1String("-dev")), qPrintable(depends));
     }
