@@ -293,10 +293,13 @@ void TestInfo::webBoxOffline()
     QTRY_COMPARE_WITH_TIMEOUT(box->WebBrowser1->toPlainText().trimmed(), kOffline, 10000);
     QVERIFY(s.log.texts().isEmpty());
     // No empty paragraph before the text; it stands 20 pixels from the top, centred.
+    box->show();
+    QVERIFY(QTest::qWaitForWindowExposed(box));
     QTextDocument* page = box->WebBrowser1->document();
     QCOMPARE(page->firstBlock().text(), kOffline);
     QCOMPARE(page->documentLayout()->blockBoundingRect(page->firstBlock()).top(), 20.0);
     QVERIFY(page->firstBlock().blockFormat().alignment() & Qt::AlignHCenter);
+    box->close();
 }
 
 void TestInfo::webBoxPage_data()

@@ -569,7 +569,8 @@ private Q_SLOTS:
         fixture::writeFile(dir.filePath(QStringLiteral(".zuqquillet-abc.part")), "x");
         QVERIFY(dir.mkdir(QStringLiteral("zuqquillet folder.zip")));
         QVERIFY(QFile::link(dir.filePath(a), dir.filePath(QStringLiteral("zuqquillet link.zip"))));
-        QCOMPARE(backup::listArchives(f.backups), QStringList({a, b}));
+        // In time order: nine o'clock before ten, though "1" sorts before "9" as text.
+        QCOMPARE(backup::listArchives(f.backups), QStringList({b, a}));
         QCOMPARE(backup::listArchives(dir.filePath(QStringLiteral("gone"))), QStringList());
         QCOMPARE(backup::listArchives(QString()), QStringList());
     }
