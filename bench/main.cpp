@@ -2,17 +2,18 @@
 // work done through the plain SQLite C API (or, for archives, the standard zip tools).
 #include "generator.h"
 
+#include "benchops.h"
 #include "platform/closechannel.h"
 #include "platform/names.h"
+#include "printbench.h"
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/data/datamodule2.h"
 #include "quillet/data/standingquery.h"
+#include "quillet/reports/tzongtongji.h"
 #include "quillet/shell/application.h"
 #include "quillet/shell/forms.h"
 #include "quillet/shell/messages.h"
-#include "quillet/reports/tzongtongji.h"
 #include "quillet/shell/tmain.h"
-#include "benchops.h"
 #include "timing.h"
 
 #include <QComboBox>
@@ -139,7 +140,7 @@ qint64 measureMemory(const QString& folder, const QString& buildDir, int records
     return last;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -155,8 +156,12 @@ int main(int argc, char** argv)
         return true;
     });
 
-    QList<int> sizes = {10000, 100000, 1000000};
     const QStringList args = app.arguments();
+    if (args.size() == 3 &&
+        (args[1] == QLatin1String("--print-child") || args[1] == QLatin1String("--print-floor-child")))
+        return printbench::child(args[2], args[1] == QLatin1String("--print-floor-child"));
+    QList<int> sizes = {10000, 100000, 1000000};
+    const bool printOnly = args.contains(QLatin1String("--print-only"));
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--sizes") && i + 1 < args.size()) {
             sizes.clear();
@@ -186,8 +191,10 @@ int main(int argc, char** argv)
         const char* ledgerSql = "select * from qx_ab where b14 = ? order by bid desc";
         auto plainTotals = [&] {
             for (const char* c : {"b5", "b6", "b7", "b8", "b9", "b10"})
-                readAll(mainDb, qPrintable(QStringLiteral("select sum(%1) as tt1 from qx_ab where b14 = ?").arg(QLatin1String(c))),
-                        {QStringLiteral("1")});
+                readAll(
+                    mainDb,
+                    qPrintable(QStringLiteral("select sum(%1) as tt1 from qx_ab where b14 = ?").arg(QLatin1String(c))),
+                    {QStringLiteral("1")});
         };
         auto plainStartup = [&] {
             sqlite3* m = openPlain(QDir(folder).filePath(names::kMainFile));
@@ -201,8 +208,10 @@ int main(int argc, char** argv)
             readAll(m, "select * from qx_aa where a6 = '1' order by aid desc");
             readAll(m, ledgerSql, {QStringLiteral("1")});
             for (const char* c : {"b5", "b6", "b7", "b8", "b9", "b10"})
-                readAll(m, qPrintable(QStringLiteral("select sum(%1) as tt1 from qx_ab where b14 = ?").arg(QLatin1String(c))),
-                        {QStringLiteral("1")});
+                readAll(
+                    m,
+                    qPrintable(QStringLiteral("select sum(%1) as tt1 from qx_ab where b14 = ?").arg(QLatin1String(c))),
+                    {QStringLiteral("1")});
             sqlite3_close(m);
             sqlite3_close(f);
             sqlite3_close(u);
@@ -216,11 +225,19 @@ int main(int argc, char** argv)
                 waitUntil([&] { return forms().DataModule2->Query_qx_ab->rowCount() == records; });
             },
             records >= 1000000 ? 3 : 5, [] { destroyForms(); });
-        report(records, QStringLiteral("start-up, book loaded"), startup, medianMs(plainStartup, 5), QStringLiteral("SQLite"));
+        report(records, QStringLiteral("start-up, book loaded"), startup, medianMs(plainStartup, 5),
+               QStringLiteral("SQLite"));
 
         TFr_zhangben* ledger = forms().main->Fr_zhangben1;
         ledger->showLedger();
         QCoreApplication::processEvents();
+        if (printOnly) {
+            printbench::run(records, folder, reps, report);
+            destroyForms();
+            sqlite3_close(mainDb);
+            sqlite3_close(pickDb);
+            continue;
+        }
         report(records, QStringLiteral("ledger reload"), medianMs([&] { ledger->reloadLedger(); }, reps),
                medianMs([&] { readAll(mainDb, ledgerSql, {QStringLiteral("1")}); }, reps), QStringLiteral("SQLite"));
         report(records, QStringLiteral("book-total refresh"), medianMs([&] { ledger->refreshTotals(); }, reps),
@@ -238,36 +255,43 @@ int main(int argc, char** argv)
                    reps),
                medianMs(
                    [&] {
-                       readAll(mainDb,
-                               "select * from qx_ab where instr(b3, ?) > 0 and b14 = ? order by bid desc",
+                       readAll(mainDb, "select * from qx_ab where instr(b3, ?) > 0 and b14 = ? order by bid desc",
                                {needle, QStringLiteral("1")});
                    },
                    reps),
                QStringLiteral("SQLite"));
         ledger->bsSkinButton2Click();
 
-        const int amountColumn = 5;  // 收入总额
+        const int amountColumn = 5; // 收入总额
         report(records, QStringLiteral("title-click sort (amount)"),
                medianMs([&] { ledger->bsSkinDBGrid1TitleClick(amountColumn); }, reps),
-               medianMs([&] { readAll(mainDb, "select * from qx_ab where b14 = ? order by cast(b5 as real)", {QStringLiteral("1")}); },
-                        reps),
+               medianMs(
+                   [&] {
+                       readAll(mainDb, "select * from qx_ab where b14 = ? order by cast(b5 as real)",
+                               {QStringLiteral("1")});
+                   },
+                   reps),
                QStringLiteral("SQLite ORDER BY"));
-        report(records, QStringLiteral("title-click sort (summary)"),
-               medianMs([&] { ledger->bsSkinDBGrid1TitleClick(3); }, reps),
-               medianMs([&] { readAll(mainDb, "select * from qx_ab where b14 = ? order by b3", {QStringLiteral("1")}); }, reps),
-               QStringLiteral("SQLite ORDER BY"));
+        report(
+            records, QStringLiteral("title-click sort (summary)"),
+            medianMs([&] { ledger->bsSkinDBGrid1TitleClick(3); }, reps),
+            medianMs([&] { readAll(mainDb, "select * from qx_ab where b14 = ? order by b3", {QStringLiteral("1")}); },
+                     reps),
+            QStringLiteral("SQLite ORDER BY"));
 
         report(records, QStringLiteral("overall statistics"), medianMs([&] { forms().zongtongji->FormShow(); }, reps),
                medianMs(
                    [&] {
                        readAll(mainDb, "select COUNT(*) as zhangbenshu from qx_aa");
                        for (const char* c : {"b5", "b6", "b7", "b8", "b9", "b10"})
-                           readAll(mainDb, qPrintable(QStringLiteral("select sum(%1) from qx_ab").arg(QLatin1String(c))));
+                           readAll(mainDb,
+                                   qPrintable(QStringLiteral("select sum(%1) from qx_ab").arg(QLatin1String(c))));
                    },
                    reps),
                QStringLiteral("SQLite"));
 
         benchops::run(records, folder, reps, mainDb, pickDb, report);
+        printbench::run(records, folder, reps, report);
 
         destroyForms();
         sqlite3_close(mainDb);

@@ -9,7 +9,7 @@ namespace programfiles {
 // Beside the executable in a build tree (it has print/ there); <prefix>/share/quillmate for an
 // installation in <prefix>/bin.
 QString folder();
-// Absolute path of a file among the program files, such as "print/ab.html".
+// Absolute path of a file among the program files, such as "print/ab.json".
 QString file(const QString& name);
 // Absolute path of a program installed with this one.
 QString program(const QString& name);

@@ -690,13 +690,12 @@ void TFr_zhangben::bsSkinSpeedButton9Click()
         messages::information(emptyListMessage());
         return;
     }
-    report::Report r(QStringLiteral("print/ab.html"));
+    report::Report r(QStringLiteral("print/ab.json"));
     r.setParameter(QStringLiteral("zbm"), currentBookName() + QStringLiteral(" 的明细收支记录"));
     static const char* const params[6] = {"shouru", "yishou", "yingshou", "zhichu", "yifu", "yingfu"};
     for (int i = 0; i < 6; ++i)
         r.setParameter(QString::fromLatin1(params[i]), totals_[i]->text());
-    r.setRows(*data_->Query_qx_ab);
-    r.execute();
+    r.execute(*data_->Query_qx_ab);
 }
 
 void TFr_zhangben::bsSkinSpeedButton8Click()

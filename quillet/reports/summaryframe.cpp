@@ -253,8 +253,7 @@ void SummaryFrame::bsSkinSpeedButton9Click()
     r.setParameter(QStringLiteral("zbm"), forms().main->Fr_zhangben1->currentBookName() + design_.titleSuffix);
     for (int i = 0; i < design_.totalParameters.size(); ++i)
         r.setParameter(design_.totalParameters[i], totals.value(i));
-    r.setRows(*shared);
-    r.execute();
+    r.execute(*shared);
 }
 
 void SummaryFrame::bsSkinSpeedButton8Click()

@@ -12,7 +12,7 @@ SummaryFrame::Design incomeDesign()
     d.amountFields = {QStringLiteral("b5"), QStringLiteral("b6"), QStringLiteral("b7")};
     d.amountTitles = {QStringLiteral("收入总额"), QStringLiteral("已收金额"), QStringLiteral("应收账款")};
     d.amountWidths = {65, 65, 63};
-    d.layout = QStringLiteral("print/sr.html");
+    d.layout = QStringLiteral("print/sr.json");
     d.titleSuffix = QStringLiteral(" 的收入汇总");
     d.totalParameters = {QStringLiteral("shouru"), QStringLiteral("yishou"), QStringLiteral("yingshou")};
     return d;

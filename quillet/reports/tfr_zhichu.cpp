@@ -12,7 +12,7 @@ SummaryFrame::Design expenseDesign()
     d.amountFields = {QStringLiteral("b8"), QStringLiteral("b9"), QStringLiteral("b10")};
     d.amountTitles = {QStringLiteral("支出总额"), QStringLiteral("已付金额"), QStringLiteral("应付账款")};
     d.amountWidths = {65, 65, 65};
-    d.layout = QStringLiteral("print/zc.html");
+    d.layout = QStringLiteral("print/zc.json");
     d.titleSuffix = QStringLiteral(" 的支出汇总");
     d.totalParameters = {QStringLiteral("zhichu"), QStringLiteral("yifu"), QStringLiteral("yingfu")};
     return d;

@@ -12,7 +12,6 @@
 #include "quillet/entries/tnew_shouru.h"
 #include "quillet/entries/tnew_zhichu.h"
 #include "quillet/info/thelp.h"
-#include "quillet/reports/report.h"
 #include "quillet/shell/application.h"
 #include "quillet/shell/tmain.h"
 
@@ -25,7 +24,6 @@
 #include <QSet>
 #include <QTableView>
 #include <QTest>
-#include <QTextDocument>
 
 #include <algorithm>
 
@@ -278,8 +276,6 @@ void TestLedger::emptyListRefusesRecordOperations()
     QFETCH(QString, action);
     QFETCH(bool, searchFirst);
     Ledger l;
-    int printed = 0;
-    report::setViewer([&printed](const QTextDocument&) { ++printed; });
     if (searchFirst) {
         add("1", kIncome, "2013-07-01", "工资", "X", {"1", "1", "0"});
         l.reload();
@@ -301,11 +297,9 @@ void TestLedger::emptyListRefusesRecordOperations()
     else
         l.click(action.toLatin1().constData());
     QTest::qWait(400);
-    report::setViewer({});
     QCOMPARE(l.s.log.texts(), QStringList{kEmpty});
     QCOMPARE(l.s.log.shown.first().kind, messages::Kind::Information);
-    QVERIFY(!opened);
-    QCOMPARE(printed, 0);
+    QVERIFY(!opened); // no print preview either
     QCOMPARE(QuilletSession::sql(TDataModule2::conn_qx_m, "select count(*) from qx_ab"), rows);
 }
 

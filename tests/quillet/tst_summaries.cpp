@@ -1,4 +1,5 @@
 // The income and expense summary frames: listing, sorting, refresh, printing, keyboard.
+#include "printedpdf.h"
 #include "quilletsession.h"
 
 #include "quillet/books/tfr_zhangben.h"
@@ -24,7 +25,6 @@
 #include <QSet>
 #include <QTableView>
 #include <QTest>
-#include <QTextDocument>
 
 namespace {
 
@@ -36,7 +36,7 @@ const QString kEmpty = QStringLiteral("此账本无收支记录,请先新增收�
 void installLayouts(const TempProgramFolder& folder)
 {
     QDir().mkpath(folder.file(QStringLiteral("print")));
-    for (const char* name : {"print/sr.html", "print/zc.html"}) {
+    for (const char* name : {"print/sr.json", "print/zc.json"}) {
         const QString from = QDir(TempProgramFolder::buildDir()).filePath(QString::fromLatin1(name));
         if (!QFile::copy(from, folder.file(QString::fromLatin1(name))))
             qFatal("cannot install %s", name);
@@ -44,7 +44,7 @@ void installLayouts(const TempProgramFolder& folder)
 }
 
 // One quillet with book 1 current, loaded as the main window loads it, and both summary frames.
-// Printing is captured instead of previewed.
+// Prints go through the preview into a PDF file that is read back.
 struct Summaries {
     QuilletSession s{installLayouts};
     Tmain* m = forms().main;
@@ -55,12 +55,21 @@ struct Summaries {
     {
         m->Fr_zhangben1->openCurrentBook();
         m->Fr_zhangben1->showLedger();
-        report::setViewer([this](const QTextDocument& doc) {
-            ++printed;
-            text = doc.toPlainText();
-        });
     }
-    ~Summaries() { report::setViewer({}); }
+    // 打 印 in a frame; what the preview exported, read back from the PDF, one text line per row.
+    void print(SummaryFrame* fr)
+    {
+        const QString file = s.folder.file(QStringLiteral("print%1.pdf").arg(printed + 1));
+        const PrintedPdf pdf = printToPdf([fr] { click(fr, "bsSkinSpeedButton9"); }, file);
+        if (!pdf.error.isEmpty())
+            return;
+        ++printed;
+        QStringList lines = pdf.text().split(QLatin1Char('\n'));
+        for (QString& line : lines)
+            line = line.trimmed();
+        lines.removeAll(QString());
+        text = lines.join(QLatin1Char('\n'));
+    }
 
     // The frame of a category: 收入 or 支出.
     SummaryFrame* frame(const QString& category) const
@@ -122,17 +131,7 @@ struct Summaries {
                                                                     "'1' else '0' end"));
         m->Fr_zhangben1->openCurrentBook();
     }
-    bool printedInOrder(const QStringList& texts) const
-    {
-        qsizetype at = -1;
-        for (const QString& t : texts) {
-            const qsizetype next = text.indexOf(t, at + 1);
-            if (next < 0)
-                return false;
-            at = next;
-        }
-        return true;
-    }
+    bool printedInOrder(const QStringList& texts) const { return PrintedPdf::inOrder(text, texts); }
 };
 
 QString add(const QString& book, const QString& category, const QString& summary, const QStringList& amounts,
@@ -475,7 +474,7 @@ void TestSummaries::printsTheFramesRowsTitleAndExactTotals()
     SummaryFrame* fr = t.frame(category);
     t.navigate(category);
     Summaries::clickTitle(fr, 3); // the grid's order does not matter to the print
-    Summaries::click(fr, "bsSkinSpeedButton9");
+    t.print(fr);
     QCOMPARE(t.printed, 1);
     QVERIFY(t.s.log.shown.isEmpty());
     QVERIFY2(t.text.startsWith(heading), qPrintable(t.text.left(80)));
@@ -513,7 +512,7 @@ void TestSummaries::printOfABookWithoutRecordsIsRefused()
     t.makeBook11Current();
     SummaryFrame* fr = t.frame(category);
     t.navigate(category);
-    Summaries::click(fr, "bsSkinSpeedButton9");
+    t.print(fr);
     QCOMPARE(t.printed, 0);
     QCOMPARE(t.s.log.shown.size(), 1);
     QCOMPARE(t.s.log.shown[0].kind, messages::Kind::Information);
@@ -527,7 +526,7 @@ void TestSummaries::printWithOnlyTheOtherCategoryPrintsNoRows()
     Summaries t;
     add("1", kExpense, "房租", {"80", "80", "0"});
     t.navigate(kIncome);
-    Summaries::click(t.frame(kIncome), "bsSkinSpeedButton9");
+    t.print(t.frame(kIncome));
     QCOMPARE(t.printed, 1);
     QVERIFY(t.s.log.shown.isEmpty());
     QVERIFY(t.text.startsWith(QStringLiteral("默认账本 的收入汇总")));
@@ -538,7 +537,7 @@ void TestSummaries::printWithOnlyTheOtherCategoryPrintsNoRows()
 
     // The same book's expense print lists its record.
     t.navigate(kExpense);
-    Summaries::click(t.frame(kExpense), "bsSkinSpeedButton9");
+    t.print(t.frame(kExpense));
     QCOMPARE(t.printed, 2);
     QVERIFY(t.text.contains(QStringLiteral("房租")));
     QVERIFY(t.text.contains(QStringLiteral("支出总计: 80")));
@@ -547,18 +546,18 @@ void TestSummaries::printWithOnlyTheOtherCategoryPrintsNoRows()
 void TestSummaries::printWithMissingLayoutIsReported()
 {
     Summaries t;
-    QVERIFY(QFile::remove(t.s.folder.file(QStringLiteral("print/zc.html"))));
+    QVERIFY(QFile::remove(t.s.folder.file(QStringLiteral("print/zc.json"))));
     add("1", kExpense, "房租", {"80", "80", "0"});
     t.navigate(kExpense);
     // The click goes through the application object, which reports what the handler throws.
-    Summaries::click(t.frame(kExpense), "bsSkinSpeedButton9");
+    t.print(t.frame(kExpense));
     QCOMPARE(t.printed, 0);
     QCOMPARE(t.s.log.shown.size(), 1);
     QCOMPARE(t.s.log.shown[0].kind, messages::Kind::Error);
-    QVERIFY2(t.s.log.shown[0].text.contains(QStringLiteral("print/zc.html")), qPrintable(t.s.log.shown[0].text));
+    QVERIFY2(t.s.log.shown[0].text.contains(QStringLiteral("print/zc.json")), qPrintable(t.s.log.shown[0].text));
     // The income layout is its own file and still prints.
     t.navigate(kIncome);
-    Summaries::click(t.frame(kIncome), "bsSkinSpeedButton9");
+    t.print(t.frame(kIncome));
     QCOMPARE(t.printed, 1);
 }
 
@@ -571,7 +570,7 @@ void TestSummaries::printWithAnAmountThatIsNotANumberChangesNothing()
     QuilletSession::sql(TDataModule2::conn_qx_m, QStringLiteral("update qx_ab set b5 = 'abc' where bid = ?"), {bad});
     t.m->Fr_zhangben1->reloadLedger();
     t.navigate(kIncome);
-    Summaries::click(t.frame(kIncome), "bsSkinSpeedButton9");
+    t.print(t.frame(kIncome));
     QCOMPARE(t.printed, 0);
     QCOMPARE(t.s.log.shown.size(), 1);
     QCOMPARE(t.s.log.shown[0].kind, messages::Kind::Error);
