@@ -10,15 +10,15 @@
 // QUILLET_PROBE_QUIT_WHEN=<file>: the program is asked to quit only once that file exists.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGenericPlugin>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QSet>
+#include <QSpinBox>
 #include <QTimer>
 
 namespace {
@@ -87,11 +87,13 @@ private:
                     box->done(QMessageBox::Ok);
                 return;
             }
-            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(w)) {
-                auto* view = preview->findChild<QPrintPreviewWidget*>();
-                if (!view || view->pageCount() == 0)
+            // The print preview, known by its name; its page number box goes up to the page count.
+            if (auto* preview = qobject_cast<QDialog*>(w);
+                preview && w->objectName() == QLatin1String("previewDialog")) {
+                auto* pages = preview->findChild<QSpinBox*>(QStringLiteral("pageNumber"));
+                if (!pages)
                     return;
-                write(QStringLiteral("preview pages=%1").arg(view->pageCount()));
+                write(QStringLiteral("preview pages=%1").arg(pages->maximum()));
                 preview->reject();
                 return;
             }
