@@ -19,7 +19,7 @@ packages=(build-essential cmake ninja-build pkg-config
 # Packing (dpkg-shlibdeps computes the dependencies).
 package_tools=(dpkg-dev file)
 # Testing: archives, PDF pages, real windows, desktop entry and metainfo checks, the package.
-test_tools=(zip unzip poppler-utils xvfb xdotool imagemagick desktop-file-utils appstream "${package_tools[@]}")
+test_tools=(sqlite3 zip unzip poppler-utils xvfb xdotool imagemagick desktop-file-utils appstream "${package_tools[@]}")
 case "$what" in
   test) packages+=("${test_tools[@]}") ;;
   package) packages+=("${package_tools[@]}") ;;

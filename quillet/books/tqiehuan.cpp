@@ -9,7 +9,7 @@
 #include "quillet/data/querymodel.h"
 #include "quillet/data/sqlite.h"
 #include "quillet/data/standingquery.h"
-#include "quillet/entries/writetransaction.h"
+#include "quillet/data/writetransaction.h"
 #include "quillet/shell/forms.h"
 #include "quillet/shell/messages.h"
 #include "quillet/shell/tmain.h"

@@ -6,11 +6,15 @@
 // The three data files in the data folder.
 namespace datafiles {
 
-QStringList fileNames();  // main, pick lists, details
+QStringList fileNames(); // main, pick lists, details
 
-// When none of the three exists, creates all three with their tables, the default book and the
-// password row. Otherwise every one must exist and be one of our databases; anything else
-// throws DataFileError naming the files, and nothing is created or changed.
+// "数据文件 <name> …" in Chinese for an engine failure on that file, the engine's text after it.
+QString describe(const QString& name, int code, const QString& detail);
+
+// Finishes a first start that a kill interrupted. When none of the three exists, creates all
+// three with their tables, the default book and the password row. Otherwise every one must exist and be one of our
+// databases (tables and columns), and a journal left by a crash is rolled back; anything else throws DataFileError
+// naming the files in Chinese, and nothing is created.
 void prepare(const QString& folder);
 
-}  // namespace datafiles
+} // namespace datafiles

@@ -18,9 +18,9 @@ TDataModule2::TDataModule2(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("DataModule2"));
     datafiles::prepare(datafolder::path());
-    openConnection(conn_qx_m, names::kMainFile);
-    openConnection(conn_qx_f, names::kPickFile);
-    openConnection(conn_qx_u, names::kDetailFile);
+    onFile(names::kMainFile, [this] { openConnection(conn_qx_m, names::kMainFile); });
+    onFile(names::kPickFile, [this] { openConnection(conn_qx_f, names::kPickFile); });
+    onFile(names::kDetailFile, [this] { openConnection(conn_qx_u, names::kDetailFile); });
 
     auto query = [this](const char* name, const QString& conn, const char* sql, const char* table = "",
                         const char* key = "") {
@@ -43,16 +43,28 @@ TDataModule2::TDataModule2(QObject* parent) : QObject(parent)
     Query_qx_ua = query("Query_qx_ua", conn_qx_u, "select * from qx_ua order by uaid desc", "qx_ua", "uaid");
     Query_qx_ub = query("Query_qx_ub", conn_qx_u, "select * from qx_ub", "qx_ub", "ub3");
 
-    Query_qx_aa->open();
     // Until the main window loads the current book nothing shows this query, so it starts with
     // the current book's (empty) selection instead of reading every record of every book.
     Query_qx_ab->setStatement(ledgerStatement(), {QString()});
-    Query_qx_ab->open();
-    Query_qx_a1->open();
-    Query_qx_a2->open();
-    check_data->open();
-    Query_qx_ua->open();
-    Query_qx_ub->open();
+    for (StandingQuery* q :
+         {Query_qx_aa, Query_qx_ab, Query_qx_a1, Query_qx_a2, check_data, Query_qx_ua, Query_qx_ub}) {
+        const QString file = q->connection() == conn_qx_m   ? names::kMainFile
+                             : q->connection() == conn_qx_f ? names::kPickFile
+                                                            : names::kDetailFile;
+        onFile(file, [q] { q->open(); });
+    }
+}
+
+void TDataModule2::onFile(const QString& file, const std::function<void()>& step)
+{
+    // A start that fails names the file in words, not only in the engine's English.
+    try {
+        step();
+    } catch (const DataFileError&) {
+        throw;
+    } catch (const DbError& e) {
+        throw DataFileError(datafiles::describe(file, e.code(), e.message()));
+    }
 }
 
 TDataModule2::~TDataModule2()
@@ -72,10 +84,19 @@ void TDataModule2::openConnection(const QString& name, const QString& file)
     db.setDatabaseName(file);  // bare name: resolved in the working folder, the data folder
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
-        throw DataFileError(QStringLiteral("数据文件 %1 无法打开: %2").arg(file, db.lastError().text()));
+        throw DbError(db.lastError().driverText(), db.lastError().nativeErrorCode().toInt());
     sqlite3* h = sqlite::handleOf(db);
-    sqlite::exec(h, QStringLiteral("pragma journal_mode = delete"));
-    sqlite::exec(h, QStringLiteral("pragma synchronous = full"));
+    QStringList schemas{QStringLiteral("main")};
+    if (file == names::kMainFile) {
+        // A rollback journal in each file and a super-journal across them make such a commit
+        // all-or-nothing even when the program is killed half-way.
+        sqlite::exec(h, QStringLiteral("attach database ? as %1").arg(pickSchema), {names::kPickFile});
+        schemas << pickSchema;
+    }
+    for (const QString& schema : schemas) {
+        sqlite::exec(h, QStringLiteral("pragma %1.journal_mode = delete").arg(schema));
+        sqlite::exec(h, QStringLiteral("pragma %1.synchronous = full").arg(schema));
+    }
     registerExactSum(h);
     if (file == names::kMainFile)
         sqlite::exec(h, QStringLiteral("create index if not exists qx_ab_b14 on qx_ab (b14)"));

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class StandingQuery;
 class SumQuery;
 
@@ -19,6 +21,9 @@ public:
     static inline const QString conn_qx_m = QStringLiteral("conn_qx_m");
     static inline const QString conn_qx_f = QStringLiteral("conn_qx_f");
     static inline const QString conn_qx_u = QStringLiteral("conn_qx_u");
+    // The pick-list file is also attached to conn_qx_m under this name, so that a record and its
+    // pick-list items are written in one transaction across both files.
+    static inline const QString pickSchema = QStringLiteral("pick");
 
     // The statement that lists the records of one book, newest first; the id is its one parameter.
     static QString ledgerStatement();
@@ -50,5 +55,6 @@ public:
     bool runSchemaUpgrade();
 
 private:
+    static void onFile(const QString& file, const std::function<void()>& step);
     void openConnection(const QString& name, const QString& file);
 };

@@ -17,7 +17,11 @@ private:
 // A database statement failed.
 class DbError : public QuilletError {
 public:
-    using QuilletError::QuilletError;
+    explicit DbError(const QString& message, int code = 0) : QuilletError(message), code_(code) {}
+    int code() const { return code_; } // the engine's result code, 0 when not from the engine
+
+private:
+    int code_;
 };
 
 // The data files are missing, partial or foreign; the program cannot start.

@@ -2,6 +2,7 @@
 
 #include "quillet/data/errors.h"
 #include "quillet/data/sqlite.h"
+#include "quillet/data/writetransaction.h"
 
 #include <QStringList>
 
@@ -84,8 +85,8 @@ void ensureColumnType(sqlite3* db, const QString& table, const QString& column, 
     }
 
     const QString temp = table + QStringLiteral("_upgrade");
-    sqlite::exec(db, QStringLiteral("savepoint column_upgrade"));
-    try {
+    WriteTransaction write(db);
+    {
         QString sequence;
         if (autoIncrement) {
             sqlite::Statement st(db, QStringLiteral("select seq from sqlite_sequence where name = ?"));
@@ -104,12 +105,8 @@ void ensureColumnType(sqlite3* db, const QString& table, const QString& column, 
             sqlite::exec(db, QStringLiteral("delete from sqlite_sequence where name = ?"), {table});
             sqlite::exec(db, QStringLiteral("insert into sqlite_sequence (name, seq) values (?, ?)"), {table, sequence});
         }
-        sqlite::exec(db, QStringLiteral("release column_upgrade"));
-    } catch (...) {
-        sqlite::exec(db, QStringLiteral("rollback to column_upgrade"));
-        sqlite::exec(db, QStringLiteral("release column_upgrade"));
-        throw;
     }
+    write.commit();
 }
 
 }  // namespace schemaupgrade

@@ -25,9 +25,10 @@ Statement::Statement(sqlite3* db, const QString& sql) : db_(db), sql_(sql)
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt_, nullptr) != SQLITE_OK) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        const int code = sqlite3_errcode(db);
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
-        throw DbError(message);
+        throw DbError(message, code);
     }
 }
 
@@ -46,7 +47,7 @@ void Statement::bind(int index, const QVariant& value)
         rc = sqlite3_bind_text16(stmt_, index, s.utf16(), int(s.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
     }
     if (rc != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)));
+        throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)), rc);
 }
 
 bool Statement::step()
@@ -59,7 +60,7 @@ bool Statement::step()
     done_ = true;
     if (rc == SQLITE_DONE)
         return false;
-    throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)));
+    throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)), rc);
 }
 
 int Statement::columnCount() const
@@ -95,10 +96,19 @@ qint64 Statement::int64(int i) const
 
 void exec(sqlite3* db, const QString& sql, const QVariantList& params)
 {
-    Statement st(db, sql);
-    for (int i = 0; i < params.size(); ++i)
-        st.bind(i + 1, params[i]);
-    while (st.step()) {
+    const bool wasAutocommit = sqlite3_get_autocommit(db) != 0;
+    try {
+        Statement st(db, sql);
+        for (int i = 0; i < params.size(); ++i)
+            st.bind(i + 1, params[i]);
+        while (st.step()) {
+        }
+    } catch (const DbError&) {
+        // A failed statement never leaves behind a transaction it opened itself: every later
+        // write would go into it and be lost when the program ends.
+        if (wasAutocommit && !sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+        throw;
     }
 }
 

@@ -5,8 +5,8 @@
 #include "quillet/data/errors.h"
 #include "quillet/data/sqlite.h"
 #include "quillet/data/standingquery.h"
+#include "quillet/data/writetransaction.h"
 #include "quillet/entries/tlist.h"
-#include "quillet/entries/writetransaction.h"
 #include "quillet/shell/application.h"
 #include "quillet/shell/forms.h"
 #include "quillet/shell/messages.h"
@@ -213,19 +213,18 @@ void EntryDialog::bsSkinButton1Click()
             toAmount(text);
     }
     TDataModule2* data = forms().DataModule2;
-    sqlite3* mainDb = sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false));
-    sqlite3* pickDb = sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_f, false));
+    sqlite3* db = sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false));
     {
-        // The record and its two pick-list items are written together or not at all, so a save
-        // that failed can simply be repeated. The lists commit first: should the record's own
-        // commit still fail, only two harmless extra list items remain.
-        WriteTransaction onMain(mainDb);
-        writeRecord(mainDb);
-        WriteTransaction onPick(pickDb);
-        sqlite::exec(pickDb, QStringLiteral("insert into a1 (z1)values (:a)"), {bsSkinEdit4->text()});
-        sqlite::exec(pickDb, QStringLiteral("insert into a2 (z1)values (:a)"), {bsSkinEdit5->text()});
-        onPick.commit();
-        onMain.commit();
+        // The record and its two pick-list items are one transaction across both files: a kill
+        // or a failure at any moment leaves all three or none, and a failed save can simply be
+        // repeated.
+        WriteTransaction write(db);
+        writeRecord(db);
+        sqlite::exec(db, QStringLiteral("insert into %1.a1 (z1)values (:a)").arg(TDataModule2::pickSchema),
+                     {bsSkinEdit4->text()});
+        sqlite::exec(db, QStringLiteral("insert into %1.a2 (z1)values (:a)").arg(TDataModule2::pickSchema),
+                     {bsSkinEdit5->text()});
+        write.commit();
     }
     // The record is filed: close before reloading, so an error while reloading cannot invite a
     // second save of the same record.

@@ -11,6 +11,7 @@
 #include "quillet/shell/application.h"
 #include "quillet/shell/forms.h"
 #include "quillet/shell/messages.h"
+#include "quillet/shell/savedriver.h"
 #include "quillet/shell/tmain.h"
 
 #include <QDebug>
@@ -60,6 +61,8 @@ int runQuillet(int& argc, char** argv)
     }
     // Tests make this copy busy (its event loop blocked) once it listens.
     QTimer::singleShot(0, [] { testpause::reach("QUILLET_TEST_BUSY"); });
+    if (savedriver::wanted())
+        savedriver::start();
     const int rc = QApplication::exec();
     destroyForms();
     return rc;

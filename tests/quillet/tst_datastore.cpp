@@ -11,10 +11,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QTest>
 
 #include <sqlite3.h>
+
+#include <signal.h>
+#include <unistd.h>
 
 using Conn = TDataModule2;
 
@@ -345,11 +349,192 @@ private Q_SLOTS:
         QuilletSession s([](const TempProgramFolder& f) {
             datafiles::prepare(f.path());
             onFile(f.file(QStringLiteral("zuq_qx_f.dll")),
-                   {QStringLiteral("drop table a2"), QStringLiteral("create table a2 (zid integer primary key autoincrement, other text)")});
+                   {QStringLiteral("drop table a2"),
+                    QStringLiteral("create table a2 (zid integer primary key autoincrement, z1 text(50))"),
+                    QStringLiteral("create table a2_upgrade (x)")});
             f.writeFile(QStringLiteral("check.ini"), "[data_set]\none=1\n");
         });
         QVERIFY_THROWS_EXCEPTION(DbError, s.data()->runSchemaUpgrade());
         QCOMPARE(ini::read(QStringLiteral("check.ini"), QStringLiteral("data_set"), QStringLiteral("one")), QStringLiteral("1"));
+    }
+
+    // A start that cannot use a file names it in Chinese, whatever the engine says in English.
+    void aFileThatCannotBeUsedIsNamedInChinese_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a folder in its place")
+            << "folder:zuq_qx_u.dll"
+            << "数据文件 zuq_qx_u.dll 无法打开：没有读写权限，或它不是普通文件。\n（unable to open database file）";
+        QTest::newRow("no permission")
+            << "chmod:zuq_qx_m.dll"
+            << "数据文件 zuq_qx_m.dll 无法打开：没有读写权限，或它不是普通文件。\n（unable to open database file）";
+        QTest::newRow("not a database") << "garbage:zuq_qx_f.dll"
+                                        << "数据文件 zuq_qx_f.dll 不是数据库文件。\n（file is not a database）";
+        QTest::newRow("corrupt page") << "page2:zuq_qx_m.dll"
+                                      << "数据文件 zuq_qx_m.dll 已损坏。\n（database disk image is malformed）";
+        QTest::newRow("wrong columns") << "columns:zuq_qx_m.dll"
+                                       << "数据文件 zuq_qx_m.dll 的数据表 qx_ab 缺少列: b5, b14。";
+        QTest::newRow("a table missing") << "table:zuq_qx_u.dll"
+                                         << "数据文件 zuq_qx_u.dll 缺少数据表 qx_ub。";
+    }
+
+    void aFileThatCannotBeUsedIsNamedInChinese()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, message);
+        TempProgramFolder folder;
+        datafiles::prepare(folder.path());
+        const QString how = damage.section(QLatin1Char(':'), 0, 0);
+        const QString path = folder.file(damage.section(QLatin1Char(':'), 1));
+        if (how == QLatin1String("folder")) {
+            QFile::remove(path);
+            QDir().mkdir(path);
+        } else if (how == QLatin1String("chmod")) {
+            if (::geteuid() == 0)
+                QSKIP("root reads every file");
+            QFile::setPermissions(path, QFileDevice::Permissions());
+        } else if (how == QLatin1String("garbage")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray("not a database at all\n").repeated(400));
+        } else if (how == QLatin1String("page2")) {
+            // The second page holds the first table of the file; a bad sector makes it noise.
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(4096));
+            f.write(QByteArray(4096, '\x5a'));
+        } else if (how == QLatin1String("columns")) {
+            onFile(path,
+                   {QStringLiteral("drop table qx_ab"),
+                    QStringLiteral(
+                        "create table qx_ab (bid integer primary key autoincrement, b1 nvarchar(10), "
+                        "b2 nvarchar(10), b3 nvarchar(160), b4 nvarchar(160), b6 nvarchar(25), "
+                        "b7 nvarchar(25), b8 nvarchar(25), b9 nvarchar(25), b10 nvarchar(25), book nvarchar(20))")});
+        } else {
+            onFile(path, {QStringLiteral("drop table qx_ub")});
+        }
+        MessageLog log;
+        try {
+            createForms();
+            destroyForms();
+            QFAIL("quillet started on a file it cannot use");
+        } catch (const DataFileError& e) {
+            QCOMPARE(e.message(), message);
+        }
+        QVERIFY(forms().main == nullptr);
+    }
+
+    // A transaction cut off by a kill leaves a journal; the next start rolls it back (as the
+    // engine intends), instead of failing at that start and every later one.
+    void aJournalLeftByAKillIsRolledBackAtTheNextStart()
+    {
+        TempProgramFolder folder;
+        datafiles::prepare(folder.path());
+        const QString held = folder.file(QStringLiteral("held"));
+        QProcess writer;
+        writer.start(QStringLiteral("sqlite3"), {folder.file(QStringLiteral("zuq_qx_m.dll"))});
+        QVERIFY2(writer.waitForStarted(), "the sqlite3 shell is needed");
+        // A tiny cache makes the engine write changed pages into the file before the commit.
+        writer.write(QStringLiteral("pragma cache_size = 2;\nbegin;\n"
+                                    "with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                                    "insert into qx_ab (b3, b14) select '半途', '1' from n;\n"
+                                    "update qx_aa set a1 = '半途';\n.system touch '%1'\n")
+                         .arg(held)
+                         .toUtf8());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(held), 30000);
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        QVERIFY(writer.waitForFinished());
+        QVERIFY(QFileInfo(folder.file(QStringLiteral("zuq_qx_m.dll-journal"))).size() > 0);
+
+        createForms(); // the next start, in this folder
+        QVERIFY(!QFile::exists(folder.file(QStringLiteral("zuq_qx_m.dll-journal"))));
+        QCOMPARE(QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("select count(*) from qx_ab")),
+                 QStringLiteral("0"));
+        QCOMPARE(QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("select a1 from qx_aa")),
+                 QStringLiteral("默认账本"));
+        QCOMPARE(QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+        destroyForms();
+    }
+
+    // Three links whose target is gone (the drive with the data is not mounted) are missing
+    // files: they are reported, never replaced by a new empty set.
+    void danglingLinksAreMissingFiles()
+    {
+        TempProgramFolder folder;
+        for (const QString& name : datafiles::fileNames())
+            QVERIFY(QFile::link(QStringLiteral("/media/quillet-absent/") + name, folder.file(name)));
+        try {
+            datafiles::prepare(folder.path());
+            QFAIL("a new set was created over the links");
+        } catch (const DataFileError& e) {
+            QCOMPARE(e.message(), QStringLiteral("找不到数据文件: zuq_qx_m.dll, zuq_qx_f.dll, zuq_qx_u.dll\n"
+                                                 "zuq_qx_m.dll, zuq_qx_f.dll, zuq_qx_u.dll "
+                                                 "是链接，它指向的文件不存在（也许存放数据的磁盘没有连接）。"
+                                                 "程序不会新建空文件来代替，以免数据丢失。"));
+        }
+        for (const QString& name : datafiles::fileNames())
+            QVERIFY(QFileInfo(folder.file(name)).isSymLink());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
+    }
+
+    // What a kill at each point of the first start leaves: the next start finishes what it
+    // recognises as its own first start; a set that lost a file some other way stays refused.
+    void anInterruptedFirstStartIsFinished_data()
+    {
+        QTest::addColumn<QStringList>("renamed"); // files already under their own name
+        QTest::addColumn<bool>("marker");
+        QTest::addColumn<QStringList>("lost"); // neither under its name nor its temporary one
+        QTest::addColumn<QString>("refusal");  // empty: the start goes on with the whole set
+        QTest::newRow("before the marker") << QStringList{} << false << QStringList{} << QString();
+        QTest::newRow("marker written") << QStringList{} << true << QStringList{} << QString();
+        QTest::newRow("after the first rename") << QStringList{"zuq_qx_m.dll"} << true << QStringList{} << QString();
+        QTest::newRow("after the second rename")
+            << QStringList{"zuq_qx_m.dll", "zuq_qx_f.dll"} << true << QStringList{} << QString();
+        QTest::newRow("all renamed, marker left")
+            << QStringList{"zuq_qx_m.dll", "zuq_qx_f.dll", "zuq_qx_u.dll"} << true << QStringList{} << QString();
+        QTest::newRow("no marker: not ours")
+            << QStringList{"zuq_qx_m.dll"} << false << QStringList{} << "找不到数据文件: zuq_qx_f.dll, zuq_qx_u.dll";
+        QTest::newRow("marker, but a file lost") << QStringList{"zuq_qx_m.dll"} << true << QStringList{"zuq_qx_u.dll"}
+                                                 << "找不到数据文件: zuq_qx_f.dll, zuq_qx_u.dll";
+    }
+
+    void anInterruptedFirstStartIsFinished()
+    {
+        QFETCH(QStringList, renamed);
+        QFETCH(bool, marker);
+        QFETCH(QStringList, lost);
+        QFETCH(QString, refusal);
+        TempProgramFolder folder;
+        {
+            // A complete set from a first start elsewhere, put back under the names it had.
+            TempProgramFolder source;
+            datafiles::prepare(source.path());
+            for (const QString& name : datafiles::fileNames()) {
+                if (lost.contains(name))
+                    continue;
+                const QString target = renamed.contains(name) ? name : name + QStringLiteral(".new");
+                QVERIFY(QFile::rename(source.file(name), folder.file(target)));
+            }
+        }
+        if (marker)
+            folder.writeFile(QStringLiteral(".zuq_qx_first_start"), "zuq_qx_m.dll\nzuq_qx_f.dll\nzuq_qx_u.dll\n");
+        try {
+            datafiles::prepare(folder.path());
+            QVERIFY2(refusal.isEmpty(), "a partial set that is not ours was accepted");
+        } catch (const DataFileError& e) {
+            QVERIFY2(!refusal.isEmpty(), qPrintable(e.message()));
+            QVERIFY2(e.message().startsWith(refusal + QLatin1Char('\n')), qPrintable(e.message()));
+            return;
+        }
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"zuq_qx_f.dll", "zuq_qx_m.dll", "zuq_qx_u.dll"}));
+        QVERIFY(QFile::exists(folder.file(QStringLiteral("zuq_qx_m.dll"))));
+        createForms();
+        QCOMPARE(QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("select a1 || '|' || a6 from qx_aa")),
+                 QStringLiteral("默认账本|1"));
+        QCOMPARE(QuilletSession::sql(Conn::conn_qx_u, QStringLiteral("select ub3 from qx_ub")), QStringLiteral("8"));
+        destroyForms();
     }
 };
 

@@ -1,0 +1,71 @@
+#include "quillet/shell/savedriver.h"
+
+#include "quillet/books/tfr_zhangben.h"
+#include "quillet/data/datamodule2.h"
+#include "quillet/data/standingquery.h"
+#include "quillet/entries/tnew_shouru.h"
+#include "quillet/shell/forms.h"
+#include "quillet/shell/tmain.h"
+#include "quillet/widgets/amountinput.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace savedriver {
+namespace {
+
+const char* const kVariable = "QUILLET_SAVE_DRIVER";
+int g_saved = 0;
+
+void tell(const QString& line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+void saveOne()
+{
+    const QString summary = qEnvironmentVariable(kVariable) + QLatin1Char('-') + QString::number(++g_saved);
+    Tnew_shouru* dialog = forms().new_shouru;
+    // Runs inside the dialog's own loop, after its show handler has reset the inputs.
+    QTimer::singleShot(0, dialog, [dialog, summary] {
+        dialog->bsSkinEdit4->setText(summary);
+        dialog->bsSkinEdit5->setText(summary);
+        dialog->bsSkinEdit1->setAmountText(QStringLiteral("100"));
+        dialog->bsSkinButton1->click();
+    });
+    forms().main->Fr_zhangben1->bsSkinSpeedButton2Click(); // 新收入; returns when the dialog closes
+    const StandingQuery* ledger = forms().DataModule2->Query_qx_ab;
+    if (!dialog->isVisible() && ledger->rowCount() > 0 && ledger->text(0, QStringLiteral("b3")) == summary)
+        tell(summary);
+    QTimer::singleShot(0, qApp, saveOne);
+}
+
+} // namespace
+
+bool wanted()
+{
+    return qEnvironmentVariableIsSet(kVariable);
+}
+
+void start()
+{
+    QTimer::singleShot(0, qApp, [] {
+        forms().main->showFrame(forms().main->Fr_zhangben1);
+        tell(QStringLiteral("ready"));
+        std::string go;
+        if (!std::getline(std::cin, go)) {
+            QApplication::quit();
+            return;
+        }
+        saveOne();
+    });
+}
+
+} // namespace savedriver

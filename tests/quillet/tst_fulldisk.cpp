@@ -1,0 +1,257 @@
+// Saves and settings writes on a real, nearly full file system (a small tmpfs of our own).
+
+#include "quilletsession.h"
+#include "smallfilesystem.h"
+
+#include "quillet/books/tfr_zhangben.h"
+#include "quillet/books/tnew_zhangben.h"
+#include "quillet/data/datamodule2.h"
+#include "quillet/data/errors.h"
+#include "quillet/data/sqlite.h"
+#include "quillet/data/standingquery.h"
+#include "quillet/details/tnew_mingxi.h"
+#include "quillet/entries/tnew_shouru.h"
+#include "quillet/info/thelp.h"
+#include "quillet/security/password.h"
+#include "quillet/security/tset_mima.h"
+#include "quillet/shell/tmain.h"
+#include "quillet/widgets/amountinput.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <sqlite3.h>
+
+using messages::Kind;
+
+namespace {
+
+// TMPDIR on the small file system, so the data folder of the session (and SQLite's temporary
+// files) live there, as on a user's full disk.
+class TempDirOn {
+public:
+    explicit TempDirOn(const QString& path) : old_(qgetenv("TMPDIR")) { qputenv("TMPDIR", QFile::encodeName(path)); }
+    ~TempDirOn()
+    {
+        if (old_.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", old_);
+    }
+
+private:
+    QByteArray old_;
+};
+
+// What another program sees in a data file: only what was committed to it.
+QString onDisk(const QString& path, const QString& statement)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return QStringLiteral("cannot open");
+    }
+    QString out;
+    try {
+        sqlite::Statement st(db, statement);
+        if (st.step())
+            out = st.text(0);
+    } catch (const QuilletError& e) {
+        out = e.message();
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+void click(QWidget* dialog, const char* button)
+{
+    QTest::mouseClick(child<QPushButton>(dialog, QString::fromLatin1(button)), Qt::LeftButton);
+}
+
+// One kind of save through its real dialog: open fills it in for a text of its own, check tells
+// from the data file whether that save reached the disk.
+struct Writer {
+    std::function<QDialog*(const QString& text)> open;
+    const char* saveButton;
+    std::function<bool(const QString& folder, const QString& text)> check;
+};
+
+Writer writer(const QString& name)
+{
+    if (name == QLatin1String("new income")) {
+        return {[](const QString& text) {
+                    Tnew_shouru* d = forms().new_shouru;
+                    d->BookId = forms().main->Fr_zhangben1->currentBookId();
+                    d->show();
+                    typeOver(child<QLineEdit>(d, QStringLiteral("bsSkinEdit4")), text);
+                    typeOver(child<QLineEdit>(d, QStringLiteral("bsSkinEdit5")), QStringLiteral("张三"));
+                    typeOver(child<AmountInput>(d, QStringLiteral("bsSkinEdit1")), QStringLiteral("100"));
+                    return d;
+                },
+                "bsSkinButton1",
+                [](const QString& folder, const QString& text) {
+                    const QString record =
+                        onDisk(folder + QStringLiteral("/zuq_qx_m.dll"),
+                               QStringLiteral("select count(*) from qx_ab where b3 = '%1'").arg(text));
+                    const QString item = onDisk(folder + QStringLiteral("/zuq_qx_f.dll"),
+                                                QStringLiteral("select count(*) from a1 where z1 = '%1'").arg(text));
+                    if (record != item)
+                        qWarning("record %s, pick-list item %s", qPrintable(record), qPrintable(item));
+                    return record == QLatin1String("1") && item == QLatin1String("1");
+                }};
+    }
+    if (name == QLatin1String("new book")) {
+        return {[](const QString& text) {
+                    Tnew_zhangben* d = forms().new_zhangben;
+                    d->show();
+                    typeOver(d->bsSkinEdit1, text);
+                    return d;
+                },
+                "bsSkinButton1",
+                [](const QString& folder, const QString& text) {
+                    return onDisk(folder + QStringLiteral("/zuq_qx_m.dll"),
+                                  QStringLiteral("select a6 from qx_aa where a1 = '%1'").arg(text)) ==
+                           QLatin1String("1");
+                }};
+    }
+    if (name == QLatin1String("detail line")) {
+        return {[](const QString& text) {
+                    Tnew_mingxi* d = forms().new_mingxi;
+                    d->RecordId = QStringLiteral("1");
+                    d->show();
+                    typeOver(child<QLineEdit>(d, QStringLiteral("bsSkinEdit1")), text);
+                    typeOver(child<QLineEdit>(d, QStringLiteral("bsSkinEdit2")), QStringLiteral("摘要"));
+                    typeOver(child<AmountInput>(d, QStringLiteral("bsSkinSpinEdit1")), QStringLiteral("5"));
+                    return d;
+                },
+                "bsSkinButton1",
+                [](const QString& folder, const QString& text) {
+                    return onDisk(folder + QStringLiteral("/zuq_qx_u.dll"),
+                                  QStringLiteral("select count(*) from qx_ua where ua1 = '%1'").arg(text)) ==
+                           QLatin1String("1");
+                }};
+    }
+    // The start-up password, set anew each time from the switched-off state.
+    return {[](const QString& text) {
+                QuilletSession::sql(TDataModule2::conn_qx_u,
+                                    QStringLiteral("update qx_ub set ub1 = '', ub2 = '0', ub4 = '0'"));
+                forms().DataModule2->Query_qx_ub->reopen();
+                Tset_mima* d = forms().set_mima;
+                d->open();
+                QCoreApplication::processEvents();
+                if (!d->bsSkinCheckRadioBox1->isChecked())
+                    QTest::mouseClick(d->bsSkinCheckRadioBox1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+                typeOver(d->bsSkinEdit4, text);
+                typeOver(d->bsSkinEdit2, text);
+                return d;
+            },
+            "bsSkinButton1",
+            [](const QString& folder, const QString& text) {
+                const QString stored = onDisk(folder + QStringLiteral("/zuq_qx_u.dll"),
+                                              QStringLiteral("select ub1 from qx_ub where ub2 = '1'"));
+                return password::verify(text, stored);
+            }};
+}
+
+} // namespace
+
+class TestFullDisk : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void aSaveShownIsOnDiskAfterAFailedOne_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("new income") << "new income";
+        QTest::newRow("new book") << "new book";
+        QTest::newRow("detail line") << "detail line";
+        QTest::newRow("password") << "password";
+    }
+
+    // With the disk full a save fails and the dialog stays open; once there is room again the
+    // next save closes the dialog and is in the file at that moment, and so is every later one.
+    void aSaveShownIsOnDiskAfterAFailedOne()
+    {
+        QFETCH(QString, kind);
+        SmallFileSystem fs(512 * 1024);
+        QUILLET_REQUIRE_MOUNTED(fs);
+        TempDirOn tmp(fs.path());
+        QuilletSession s;
+        s.f().main->Fr_zhangben1->openCurrentBook();
+        s.f().main->Fr_zhangben1->reloadLedger();
+        const QString folder = s.folder.path();
+        const Writer w = writer(kind);
+
+        int failed = 0;
+        int n = 0;
+        // From no room at all to room for a few pages: the save fails in a different step each time.
+        for (const int pages : {0, 0, 1, 2, 3, 4, 6, 8, 12, 16}) {
+            const QString text = QStringLiteral("Pw满盘%1").arg(++n);
+            QDialog* d = w.open(text);
+            s.log.clear();
+            fs.fill(qint64(pages) * 4096);
+            click(d, w.saveButton);
+            if (d->isVisible()) {
+                ++failed;
+                QCOMPARE(s.log.texts(Kind::Error).size(), 1);
+                QVERIFY2(!w.check(folder, text), "a failed save reached the disk");
+                fs.release();
+                s.log.clear();
+                click(d, w.saveButton);
+                QVERIFY2(!d->isVisible(), qPrintable(s.log.texts().join(QLatin1Char('\n'))));
+            }
+            fs.release();
+            QVERIFY(s.log.texts(Kind::Error).isEmpty());
+            QVERIFY2(w.check(folder, text),
+                     qPrintable(QStringLiteral("save %1 (%2 pages free) is not on disk").arg(n).arg(pages)));
+            // A save with room to spare right after it is on disk too.
+            const QString next = QStringLiteral("Pw有空%1").arg(n);
+            click(w.open(next), w.saveButton);
+            QVERIFY(w.check(folder, next));
+        }
+        QVERIFY2(failed > 0, "the disk was never full enough to refuse a save");
+    }
+
+    // A settings write on a full disk is refused with a message naming the file and leaves the
+    // file as it was; the check box keeps showing what the file says.
+    void settingsWriteOnAFullDisk()
+    {
+        SmallFileSystem fs(256 * 1024);
+        QUILLET_REQUIRE_MOUNTED(fs);
+        TempDirOn tmp(fs.path());
+        QuilletSession s([](const TempProgramFolder& folder) {
+            folder.writeFile(QStringLiteral("iset.ini"), "[pro_set]\nrun=0\n");
+        });
+        Thelp* help = s.f().help;
+        help->show();
+        QCheckBox* box = child<QCheckBox>(help, QStringLiteral("bsSkinCheckRadioBox1"));
+        QVERIFY(!box->isChecked());
+
+        fs.fill();
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        const QStringList errors = s.log.texts(Kind::Error);
+        QCOMPARE(errors.size(), 1);
+        const QString prefix = QStringLiteral("无法写入设置文件 %1: ").arg(s.folder.file(QStringLiteral("iset.ini")));
+        QVERIFY2(errors.first().startsWith(prefix), qPrintable(errors.first()));
+        QVERIFY(!box->isChecked());
+        QCOMPARE(s.folder.readFile(QStringLiteral("iset.ini")), QByteArray("[pro_set]\nrun=0\n"));
+
+        fs.release();
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QVERIFY(box->isChecked());
+        QCOMPARE(s.folder.readFile(QStringLiteral("iset.ini")), QByteArray("[pro_set]\nrun=1\n"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    smallfs::enterPrivateMounts(); // while the process still has one thread
+    QuilletApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestFullDisk tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_fulldisk.moc"
