@@ -51,7 +51,7 @@ bool runTool(const QString& program, const QStringList& args, const QString& dir
     return p.waitForFinished(600000) && p.exitCode() == 0;
 }
 
-}  // namespace
+} // namespace
 
 void run(int records, const QString& folder, int reps, sqlite3* mainDb, sqlite3* pickDb, Report report)
 {
@@ -59,16 +59,14 @@ void run(int records, const QString& folder, int reps, sqlite3* mainDb, sqlite3*
     Tnew_shouru* dialog = forms().new_shouru;
     dialog->BookId = QStringLiteral("1");
     int n = 0;
-    const double save = medianMs(
-        [&] { dialog->bsSkinButton1Click(); },
-        reps,
-        [&] {
-            dialog->show();
-            dialog->bsSkinEdit4->setText(QStringLiteral("办公用品采购"));
-            dialog->bsSkinEdit5->setText(QStringLiteral("北京晨光文具有限公司%1").arg(++n));
-            dialog->bsSkinEdit1->setAmountText(QStringLiteral("1250.50"));
-            dialog->bsSkinEdit1Change();
-        });
+    const double save = medianMs([&] { dialog->bsSkinButton1Click(); }, reps,
+                                 [&] {
+                                     dialog->show();
+                                     dialog->bsSkinEdit4->setText(QStringLiteral("办公用品采购"));
+                                     dialog->bsSkinEdit5->setText(QStringLiteral("北京晨光文具有限公司%1").arg(++n));
+                                     dialog->bsSkinEdit1->setAmountText(QStringLiteral("1250.50"));
+                                     dialog->bsSkinEdit1Change();
+                                 });
     dialog->hide();
     const QStringList sums = {"b5", "b6", "b7", "b8", "b9", "b10"};
     const double saveFloor = medianMs(
@@ -95,8 +93,8 @@ void run(int records, const QString& folder, int reps, sqlite3* mainDb, sqlite3*
     QDir().mkpath(backupDir);
     QString archive;
     const int archiveReps = std::max(1, std::min(reps, 3));
-    const double backupOurs = medianMs(
-        [&] { archive = backup::writeBackup(folder, backupDir, QDateTime::currentDateTime()); }, archiveReps);
+    const double backupOurs =
+        medianMs([&] { archive = backup::writeBackup(folder, backupDir, QDateTime::currentDateTime()); }, archiveReps);
     const QString zipFile = QDir(backupDir).filePath(QStringLiteral("floor.zip"));
     const double backupFloor = medianMs(
         [&] {
@@ -117,9 +115,12 @@ void run(int records, const QString& folder, int reps, sqlite3* mainDb, sqlite3*
         },
         archiveReps);
     const double restoreFloor = medianMs(
-        [&] { runTool(QStringLiteral("unzip"), {QStringLiteral("-o"), QStringLiteral("-q"), zipFile, QStringLiteral("-d"), folder}, folder); },
+        [&] {
+            runTool(QStringLiteral("unzip"),
+                    {QStringLiteral("-o"), QStringLiteral("-q"), zipFile, QStringLiteral("-d"), folder}, folder);
+        },
         archiveReps);
     report(records, QStringLiteral("restore"), restoreOurs, restoreFloor, QStringLiteral("unzip"));
 }
 
-}  // namespace benchops
+} // namespace benchops

@@ -10,4 +10,4 @@ struct sqlite3;
 namespace benchops {
 using Report = void (*)(int records, const QString& op, double ours, double floor, const QString& floorName);
 void run(int records, const QString& folder, int reps, sqlite3* mainDb, sqlite3* pickDb, Report report);
-}  // namespace benchops
+} // namespace benchops

@@ -15,18 +15,30 @@
 namespace {
 
 const QStringList kSummaries = {
-    QStringLiteral("办公用品采购"), QStringLiteral("员工工资"),   QStringLiteral("房租"),       QStringLiteral("水电费"),
-    QStringLiteral("销售货款"),     QStringLiteral("咨询服务费"), QStringLiteral("差旅报销"),   QStringLiteral("广告投放"),
-    QStringLiteral("设备维修"),     QStringLiteral("网络宽带"),   QStringLiteral("快递运费"),   QStringLiteral("客户预付款"),
-    QStringLiteral("利息收入"),     QStringLiteral("软件订阅"),   QStringLiteral("餐饮招待"),   QStringLiteral("培训费用"),
-    QStringLiteral("商品退款"),     QStringLiteral("押金退还"),   QStringLiteral("印刷制作"),   QStringLiteral("年终奖金"),
+    QStringLiteral("办公用品采购"), QStringLiteral("员工工资"), QStringLiteral("房租"),
+    QStringLiteral("水电费"),       QStringLiteral("销售货款"), QStringLiteral("咨询服务费"),
+    QStringLiteral("差旅报销"),     QStringLiteral("广告投放"), QStringLiteral("设备维修"),
+    QStringLiteral("网络宽带"),     QStringLiteral("快递运费"), QStringLiteral("客户预付款"),
+    QStringLiteral("利息收入"),     QStringLiteral("软件订阅"), QStringLiteral("餐饮招待"),
+    QStringLiteral("培训费用"),     QStringLiteral("商品退款"), QStringLiteral("押金退还"),
+    QStringLiteral("印刷制作"),     QStringLiteral("年终奖金"),
 };
 const QStringList kCounterparties = {
-    QStringLiteral("北京晨光文具有限公司"), QStringLiteral("上海浦江物业管理有限公司"), QStringLiteral("广州天河贸易商行"),
-    QStringLiteral("深圳市华强电子科技有限公司"), QStringLiteral("杭州西湖咨询事务所"), QStringLiteral("成都蜀韵餐饮管理有限公司"),
-    QStringLiteral("南京金陵快递服务部"), QStringLiteral("武汉长江广告传媒"), QStringLiteral("中国电信股份有限公司"),
-    QStringLiteral("国家电网"), QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五装修队"),
-    QStringLiteral("西安古城印务"), QStringLiteral("苏州工业园区服务中心"),
+    QStringLiteral("北京晨光文具有限公司"),
+    QStringLiteral("上海浦江物业管理有限公司"),
+    QStringLiteral("广州天河贸易商行"),
+    QStringLiteral("深圳市华强电子科技有限公司"),
+    QStringLiteral("杭州西湖咨询事务所"),
+    QStringLiteral("成都蜀韵餐饮管理有限公司"),
+    QStringLiteral("南京金陵快递服务部"),
+    QStringLiteral("武汉长江广告传媒"),
+    QStringLiteral("中国电信股份有限公司"),
+    QStringLiteral("国家电网"),
+    QStringLiteral("张三"),
+    QStringLiteral("李四"),
+    QStringLiteral("王五装修队"),
+    QStringLiteral("西安古城印务"),
+    QStringLiteral("苏州工业园区服务中心"),
 };
 
 QString cents(qint64 c)
@@ -46,7 +58,7 @@ void fast(sqlite3* h)
     sqlite::exec(h, QStringLiteral("begin"));
 }
 
-}  // namespace
+} // namespace
 
 void generateBooks(const QString& folder, int records)
 {
@@ -61,7 +73,8 @@ void generateBooks(const QString& folder, int records)
     Db main(QDir(folder).filePath(names::kMainFile));
     fast(main.h);
     for (int b = 2; b <= 5; ++b)
-        sqlite::exec(main.h, QStringLiteral("insert into qx_aa (a1, a2, a3, a6) values (?, '2013-07-26 09:00:00', ?, '0')"),
+        sqlite::exec(main.h,
+                     QStringLiteral("insert into qx_aa (a1, a2, a3, a6) values (?, '2013-07-26 09:00:00', ?, '0')"),
                      {QStringLiteral("账本%1").arg(b), QStringLiteral("备注%1").arg(b)});
     {
         sqlite::Statement insert(main.h, QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b5,b6,b7,b8,b9,b10,b14) "
@@ -108,7 +121,8 @@ void generateBooks(const QString& folder, int records)
     Db detail(QDir(folder).filePath(names::kDetailFile));
     fast(detail.h);
     {
-        sqlite::Statement ua(detail.h, QStringLiteral("insert into qx_ua (ua1,ua2,ua3,ua4,ua5,ua6) values (?,?,?,?,?,?)"));
+        sqlite::Statement ua(detail.h,
+                             QStringLiteral("insert into qx_ua (ua1,ua2,ua3,ua4,ua5,ua6) values (?,?,?,?,?,?)"));
         for (int i = 1; i <= records; i += 10) {
             sqlite3_reset(ua.raw());
             ua.bind(1, QStringLiteral("分期"));

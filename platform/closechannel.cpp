@@ -1,7 +1,7 @@
 #include "platform/closechannel.h"
 
-#include "platform/instanceguard.h"
 #include "platform/datafolder.h"
+#include "platform/instanceguard.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -6,7 +6,8 @@ namespace connectivity {
 
 State internetState()
 {
-    if (!QNetworkInformation::instance() && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+    if (!QNetworkInformation::instance() &&
+        !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
         return State::Unknown;
     switch (QNetworkInformation::instance()->reachability()) {
     case QNetworkInformation::Reachability::Online:
@@ -18,4 +19,4 @@ State internetState()
     }
 }
 
-}  // namespace connectivity
+} // namespace connectivity

@@ -8,4 +8,4 @@ enum class State { Online, Offline, Unknown };
 // and callers then just try and treat a failed load as offline.
 State internetState();
 
-}  // namespace connectivity
+} // namespace connectivity

@@ -23,7 +23,7 @@ bool openWithDesktop(const QUrl& url)
     }
     return QDesktopServices::openUrl(url);
 }
-}  // namespace
+} // namespace
 
 bool startProgram(const QString& name)
 {
@@ -49,4 +49,4 @@ void setDesktopHook(DesktopHook h)
     hook() = std::move(h);
 }
 
-}  // namespace launcher
+} // namespace launcher

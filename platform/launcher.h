@@ -21,4 +21,4 @@ bool openFolder(const QString& path);
 using DesktopHook = std::function<void(const QUrl&)>;
 void setDesktopHook(DesktopHook hook);
 
-}  // namespace launcher
+} // namespace launcher

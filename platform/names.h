@@ -13,4 +13,4 @@ inline const QString kQuilletProgram = QStringLiteral("quillet");
 inline const QString kBackupProgram = QStringLiteral("quillet_backup");
 inline const QString kUpdateProgram = QStringLiteral("quillet_update");
 inline const QString kBackupSettings = QStringLiteral("backupset.ini");
-}  // namespace names
+} // namespace names

@@ -1,8 +1,8 @@
 #include "quillet/data/datamodule2.h"
 
+#include "platform/datafolder.h"
 #include "platform/inifile.h"
 #include "platform/names.h"
-#include "platform/datafolder.h"
 #include "quillet/data/datafiles.h"
 #include "quillet/data/errors.h"
 #include "quillet/data/exactsum.h"
@@ -81,7 +81,7 @@ TDataModule2::~TDataModule2()
 void TDataModule2::openConnection(const QString& name, const QString& file)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(file);  // bare name: resolved in the working folder, the data folder
+    db.setDatabaseName(file); // bare name: resolved in the working folder, the data folder
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
         throw DbError(db.lastError().driverText(), db.lastError().nativeErrorCode().toInt());
@@ -132,8 +132,9 @@ void TDataModule2::refreshBookTotals(const QString& bookId)
         QStringList columns;
         for (SumQuery* q : queries)
             columns << QStringLiteral("decsum(%1, bid)").arg(q->column());
-        sqlite::Statement st(sqlite::handleOf(QSqlDatabase::database(conn_qx_m, false)),
-                             QStringLiteral("select %1 from qx_ab where b14 = ?").arg(columns.join(QStringLiteral(", "))));
+        sqlite::Statement st(
+            sqlite::handleOf(QSqlDatabase::database(conn_qx_m, false)),
+            QStringLiteral("select %1 from qx_ab where b14 = ?").arg(columns.join(QStringLiteral(", "))));
         st.bind(1, bookId);
         st.step();
         for (int i = 0; i < queries.size(); ++i)
@@ -141,7 +142,7 @@ void TDataModule2::refreshBookTotals(const QString& bookId)
     } catch (const DbError&) {
         for (SumQuery* q : queries)
             q->refresh(bookId);
-        throw;  // not reached: the failing refresh above throws
+        throw; // not reached: the failing refresh above throws
     }
     for (int i = 0; i < queries.size(); ++i)
         queries[i]->setResult(bookId, values[i]);

@@ -54,9 +54,10 @@ void step(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             problem = QStringLiteral("使合计超出范围");
         }
     }
-    const QString record = argc > 1 ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1])))
-                                    : QString();
-    const QString message = QStringLiteral("编号为 %1 的记录中的金额“%2”%3").arg(record, QString::fromUtf8(view.data(), qsizetype(view.size())), problem);
+    const QString record =
+        argc > 1 ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(argv[1]))) : QString();
+    const QString message = QStringLiteral("编号为 %1 的记录中的金额“%2”%3")
+                                .arg(record, QString::fromUtf8(view.data(), qsizetype(view.size())), problem);
     const QByteArray utf8 = message.toUtf8();
     sqlite3_result_error(ctx, utf8.constData(), int(utf8.size()));
 }
@@ -70,11 +71,11 @@ void final(sqlite3_context* ctx)
     sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
-}  // namespace
+} // namespace
 
 void registerExactSum(sqlite3* db)
 {
     for (int args : {1, 2})
-        sqlite3_create_function_v2(db, "decsum", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, step, final,
-                                   nullptr);
+        sqlite3_create_function_v2(db, "decsum", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, step,
+                                   final, nullptr);
 }

@@ -30,7 +30,7 @@ i128 pow10(int n)
     return r;
 }
 
-std::string digitsOf(i128 v)  // v >= 0
+std::string digitsOf(i128 v) // v >= 0
 {
     if (v == 0)
         return "0";
@@ -43,15 +43,14 @@ std::string digitsOf(i128 v)  // v >= 0
     return s;
 }
 
-}  // namespace
+} // namespace
 
 namespace {
-template <typename Ch>
-bool isBlank(Ch c)
+template <typename Ch> bool isBlank(Ch c)
 {
     return c == Ch(' ') || c == Ch('\t') || c == Ch('\n') || c == Ch('\r');
 }
-}  // namespace
+} // namespace
 
 std::optional<Money> Money::parse(QStringView text)
 {
@@ -63,8 +62,7 @@ std::optional<Money> Money::parse(std::string_view utf8)
     return parseChars(utf8.data(), qsizetype(utf8.size()));
 }
 
-template <typename Ch>
-std::optional<Money> Money::parseChars(const Ch* text, qsizetype n)
+template <typename Ch> std::optional<Money> Money::parseChars(const Ch* text, qsizetype n)
 {
     qsizetype i = 0;
     while (i < n && isBlank(text[i]))

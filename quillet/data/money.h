@@ -4,8 +4,8 @@
 #include <QStringView>
 
 #include <optional>
-#include <string_view>
 #include <stdexcept>
+#include <string_view>
 
 // An exact decimal amount: a 128-bit integer count of 10^-scale units. Amounts are stored as
 // text; every total and every derived amount is computed with this type, never with binary
@@ -52,10 +52,9 @@ public:
     QString toFixed(int decimals) const;
 
 private:
-    template <typename Ch>
-    static std::optional<Money> parseChars(const Ch* text, qsizetype n);
+    template <typename Ch> static std::optional<Money> parseChars(const Ch* text, qsizetype n);
     Money(MoneyUnits units, int scale) : units_(units), scale_(scale) {}
-    Money rescaled(int scale) const;  // only to a larger scale; throws Overflow
+    Money rescaled(int scale) const; // only to a larger scale; throws Overflow
 
     MoneyUnits units_ = 0;
     int scale_ = 0;

@@ -32,6 +32,6 @@ private:
     QPointer<StandingQuery> query_;
     QStringList fields_;
     QStringList titles_;
-    QVector<int> columns_;  // field index in the query per column, refreshed on change
+    QVector<int> columns_; // field index in the query per column, refreshed on change
     void mapColumns();
 };

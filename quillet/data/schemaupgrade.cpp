@@ -27,7 +27,7 @@ struct Column {
     bool primaryKey;
 };
 
-}  // namespace
+} // namespace
 
 void ensureColumnType(sqlite3* db, const QString& table, const QString& column, const QString& type)
 {
@@ -68,7 +68,7 @@ void ensureColumnType(sqlite3* db, const QString& table, const QString& column, 
         const Column& c = columns[i];
         QString def = quoted(c.name) + QLatin1Char(' ');
         if (i == target) {
-            def += type;  // declared as nullable, as the upgrade asks
+            def += type; // declared as nullable, as the upgrade asks
             selects << QStringLiteral("cast(%1 as text)").arg(quoted(c.name));
         } else {
             def += c.type;
@@ -95,18 +95,20 @@ void ensureColumnType(sqlite3* db, const QString& table, const QString& column, 
                 sequence = st.text(0);
         }
         sqlite::exec(db, QStringLiteral("create table %1 (%2)").arg(quoted(temp), defs.join(QStringLiteral(", "))));
-        sqlite::exec(db, QStringLiteral("insert into %1 (%2) select %3 from %4")
-                             .arg(quoted(temp), names.join(QLatin1Char(',')), selects.join(QLatin1Char(',')), quoted(table)));
+        sqlite::exec(
+            db, QStringLiteral("insert into %1 (%2) select %3 from %4")
+                    .arg(quoted(temp), names.join(QLatin1Char(',')), selects.join(QLatin1Char(',')), quoted(table)));
         sqlite::exec(db, QStringLiteral("drop table %1").arg(quoted(table)));
         sqlite::exec(db, QStringLiteral("alter table %1 rename to %2").arg(quoted(temp), quoted(table)));
         for (const QString& sql : indexSql)
             sqlite::exec(db, sql);
         if (!sequence.isNull()) {
             sqlite::exec(db, QStringLiteral("delete from sqlite_sequence where name = ?"), {table});
-            sqlite::exec(db, QStringLiteral("insert into sqlite_sequence (name, seq) values (?, ?)"), {table, sequence});
+            sqlite::exec(db, QStringLiteral("insert into sqlite_sequence (name, seq) values (?, ?)"),
+                         {table, sequence});
         }
     }
     write.commit();
 }
 
-}  // namespace schemaupgrade
+} // namespace schemaupgrade

@@ -11,4 +11,4 @@ namespace schemaupgrade {
 // column already has it; a failure rolls back and throws DbError.
 void ensureColumnType(sqlite3* db, const QString& table, const QString& column, const QString& type);
 
-}  // namespace schemaupgrade
+} // namespace schemaupgrade

@@ -112,4 +112,4 @@ void exec(sqlite3* db, const QString& sql, const QVariantList& params)
     }
 }
 
-}  // namespace sqlite
+} // namespace sqlite

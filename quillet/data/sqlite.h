@@ -20,12 +20,12 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    void bind(int index, const QVariant& value);  // 1-based; null QVariant binds NULL
-    bool step();                                  // true while a row is available
+    void bind(int index, const QVariant& value); // 1-based; null QVariant binds NULL
+    bool step();                                 // true while a row is available
     int columnCount() const;
     QString columnName(int i) const;
     bool isNull(int i) const;
-    QString text(int i) const;  // null QString for NULL
+    QString text(int i) const; // null QString for NULL
     qint64 int64(int i) const;
     sqlite3_stmt* raw() const { return stmt_; }
 
@@ -33,10 +33,10 @@ private:
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
     QString sql_;
-    bool done_ = false;  // stepping past the end would silently run the statement again
+    bool done_ = false; // stepping past the end would silently run the statement again
 };
 
 // Runs one statement to completion.
 void exec(sqlite3* db, const QString& sql, const QVariantList& params = {});
 
-}  // namespace sqlite
+} // namespace sqlite

@@ -21,13 +21,13 @@
 
 namespace {
 
-constexpr int kBlock = 256;             // rows fetched at once around a looked-at row
-constexpr int kCacheLimit = 50000;      // rows kept before the cache starts afresh
+constexpr int kBlock = 256;        // rows fetched at once around a looked-at row
+constexpr int kCacheLimit = 50000; // rows kept before the cache starts afresh
 
 bool isAmountField(const QString& f)
 {
-    static const QStringList amounts = {QStringLiteral("b5"), QStringLiteral("b6"), QStringLiteral("b7"),
-                                        QStringLiteral("b8"), QStringLiteral("b9"), QStringLiteral("b10"),
+    static const QStringList amounts = {QStringLiteral("b5"),  QStringLiteral("b6"), QStringLiteral("b7"),
+                                        QStringLiteral("b8"),  QStringLiteral("b9"), QStringLiteral("b10"),
                                         QStringLiteral("ua5"), QStringLiteral("tt1")};
     return amounts.contains(f, Qt::CaseInsensitive);
 }
@@ -50,10 +50,9 @@ QString quoted(const QString& name)
 }
 
 // A sort key: absent (NULL, or no number where a number is wanted) sorts first.
-template <typename T>
-using Key = std::optional<T>;
+template <typename T> using Key = std::optional<T>;
 
-}  // namespace
+} // namespace
 
 StandingQuery::StandingQuery(const QString& name, const QString& connection, const QString& sql, const QString& table,
                              const QString& keyField, QObject* parent)
@@ -75,7 +74,8 @@ void StandingQuery::open()
     static const QRegularExpression wholeRows(QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+(\\w+)\\b"),
                                               QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = wholeRows.match(sql_);
-    const bool lazy = isNumberField(keyField_) && m.hasMatch() && m.captured(1).compare(table_, Qt::CaseInsensitive) == 0;
+    const bool lazy =
+        isNumberField(keyField_) && m.hasMatch() && m.captured(1).compare(table_, Qt::CaseInsensitive) == 0;
     if (lazy)
         openLazy(db);
     else
@@ -224,8 +224,9 @@ void StandingQuery::fetchAround(int row) const
     for (int i = 0; i < keys.size(); ++i)
         marks << QStringLiteral("?");
     const int keyCol = fieldIndex(keyField_);
-    sqlite::Statement st(handle(connection_), QStringLiteral("select * from %1 where %2 in (%3)")
-                                                  .arg(quoted(table_), quoted(keyField_), marks.join(QLatin1Char(','))));
+    sqlite::Statement st(handle(connection_),
+                         QStringLiteral("select * from %1 where %2 in (%3)")
+                             .arg(quoted(table_), quoted(keyField_), marks.join(QLatin1Char(','))));
     for (int i = 0; i < keys.size(); ++i)
         sqlite3_bind_int64(st.raw(), i + 1, keys[i].toLongLong());
     const int n = int(fields_.size());
@@ -367,24 +368,21 @@ std::string chineseSortKey(std::string_view utf8)
 }
 
 // Sorts positions 0..n-1 by key, stable, so equal values keep their present order.
-template <typename K>
-QVector<int> sortedPositions(const QVector<K>& keys, bool asc)
+template <typename K> QVector<int> sortedPositions(const QVector<K>& keys, bool asc)
 {
     // Key and position side by side: the sort walks contiguous memory.
     std::vector<std::pair<K, int>> items(size_t(keys.size()));
     for (int i = 0; i < keys.size(); ++i)
         items[size_t(i)] = {keys[i], i};
-    std::stable_sort(items.begin(), items.end(), [asc](const auto& a, const auto& b) {
-        return asc ? a.first < b.first : b.first < a.first;
-    });
+    std::stable_sort(items.begin(), items.end(),
+                     [asc](const auto& a, const auto& b) { return asc ? a.first < b.first : b.first < a.first; });
     QVector<int> pos(keys.size());
     for (int i = 0; i < pos.size(); ++i)
         pos[i] = items[size_t(i)].second;
     return pos;
 }
 
-template <typename Get>
-QVector<int> sortByKind(bool number, bool amount, int n, bool asc, Get valueAt)
+template <typename Get> QVector<int> sortByKind(bool number, bool amount, int n, bool asc, Get valueAt)
 {
     if (number) {
         QVector<Key<qint64>> keys(n);
@@ -455,7 +453,7 @@ QVector<int> sortByKind(bool number, bool amount, int n, bool asc, Get valueAt)
     return sortedPositions(ranks, asc);
 }
 
-}  // namespace
+} // namespace
 
 void StandingQuery::sortBy(const QString& field, Qt::SortOrder order)
 {
@@ -477,24 +475,23 @@ void StandingQuery::sortEager(int col, bool asc)
 {
     const int width = int(fields_.size());
     const int n = int(order_.size());
-    std::deque<std::string> edited;  // stable storage for edited values seen as views
-    const QVector<int> pos = sortByKind(
-        kindOf(fields_[col]) == Kind::Number, kindOf(fields_[col]) == Kind::Amount, n, asc,
-        [&](int i) -> std::optional<std::string_view> {
-            const int loaded = int(order_[i]) * width + col;
-            if (!edited_.isEmpty()) {
-                const auto it = edited_.constFind(loaded);
-                if (it != edited_.cend()) {
-                    if (it->isNull())
-                        return std::nullopt;
-                    edited.push_back(it->toStdString());
-                    return std::string_view(edited.back());
-                }
-            }
-            if (rawIsNull(loaded))
-                return std::nullopt;
-            return raw(loaded);
-        });
+    std::deque<std::string> edited; // stable storage for edited values seen as views
+    const QVector<int> pos = sortByKind(kindOf(fields_[col]) == Kind::Number, kindOf(fields_[col]) == Kind::Amount, n,
+                                        asc, [&](int i) -> std::optional<std::string_view> {
+                                            const int loaded = int(order_[i]) * width + col;
+                                            if (!edited_.isEmpty()) {
+                                                const auto it = edited_.constFind(loaded);
+                                                if (it != edited_.cend()) {
+                                                    if (it->isNull())
+                                                        return std::nullopt;
+                                                    edited.push_back(it->toStdString());
+                                                    return std::string_view(edited.back());
+                                                }
+                                            }
+                                            if (rawIsNull(loaded))
+                                                return std::nullopt;
+                                            return raw(loaded);
+                                        });
     Q_EMIT aboutToChange();
     QVector<qint64> sorted(n);
     for (int i = 0; i < n; ++i)
@@ -523,8 +520,9 @@ void StandingQuery::sortLazy(int col, bool asc)
                                                   QRegularExpression::CaseInsensitiveOption);
     QString unordered = sql_;
     unordered.remove(trailingOrder);
-    sqlite::Statement st(handle(connection_), QStringLiteral("select %1, %2 from (%3)")
-                                                  .arg(quoted(keyField_), quoted(fields_[col]), unordered));
+    sqlite::Statement st(
+        handle(connection_),
+        QStringLiteral("select %1, %2 from (%3)").arg(quoted(keyField_), quoted(fields_[col]), unordered));
     for (int i = 0; i < params_.size(); ++i)
         st.bind(i + 1, params_[i]);
     while (st.step()) {
@@ -537,12 +535,12 @@ void StandingQuery::sortLazy(int col, bool asc)
         arena.append(text ? text : "", lengths[at]);
     }
     const Kind kind = kindOf(fields_[col]);
-    const QVector<int> pos = sortByKind(kind == Kind::Number, kind == Kind::Amount, n, asc,
-                                        [&](int i) -> std::optional<std::string_view> {
-                                            if (starts[i] < 0)
-                                                return std::nullopt;
-                                            return std::string_view(arena.data() + starts[i], lengths[i]);
-                                        });
+    const QVector<int> pos =
+        sortByKind(kind == Kind::Number, kind == Kind::Amount, n, asc, [&](int i) -> std::optional<std::string_view> {
+            if (starts[i] < 0)
+                return std::nullopt;
+            return std::string_view(arena.data() + starts[i], lengths[i]);
+        });
     Q_EMIT aboutToChange();
     QVector<qint64> sorted(n);
     for (int i = 0; i < n; ++i)
@@ -562,13 +560,13 @@ void StandingQuery::deleteCurrent()
         return;
     requireTable();
     const QString key = keyOf(current_);
-    sqlite::exec(handle(connection_), QStringLiteral("delete from %1 where %2 = ?").arg(quoted(table_), quoted(keyField_)),
-                 {key});
+    sqlite::exec(handle(connection_),
+                 QStringLiteral("delete from %1 where %2 = ?").arg(quoted(table_), quoted(keyField_)), {key});
     const int row = current_;
     Q_EMIT rowAboutToBeRemoved(row);
     if (lazy_)
         cache_.remove(order_[row]);
-    order_.remove(row);  // eager: the loaded cells stay; nothing points at them any more
+    order_.remove(row); // eager: the loaded cells stay; nothing points at them any more
     Q_EMIT rowRemoved(row);
     current_ = order_.isEmpty() ? -1 : std::min(row, int(order_.size()) - 1);
     Q_EMIT currentRowChanged(current_);
@@ -587,7 +585,8 @@ void StandingQuery::updateCurrent(const QStringList& fields, const QStringList& 
         params << v;
     params << keyOf(current_);
     sqlite::exec(handle(connection_),
-                 QStringLiteral("update %1 set %2 where %3 = ?").arg(quoted(table_), sets.join(QStringLiteral(", ")), quoted(keyField_)),
+                 QStringLiteral("update %1 set %2 where %3 = ?")
+                     .arg(quoted(table_), sets.join(QStringLiteral(", ")), quoted(keyField_)),
                  params);
     for (int i = 0; i < fields.size(); ++i) {
         const int col = fieldIndex(fields[i]);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QHash>
 #include <QVector>
 
 #include <string>
@@ -30,7 +30,7 @@ public:
     QString statement() const { return sql_; }
     QVariantList parameters() const { return params_; }
 
-    void open();  // throws DbError; the query stays closed on failure
+    void open(); // throws DbError; the query stays closed on failure
     void close();
     void reopen()
     {
@@ -42,9 +42,9 @@ public:
     int rowCount() const { return int(order_.size()); }
     bool isEmpty() const { return order_.isEmpty(); }
     QStringList fields() const { return fields_; }
-    int fieldIndex(const QString& field) const;  // -1 when absent
+    int fieldIndex(const QString& field) const; // -1 when absent
 
-    int currentRow() const { return current_; }  // -1 when empty
+    int currentRow() const { return current_; } // -1 when empty
     void setCurrentRow(int row);
     void first() { setCurrentRow(0); }
     void next();
@@ -53,7 +53,7 @@ public:
     // Texts of the current row, or of a given row; empty for NULL, no row or an unknown field.
     QString text(const QString& field) const { return text(current_, field); }
     QString text(int row, const QString& field) const;
-    QString cell(int row, int fieldIndex) const;  // null QString for NULL
+    QString cell(int row, int fieldIndex) const; // null QString for NULL
     bool isNull(int row, int fieldIndex) const { return cell(row, fieldIndex).isNull(); }
 
     // Sorts the loaded rows by one field; amounts and keys by value, other fields as text in
@@ -71,8 +71,8 @@ public:
     QString insertRow(const QStringList& fields, const QStringList& values);
 
 Q_SIGNALS:
-    void aboutToChange();  // rows are about to be replaced, reordered or closed
-    void changed();        // rows replaced, reordered, opened or closed
+    void aboutToChange(); // rows are about to be replaced, reordered or closed
+    void changed();       // rows replaced, reordered, opened or closed
     void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void rowUpdated(int row);
@@ -102,7 +102,7 @@ private:
     // or membership until reopened; every writer of the program reopens what it changes.
     bool lazy_ = false;
     QStringList fields_;
-    QVector<qint64> order_;  // display order: loaded row indexes (eager) or keys (lazy)
+    QVector<qint64> order_; // display order: loaded row indexes (eager) or keys (lazy)
     int current_ = -1;
 
     // Eager: the loaded cells (rows * fields, in load order) as UTF-8 in one arena. Cell i ends
@@ -113,7 +113,7 @@ private:
     bool rawIsNull(int loadedCell) const { return ends_[loadedCell] & kNull; }
     std::string arena_;
     QVector<quint32> ends_;
-    QHash<int, QString> edited_;  // cells changed through updateCurrent, by loaded cell index
+    QHash<int, QString> edited_; // cells changed through updateCurrent, by loaded cell index
     int loadedRows_ = 0;
 
     // Lazy: rows fetched so far, by key (bounded; dropped wholesale when it grows too large).

@@ -30,11 +30,11 @@ QLabel* valueLabel(QWidget* parent, const char* name)
     label->setFont(f);
     label->setStyleSheet(QStringLiteral("color: #138a13;"));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    label->setFocusPolicy(Qt::StrongFocus);  // a keyboard user can reach and read every figure
+    label->setFocusPolicy(Qt::StrongFocus); // a keyboard user can reach and read every figure
     return label;
 }
 
-}  // namespace
+} // namespace
 
 Tzongtongji::Tzongtongji(QWidget* parent) : QDialog(parent)
 {
@@ -65,7 +65,8 @@ Tzongtongji::Tzongtongji(QWidget* parent) : QDialog(parent)
     layout->addLayout(header);
     layout->addSpacing(14);
 
-    static const char* const captions[6] = {"收入总计:", "已收总计:", "应收总计:", "支出总计:", "已付总计:", "应付总计:"};
+    static const char* const captions[6] = {
+        "收入总计:", "已收总计:", "应收总计:", "支出总计:", "已付总计:", "应付总计:"};
     static const char* const names[6] = {"Query_zongshouru", "Query_zongyishou", "Query_zongyingshou",
                                          "Query_zongzhichu", "Query_zongyifu",   "Query_zongyingfu"};
     auto* grid = new QGridLayout;
@@ -76,7 +77,7 @@ Tzongtongji::Tzongtongji(QWidget* parent) : QDialog(parent)
         totals_[i] = valueLabel(this, names[i]);
         totals_[i]->setFixedWidth(210);
         caption->setBuddy(totals_[i]);
-        const int row = i < 3 ? i : i + 1;  // the larger gap before the expense rows
+        const int row = i < 3 ? i : i + 1; // the larger gap before the expense rows
         grid->addWidget(caption, row, 0);
         grid->addWidget(totals_[i], row, 1);
     }

@@ -12,15 +12,13 @@ public:
 };
 
 // Runs f and reports what it throws the same way; for code that runs outside event delivery.
-template <typename F>
-void reportErrors(F&& f);
+template <typename F> void reportErrors(F&& f);
 
 namespace errorreport {
 void show(const std::exception_ptr& error);
 }
 
-template <typename F>
-void reportErrors(F&& f)
+template <typename F> void reportErrors(F&& f)
 {
     try {
         f();

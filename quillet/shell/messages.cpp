@@ -48,7 +48,7 @@ bool show(const Shown& shown)
     return box.exec() == QMessageBox::Ok;
 }
 
-}  // namespace
+} // namespace
 
 void information(const QString& text)
 {
@@ -70,4 +70,4 @@ void setResponder(Responder r)
     responder() = std::move(r);
 }
 
-}  // namespace messages
+} // namespace messages

@@ -30,4 +30,4 @@ void error(const QString& text);
 using Responder = std::function<bool(const Shown&)>;
 void setResponder(Responder responder);
 
-}  // namespace messages
+} // namespace messages

@@ -45,4 +45,4 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& captio
     return b;
 }
 
-}  // namespace framechrome
+} // namespace framechrome

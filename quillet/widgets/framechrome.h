@@ -17,4 +17,4 @@ QWidget* banner(QWidget* parent, const QString& heading, const QString& slogan);
 // A flat toolbar button with a 16-pixel icon beside its caption, reachable by Tab.
 QToolButton* toolButton(QWidget* parent, const char* name, const QString& caption, const QIcon& icon);
 
-}  // namespace framechrome
+} // namespace framechrome

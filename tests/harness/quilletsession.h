@@ -50,13 +50,12 @@ public:
     // first row, if any.
     static QString sql(const QString& connection, const QString& statement, const QVariantList& params = {});
     // Adds a record to a book; returns its bid.
-    static QString addRecord(const QString& book, const QString& category, const QString& date,
-                             const QString& summary, const QString& counterparty, const QStringList& amounts);
+    static QString addRecord(const QString& book, const QString& category, const QString& date, const QString& summary,
+                             const QString& counterparty, const QStringList& amounts);
 };
 
 // Finds a child widget by object name; fails the test when absent.
-template <typename T = QWidget>
-T* child(QObject* root, const QString& name)
+template <typename T = QWidget> T* child(QObject* root, const QString& name)
 {
     T* w = root->findChild<T*>(name);
     if (!w)

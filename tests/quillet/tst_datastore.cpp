@@ -53,7 +53,7 @@ QMap<QString, QByteArray> snapshot(const QString& folder)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 class TestDataStore : public QObject {
     Q_OBJECT
@@ -69,13 +69,18 @@ private Q_SLOTS:
         }
         QCOMPARE(QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("select aid || '|' || a6 from qx_aa")),
                  QStringLiteral("1|1"));
-        QCOMPARE(QuilletSession::sql(Conn::conn_qx_u, QStringLiteral("select ub3 || '|' || ub2 || '|' || ub4 from qx_ub")),
-                 QStringLiteral("8|0|0"));
+        QCOMPARE(
+            QuilletSession::sql(Conn::conn_qx_u, QStringLiteral("select ub3 || '|' || ub2 || '|' || ub4 from qx_ub")),
+            QStringLiteral("8|0|0"));
         QCOMPARE(QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("pragma journal_mode")), QStringLiteral("delete"));
         QCOMPARE(QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("pragma synchronous")), QStringLiteral("2"));
-        QCOMPARE(QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("select name from sqlite_master where type='index' and tbl_name='qx_ab'")),
+        QCOMPARE(QuilletSession::sql(
+                     Conn::conn_qx_m,
+                     QStringLiteral("select name from sqlite_master where type='index' and tbl_name='qx_ab'")),
                  QStringLiteral("qx_ab_b14"));
-        QCOMPARE(QuilletSession::sql(Conn::conn_qx_u, QStringLiteral("select name from sqlite_master where type='index' and tbl_name='qx_ua'")),
+        QCOMPARE(QuilletSession::sql(
+                     Conn::conn_qx_u,
+                     QStringLiteral("select name from sqlite_master where type='index' and tbl_name='qx_ua'")),
                  QStringLiteral("qx_ua_ua6"));
         QVERIFY(!QFile::exists(s.folder.file(QStringLiteral("zuq_qx_m.dll.new"))));
     }
@@ -86,11 +91,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("columns");
         QTest::newRow("qx_aa") << Conn::conn_qx_m << "qx_aa" << QStringList{"aid", "a1", "a2", "a3", "a6"};
-        QTest::newRow("qx_ab") << Conn::conn_qx_m << "qx_ab"
-                               << QStringList{"bid", "b1", "b2", "b3", "b4", "b5", "b6", "b7", "b8", "b9", "b10", "b14"};
+        QTest::newRow("qx_ab") << Conn::conn_qx_m << "qx_ab" << QStringList{"bid", "b1", "b2", "b3", "b4",  "b5",
+                                                                            "b6",  "b7", "b8", "b9", "b10", "b14"};
         QTest::newRow("a1") << Conn::conn_qx_f << "a1" << QStringList{"zid", "z1"};
         QTest::newRow("a2") << Conn::conn_qx_f << "a2" << QStringList{"zid", "z1"};
-        QTest::newRow("qx_ua") << Conn::conn_qx_u << "qx_ua" << QStringList{"uaid", "ua1", "ua2", "ua3", "ua4", "ua5", "ua6"};
+        QTest::newRow("qx_ua") << Conn::conn_qx_u << "qx_ua"
+                               << QStringList{"uaid", "ua1", "ua2", "ua3", "ua4", "ua5", "ua6"};
         QTest::newRow("qx_ub") << Conn::conn_qx_u << "qx_ub" << QStringList{"ub1", "ub2", "ub3", "ub4", "ub5"};
     }
 
@@ -107,14 +113,20 @@ private Q_SLOTS:
 
     void missingOrForeignFilesStopWithoutTouchingAnything_data()
     {
-        QTest::addColumn<QString>("damage");  // "remove:<file>" or "garbage:<file>" or "foreign:<file>"
+        QTest::addColumn<QString>("damage"); // "remove:<file>" or "garbage:<file>" or "foreign:<file>"
         QTest::addColumn<QString>("named");
-        QTest::newRow("main missing") << "remove:zuq_qx_m.dll" << "zuq_qx_m.dll";
-        QTest::newRow("pick lists missing") << "remove:zuq_qx_f.dll" << "zuq_qx_f.dll";
-        QTest::newRow("two missing") << "remove:zuq_qx_u.dll,zuq_qx_f.dll" << "zuq_qx_f.dll";
-        QTest::newRow("not a database") << "garbage:zuq_qx_u.dll" << "zuq_qx_u.dll";
-        QTest::newRow("empty file") << "empty:zuq_qx_m.dll" << "zuq_qx_m.dll";
-        QTest::newRow("another database") << "foreign:zuq_qx_f.dll" << "zuq_qx_f.dll";
+        QTest::newRow("main missing") << "remove:zuq_qx_m.dll"
+                                      << "zuq_qx_m.dll";
+        QTest::newRow("pick lists missing") << "remove:zuq_qx_f.dll"
+                                            << "zuq_qx_f.dll";
+        QTest::newRow("two missing") << "remove:zuq_qx_u.dll,zuq_qx_f.dll"
+                                     << "zuq_qx_f.dll";
+        QTest::newRow("not a database") << "garbage:zuq_qx_u.dll"
+                                        << "zuq_qx_u.dll";
+        QTest::newRow("empty file") << "empty:zuq_qx_m.dll"
+                                    << "zuq_qx_m.dll";
+        QTest::newRow("another database") << "foreign:zuq_qx_f.dll"
+                                          << "zuq_qx_f.dll";
     }
 
     void missingOrForeignFilesStopWithoutTouchingAnything()
@@ -153,24 +165,27 @@ private Q_SLOTS:
         QuilletSession s;
         auto* d = s.data();
         QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("insert into qx_aa (a1,a6) values ('b', '0')"));
-        QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("update sqlite_sequence set seq = 10 where name = 'qx_aa'"));
+        QuilletSession::sql(Conn::conn_qx_m,
+                            QStringLiteral("update sqlite_sequence set seq = 10 where name = 'qx_aa'"));
         QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("insert into qx_aa (a1,a6) values ('c', '0')"));
-        QCOMPARE(QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("select max(aid) from qx_aa")), QStringLiteral("11"));
+        QCOMPARE(QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("select max(aid) from qx_aa")),
+                 QStringLiteral("11"));
         const QString r1 = QuilletSession::addRecord("1", "收入", "2013-07-01", "工资", "甲", {"100", "60", "40"});
         QuilletSession::addRecord("11", "收入", "2013-07-02", "奖金", "乙", {"1000", "1000", "0"});
-        const QString r3 = QuilletSession::addRecord("1", "收入", "2013-07-03", "利息", "丙", {"100.00", "100.00", "0.00"});
+        const QString r3 =
+            QuilletSession::addRecord("1", "收入", "2013-07-03", "利息", "丙", {"100.00", "100.00", "0.00"});
         QuilletSession::addRecord("11", "支出", "2013-07-04", "房租", "丁", {"5", "5", "0"});
 
         d->reloadLedger(QStringLiteral("1"));
         QCOMPARE(d->Query_qx_ab->rowCount(), 2);
-        QCOMPARE(d->Query_qx_ab->text(0, QStringLiteral("bid")), r3);  // newest first
+        QCOMPARE(d->Query_qx_ab->text(0, QStringLiteral("bid")), r3); // newest first
         QCOMPARE(d->Query_qx_ab->text(1, QStringLiteral("bid")), r1);
         d->refreshBookTotals(QStringLiteral("1"));
         // Only income in book 1: the expense totals are empty, not zero.
         QCOMPARE(totals(d), (QStringList{"200", "160", "40", "", "", ""}));
         QCOMPARE(d->Query_count_shouru->statement().contains(QLatin1String("b14 = ?")), true);
 
-        d->refreshBookTotals(QString());  // no current book: empty list, empty totals
+        d->refreshBookTotals(QString()); // no current book: empty list, empty totals
         QCOMPARE(totals(d), (QStringList{"", "", "", "", "", ""}));
     }
 
@@ -219,13 +234,14 @@ private Q_SLOTS:
         StandingQuery* q = d->Query_qx_ab;
         QCOMPARE(q->rowCount(), 5);
         QuilletSession::addRecord("1", "收入", "2013-07-01", "s", "c", {"7", "0", "0"});
-        QCOMPARE(q->rowCount(), 5);  // does not follow until reopened
+        QCOMPARE(q->rowCount(), 5); // does not follow until reopened
 
         q->sortBy(QStringLiteral("b5 ASC"));
         QStringList order;
         for (int i = 0; i < q->rowCount(); ++i)
             order << q->text(i, QStringLiteral("b5"));
-        QCOMPARE(order, (QStringList{"-1", "3.5", "20.00", "20", "100"}));  // by value; equal values keep their loaded order
+        QCOMPARE(order,
+                 (QStringList{"-1", "3.5", "20.00", "20", "100"})); // by value; equal values keep their loaded order
         q->sortBy(QStringLiteral("b5"), Qt::DescendingOrder);
         QCOMPARE(q->text(0, QStringLiteral("b5")), QStringLiteral("100"));
 
@@ -233,11 +249,12 @@ private Q_SLOTS:
         const QString bid = q->text(QStringLiteral("bid"));
         q->deleteCurrent();
         QCOMPARE(q->rowCount(), 4);
-        QCOMPARE(QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("select count(*) from qx_ab where bid = ?"), {bid}),
-                 QStringLiteral("0"));
+        QCOMPARE(
+            QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("select count(*) from qx_ab where bid = ?"), {bid}),
+            QStringLiteral("0"));
         q->reopen();
         QCOMPARE(q->rowCount(), 5);
-        QCOMPARE(q->text(0, QStringLiteral("b5")), QStringLiteral("7"));  // back to bid desc
+        QCOMPARE(q->text(0, QStringLiteral("b5")), QStringLiteral("7")); // back to bid desc
     }
 
     void largeBooksReadRowsWhereverTheyAreLookedAt()
@@ -272,8 +289,9 @@ private Q_SLOTS:
         QCOMPARE(q->text(QStringLiteral("bid")), bid);
         q->deleteCurrent();
         QCOMPARE(q->rowCount(), 2999);
-        QCOMPARE(QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("select count(*) from qx_ab where bid = ?"), {bid}),
-                 QStringLiteral("0"));
+        QCOMPARE(
+            QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("select count(*) from qx_ab where bid = ?"), {bid}),
+            QStringLiteral("0"));
         QVERIFY(q->text(QStringLiteral("bid")) != bid);
     }
 
@@ -304,23 +322,27 @@ private Q_SLOTS:
             datafiles::prepare(f.path());
             onFile(f.file(QStringLiteral("zuq_qx_m.dll")),
                    {QStringLiteral("drop table qx_ab"),
-                    QStringLiteral("create table qx_ab (bid integer primary key autoincrement, b1 text, b2 text, b3 text(50), "
-                                   "b4 text(50), b5 real, b6 real, b7 real, b8 money, b9 money, b10 money, b14 text)"),
+                    QStringLiteral(
+                        "create table qx_ab (bid integer primary key autoincrement, b1 text, b2 text, b3 text(50), "
+                        "b4 text(50), b5 real, b6 real, b7 real, b8 money, b9 money, b10 money, b14 text)"),
                     QStringLiteral("create index qx_ab_b14 on qx_ab (b14)"),
                     QStringLiteral("insert into qx_ab (b1,b3,b5,b6,b7,b14) values ('收入','工资',100.5,100,0.5,'1')"),
                     QStringLiteral("insert into qx_ab (b1,b3,b8,b9,b10,b14) values ('支出','房租',20,20,0,'1')"),
                     QStringLiteral("insert into qx_ab (b1,b14) values ('收入','1')"),
                     QStringLiteral("delete from qx_ab where bid = 3")});
             onFile(f.file(QStringLiteral("zuq_qx_f.dll")),
-                   {QStringLiteral("drop table a1"), QStringLiteral("create table a1 (zid integer primary key autoincrement, z1 text(50))"),
+                   {QStringLiteral("drop table a1"),
+                    QStringLiteral("create table a1 (zid integer primary key autoincrement, z1 text(50))"),
                     QStringLiteral("insert into a1 (z1) values ('甲')")});
             f.writeFile(QStringLiteral("check.ini"), "[data_set]\none=1\n");
         });
         auto* d = s.data();
         QVERIFY(d->runSchemaUpgrade());
-        QCOMPARE(ini::read(QStringLiteral("check.ini"), QStringLiteral("data_set"), QStringLiteral("one")), QStringLiteral("0"));
+        QCOMPARE(ini::read(QStringLiteral("check.ini"), QStringLiteral("data_set"), QStringLiteral("one")),
+                 QStringLiteral("0"));
         const auto type = [](const QString& conn, const QString& table, const QString& col) {
-            return QuilletSession::sql(conn, QStringLiteral("select type from pragma_table_info(?) where name = ?"), {table, col});
+            return QuilletSession::sql(conn, QStringLiteral("select type from pragma_table_info(?) where name = ?"),
+                                       {table, col});
         };
         for (const char* col : {"b5", "b6", "b7", "b8", "b9", "b10"})
             QCOMPARE(type(Conn::conn_qx_m, "qx_ab", QString::fromLatin1(col)), QStringLiteral("NVARCHAR (25)"));
@@ -329,9 +351,13 @@ private Q_SLOTS:
         QCOMPARE(type(Conn::conn_qx_f, "a2", "z1").remove(QLatin1Char(' ')).toUpper(), QStringLiteral("NVARCHAR(160)"));
 
         // Rows, keys, index and the auto-number sequence survive; amounts became texts that sum.
-        QCOMPARE(QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("select group_concat(bid) from qx_ab")), QStringLiteral("1,2"));
-        QCOMPARE(QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("select typeof(b5) from qx_ab where bid = 1")), QStringLiteral("text"));
-        QCOMPARE(QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("select count(*) from sqlite_master where name = 'qx_ab_b14'")), QStringLiteral("1"));
+        QCOMPARE(QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("select group_concat(bid) from qx_ab")),
+                 QStringLiteral("1,2"));
+        QCOMPARE(QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("select typeof(b5) from qx_ab where bid = 1")),
+                 QStringLiteral("text"));
+        QCOMPARE(QuilletSession::sql(Conn::conn_qx_m,
+                                     QStringLiteral("select count(*) from sqlite_master where name = 'qx_ab_b14'")),
+                 QStringLiteral("1"));
         QCOMPARE(QuilletSession::sql(Conn::conn_qx_f, QStringLiteral("select z1 from a1")), QStringLiteral("甲"));
         const QString next = QuilletSession::addRecord("1", "收入", "2013-07-01", "s", "c", {"1", "1", "0"});
         QCOMPARE(next, QStringLiteral("4"));
@@ -341,7 +367,8 @@ private Q_SLOTS:
         // A second run, asked for again, is harmless.
         ini::write(QStringLiteral("check.ini"), QStringLiteral("data_set"), QStringLiteral("one"), QStringLiteral("1"));
         QVERIFY(d->runSchemaUpgrade());
-        QCOMPARE(QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("select count(*) from qx_ab")), QStringLiteral("3"));
+        QCOMPARE(QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("select count(*) from qx_ab")),
+                 QStringLiteral("3"));
     }
 
     void failedUpgradeKeepsTheFlag()
@@ -355,7 +382,8 @@ private Q_SLOTS:
             f.writeFile(QStringLiteral("check.ini"), "[data_set]\none=1\n");
         });
         QVERIFY_THROWS_EXCEPTION(DbError, s.data()->runSchemaUpgrade());
-        QCOMPARE(ini::read(QStringLiteral("check.ini"), QStringLiteral("data_set"), QStringLiteral("one")), QStringLiteral("1"));
+        QCOMPARE(ini::read(QStringLiteral("check.ini"), QStringLiteral("data_set"), QStringLiteral("one")),
+                 QStringLiteral("1"));
     }
 
     // A start that cannot use a file names it in Chinese, whatever the engine says in English.

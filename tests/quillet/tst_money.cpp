@@ -11,29 +11,50 @@ private Q_SLOTS:
         QTest::addColumn<bool>("valid");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("fixed2");
-        QTest::newRow("typed") << "100" << true << "100" << "100.00";
-        QTest::newRow("formatted") << "100.00" << true << "100" << "100.00";
-        QTest::newRow("fraction") << "1250.50" << true << "1250.5" << "1250.50";
-        QTest::newRow("negative") << "-20.00" << true << "-20" << "-20.00";
-        QTest::newRow("blanks around") << " 7.5 " << true << "7.5" << "7.50";
-        QTest::newRow("leading point") << ".5" << true << "0.5" << "0.50";
-        QTest::newRow("trailing point") << "5." << true << "5" << "5.00";
-        QTest::newRow("plus sign") << "+3" << true << "3" << "3.00";
-        QTest::newRow("exponent") << "1.5e3" << true << "1500" << "1500.00";
-        QTest::newRow("negative exponent") << "15e-3" << true << "0.015" << "0.02";
-        QTest::newRow("rounds half away") << "-0.005" << true << "-0.005" << "-0.01";
-        QTest::newRow("tiny rounds to zero") << "-0.001" << true << "-0.001" << "0.00";
-        QTest::newRow("fifteen digits") << "999999999999999" << true << "999999999999999" << "999999999999999.00";
+        QTest::newRow("typed") << "100" << true << "100"
+                               << "100.00";
+        QTest::newRow("formatted") << "100.00" << true << "100"
+                                   << "100.00";
+        QTest::newRow("fraction") << "1250.50" << true << "1250.5"
+                                  << "1250.50";
+        QTest::newRow("negative") << "-20.00" << true << "-20"
+                                  << "-20.00";
+        QTest::newRow("blanks around") << " 7.5 " << true << "7.5"
+                                       << "7.50";
+        QTest::newRow("leading point") << ".5" << true << "0.5"
+                                       << "0.50";
+        QTest::newRow("trailing point") << "5." << true << "5"
+                                        << "5.00";
+        QTest::newRow("plus sign") << "+3" << true << "3"
+                                   << "3.00";
+        QTest::newRow("exponent") << "1.5e3" << true << "1500"
+                                  << "1500.00";
+        QTest::newRow("negative exponent") << "15e-3" << true << "0.015"
+                                           << "0.02";
+        QTest::newRow("rounds half away") << "-0.005" << true << "-0.005"
+                                          << "-0.01";
+        QTest::newRow("tiny rounds to zero") << "-0.001" << true << "-0.001"
+                                             << "0.00";
+        QTest::newRow("fifteen digits") << "999999999999999" << true << "999999999999999"
+                                        << "999999999999999.00";
         QTest::newRow("25 characters") << "1234567890123456789012.12" << true << "1234567890123456789012.12"
                                        << "1234567890123456789012.12";
-        QTest::newRow("empty") << "" << false << "" << "";
-        QTest::newRow("only sign") << "-" << false << "" << "";
-        QTest::newRow("only point") << "." << false << "" << "";
-        QTest::newRow("two points") << "1.2.3" << false << "" << "";
-        QTest::newRow("letters") << "12a" << false << "" << "";
-        QTest::newRow("thousands separator") << "1,000" << false << "" << "";
-        QTest::newRow("inner minus") << "1-2" << false << "" << "";
-        QTest::newRow("far too large") << QString(45, QLatin1Char('9')) << false << "" << "";
+        QTest::newRow("empty") << "" << false << ""
+                               << "";
+        QTest::newRow("only sign") << "-" << false << ""
+                                   << "";
+        QTest::newRow("only point") << "." << false << ""
+                                    << "";
+        QTest::newRow("two points") << "1.2.3" << false << ""
+                                    << "";
+        QTest::newRow("letters") << "12a" << false << ""
+                                 << "";
+        QTest::newRow("thousands separator") << "1,000" << false << ""
+                                             << "";
+        QTest::newRow("inner minus") << "1-2" << false << ""
+                                     << "";
+        QTest::newRow("far too large") << QString(45, QLatin1Char('9')) << false << ""
+                                       << "";
     }
 
     void parseAndShow()

@@ -3,9 +3,9 @@
 #include "platform/closechannel.h"
 #include "platform/instanceguard.h"
 #include "platform/names.h"
+#include "quillet/books/tfr_zhangben.h"
 #include "quillet/data/datamodule2.h"
 #include "quillet/data/errors.h"
-#include "quillet/books/tfr_zhangben.h"
 #include "quillet/reports/tfr_shouru.h"
 #include "quillet/reports/tfr_zhichu.h"
 #include "quillet/shell/tfr_wel.h"
@@ -38,7 +38,7 @@ void startQuillet(QProcess& p, const TempProgramFolder& folder)
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(closechannel::socketPath(names::kApplicationTitle)), 15000);
 }
 
-}  // namespace
+} // namespace
 
 class TestStartup : public QObject {
     Q_OBJECT
@@ -75,8 +75,8 @@ private Q_SLOTS:
             {"Tzongtongji", "zongtongji", "汇总统计", 300, 298},
         };
         for (const auto& r : rows)
-            QTest::newRow(r.cls) << QString::fromLatin1(r.cls) << QString::fromLatin1(r.inst) << QString::fromUtf8(r.caption)
-                                 << QSize(r.w, r.h);
+            QTest::newRow(r.cls) << QString::fromLatin1(r.cls) << QString::fromLatin1(r.inst)
+                                 << QString::fromUtf8(r.caption) << QSize(r.w, r.h);
     }
 
     void everyFormOnceWithItsNameCaptionAndSize()
@@ -112,8 +112,9 @@ private Q_SLOTS:
         // Exactly one frame visible once shown: the welcome frame.
         s.showMain();
         int visible = 0;
-        for (QWidget* frame : {static_cast<QWidget*>(s.f().main->Fr_wel1), static_cast<QWidget*>(s.f().main->Fr_zhangben1),
-                               static_cast<QWidget*>(s.f().main->Fr_shouru1), static_cast<QWidget*>(s.f().main->Fr_zhichu1)})
+        for (QWidget* frame :
+             {static_cast<QWidget*>(s.f().main->Fr_wel1), static_cast<QWidget*>(s.f().main->Fr_zhangben1),
+              static_cast<QWidget*>(s.f().main->Fr_shouru1), static_cast<QWidget*>(s.f().main->Fr_zhichu1)})
             visible += frame->isVisible() ? 1 : 0;
         QCOMPARE(visible, 1);
         QVERIFY(s.f().main->Fr_wel1->isVisible());
@@ -169,7 +170,8 @@ private Q_SLOTS:
         startQuillet(next, folder);
         // The new copy answers close requests on the channel the killed one left behind.
         InstanceGuard guard(names::kInstanceGuard);
-        QCOMPARE(closechannel::closeAndTakeGuard(names::kApplicationTitle, guard, 15000), closechannel::Outcome::Closed);
+        QCOMPARE(closechannel::closeAndTakeGuard(names::kApplicationTitle, guard, 15000),
+                 closechannel::Outcome::Closed);
         // The wait runs the event loop, so the end may have been seen already.
         QVERIFY(next.state() == QProcess::NotRunning || next.waitForFinished(5000));
     }

@@ -22,9 +22,10 @@ private Q_SLOTS:
 
         // One more income of 100 in any book raises the income total by 100; expenses stay empty.
         QuilletSession::addRecord("1", "收入", "2013-07-03", "a", "b", {"100", "100", "0"});
-        w->show();  // every showing reads afresh
+        w->show(); // every showing reads afresh
         QCOMPARE(w->figures(), (QStringList{"2", "200.3", "160.3", "40", "", "", ""}));
-        QCOMPARE(child<QWidget>(w, QStringLiteral("Query_zongshouru"))->accessibleName(), QStringLiteral("收入总计 200.3"));
+        QCOMPARE(child<QWidget>(w, QStringLiteral("Query_zongshouru"))->accessibleName(),
+                 QStringLiteral("收入总计 200.3"));
         w->hide();
     }
 };

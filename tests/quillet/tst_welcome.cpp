@@ -1,6 +1,7 @@
 // The welcome frame: its boxes, the login box and password check, the shortcuts and links.
 #include "quilletsession.h"
 
+#include "platform/addresses.h"
 #include "platform/launcher.h"
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/data/datamodule2.h"
@@ -12,7 +13,6 @@
 #include "quillet/reports/tfr_shouru.h"
 #include "quillet/reports/tfr_zhichu.h"
 #include "quillet/security/password.h"
-#include "platform/addresses.h"
 #include "quillet/shell/navigationbar.h"
 #include "quillet/shell/tfr_wel.h"
 #include "quillet/shell/tmain.h"
