@@ -2,7 +2,7 @@
 #include "timing.h"
 
 #include "platform/names.h"
-#include "quillet/data/money.h"
+#include "quillet/core/money.h"
 #include "quillet/entries/entrydialog.h"
 #include "quillet/entries/tnew_shouru.h"
 #include "quillet/shell/forms.h"

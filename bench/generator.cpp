@@ -1,8 +1,8 @@
 #include "generator.h"
 
 #include "platform/names.h"
-#include "quillet/data/datafiles.h"
-#include "quillet/data/sqlite.h"
+#include "quillet/core/datafiles.h"
+#include "quillet/core/sqlite.h"
 
 #include <QDate>
 #include <QDir>

@@ -3,8 +3,8 @@
 
 #include "platform/names.h"
 #include "quillet/books/tfr_zhangben.h"
-#include "quillet/data/datamodule2.h"
-#include "quillet/data/standingquery.h"
+#include "quillet/core/datamodule2.h"
+#include "quillet/core/standingquery.h"
 #include "quillet/reports/reportoutput.h"
 #include "quillet/reports/reportpreview.h"
 #include "quillet/shell/forms.h"

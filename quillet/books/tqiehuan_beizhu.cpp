@@ -1,9 +1,9 @@
 #include "quillet/books/tqiehuan_beizhu.h"
 
 #include "quillet/books/bookwidgets.h"
-#include "quillet/data/datamodule2.h"
-#include "quillet/data/sqlite.h"
-#include "quillet/data/standingquery.h"
+#include "quillet/core/datamodule2.h"
+#include "quillet/core/sqlite.h"
+#include "quillet/core/standingquery.h"
 #include "quillet/shell/forms.h"
 
 #include <QLineEdit>

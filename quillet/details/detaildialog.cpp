@@ -1,8 +1,8 @@
 #include "quillet/details/detaildialog.h"
 
-#include "quillet/data/datamodule2.h"
-#include "quillet/data/errors.h"
-#include "quillet/data/sqlite.h"
+#include "quillet/core/datamodule2.h"
+#include "quillet/core/errors.h"
+#include "quillet/core/sqlite.h"
 #include "quillet/details/detaillist.h"
 #include "quillet/shell/messages.h"
 #include "quillet/widgets/amountinput.h"

@@ -1,7 +1,7 @@
 #include "quillet/details/detaillist.h"
 
-#include "quillet/data/datamodule2.h"
-#include "quillet/data/standingquery.h"
+#include "quillet/core/datamodule2.h"
+#include "quillet/core/standingquery.h"
 #include "quillet/shell/forms.h"
 
 namespace detaillist {

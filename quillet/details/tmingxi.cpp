@@ -1,8 +1,8 @@
 #include "quillet/details/tmingxi.h"
 
-#include "quillet/data/datamodule2.h"
-#include "quillet/data/querymodel.h"
-#include "quillet/data/standingquery.h"
+#include "quillet/core/datamodule2.h"
+#include "quillet/core/querymodel.h"
+#include "quillet/core/standingquery.h"
 #include "quillet/details/detaillist.h"
 #include "quillet/details/tedit_mingxi.h"
 #include "quillet/details/tnew_mingxi.h"

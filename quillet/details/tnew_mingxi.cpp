@@ -1,6 +1,6 @@
 #include "quillet/details/tnew_mingxi.h"
 
-#include "quillet/data/sqlite.h"
+#include "quillet/core/sqlite.h"
 #include "quillet/widgets/amountinput.h"
 #include "quillet/widgets/datepicker.h"
 

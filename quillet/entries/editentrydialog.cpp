@@ -1,6 +1,6 @@
 #include "quillet/entries/editentrydialog.h"
 
-#include "quillet/data/sqlite.h"
+#include "quillet/core/sqlite.h"
 #include "quillet/widgets/amountinput.h"
 
 #include <QCalendarWidget>

@@ -1,6 +1,6 @@
 #include "quillet/entries/picklistmodel.h"
 
-#include "quillet/data/standingquery.h"
+#include "quillet/core/standingquery.h"
 
 namespace {
 const QString kField = QStringLiteral("z1");

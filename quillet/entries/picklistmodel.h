@@ -4,7 +4,7 @@
 #include <QHash>
 #include <QPointer>
 
-class StandingQuery;
+#include "quillet/core/standingquery.h"
 
 // One pick list (a1 or a2) for an editable grid: the item texts z1 of its standing query, newest
 // first, edited in place, plus at most one new row on top that is written only when it got a

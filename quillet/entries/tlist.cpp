@@ -1,7 +1,7 @@
 #include "quillet/entries/tlist.h"
 
-#include "quillet/data/datamodule2.h"
-#include "quillet/data/standingquery.h"
+#include "quillet/core/datamodule2.h"
+#include "quillet/core/standingquery.h"
 #include "quillet/entries/picklistmodel.h"
 #include "quillet/entries/tedit_shouru.h"
 #include "quillet/entries/tedit_zhichu.h"

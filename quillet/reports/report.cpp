@@ -1,7 +1,7 @@
 #include "quillet/reports/report.h"
 
-#include "quillet/data/errors.h"
-#include "quillet/data/standingquery.h"
+#include "quillet/core/errors.h"
+#include "quillet/core/standingquery.h"
 #include "quillet/reports/reportpages.h"
 #include "quillet/reports/reportpreview.h"
 

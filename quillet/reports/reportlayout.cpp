@@ -1,7 +1,7 @@
 #include "quillet/reports/reportlayout.h"
 
 #include "platform/programfiles.h"
-#include "quillet/data/errors.h"
+#include "quillet/core/errors.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "quillet/reports/reportoutput.h"
 
-#include "quillet/data/errors.h"
+#include "quillet/core/errors.h"
 #include "quillet/reports/reportpages.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "quillet/reports/reportpages.h"
 
-#include "quillet/data/standingquery.h"
+#include "quillet/core/standingquery.h"
 
 #include <QLineF>
 #include <QPaintDevice>

@@ -1,7 +1,7 @@
 #include "quillet/reports/tzongtongji.h"
 
-#include "quillet/data/datamodule2.h"
-#include "quillet/data/sqlite.h"
+#include "quillet/core/datamodule2.h"
+#include "quillet/core/sqlite.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "quillet/security/password.h"
 
-#include "quillet/data/errors.h"
+#include "quillet/core/errors.h"
 
 #include <sodium.h>
 

@@ -3,7 +3,7 @@
 #include "platform/chinese.h"
 #include "platform/names.h"
 #include "platform/returnkey.h"
-#include "quillet/data/errors.h"
+#include "quillet/core/errors.h"
 #include "quillet/shell/messages.h"
 
 namespace errorreport {

@@ -4,7 +4,7 @@
 #include "quillet/books/tqiehuan.h"
 #include "quillet/books/tqiehuan_beizhu.h"
 #include "quillet/books/tqiehuan_cmm.h"
-#include "quillet/data/datamodule2.h"
+#include "quillet/core/datamodule2.h"
 #include "quillet/details/tedit_mingxi.h"
 #include "quillet/details/tmingxi.h"
 #include "quillet/details/tnew_mingxi.h"

@@ -1,8 +1,8 @@
 #include "quillet/shell/savedriver.h"
 
 #include "quillet/books/tfr_zhangben.h"
-#include "quillet/data/datamodule2.h"
-#include "quillet/data/standingquery.h"
+#include "quillet/core/datamodule2.h"
+#include "quillet/core/standingquery.h"
 #include "quillet/entries/tnew_shouru.h"
 #include "quillet/shell/forms.h"
 #include "quillet/shell/tmain.h"

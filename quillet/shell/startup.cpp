@@ -7,7 +7,7 @@
 #include "platform/names.h"
 #include "platform/restorejournal.h"
 #include "platform/testpause.h"
-#include "quillet/data/errors.h"
+#include "quillet/core/errors.h"
 #include "quillet/shell/application.h"
 #include "quillet/shell/forms.h"
 #include "quillet/shell/messages.h"

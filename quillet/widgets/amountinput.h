@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quillet/data/money.h"
+#include "quillet/core/money.h"
 
 #include <QAbstractSpinBox>
 

@@ -1,6 +1,6 @@
 // Amount texts as the database or a user hands them over: each is a number or refused, never a
 // crash, and what is accepted reads back as the same value however it is written out.
-#include "quillet/data/money.h"
+#include "quillet/core/money.h"
 
 #include <cstdint>
 #include <cstdlib>

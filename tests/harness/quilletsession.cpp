@@ -1,8 +1,8 @@
 #include "quilletsession.h"
 #include "screenreader.h"
 
-#include "quillet/data/datamodule2.h"
-#include "quillet/data/sqlite.h"
+#include "quillet/core/datamodule2.h"
+#include "quillet/core/sqlite.h"
 #include "quillet/shell/tmain.h"
 #include "quillet/widgets/amountinput.h"
 

@@ -1,13 +1,13 @@
 #include "quilletsession.h"
 
 #include "platform/inifile.h"
-#include "quillet/data/datafiles.h"
-#include "quillet/data/datamodule2.h"
-#include "quillet/data/errors.h"
-#include "quillet/data/money.h"
-#include "quillet/data/sqlite.h"
-#include "quillet/data/standingquery.h"
-#include "quillet/data/sumquery.h"
+#include "quillet/core/datafiles.h"
+#include "quillet/core/datamodule2.h"
+#include "quillet/core/errors.h"
+#include "quillet/core/money.h"
+#include "quillet/core/sqlite.h"
+#include "quillet/core/standingquery.h"
+#include "quillet/core/sumquery.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "screenreader.h"
 
 #include "quillet/books/tfr_zhangben.h"
-#include "quillet/data/datamodule2.h"
-#include "quillet/data/standingquery.h"
+#include "quillet/core/datamodule2.h"
+#include "quillet/core/standingquery.h"
 #include "quillet/security/password.h"
 #include "quillet/security/tset_mima.h"
 #include "quillet/shell/navigationbar.h"

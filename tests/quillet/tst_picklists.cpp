@@ -1,9 +1,9 @@
 #include "quilletsession.h"
 
 #include "quillet/books/tfr_zhangben.h"
-#include "quillet/data/datamodule2.h"
-#include "quillet/data/sqlite.h"
-#include "quillet/data/standingquery.h"
+#include "quillet/core/datamodule2.h"
+#include "quillet/core/sqlite.h"
+#include "quillet/core/standingquery.h"
 #include "quillet/entries/tedit_shouru.h"
 #include "quillet/entries/tedit_zhichu.h"
 #include "quillet/entries/tlist.h"

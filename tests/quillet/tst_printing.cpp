@@ -4,7 +4,7 @@
 #include "quilletsession.h"
 
 #include "quillet/books/tfr_zhangben.h"
-#include "quillet/data/datamodule2.h"
+#include "quillet/core/datamodule2.h"
 #include "quillet/reports/reportoutput.h"
 #include "quillet/reports/reportpreview.h"
 #include "quillet/shell/tmain.h"

@@ -3,8 +3,8 @@
 #include "quilletsession.h"
 
 #include "quillet/books/tfr_zhangben.h"
-#include "quillet/data/datamodule2.h"
-#include "quillet/data/standingquery.h"
+#include "quillet/core/datamodule2.h"
+#include "quillet/core/standingquery.h"
 #include "quillet/info/thelp.h"
 #include "quillet/reports/report.h"
 #include "quillet/reports/tfr_shouru.h"

@@ -1,8 +1,8 @@
-#include "quillet/data/datafiles.h"
+#include "quillet/core/datafiles.h"
 
 #include "platform/names.h"
-#include "quillet/data/errors.h"
-#include "quillet/data/sqlite.h"
+#include "quillet/core/errors.h"
+#include "quillet/core/sqlite.h"
 
 #include <QDateTime>
 #include <QDir>

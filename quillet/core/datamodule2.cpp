@@ -1,15 +1,15 @@
-#include "quillet/data/datamodule2.h"
+#include "quillet/core/datamodule2.h"
 
 #include "platform/datafolder.h"
 #include "platform/inifile.h"
 #include "platform/names.h"
-#include "quillet/data/datafiles.h"
-#include "quillet/data/errors.h"
-#include "quillet/data/exactsum.h"
-#include "quillet/data/schemaupgrade.h"
-#include "quillet/data/sqlite.h"
-#include "quillet/data/standingquery.h"
-#include "quillet/data/sumquery.h"
+#include "quillet/core/datafiles.h"
+#include "quillet/core/errors.h"
+#include "quillet/core/exactsum.h"
+#include "quillet/core/schemaupgrade.h"
+#include "quillet/core/sqlite.h"
+#include "quillet/core/standingquery.h"
+#include "quillet/core/sumquery.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

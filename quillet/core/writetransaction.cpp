@@ -1,6 +1,6 @@
-#include "quillet/data/writetransaction.h"
+#include "quillet/core/writetransaction.h"
 
-#include "quillet/data/sqlite.h"
+#include "quillet/core/sqlite.h"
 
 #include <sqlite3.h>
 

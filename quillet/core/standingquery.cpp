@@ -1,8 +1,8 @@
-#include "quillet/data/standingquery.h"
+#include "quillet/core/standingquery.h"
 
-#include "quillet/data/errors.h"
-#include "quillet/data/money.h"
-#include "quillet/data/sqlite.h"
+#include "quillet/core/errors.h"
+#include "quillet/core/money.h"
+#include "quillet/core/sqlite.h"
 
 #include <QRegularExpression>
 #include <QSqlDatabase>

@@ -54,6 +54,14 @@ public:
     // One-time schema upgrade driven by "check.ini". True when it ran to the end.
     bool runSchemaUpgrade();
 
+signals:
+    // What changed after a store operation committed; views reload in their slots.
+    void currentBookChanged();
+    void recordsChanged();
+    void pickListsChanged();
+    void detailsChanged();
+    void passwordChanged();
+
 private:
     static void onFile(const QString& file, const std::function<void()>& step);
     void openConnection(const QString& name, const QString& file);

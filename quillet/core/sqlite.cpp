@@ -1,6 +1,6 @@
-#include "quillet/data/sqlite.h"
+#include "quillet/core/sqlite.h"
 
-#include "quillet/data/errors.h"
+#include "quillet/core/errors.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>

@@ -1,8 +1,8 @@
-#include "quillet/data/schemaupgrade.h"
+#include "quillet/core/schemaupgrade.h"
 
-#include "quillet/data/errors.h"
-#include "quillet/data/sqlite.h"
-#include "quillet/data/writetransaction.h"
+#include "quillet/core/errors.h"
+#include "quillet/core/sqlite.h"
+#include "quillet/core/writetransaction.h"
 
 #include <QStringList>
 

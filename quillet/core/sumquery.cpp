@@ -1,6 +1,6 @@
-#include "quillet/data/sumquery.h"
+#include "quillet/core/sumquery.h"
 
-#include "quillet/data/sqlite.h"
+#include "quillet/core/sqlite.h"
 
 #include <QSqlDatabase>
 

@@ -1,6 +1,6 @@
-#include "quillet/data/querymodel.h"
+#include "quillet/core/querymodel.h"
 
-#include "quillet/data/standingquery.h"
+#include "quillet/core/standingquery.h"
 
 QueryModel::QueryModel(StandingQuery* query, const QStringList& fields, const QStringList& titles, QObject* parent)
     : QAbstractTableModel(parent), query_(query), fields_(fields), titles_(titles)

@@ -1,6 +1,6 @@
-#include "quillet/data/exactsum.h"
+#include "quillet/core/exactsum.h"
 
-#include "quillet/data/money.h"
+#include "quillet/core/money.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "quillet/data/money.h"
+#include "quillet/core/money.h"
 
 #include <algorithm>
 #include <string>
