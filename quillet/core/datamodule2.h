@@ -46,6 +46,30 @@ public:
     // The six sum queries in their refresh order.
     QVector<SumQuery*> sumQueries() const;
 
+    // ---- Detail lines, summaries and statistics (detailstore.cpp) ----
+    // One detail line as typed: category, date, summary, remark, amount.
+    struct DetailLine {
+        QString category, date, summary, remark, amount;
+    };
+    // Query_qx_ua gets the lines of this record, newest first.
+    void reloadDetails(const QString& recordId);
+    // Each is one write; after it the store emits detailsChanged().
+    void addDetail(const QString& recordId, const DetailLine& line);
+    void updateDetail(const QString& detailId, const DetailLine& line);
+    // Deletes the current line of Query_qx_ua; nothing when it has none.
+    void deleteCurrentDetail();
+
+    // The records of one book whose category contains the text (literally), newest first.
+    static QString categoryStatement();
+    bool bookHasRecords(const QString& bookId) const;
+    bool anyRecords() const;
+    // Exact sums of these amount columns over the records categoryStatement() selects; empty
+    // text where nothing counts.
+    QStringList categoryTotals(const QString& category, const QString& bookId, const QStringList& columns) const;
+    // Overall statistics: the number of books, then the six exact sums over every record.
+    QStringList statistics() const;
+    // ---- end of detail lines, summaries and statistics ----
+
     // Reload of the ledger list: Query_qx_ab gets the records of this book, newest first.
     void reloadLedger(const QString& bookId);
     // Book-total refresh: the six sums for this book, in order. A failure leaves the failed

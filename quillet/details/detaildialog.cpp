@@ -1,16 +1,13 @@
 #include "quillet/details/detaildialog.h"
 
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/errors.h"
-#include "quillet/core/sqlite.h"
-#include "quillet/details/detaillist.h"
+#include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 #include "quillet/widgets/amountinput.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlDatabase>
 
 namespace {
 
@@ -24,8 +21,9 @@ QFont labelFont()
 
 } // namespace
 
-DetailDialog::DetailDialog(const char* name, const QString& title, const Shape& shape, QWidget* parent)
-    : QDialog(parent), shape_(shape)
+DetailDialog::DetailDialog(TDataModule2* data, const char* name, const QString& title, const Shape& shape,
+                           QWidget* parent)
+    : QDialog(parent), data_(data), shape_(shape)
 {
     setObjectName(QString::fromLatin1(name));
     setWindowTitle(title);
@@ -64,8 +62,8 @@ DetailDialog::DetailDialog(const char* name, const QString& title, const Shape& 
     bsSkinButton2->setGeometry(kInputLeft + 150, shape.buttons, 100, 30);
     bsSkinButton2->setAutoDefault(false);
 
-    connect(bsSkinButton1, &QPushButton::clicked, this, &DetailDialog::bsSkinButton1Click);
-    connect(bsSkinButton2, &QPushButton::clicked, this, &DetailDialog::bsSkinButton2Click);
+    onSignal(bsSkinButton1, &QPushButton::clicked, this, &DetailDialog::bsSkinButton1Click);
+    onSignal(bsSkinButton2, &QPushButton::clicked, this, &DetailDialog::bsSkinButton2Click);
 }
 
 QLabel* DetailDialog::addLabel(const char* name, const QString& text, int y)
@@ -118,11 +116,11 @@ void DetailDialog::bsSkinButton1Click()
     // A half-typed amount ("-", ".") is no number and would be stored as one.
     if (!bsSkinSpinEdit1->number())
         throw QuilletError(QStringLiteral("\"%1\" 不是有效的金额").arg(bsSkinSpinEdit1->amountText()));
-    writeDetail(sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_u, false)));
-    // The line is written: close before reloading, so an error while reloading cannot invite a
-    // second save of the same line.
+    // The details window reloads when the store announces the change; an error there is reported
+    // by its own handler, so the line is written once and the dialog closes.
+    save(*data_,
+         {bsSkinEdit1->text(), dateText(), bsSkinEdit2->text(), bsSkinEdit3->text(), bsSkinSpinEdit1->amountText()});
     accept();
-    detaillist::reload(RecordId);
 }
 
 void DetailDialog::bsSkinButton2Click()

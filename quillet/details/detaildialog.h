@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quillet/core/datamodule2.h"
+
 #include <QDialog>
 #include <QSize>
 
@@ -7,11 +9,10 @@ class AmountInput;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-struct sqlite3;
 
 // What the new and edit detail dialogs share: category, summary, amount and remark with their
-// labels and red marks, the required-input check, and the save that writes the line, closes and
-// reloads the record's details. Each adds its own date input and its own statement.
+// labels and red marks, the required-input check, and the save that hands the line to the store
+// and closes. Each adds its own date input and its own store operation.
 class DetailDialog : public QDialog {
     Q_OBJECT
 public:
@@ -42,10 +43,12 @@ protected:
         int remark;
         int buttons;
     };
-    DetailDialog(const char* name, const QString& title, const Shape& shape, QWidget* parent);
+    DetailDialog(TDataModule2* data, const char* name, const QString& title, const Shape& shape, QWidget* parent);
 
-    // The line's own write on the details file.
-    virtual void writeDetail(sqlite3* db) = 0;
+    // The date as it is stored.
+    virtual QString dateText() const = 0;
+    // The line's own store operation.
+    virtual void save(TDataModule2& data, const TDataModule2::DetailLine& line) = 0;
 
     const Shape& shape() const { return shape_; }
     QLabel* dateLabel() const { return dateLabel_; }
@@ -58,6 +61,7 @@ private:
     void addMark(const char* name, int y);
     QLineEdit* addText(const char* name, int maxLength, int y);
 
+    TDataModule2* data_;
     Shape shape_;
     QLabel* dateLabel_ = nullptr;
 };

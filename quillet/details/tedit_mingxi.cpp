@@ -1,6 +1,6 @@
 #include "quillet/details/tedit_mingxi.h"
 
-#include "quillet/core/sqlite.h"
+#include "quillet/shell/handler.h"
 #include "quillet/widgets/amountinput.h"
 
 #include <QCalendarWidget>
@@ -19,8 +19,9 @@ static void initDetailsResources()
     Q_INIT_RESOURCE(details);
 }
 
-Tedit_mingxi::Tedit_mingxi(QWidget* parent)
-    : DetailDialog("edit_mingxi", QStringLiteral("编辑明细"), Shape{QSize(398, 234), 16, 50, 84, 118, 152, 190}, parent)
+Tedit_mingxi::Tedit_mingxi(TDataModule2* data, QWidget* parent)
+    : DetailDialog(data, "edit_mingxi", QStringLiteral("编辑明细"), Shape{QSize(398, 234), 16, 50, 84, 118, 152, 190},
+                   parent)
 {
     initDetailsResources();
     bsSkinDateEdit1 = new QLineEdit(this);
@@ -48,10 +49,10 @@ Tedit_mingxi::Tedit_mingxi(QWidget* parent)
     bsSkinMonthCalendar1->setAccessibleName(QStringLiteral("日期"));
     bsSkinMonthCalendar1->hide();
 
-    connect(bsSkinSpeedButton1, &QToolButton::clicked, this, &Tedit_mingxi::bsSkinSpeedButton1Click);
+    onSignal(bsSkinSpeedButton1, &QToolButton::clicked, this, &Tedit_mingxi::bsSkinSpeedButton1Click);
     // A click on a day, or Enter on the selected day for keyboard users.
-    connect(bsSkinMonthCalendar1, &QCalendarWidget::clicked, this, &Tedit_mingxi::bsSkinMonthCalendar1NumberClick);
-    connect(bsSkinMonthCalendar1, &QCalendarWidget::activated, this, &Tedit_mingxi::bsSkinMonthCalendar1NumberClick);
+    onSignal(bsSkinMonthCalendar1, &QCalendarWidget::clicked, this, &Tedit_mingxi::bsSkinMonthCalendar1NumberClick);
+    onSignal(bsSkinMonthCalendar1, &QCalendarWidget::activated, this, &Tedit_mingxi::bsSkinMonthCalendar1NumberClick);
 
     setFocusOrder({bsSkinDateEdit1, bsSkinSpeedButton1});
     setTabOrder(bsSkinButton2, bsSkinMonthCalendar1);
@@ -116,9 +117,18 @@ void Tedit_mingxi::keyPressEvent(QKeyEvent* event)
     DetailDialog::keyPressEvent(event);
 }
 
-void Tedit_mingxi::writeDetail(sqlite3* db)
+void Tedit_mingxi::openFor(const QString& recordId, const QStringList& line)
 {
-    sqlite::exec(db, QStringLiteral("update qx_ua set ua1=:a,ua2=:b,ua3=:c,ua4=:d,ua5=:e where uaid=:f "),
-                 {bsSkinEdit1->text(), bsSkinDateEdit1->text(), bsSkinEdit2->text(), bsSkinEdit3->text(),
-                  bsSkinSpinEdit1->amountText(), DetailId});
+    fill(recordId, line.value(0), line.value(1), line.value(2), line.value(3), line.value(4), line.value(5));
+    exec();
+}
+
+QString Tedit_mingxi::dateText() const
+{
+    return bsSkinDateEdit1->text();
+}
+
+void Tedit_mingxi::save(TDataModule2& data, const TDataModule2::DetailLine& line)
+{
+    data.updateDetail(DetailId, line);
 }

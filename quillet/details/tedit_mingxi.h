@@ -9,7 +9,7 @@ class QToolButton;
 class Tedit_mingxi : public DetailDialog {
     Q_OBJECT
 public:
-    explicit Tedit_mingxi(QWidget* parent = nullptr);
+    explicit Tedit_mingxi(TDataModule2* data, QWidget* parent = nullptr);
 
     // The line being edited (its uaid); set with the record number before every showing.
     QString DetailId;
@@ -21,13 +21,16 @@ public:
     // The caller's fill from one line of the list: its texts as the list holds them.
     void fill(const QString& recordId, const QString& detailId, const QString& category, const QString& date,
               const QString& summary, const QString& remark, const QString& amount);
+    // The details window's 修改明细: the line as listed (uaid, ua1..ua5), then shown.
+    void openFor(const QString& recordId, const QStringList& line);
 
     void bsSkinSpeedButton1Click();
     void bsSkinMonthCalendar1NumberClick();
     void FormClick();
 
 protected:
-    void writeDetail(sqlite3* db) override;
+    QString dateText() const override;
+    void save(TDataModule2& data, const TDataModule2::DetailLine& line) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 };

@@ -3,10 +3,7 @@
 #include "quillet/core/datamodule2.h"
 #include "quillet/core/querymodel.h"
 #include "quillet/core/standingquery.h"
-#include "quillet/details/detaillist.h"
-#include "quillet/details/tedit_mingxi.h"
-#include "quillet/details/tnew_mingxi.h"
-#include "quillet/shell/forms.h"
+#include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 #include "quillet/widgets/dbgrid.h"
 #include "quillet/widgets/wheeltorow.h"
@@ -64,7 +61,7 @@ QPushButton* listButton(QWidget* parent, const char* name, const QString& captio
 
 } // namespace
 
-Tmingxi::Tmingxi(QWidget* parent) : QDialog(parent)
+Tmingxi::Tmingxi(TDataModule2* data, QWidget* parent) : QDialog(parent), data_(data)
 {
     initDetailsResources();
     setObjectName(QStringLiteral("mingxi"));
@@ -126,26 +123,28 @@ Tmingxi::Tmingxi(QWidget* parent) : QDialog(parent)
     setTabOrder(bsSkinSpeedButton2, bsSkinSpeedButton3);
     setTabOrder(bsSkinSpeedButton3, bsSkinDBGrid1);
 
-    connect(bsSkinSpeedButton1, &QPushButton::clicked, this, &Tmingxi::bsSkinSpeedButton1Click);
-    connect(bsSkinSpeedButton2, &QPushButton::clicked, this, &Tmingxi::bsSkinSpeedButton2Click);
-    connect(bsSkinSpeedButton3, &QPushButton::clicked, this, &Tmingxi::bsSkinSpeedButton3Click);
+    onSignal(bsSkinSpeedButton1, &QPushButton::clicked, this, &Tmingxi::bsSkinSpeedButton1Click);
+    onSignal(bsSkinSpeedButton2, &QPushButton::clicked, this, &Tmingxi::bsSkinSpeedButton2Click);
+    onSignal(bsSkinSpeedButton3, &QPushButton::clicked, this, &Tmingxi::bsSkinSpeedButton3Click);
+    // A static cursor: the list changes when the store says the lines changed.
+    onSignal(data_, &TDataModule2::detailsChanged, this, &Tmingxi::reload);
     FormCreate();
 }
 
 void Tmingxi::bindGrid()
 {
-    query_ = forms().DataModule2->Query_qx_ua;
+    query_ = data_->Query_qx_ua;
     model_ = new QueryModel(query_, listFields(), listTitles(), this);
     bsSkinDBGrid1->setModel(model_);
     for (int i = 0; i < int(std::size(kWidths)); ++i)
         bsSkinDBGrid1->setColumnWidth(i, kWidths[i]);
     // The grid's current line is the query's current row: edit and delete act on what is selected.
-    connect(bsSkinDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (!syncing_ && current.isValid())
-                    query_->setCurrentRow(current.row());
-            });
-    connect(query_, &StandingQuery::currentRowChanged, this, [this](int row) {
+    onSignal(bsSkinDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+             [this](const QModelIndex& current) {
+                 if (!syncing_ && current.isValid())
+                     query_->setCurrentRow(current.row());
+             });
+    onSignal(query_, &StandingQuery::currentRowChanged, this, [this](int row) {
         syncing_ = true;
         if (row < 0)
             bsSkinDBGrid1->selectionModel()->clear();
@@ -174,8 +173,13 @@ void Tmingxi::FormShow()
     bsSkinStdLabel1->setText(Description);
     bsSkinStdLabel1->setAccessibleName(Description);
     bsSkinStdLabel1->setToolTip(Description);
-    detaillist::reload(RecordId);
+    reload();
     bsSkinDBGrid1->setFocus();
+}
+
+void Tmingxi::reload()
+{
+    data_->reloadDetails(RecordId);
 }
 
 bool Tmingxi::listIsEmpty() const
@@ -185,8 +189,7 @@ bool Tmingxi::listIsEmpty() const
 
 void Tmingxi::bsSkinSpeedButton1Click()
 {
-    forms().new_mingxi->RecordId = RecordId;
-    forms().new_mingxi->exec();
+    emit addRequested(RecordId);
 }
 
 void Tmingxi::bsSkinSpeedButton2Click()
@@ -196,9 +199,7 @@ void Tmingxi::bsSkinSpeedButton2Click()
         return;
     }
     auto t = [this](const char* field) { return query_->text(QString::fromLatin1(field)); };
-    Tedit_mingxi* dialog = forms().edit_mingxi;
-    dialog->fill(RecordId, t("uaid"), t("ua1"), t("ua2"), t("ua3"), t("ua4"), t("ua5"));
-    dialog->exec();
+    emit editRequested(RecordId, {t("uaid"), t("ua1"), t("ua2"), t("ua3"), t("ua4"), t("ua5")});
 }
 
 void Tmingxi::bsSkinSpeedButton3Click()
@@ -209,6 +210,5 @@ void Tmingxi::bsSkinSpeedButton3Click()
     }
     if (!messages::question(kDeleteTitle, kDeleteQuestion))
         return;
-    query_->deleteCurrent();
-    detaillist::reload(RecordId);
+    data_->deleteCurrentDetail();
 }

@@ -8,12 +8,13 @@ class QLabel;
 class QPushButton;
 class QueryModel;
 class StandingQuery;
+class TDataModule2;
 
 // "记录明细": the detail lines of one record, with add, edit and delete.
 class Tmingxi : public QDialog {
     Q_OBJECT
 public:
-    explicit Tmingxi(QWidget* parent = nullptr);
+    explicit Tmingxi(TDataModule2* data, QWidget* parent = nullptr);
 
     // Set by the ledger before showing: the record's description line and number.
     QString Description;
@@ -37,12 +38,20 @@ public:
     static inline const QString kDeleteTitle = QStringLiteral("删除确认");
     static inline const QString kDeleteQuestion = QStringLiteral("您确定要删除此记录吗?此操作不可恢复");
 
+signals:
+    // 添加明细 and 修改明细: the owner opens the dialog for this record (and line: uaid, ua1..ua5).
+    void addRequested(const QString& recordId);
+    void editRequested(const QString& recordId, const QStringList& line);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     bool listIsEmpty() const;
     void bindGrid();
+    void reload();
+
+    TDataModule2* data_;
 
     StandingQuery* query_ = nullptr;
     QueryModel* model_ = nullptr;

@@ -1,6 +1,6 @@
 #include "quillet/details/tnew_mingxi.h"
 
-#include "quillet/core/sqlite.h"
+#include "quillet/shell/handler.h"
 #include "quillet/widgets/amountinput.h"
 #include "quillet/widgets/datepicker.h"
 
@@ -18,8 +18,9 @@ QString dayText(const QDate& date)
 
 } // namespace
 
-Tnew_mingxi::Tnew_mingxi(QWidget* parent)
-    : DetailDialog("new_mingxi", QStringLiteral("新增明细"), Shape{QSize(398, 226), 14, 44, 94, 124, 154, 184}, parent)
+Tnew_mingxi::Tnew_mingxi(TDataModule2* data, QWidget* parent)
+    : DetailDialog(data, "new_mingxi", QStringLiteral("新增明细"), Shape{QSize(398, 226), 14, 44, 94, 124, 154, 184},
+                   parent)
 {
     bsSkinDateEdit1 = new DatePicker(Qt::Sunday, this);
     bsSkinDateEdit1->setObjectName(QStringLiteral("bsSkinDateEdit1"));
@@ -33,7 +34,7 @@ Tnew_mingxi::Tnew_mingxi(QWidget* parent)
     bsSkinStdLabel9->setStyleSheet(QStringLiteral("color: #4a4a4a;"));
     bsSkinDateEdit1DateChange();
 
-    connect(bsSkinDateEdit1, &QDateEdit::dateChanged, this, &Tnew_mingxi::bsSkinDateEdit1DateChange);
+    onSignal(bsSkinDateEdit1, &QDateEdit::dateChanged, this, &Tnew_mingxi::bsSkinDateEdit1DateChange);
     setFocusOrder({bsSkinDateEdit1});
 }
 
@@ -61,9 +62,18 @@ void Tnew_mingxi::bsSkinDateEdit1DateChange()
     bsSkinStdLabel9->setText(dayText(bsSkinDateEdit1->date()));
 }
 
-void Tnew_mingxi::writeDetail(sqlite3* db)
+void Tnew_mingxi::openFor(const QString& recordId)
 {
-    sqlite::exec(db, QStringLiteral("insert into qx_ua (ua1,ua2,ua3,ua4,ua5,ua6)values (:a,:b,:c,:d,:e,:f)"),
-                 {bsSkinEdit1->text(), bsSkinStdLabel9->text(), bsSkinEdit2->text(), bsSkinEdit3->text(),
-                  bsSkinSpinEdit1->amountText(), RecordId});
+    RecordId = recordId;
+    exec();
+}
+
+QString Tnew_mingxi::dateText() const
+{
+    return bsSkinStdLabel9->text();
+}
+
+void Tnew_mingxi::save(TDataModule2& data, const TDataModule2::DetailLine& line)
+{
+    data.addDetail(RecordId, line);
 }

@@ -8,7 +8,9 @@ class DatePicker;
 class Tnew_mingxi : public DetailDialog {
     Q_OBJECT
 public:
-    explicit Tnew_mingxi(QWidget* parent = nullptr);
+    explicit Tnew_mingxi(TDataModule2* data, QWidget* parent = nullptr);
+    // The details window's 添加明细: a new line under this record.
+    void openFor(const QString& recordId);
 
     DatePicker* bsSkinDateEdit1 = nullptr;
     QLabel* bsSkinStdLabel9 = nullptr; // the chosen date as yyyy-MM-dd, the text that is stored
@@ -18,5 +20,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void writeDetail(sqlite3* db) override;
+    QString dateText() const override;
+    void save(TDataModule2& data, const TDataModule2::DetailLine& line) override;
 };

@@ -3,6 +3,7 @@
 #include "platform/addresses.h"
 #include "platform/launcher.h"
 #include "quillet/shell/appearance.h"
+#include "quillet/shell/handler.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -85,9 +86,9 @@ Tabout::Tabout(QWidget* parent) : QDialog(parent)
     bsSkinButton1->setGeometry(14, 110, 150, 28);
     bsSkinButton1->setAutoDefault(false);
 
-    connect(bsSkinLinkLabel1, &QPushButton::clicked, this, &Tabout::bsSkinLinkLabel1Click);
-    connect(bsSkinLinkLabel2, &QPushButton::clicked, this, &Tabout::bsSkinLinkLabel2Click);
-    connect(bsSkinButton1, &QPushButton::clicked, this, &Tabout::bsSkinButton1Click);
+    onSignal(bsSkinLinkLabel1, &QPushButton::clicked, this, &Tabout::bsSkinLinkLabel1Click);
+    onSignal(bsSkinLinkLabel2, &QPushButton::clicked, this, &Tabout::bsSkinLinkLabel2Click);
+    onSignal(bsSkinButton1, &QPushButton::clicked, this, &Tabout::bsSkinButton1Click);
     setTabOrder(bsSkinLinkLabel1, bsSkinLinkLabel2);
     setTabOrder(bsSkinLinkLabel2, bsSkinButton1);
 }

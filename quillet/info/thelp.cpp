@@ -1,5 +1,7 @@
 #include "quillet/info/thelp.h"
 
+#include "quillet/shell/handler.h"
+
 #include "platform/inifile.h"
 
 #include <QCheckBox>
@@ -62,18 +64,18 @@ Thelp::Thelp(QWidget* parent) : QDialog(parent)
     // Without a setting the guide does not open at start, yet the box shows ticked.
     bsSkinCheckRadioBox1->setChecked(true);
     // The box's state, however it changed (click, Space, a screen reader's toggle), not the click.
-    connect(bsSkinCheckRadioBox1, &QCheckBox::toggled, this, &Thelp::bsSkinCheckRadioBox1Click);
+    onSignal(bsSkinCheckRadioBox1, &QCheckBox::toggled, this, &Thelp::bsSkinCheckRadioBox1Click);
 
     bsSkinLinkImage7 = addPageButton(0, "bsSkinLinkImage7", QStringLiteral("开 始"));
     bsSkinLinkImage8 = addPageButton(1, "bsSkinLinkImage8", QStringLiteral("下一步"));
     bsSkinLinkImage9 = addPageButton(2, "bsSkinLinkImage9", QStringLiteral("下一步"));
     bsSkinLinkImage10 = addPageButton(3, "bsSkinLinkImage10", QStringLiteral("下一步"));
     bsSkinLinkImage6 = addPageButton(4, "bsSkinLinkImage6", QStringLiteral("开始使用！"));
-    connect(bsSkinLinkImage7, &QPushButton::clicked, this, &Thelp::bsSkinLinkImage7Click);
-    connect(bsSkinLinkImage8, &QPushButton::clicked, this, &Thelp::bsSkinLinkImage8Click);
-    connect(bsSkinLinkImage9, &QPushButton::clicked, this, &Thelp::bsSkinLinkImage9Click);
-    connect(bsSkinLinkImage10, &QPushButton::clicked, this, &Thelp::bsSkinLinkImage10Click);
-    connect(bsSkinLinkImage6, &QPushButton::clicked, this, &Thelp::bsSkinLinkImage6Click);
+    onSignal(bsSkinLinkImage7, &QPushButton::clicked, this, &Thelp::bsSkinLinkImage7Click);
+    onSignal(bsSkinLinkImage8, &QPushButton::clicked, this, &Thelp::bsSkinLinkImage8Click);
+    onSignal(bsSkinLinkImage9, &QPushButton::clicked, this, &Thelp::bsSkinLinkImage9Click);
+    onSignal(bsSkinLinkImage10, &QPushButton::clicked, this, &Thelp::bsSkinLinkImage10Click);
+    onSignal(bsSkinLinkImage6, &QPushButton::clicked, this, &Thelp::bsSkinLinkImage6Click);
     setTabOrder(bsSkinCheckRadioBox1, bsSkinLinkImage7);
     showPage(0);
 }

@@ -1,5 +1,6 @@
 #include "quillet/info/webbox.h"
 
+#include "quillet/shell/handler.h"
 #include "quillet/shell/tmain.h"
 #include "quillet/shell/webpage.h"
 #include "quillet/widgets/inlinepage.h"
@@ -27,8 +28,8 @@ WebBox::WebBox(const QString& name, const QString& title, const QSize& client, i
     WebBrowser1->setGeometry(-2, -2, client.width() + overhang, client.height() + overhang);
 
     loader_ = new WebPage(name + QStringLiteral("Page"), this);
-    connect(loader_, &WebPage::documentComplete, this, &WebBox::showDocument);
-    connect(loader_, &WebPage::loadFailed, this, &WebBox::showOffline);
+    onSignal(loader_, &WebPage::documentComplete, this, &WebBox::showDocument);
+    onSignal(loader_, &WebPage::loadFailed, this, &WebBox::showOffline);
     FormCreate();
 }
 

@@ -1,6 +1,7 @@
 #include "quillet/reports/reportpreview.h"
 
 #include "quillet/reports/reportoutput.h"
+#include "quillet/shell/handler.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -335,19 +336,19 @@ PreviewDialog::PreviewDialog(std::shared_ptr<const Content> content, QWidget* pa
     layout->addWidget(view_, 1);
     layout->addWidget(status_);
 
-    connect(printButton, &QPushButton::clicked, this, &PreviewDialog::printReport);
-    connect(pdfButton, &QPushButton::clicked, this, &PreviewDialog::exportPdf);
+    onSignal(printButton, &QPushButton::clicked, this, &PreviewDialog::printReport);
+    onSignal(pdfButton, &QPushButton::clicked, this, &PreviewDialog::exportPdf);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(previous, &QPushButton::clicked, this, [this] { view_->setCurrentPage(view_->currentPage() - 1); });
-    connect(next, &QPushButton::clicked, this, [this] { view_->setCurrentPage(view_->currentPage() + 1); });
-    connect(zoomOut, &QPushButton::clicked, this, [this] { stepZoom(-1); });
-    connect(zoomIn, &QPushButton::clicked, this, [this] { stepZoom(1); });
-    connect(page_, &QSpinBox::valueChanged, this, [this](int v) { view_->setCurrentPage(v - 1); });
-    connect(view_, &PageView::currentPageChanged, this, [this](int page) {
+    onSignal(previous, &QPushButton::clicked, this, [this] { view_->setCurrentPage(view_->currentPage() - 1); });
+    onSignal(next, &QPushButton::clicked, this, [this] { view_->setCurrentPage(view_->currentPage() + 1); });
+    onSignal(zoomOut, &QPushButton::clicked, this, [this] { stepZoom(-1); });
+    onSignal(zoomIn, &QPushButton::clicked, this, [this] { stepZoom(1); });
+    onSignal(page_, &QSpinBox::valueChanged, this, [this](int v) { view_->setCurrentPage(v - 1); });
+    onSignal(view_, &PageView::currentPageChanged, this, [this](int page) {
         const QSignalBlocker block(page_);
         page_->setValue(page + 1);
     });
-    connect(zoom_, &QComboBox::activated, this, [this](int index) {
+    onSignal(zoom_, &QComboBox::activated, this, [this](int index) {
         if (index == 0)
             view_->setFit(PageView::Fit::Width);
         else if (index == 1)
@@ -355,7 +356,7 @@ PreviewDialog::PreviewDialog(std::shared_ptr<const Content> content, QWidget* pa
         else
             view_->setZoom(zoom_->itemData(index).toReal());
     });
-    connect(view_, &PageView::zoomChanged, this, &PreviewDialog::showZoom);
+    onSignal(view_, &PageView::zoomChanged, this, &PreviewDialog::showZoom);
 
     if (const QScreen* screen = QApplication::primaryScreen())
         resize(screen->availableGeometry().size() * 0.85);

@@ -3,11 +3,11 @@
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/core/datamodule2.h"
 #include "quillet/core/querymodel.h"
-#include "quillet/core/sqlite.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/info/thelp.h"
 #include "quillet/reports/report.h"
 #include "quillet/shell/forms.h"
+#include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 #include "quillet/shell/tmain.h"
 #include "quillet/widgets/dbgrid.h"
@@ -17,7 +17,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QSqlDatabase>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,11 +43,6 @@ QIcon summaryIcon(const char* name)
     return QIcon(QStringLiteral(":/summaries/summary_icons/%1.svg").arg(QString::fromLatin1(name)));
 }
 
-sqlite3* mainHandle()
-{
-    return sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false));
-}
-
 } // namespace
 
 static void initSummaryResources()
@@ -62,8 +56,8 @@ SummaryFrame::SummaryFrame(Design design, QWidget* parent)
     initSummaryResources();
     setObjectName(design_.objectName);
     // The frame's own static cursor; it opens when the frame is first shown.
-    query_ = new StandingQuery(design_.queryName, TDataModule2::conn_qx_m, frameStatement(), QStringLiteral("qx_ab"),
-                               QStringLiteral("bid"), this);
+    query_ = new StandingQuery(design_.queryName, TDataModule2::conn_qx_m, TDataModule2::categoryStatement(),
+                               QStringLiteral("qx_ab"), QStringLiteral("bid"), this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -103,16 +97,16 @@ SummaryFrame::SummaryFrame(Design design, QWidget* parent)
     for (int i = 0; i < design_.amountWidths.size(); ++i)
         grid_->setColumnWidth(int(std::size(kLeadingWidths)) + i, design_.amountWidths[i]);
 
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { bsSkinDBGrid1TitleClick(column); });
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+    onSignal(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+             [this](int column) { bsSkinDBGrid1TitleClick(column); });
+    onSignal(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         if (!current.isValid())
             return;
         column_ = current.column();
         if (!syncing_)
             query_->setCurrentRow(current.row());
     });
-    connect(query_, &StandingQuery::currentRowChanged, this, [this](int row) {
+    onSignal(query_, &StandingQuery::currentRowChanged, this, [this](int row) {
         syncing_ = true;
         if (row < 0)
             grid_->selectionModel()->clear();
@@ -139,7 +133,7 @@ QWidget* SummaryFrame::buildToolbar()
     row->setSpacing(2);
     auto add = [&](const char* name, const char* caption, const char* icon, auto handler) {
         QToolButton* b = framechrome::toolButton(bar, name, QString::fromUtf8(caption), summaryIcon(icon));
-        connect(b, &QToolButton::clicked, this, handler);
+        onSignal(b, &QToolButton::clicked, this, handler);
         row->addWidget(b);
     };
     add("bsSkinSpeedButton4", "刷新", "shuaxin", [this] { bsSkinSpeedButton4Click(); });
@@ -164,12 +158,6 @@ QStringList SummaryFrame::plainTitles() const
     return leadingTitles() + design_.amountTitles;
 }
 
-QString SummaryFrame::frameStatement()
-{
-    // instr: the category is matched as a literal substring, the book id exactly.
-    return QStringLiteral("select * from qx_ab where instr(b1, ?) > 0 and b14 = ? order by bid desc");
-}
-
 QString SummaryFrame::currentBookId() const
 {
     return forms().main->Fr_zhangben1->currentBookId();
@@ -178,7 +166,7 @@ QString SummaryFrame::currentBookId() const
 void SummaryFrame::loadQuery()
 {
     query_->close();
-    query_->setStatement(frameStatement(), {CategoryText, currentBookId()});
+    query_->setStatement(TDataModule2::categoryStatement(), {CategoryText, currentBookId()});
     query_->open();
 }
 
@@ -206,47 +194,20 @@ void SummaryFrame::bsSkinDBGrid1TitleClick(int column)
     model_->titleClick(column, SortFlag);
 }
 
-bool SummaryFrame::bookHasRecords(const QString& bookId) const
-{
-    sqlite::Statement any(mainHandle(), QStringLiteral("select 1 from qx_ab where b14 = ? limit 1"));
-    any.bind(1, bookId);
-    return any.step();
-}
-
-QStringList SummaryFrame::printTotals(const QString& bookId) const
-{
-    // Exact decimal sums over the printed selection, as the book totals are computed.
-    QStringList sums;
-    for (const QString& f : design_.amountFields)
-        sums << QStringLiteral("decsum(%1, bid)").arg(f);
-    sqlite::Statement st(
-        mainHandle(),
-        QStringLiteral("select %1 from qx_ab where instr(b1, ?) > 0 and b14 = ?").arg(sums.join(QStringLiteral(", "))));
-    st.bind(1, CategoryText);
-    st.bind(2, bookId);
-    st.step();
-    QStringList values;
-    for (int i = 0; i < design_.amountFields.size(); ++i) {
-        const QString v = st.text(i);
-        values << (v.isNull() ? QString(QLatin1String("")) : v);
-    }
-    return values;
-}
-
 void SummaryFrame::bsSkinSpeedButton9Click()
 {
     const QString bookId = currentBookId();
-    if (!bookHasRecords(bookId)) {
+    if (!data_->bookHasRecords(bookId)) {
         messages::information(TFr_zhangben::emptyListMessage());
         return;
     }
     // Totals first: an amount that is not a number stops the print before anything changed.
-    const QStringList totals = printTotals(bookId);
+    const QStringList totals = data_->categoryTotals(CategoryText, bookId, design_.amountFields);
     // The report prints the shared record query, loaded with exactly the rows this frame lists,
     // newest first whatever order the grid shows.
     StandingQuery* shared = data_->Query_qx_ab;
     shared->close();
-    shared->setStatement(frameStatement(), {CategoryText, bookId});
+    shared->setStatement(TDataModule2::categoryStatement(), {CategoryText, bookId});
     shared->open();
 
     report::Report r(design_.layout);

@@ -53,9 +53,6 @@ public:
     QueryModel* summaryModel() const { return model_; }
     const Design& design() const { return design_; }
 
-    // The records of one category (a literal substring of b1) of one book, newest first.
-    static QString frameStatement();
-
 protected:
     SummaryFrame(Design design, QWidget* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,8 +62,6 @@ private:
     QWidget* buildToolbar();
     QStringList fields() const;
     QString currentBookId() const;
-    bool bookHasRecords(const QString& bookId) const;
-    QStringList printTotals(const QString& bookId) const;
 
     Design design_;
     TDataModule2* data_ = nullptr;

@@ -1,13 +1,11 @@
 #include "quillet/reports/tzongtongji.h"
 
 #include "quillet/core/datamodule2.h"
-#include "quillet/core/sqlite.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QShowEvent>
-#include <QSqlDatabase>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,7 +34,7 @@ QLabel* valueLabel(QWidget* parent, const char* name)
 
 } // namespace
 
-Tzongtongji::Tzongtongji(QWidget* parent) : QDialog(parent)
+Tzongtongji::Tzongtongji(TDataModule2* data, QWidget* parent) : QDialog(parent), data_(data)
 {
     setObjectName(QStringLiteral("zongtongji"));
     setWindowTitle(QStringLiteral("汇总统计"));
@@ -94,22 +92,13 @@ void Tzongtongji::showEvent(QShowEvent* event)
 
 void Tzongtongji::FormShow()
 {
-    // Every record of every book; one scan gives all six exact sums.
-    sqlite3* db = sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false));
-    QString count;
-    {
-        sqlite::Statement st(db, QStringLiteral("select count(*) as zhangbenshu from qx_aa"));
-        st.step();
-        count = st.text(0);
-    }
-    sqlite::Statement st(db, QStringLiteral("select decsum(b5, bid), decsum(b6, bid), decsum(b7, bid), "
-                                            "decsum(b8, bid), decsum(b9, bid), decsum(b10, bid) from qx_ab"));
-    st.step();
+    const QStringList figures = data_->statistics();
+    const QString count = figures.value(0);
     zhangbenshu_->setText(count);
     zhangbenshu_->setAccessibleName(QStringLiteral("账本数 ") + count);
     static const char* const spoken[6] = {"收入总计", "已收总计", "应收总计", "支出总计", "已付总计", "应付总计"};
     for (int i = 0; i < 6; ++i) {
-        const QString value = st.text(i);
+        const QString value = figures.value(i + 1);
         totals_[i]->setText(value);
         totals_[i]->setAccessibleName(QString::fromUtf8(spoken[i]) + QLatin1Char(' ') + value);
     }

@@ -2,13 +2,15 @@
 
 #include <QDialog>
 
+class TDataModule2;
+
 class QLabel;
 
 // "汇总统计": how many books there are and the six totals over the records of every book.
 class Tzongtongji : public QDialog {
     Q_OBJECT
 public:
-    explicit Tzongtongji(QWidget* parent = nullptr);
+    explicit Tzongtongji(TDataModule2* data, QWidget* parent = nullptr);
 
     // Reads the figures afresh; they do not change while the window is open.
     void FormShow();
@@ -21,6 +23,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    TDataModule2* data_;
     QLabel* zhangbenshu_ = nullptr;
     QLabel* totals_[6] = {};
 };

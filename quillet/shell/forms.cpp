@@ -19,6 +19,7 @@
 #include "quillet/info/ttobrisk.h"
 #include "quillet/reports/tzongtongji.h"
 #include "quillet/security/tset_mima.h"
+#include "quillet/shell/handler.h"
 #include "quillet/shell/tmain.h"
 
 Forms& forms()
@@ -46,12 +47,15 @@ void createForms()
         f.qiehuan_beizhu = new Tqiehuan_beizhu;
         f.qiehuan_cmm = new Tqiehuan_cmm;
         f.list = new Tlist;
-        f.mingxi = new Tmingxi;
-        f.edit_mingxi = new Tedit_mingxi;
-        f.new_mingxi = new Tnew_mingxi;
+        f.mingxi = new Tmingxi(f.DataModule2);
+        f.edit_mingxi = new Tedit_mingxi(f.DataModule2);
+        f.new_mingxi = new Tnew_mingxi(f.DataModule2);
         f.set_mima = new Tset_mima;
         f.tobrisk = new Ttobrisk;
-        f.zongtongji = new Tzongtongji;
+        f.zongtongji = new Tzongtongji(f.DataModule2);
+
+        onSignal(f.mingxi, &Tmingxi::addRequested, f.new_mingxi, &Tnew_mingxi::openFor);
+        onSignal(f.mingxi, &Tmingxi::editRequested, f.edit_mingxi, &Tedit_mingxi::openFor);
     } catch (...) {
         destroyForms();
         throw;

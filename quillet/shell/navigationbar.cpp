@@ -1,5 +1,7 @@
 #include "quillet/shell/navigationbar.h"
 
+#include "quillet/shell/handler.h"
+
 #include <QIcon>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,7 +30,7 @@ int NavigationBar::addSection(const QString& caption)
     s.header->setFixedHeight(24);
     s.header->setFocusPolicy(Qt::StrongFocus);
     s.header->setCursor(Qt::PointingHandCursor);
-    connect(s.header, &QToolButton::clicked, this, [this, n] { openSection(n); });
+    onSignal(s.header, &QToolButton::clicked, this, [this, n] { openSection(n); });
 
     s.page = new QWidget(this);
     s.page->setObjectName(QStringLiteral("%1Page%2").arg(objectName()).arg(n));

@@ -10,6 +10,7 @@
 #include "quillet/core/errors.h"
 #include "quillet/shell/application.h"
 #include "quillet/shell/forms.h"
+#include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 #include "quillet/shell/savedriver.h"
 #include "quillet/shell/tmain.h"
@@ -50,7 +51,7 @@ int runQuillet(int& argc, char** argv)
     }
 
     CloseChannelServer closeChannel(names::kApplicationTitle);
-    QObject::connect(&closeChannel, &CloseChannelServer::closeRequested, forms().main, &Tmain::closeWithoutAsking);
+    onSignal(&closeChannel, &CloseChannelServer::closeRequested, forms().main, &Tmain::closeWithoutAsking);
     forms().main->show();
     if (!closeChannel.listen()) {
         // Not fatal, but the backup tool cannot close this copy before a restore: say so.

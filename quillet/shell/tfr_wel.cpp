@@ -10,6 +10,7 @@
 #include "quillet/security/password.h"
 #include "quillet/shell/appearance.h"
 #include "quillet/shell/forms.h"
+#include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 #include "quillet/shell/navigationbar.h"
 #include "quillet/shell/tmain.h"
@@ -72,9 +73,9 @@ TFr_wel::TFr_wel(QWidget* parent) : QFrame(parent)
     buildBottomArea();
 
     news_ = new WebPage(QStringLiteral("newsPage"), this);
-    connect(news_, &WebPage::documentComplete, this,
-            [this](const QByteArray& html) { webview::showPage(WebBrowser1, html, news_->url()); });
-    connect(news_, &WebPage::loadFailed, this, [this] { showOfflineNews(); });
+    onSignal(news_, &WebPage::documentComplete, this,
+             [this](const QByteArray& html) { webview::showPage(WebBrowser1, html, news_->url()); });
+    onSignal(news_, &WebPage::loadFailed, this, [this] { showOfflineNews(); });
 
     setTabOrder(Pass_edit, bsSkinButton1);
 }
@@ -100,7 +101,7 @@ void TFr_wel::buildTopArea()
     Image2->setIconSize(QSize(168, 74));
     Image2->setToolButtonStyle(Qt::ToolButtonIconOnly);
     Image2->setGeometry(560, 20, 172, 78);
-    connect(Image2, &QToolButton::clicked, this, &TFr_wel::Image2Click);
+    onSignal(Image2, &QToolButton::clicked, this, &TFr_wel::Image2Click);
 
     // A bubble at the left edge pointing to the navigation bar.
     auto* startHere = new QLabel(this);
@@ -150,7 +151,7 @@ void TFr_wel::buildBottomArea()
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setAutoRaise(false);
         b->setGeometry(s.x, s.y, 69, 42);
-        connect(b, &QToolButton::clicked, this, s.click);
+        onSignal(b, &QToolButton::clicked, this, s.click);
         *s.button = b;
     }
 
@@ -182,7 +183,7 @@ void TFr_wel::buildBottomArea()
     bsSkinButton1->setIcon(appearance::icon(QStringLiteral("lock")));
     bsSkinButton1->setDefault(true);
     bsSkinButton1->setGeometry(170, 104, 100, 32);
-    connect(bsSkinButton1, &QPushButton::clicked, this, &TFr_wel::bsSkinButton1Click);
+    onSignal(bsSkinButton1, &QPushButton::clicked, this, &TFr_wel::bsSkinButton1Click);
     // Not a dialog, so Enter in the input presses the default button here.
     connect(Pass_edit, &QLineEdit::returnPressed, bsSkinButton1, &QPushButton::click);
     bsSkinGroupBox1->raise();
@@ -192,13 +193,13 @@ void TFr_wel::buildBottomArea()
     bsSkinLinkImage2->setIcon(appearance::icon(QStringLiteral("help")));
     bsSkinLinkImage2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bsSkinLinkImage2->setGeometry(24, 270, 313, 25);
-    connect(bsSkinLinkImage2, &QToolButton::clicked, this, &TFr_wel::bsSkinLinkImage2Click);
+    onSignal(bsSkinLinkImage2, &QToolButton::clicked, this, &TFr_wel::bsSkinLinkImage2Click);
     bsSkinLinkImage3 = pictureButton(bottom, QStringLiteral("bsSkinLinkImage3"),
                                      QStringLiteral("您有任何意见或建议，请随时联系Corvane软件"), "pictureLink");
     bsSkinLinkImage3->setIcon(appearance::icon(QStringLiteral("service")));
     bsSkinLinkImage3->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bsSkinLinkImage3->setGeometry(24, 300, 313, 25);
-    connect(bsSkinLinkImage3, &QToolButton::clicked, this, &TFr_wel::bsSkinLinkImage3Click);
+    onSignal(bsSkinLinkImage3, &QToolButton::clicked, this, &TFr_wel::bsSkinLinkImage3Click);
 
     // News box: the browser is larger than its panel so its edges lie outside the visible part.
     bsSkinGroupBox3 = new QGroupBox(QStringLiteral("资 讯"), bottom);
@@ -228,9 +229,9 @@ void TFr_wel::placeNewsBrowser()
 void TFr_wel::bindData(TDataModule2* data)
 {
     data_ = data;
-    connect(data->Query_qx_ub, &StandingQuery::changed, this, &TFr_wel::showPasswordRow);
-    connect(data->Query_qx_ub, &StandingQuery::currentRowChanged, this, &TFr_wel::showPasswordRow);
-    connect(data->Query_qx_ub, &StandingQuery::rowUpdated, this, &TFr_wel::showPasswordRow);
+    onSignal(data->Query_qx_ub, &StandingQuery::changed, this, &TFr_wel::showPasswordRow);
+    onSignal(data->Query_qx_ub, &StandingQuery::currentRowChanged, this, &TFr_wel::showPasswordRow);
+    onSignal(data->Query_qx_ub, &StandingQuery::rowUpdated, this, &TFr_wel::showPasswordRow);
     showPasswordRow();
 }
 

@@ -8,7 +8,6 @@
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/core/datamodule2.h"
 #include "quillet/core/errors.h"
-#include "quillet/core/sqlite.h"
 #include "quillet/info/tabout.h"
 #include "quillet/info/thelp.h"
 #include "quillet/info/thezi.h"
@@ -20,6 +19,7 @@
 #include "quillet/shell/appearance.h"
 #include "quillet/shell/application.h"
 #include "quillet/shell/forms.h"
+#include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 #include "quillet/shell/navigationbar.h"
 #include "quillet/shell/safepage.h"
@@ -35,7 +35,6 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QShowEvent>
-#include <QSqlDatabase>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
@@ -114,16 +113,13 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     buildStatusBar();
 
     WebBrowser1 = new WebPage(QStringLiteral("WebBrowser1"), this);
-    connect(WebBrowser1, &WebPage::documentComplete, this, [this](const QByteArray& html) {
-        // A network callback, outside any handler: report what the check throws here.
-        reportErrors([this, &html] { WebBrowser1DocumentComplete(html); });
-    });
+    onSignal(WebBrowser1, &WebPage::documentComplete, this, &Tmain::WebBrowser1DocumentComplete);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(5000);
     Timer1->setSingleShot(true);
-    connect(Timer1, &QTimer::timeout, this, &Tmain::Timer1Timer);
+    onSignal(Timer1, &QTimer::timeout, this, &Tmain::Timer1Timer);
 
     FormCreate();
 }
@@ -168,7 +164,7 @@ void Tmain::buildNavigationBar()
     for (const auto& item : items) {
         QToolButton* b = bar->addItem(item.section, item.index, QString::fromUtf8(item.caption),
                                       appearance::icon(QString::fromLatin1(item.icon)));
-        connect(b, &QToolButton::clicked, this, item.click);
+        onSignal(b, &QToolButton::clicked, this, item.click);
     }
     bar->openSection(books);
 }
@@ -213,15 +209,16 @@ void Tmain::buildStatusBar()
     bsSkinLinkImage3->hide();
     bsSkinLinkImage1->hide();
 
-    connect(bsSkinSpeedButton3, &QToolButton::clicked, this, &Tmain::bsSkinSpeedButton3Click);
-    connect(bsSkinSpeedButton1, &QToolButton::clicked, this, &Tmain::bsSkinSpeedButton1Click);
-    connect(bsSkinSpeedButton4, &QToolButton::clicked, this, &Tmain::bsSkinSpeedButton4Click);
-    connect(bsSkinLinkImage2, &QToolButton::clicked, this, &Tmain::bsSkinLinkImage2Click);
-    connect(bsSkinLinkImage3, &QToolButton::clicked, this, &Tmain::bsSkinLinkImage3Click);
+    onSignal(bsSkinSpeedButton3, &QToolButton::clicked, this, &Tmain::bsSkinSpeedButton3Click);
+    onSignal(bsSkinSpeedButton1, &QToolButton::clicked, this, &Tmain::bsSkinSpeedButton1Click);
+    onSignal(bsSkinSpeedButton4, &QToolButton::clicked, this, &Tmain::bsSkinSpeedButton4Click);
+    onSignal(bsSkinLinkImage2, &QToolButton::clicked, this, &Tmain::bsSkinLinkImage2Click);
+    onSignal(bsSkinLinkImage3, &QToolButton::clicked, this, &Tmain::bsSkinLinkImage3Click);
 }
 
 void Tmain::bindData(TDataModule2* data)
 {
+    data_ = data;
     Fr_wel1->bindData(data);
     Fr_zhangben1->bindData(data);
     Fr_shouru1->bindData(data);
@@ -283,7 +280,7 @@ void Tmain::FormShow()
     Fr_zhangben1->openCurrentBook();
     Fr_zhangben1->reloadLedger();
     Fr_zhangben1->refreshTotals();
-    if (forms().DataModule2->runSchemaUpgrade()) {
+    if (data_->runSchemaUpgrade()) {
         bsSkinLinkImage1->setVisible(true);
         Timer1->start();
     }
@@ -348,9 +345,7 @@ void Tmain::bsSkinButtonsBar1Sections0Items1Click()
 
 void Tmain::bsSkinButtonsBar1Sections0Items4Click()
 {
-    sqlite::Statement any(sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false)),
-                          QStringLiteral("select 1 from qx_ab limit 1"));
-    if (!any.step()) {
+    if (!data_->anyRecords()) {
         messages::information(QStringLiteral("还没有任何支记录,请先新增收入\\支出记录。"));
         return;
     }

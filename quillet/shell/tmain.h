@@ -97,6 +97,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    TDataModule2* data_ = nullptr;
     void placeOnScreen();
     void buildNavigationBar();
     void buildStatusBar();

@@ -1,6 +1,7 @@
 #include "quillet/shell/webpage.h"
 
 #include "platform/launcher.h"
+#include "quillet/shell/handler.h"
 #include "quillet/shell/safepage.h"
 
 #include <QNetworkAccessManager>
@@ -14,9 +15,9 @@
 WebPage::WebPage(const QString& name, QObject* parent) : QObject(parent), network_(new QNetworkAccessManager(this))
 {
     setObjectName(name);
-    connect(network_, &QNetworkAccessManager::finished, this, &WebPage::finished);
+    onSignal(network_, &QNetworkAccessManager::finished, this, &WebPage::finished);
     limit_.setSingleShot(true);
-    connect(&limit_, &QTimer::timeout, this, [this] {
+    onSignal(&limit_, &QTimer::timeout, this, [this] {
         if (reply_)
             reply_->abort(); // finishes as a failed load
     });
@@ -32,7 +33,7 @@ void WebPage::load(const QUrl& url)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     reply_ = network_->get(request);
-    connect(reply_, &QNetworkReply::readyRead, this, &WebPage::received);
+    onSignal(reply_.get(), &QNetworkReply::readyRead, this, &WebPage::received);
     limit_.start(loadLimitMs);
 }
 
@@ -107,7 +108,7 @@ void prepareNewsBrowser(QTextBrowser* browser)
     browser->setContextMenuPolicy(Qt::NoContextMenu);
     browser->viewport()->setContextMenuPolicy(Qt::NoContextMenu);
     browser->setOpenLinks(false);
-    QObject::connect(browser, &QTextBrowser::anchorClicked, browser, [browser](const QUrl& link) {
+    onSignal(browser, &QTextBrowser::anchorClicked, browser, [browser](const QUrl& link) {
         const QUrl base = browser->property("pageUrl").toUrl();
         const QUrl target = base.isValid() ? base.resolved(link) : link;
         // A page from the network may point anywhere; only web addresses go to the browser.

@@ -1,5 +1,7 @@
 #include "quillet/widgets/amountinput.h"
 
+#include "quillet/shell/handler.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -23,7 +25,7 @@ AmountInput::AmountInput(QWidget* parent) : QAbstractSpinBox(parent)
     setAccelerated(false);
     setCorrectionMode(CorrectToPreviousValue);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    connect(lineEdit(), &QLineEdit::textChanged, this, &AmountInput::onTextChanged);
+    onSignal(lineEdit(), &QLineEdit::textChanged, this, &AmountInput::onTextChanged);
 }
 
 QString AmountInput::amountText() const

@@ -726,8 +726,20 @@ private Q_SLOTS:
         QCOMPARE(allLines(), QStringList{QStringLiteral("'|%1|%2|\"%\"|1|1").arg(today(), nasty)});
     }
 
+    // The save handler throws; the error stops where the handler was connected, whatever pressed
+    // the button: a click or Return in the event loop, or a direct press outside any event, as
+    // the save driver and assistive tools do.
+    void databaseErrorKeepsTheDialogOpenAndWritesNothing_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::newRow("mouse") << "mouse";
+        QTest::newRow("Return") << "Return";
+        QTest::newRow("direct press") << "direct";
+    }
+
     void databaseErrorKeepsTheDialogOpenAndWritesNothing()
     {
+        QFETCH(QString, press);
         Details d;
         QuilletSession::sql(
             kDetails,
@@ -737,16 +749,30 @@ private Q_SLOTS:
         n->RecordId = QStringLiteral("1");
         n->show();
         fill(n, QStringLiteral("类"), QStringLiteral("摘要"), QString(), "5");
-        click(n, "bsSkinButton1");
-        QCOMPARE(d.s.log.texts(Kind::Error).size(), 1);
-        QVERIFY(d.s.log.texts(Kind::Error).first().contains(QStringLiteral("磁盘已锁定")));
+        auto* save = child<QPushButton>(n, QStringLiteral("bsSkinButton1"));
+        int pressed = 0;
+        QObject::connect(save, &QPushButton::clicked, [&pressed] { ++pressed; }); // after the handler
+        auto pressSave = [&] {
+            if (press == QLatin1String("mouse")) {
+                QTest::mouseClick(save, Qt::LeftButton);
+            } else if (press == QLatin1String("Return")) {
+                save->setFocus();
+                QTest::keyClick(save, Qt::Key_Return);
+            } else {
+                save->click();
+            }
+        };
+        pressSave();
+        QCOMPARE(d.s.log.texts(Kind::Error), QStringList{QStringLiteral("磁盘已锁定")});
+        QCOMPARE(pressed, 1); // the signal reached its other receivers: nothing went through Qt
         QVERIFY(n->isVisible());
         QCOMPARE(inputs(n), (QStringList{"类", "摘要", "", "5"}));
         QCOMPARE(allLines().size(), 0);
         QuilletSession::sql(kDetails, QStringLiteral("drop trigger no_write"));
-        click(n, "bsSkinButton1");
+        pressSave();
         QVERIFY(!n->isVisible());
         QCOMPARE(allLines().size(), 1);
+        QCOMPARE(d.s.log.texts(Kind::Error).size(), 1);
     }
 
     void theLedgerOpensTheDetailsOfItsSelectedRecord()

@@ -1,0 +1,186 @@
+// Detail lines, summary totals and the overall statistics of the store, without any window.
+
+#include "tempprogramfolder.h"
+
+#include "quillet/core/datamodule2.h"
+#include "quillet/core/errors.h"
+#include "quillet/core/sqlite.h"
+#include "quillet/core/standingquery.h"
+
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QTest>
+
+namespace {
+
+sqlite3* db(const QString& connection)
+{
+    return sqlite::handleOf(QSqlDatabase::database(connection, false));
+}
+
+QString first(const QString& connection, const QString& statement)
+{
+    sqlite::Statement st(db(connection), statement);
+    return st.step() ? st.text(0) : QString();
+}
+
+void addRecord(const QString& book, const QString& category, const QStringList& amounts)
+{
+    const bool income = category.contains(QStringLiteral("收入"));
+    sqlite::exec(db(TDataModule2::conn_qx_m),
+                 QStringLiteral("insert into qx_ab (b1,b2,b3,b4,%1,b14) values (?,'2013-07-26','摘要','单位',?,?,?,?)")
+                     .arg(income ? QStringLiteral("b5,b6,b7") : QStringLiteral("b8,b9,b10")),
+                 {category, amounts.value(0), amounts.value(1), amounts.value(2), book});
+}
+
+void addBook(const QString& name)
+{
+    sqlite::exec(db(TDataModule2::conn_qx_m), QStringLiteral("insert into qx_aa (a1,a2,a3) values (?,'',0)"), {name});
+}
+
+// The listed lines of Query_qx_ua, top to bottom, as "summary amount".
+QStringList listed(const TDataModule2& store)
+{
+    QStringList out;
+    const StandingQuery* q = store.Query_qx_ua;
+    for (int r = 0; r < q->rowCount(); ++r)
+        out << q->text(r, QStringLiteral("ua3")) + QLatin1Char(' ') + q->text(r, QStringLiteral("ua5"));
+    return out;
+}
+
+TDataModule2::DetailLine line(const QString& summary, const QString& amount)
+{
+    return {QStringLiteral("材料"), QStringLiteral("2013-07-26"), summary, QString(), amount};
+}
+
+} // namespace
+
+class TestDetailStore : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void linesBelongToExactlyTheirRecordNewestFirst()
+    {
+        TempProgramFolder folder;
+        TDataModule2 store;
+        QSignalSpy changed(&store, &TDataModule2::detailsChanged);
+        store.addDetail(QStringLiteral("1"), line(QStringLiteral("一月"), QStringLiteral("1")));
+        store.addDetail(QStringLiteral("11"), line(QStringLiteral("别人的"), QStringLiteral("2")));
+        store.addDetail(QStringLiteral("1"), line(QStringLiteral("二月"), QStringLiteral("3.5")));
+        QCOMPARE(changed.count(), 3);
+        store.reloadDetails(QStringLiteral("1"));
+        QCOMPARE(listed(store), (QStringList{QStringLiteral("二月 3.5"), QStringLiteral("一月 1")}));
+        store.reloadDetails(QStringLiteral("11"));
+        QCOMPARE(listed(store), QStringList{QStringLiteral("别人的 2")});
+    }
+
+    void updateChangesOnlyThatLine()
+    {
+        TempProgramFolder folder;
+        TDataModule2 store;
+        store.addDetail(QStringLiteral("1"), line(QStringLiteral("一月"), QStringLiteral("1")));
+        store.addDetail(QStringLiteral("1"), line(QStringLiteral("二月"), QStringLiteral("2")));
+        const QString firstId = first(TDataModule2::conn_qx_u, QStringLiteral("select min(uaid) from qx_ua"));
+        QSignalSpy changed(&store, &TDataModule2::detailsChanged);
+        store.updateDetail(firstId, {QStringLiteral("人工"), QStringLiteral("2014-01-02"), QStringLiteral("'%_"),
+                                     QStringLiteral("备注"), QStringLiteral("9.99")});
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(first(TDataModule2::conn_qx_u,
+                       QStringLiteral("select ua1||'|'||ua2||'|'||ua3||'|'||ua4||'|'||ua5||'|'||ua6 from qx_ua "
+                                      "order by uaid")),
+                 QStringLiteral("人工|2014-01-02|'%_|备注|9.99|1"));
+        store.reloadDetails(QStringLiteral("1"));
+        QCOMPARE(listed(store), (QStringList{QStringLiteral("二月 2"), QStringLiteral("'%_ 9.99")}));
+    }
+
+    void deleteRemovesTheCurrentLineOnly()
+    {
+        TempProgramFolder folder;
+        TDataModule2 store;
+        for (const char* s : {"一", "二", "三"})
+            store.addDetail(QStringLiteral("1"), line(QString::fromUtf8(s), QStringLiteral("1")));
+        store.reloadDetails(QStringLiteral("1"));
+        store.Query_qx_ua->setCurrentRow(1);
+        QSignalSpy changed(&store, &TDataModule2::detailsChanged);
+        store.deleteCurrentDetail();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(listed(store), (QStringList{QStringLiteral("三 1"), QStringLiteral("一 1")}));
+        QCOMPARE(first(TDataModule2::conn_qx_u, QStringLiteral("select count(*) from qx_ua")), QStringLiteral("2"));
+
+        // With nothing listed there is nothing to delete, and nothing is announced.
+        store.reloadDetails(QStringLiteral("2"));
+        store.deleteCurrentDetail();
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(first(TDataModule2::conn_qx_u, QStringLiteral("select count(*) from qx_ua")), QStringLiteral("2"));
+    }
+
+    void aFailedWriteAnnouncesNothingAndTheNextOneSaves()
+    {
+        TempProgramFolder folder;
+        TDataModule2 store;
+        sqlite::exec(db(TDataModule2::conn_qx_u), QStringLiteral("create trigger no_write before insert on qx_ua begin "
+                                                                 "select raise(abort, '磁盘已锁定'); end"));
+        QSignalSpy changed(&store, &TDataModule2::detailsChanged);
+        try {
+            store.addDetail(QStringLiteral("1"), line(QStringLiteral("一月"), QStringLiteral("1")));
+            QFAIL("the write did not fail");
+        } catch (const DbError& e) {
+            QCOMPARE(e.message(), QStringLiteral("磁盘已锁定"));
+        }
+        QCOMPARE(changed.count(), 0);
+        sqlite::exec(db(TDataModule2::conn_qx_u), QStringLiteral("drop trigger no_write"));
+        store.addDetail(QStringLiteral("1"), line(QStringLiteral("一月"), QStringLiteral("1")));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(first(TDataModule2::conn_qx_u, QStringLiteral("select count(*) from qx_ua")), QStringLiteral("1"));
+    }
+
+    // Totals are exact decimal sums shown as a database shows a number; empty when nothing counts.
+    void categoryTotalsAreExact_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QStringList>("expected"); // b5, b6, b7 of book 1
+        QTest::newRow("收入") << QStringLiteral("收入")
+                              << QStringList{QStringLiteral("200.3"), QStringLiteral("0.3"), QStringLiteral("200")};
+        QTest::newRow("支出 only") << QStringLiteral("支出") << QStringList{"", "", ""};
+        QTest::newRow("no such category") << QStringLiteral("%") << QStringList{"", "", ""};
+    }
+
+    void categoryTotalsAreExact()
+    {
+        QFETCH(QString, category);
+        QFETCH(QStringList, expected);
+        TempProgramFolder folder;
+        TDataModule2 store;
+        addRecord(QStringLiteral("1"), QStringLiteral("收入"), {"100.1", "0.1", "100"});
+        addRecord(QStringLiteral("1"), QStringLiteral("收入"), {"100.2", "0.2", "100"});
+        addRecord(QStringLiteral("1"), QStringLiteral("支出"), {"7", "7", "0"});
+        addRecord(QStringLiteral("2"), QStringLiteral("收入"), {"1000", "1000", "0"}); // another book
+        const QStringList columns = {QStringLiteral("b5"), QStringLiteral("b6"), QStringLiteral("b7")};
+        QCOMPARE(store.categoryTotals(category, QStringLiteral("1"), columns), expected);
+        QVERIFY(store.bookHasRecords(QStringLiteral("1")));
+        QVERIFY(!store.bookHasRecords(QStringLiteral("3")));
+    }
+
+    void statisticsCountBooksAndSumEveryRecord()
+    {
+        TempProgramFolder folder;
+        TDataModule2 store;
+        const QString books = first(TDataModule2::conn_qx_m, QStringLiteral("select count(*) from qx_aa"));
+        QVERIFY(!store.anyRecords());
+        QCOMPARE(store.statistics(), (QStringList{books, "", "", "", "", "", ""}));
+
+        addBook(QStringLiteral("第二本"));
+        addRecord(QStringLiteral("1"), QStringLiteral("收入"), {"0.1", "0.1", "0"});
+        addRecord(QStringLiteral("2"), QStringLiteral("收入"), {"0.2", "0", "0.2"});
+        addRecord(QStringLiteral("2"), QStringLiteral("支出"), {"1250.25", "1250", "0.25"});
+        addRecord(QStringLiteral("1"), QStringLiteral("支出"), {"0.25", "0.25", "0"});
+        // Fifteen digits with four decimals: beyond what a double or 64 bits hold exactly.
+        addRecord(QStringLiteral("1"), QStringLiteral("收入"), {"99999999999.9999", "99999999999.9999", "0"});
+        QVERIFY(store.anyRecords());
+        QCOMPARE(store.statistics(), (QStringList{QString::number(books.toInt() + 1), "100000000000.2999",
+                                                  "100000000000.0999", "0.2", "1250.5", "1250.25", "0.25"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDetailStore)
+
+#include "tst_detailstore.moc"
