@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+class StandingQuery;
+
+// What a grid or a report hands to an export: titles, the kind of each column, the rows as the
+// texts they hold, and the total lines shown below them. Neutral on purpose: any frame can fill
+// it, and the CSV and XLSX writers read nothing else.
+struct ExportColumn {
+    enum class Kind {
+        Text,   // written as text, exactly
+        Date,   // yyyy-mm-dd; a date cell where the format has one
+        Amount, // stored decimal text; a number with two decimals where the format has one
+        Number, // a whole number (record number, count)
+    };
+    QString title;
+    Kind kind = Kind::Text;
+};
+
+// One line below the rows, e.g. 收入总计 1250.50  已收总计 1000.00  应收总计 250.50.
+struct ExportTotal {
+    QString caption;
+    QString amount; // amount text as the total shows it; empty when nothing counts
+};
+using ExportTotalLine = QVector<ExportTotal>;
+
+class ExportTable {
+public:
+    QString title; // sheet name and the heading a file shows, e.g. 收入汇总
+    QVector<ExportColumn> columns;
+    QVector<ExportTotalLine> totals;
+
+    // Rows held by the table; every row has one text per column.
+    void setRows(QVector<QStringList> rows);
+    // Rows read on demand, so a grid of 100,000 records is not copied first.
+    void setRowSource(int count, std::function<QString(int row, int column)> cell);
+    // The loaded rows of a standing query in their current order (a search and a sort stay).
+    void setRowsFrom(const StandingQuery& query, const QStringList& fields);
+
+    int rowCount() const { return count_; }
+    QString cell(int row, int column) const { return cell_(row, column); }
+
+private:
+    int count_ = 0;
+    std::function<QString(int, int)> cell_ = [](int, int) { return QString(); };
+};
+
+// Called every few hundred rows with the rows written so far; false cancels the export.
+using ExportProgress = std::function<bool(int rowsDone)>;
+
+// What a date text of a record is as a calendar date: false when it is none (a damaged record
+// keeps its text and is written as text).
+bool exportDateParts(const QString& text, int* year, int* month, int* day);

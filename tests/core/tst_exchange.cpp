@@ -1,0 +1,518 @@
+// Export to CSV and XLSX, and the CSV reader, on the data library alone.
+#include "quillet/core/csvexport.h"
+#include "quillet/core/csvimport.h"
+#include "quillet/core/datamodule2.h"
+#include "quillet/core/sqlite.h"
+#include "quillet/core/standingquery.h"
+#include "quillet/core/errors.h"
+#include "quillet/core/exporttable.h"
+#include "quillet/core/xlsxexport.h"
+#include "smallfilesystem.h"
+#include "tempprogramfolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QSqlDatabase>
+#include <QtTest>
+
+#include <sqlite3.h>
+#include <unicode/ucnv.h>
+
+namespace {
+
+using Kind = ExportColumn::Kind;
+
+ExportTable ledgerTable(const QVector<QStringList>& rows)
+{
+    ExportTable t;
+    t.title = QStringLiteral("收入汇总");
+    t.columns = {{QStringLiteral("编号"), Kind::Number},   {QStringLiteral("类别"), Kind::Text},
+                 {QStringLiteral("日期"), Kind::Date},     {QStringLiteral("摘要"), Kind::Text},
+                 {QStringLiteral("单位名称"), Kind::Text}, {QStringLiteral("收入总额"), Kind::Amount},
+                 {QStringLiteral("已收金额"), Kind::Amount}, {QStringLiteral("应收账款"), Kind::Amount}};
+    t.setRows(rows);
+    t.totals = {{{QStringLiteral("收入总计"), QStringLiteral("100.3")},
+                 {QStringLiteral("已收总计"), QStringLiteral("0.3")},
+                 {QStringLiteral("应收总计"), QStringLiteral("100")}}};
+    return t;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// One part of an xlsx file, as Excel reads it.
+QByteArray unzipPart(const QString& xlsxFile, const QString& part)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsxFile, part});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    return p.readAllStandardOutput();
+}
+
+// The cell at a reference (F2) of the sheet's XML, whole.
+QString cellXml(const QByteArray& sheet, const QString& ref)
+{
+    const QString xml = QString::fromUtf8(sheet);
+    const QRegularExpression re(QStringLiteral("<c r=\"%1\"[^>]*(/>|>.*?</c>)").arg(ref));
+    return re.match(xml).captured(0);
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+QByteArray gb18030(const QString& text)
+{
+    UErrorCode err = U_ZERO_ERROR;
+    UConverter* cv = ucnv_open("GB18030", &err);
+    QByteArray out(text.size() * 4 + 16, '\0');
+    const int n = ucnv_fromUChars(cv, out.data(), int(out.size()), reinterpret_cast<const UChar*>(text.utf16()),
+                                  int(text.size()), &err);
+    ucnv_close(cv);
+    out.truncate(n);
+    return out;
+}
+
+sqlite3* mainDb()
+{
+    return sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false));
+}
+
+// Records of a book as their stored texts, oldest first: b1 to b10.
+QVector<QStringList> recordsOf(const QString& bookId)
+{
+    QVector<QStringList> rows;
+    sqlite::Statement st(mainDb(), "select b1,b2,b3,b4,b5,b6,b7,b8,b9,b10 from qx_ab where b14 = ? order by bid");
+    st.bind(1, bookId);
+    while (st.step()) {
+        QStringList r;
+        for (int i = 0; i < 10; ++i)
+            r << (st.isNull(i) ? QStringLiteral("<null>") : st.text(i));
+        rows << r;
+    }
+    return rows;
+}
+
+QStringList pickList(const char* table)
+{
+    QStringList items;
+    sqlite::Statement st(mainDb(), QStringLiteral("select z1 from pick.%1 order by zid").arg(QLatin1String(table)));
+    while (st.step())
+        items << st.text(0);
+    return items;
+}
+
+void addRecord(const QString& book, const QString& cat, const QString& date, const QString& summary,
+               const QString& cp, const QString& a, const QString& b, const QString& c)
+{
+    const bool in = cat == QStringLiteral("收入");
+    sqlite::exec(mainDb(),
+                 in ? QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b5,b6,b7,b14) values (?,?,?,?,?,?,?,?)")
+                    : QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b8,b9,b10,b14) values (?,?,?,?,?,?,?,?)"),
+                 {cat, date, summary, cp, a, b, c, book});
+}
+
+// The ledger's export of a book: its columns, its rows newest first, as the ledger frame hands it.
+ExportTable ledgerExport(StandingQuery& q)
+{
+    ExportTable t;
+    t.title = QStringLiteral("账本");
+    const QStringList titles = {"编号", "类别", "日期", "摘要", "单位名称", "收入总额", "已收金额", "应收账款",
+                                "支出总额", "已付金额", "应付账款"};
+    const QVector<Kind> kinds = {Kind::Number, Kind::Text,   Kind::Date,   Kind::Text,   Kind::Text,  Kind::Amount,
+                                 Kind::Amount, Kind::Amount, Kind::Amount, Kind::Amount, Kind::Amount};
+    for (int i = 0; i < titles.size(); ++i)
+        t.columns << ExportColumn{titles[i], kinds[i]};
+    t.setRowsFrom(q, {"bid", "b1", "b2", "b3", "b4", "b5", "b6", "b7", "b8", "b9", "b10"});
+    t.totals = {{{"收入总计", "1"}, {"已收总计", "1"}, {"应收总计", "0"}}, {{"支出总计", "2"}, {"已付总计", "2"}, {"应付总计", "0"}}};
+    return t;
+}
+
+csvimport::Checked checkText(const QByteArray& bytes, const QSet<QString>& existing = {})
+{
+    const csvimport::File f = csvimport::parse(bytes);
+    csvimport::Mapping m;
+    m.columns = csvimport::guessMapping(f.lines.value(0).fields);
+    return csvimport::check(f, m, existing);
+}
+
+QStringList errorList(const csvimport::Checked& c)
+{
+    QStringList out;
+    if (!c.fileProblem.isEmpty())
+        out << c.fileProblem;
+    for (const auto& l : c.lines)
+        if (!l.errors.isEmpty())
+            out << csvimport::describe(l);
+    return out;
+}
+
+} // namespace
+
+class TestExchange : public QObject {
+    Q_OBJECT
+private slots:
+    void csvIsUtf8WithBomAndRfc4180Quoting()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("a.csv"));
+        ExportTable t = ledgerTable({
+            {"12", "收入", "2013-07-26", "工资, 七月", "他说\"好\"", "100.30", "0.30", "100"},
+            {"13", "收入", "2013-07-27", "两行\n摘要", "", "-20.00", "", "-20.00"},
+        });
+        QVERIFY(csv::writeTable(t, file));
+        const QByteArray expected = "\xEF\xBB\xBF"
+                                    "编号,类别,日期,摘要,单位名称,收入总额,已收金额,应收账款\r\n"
+                                    "12,收入,2013-07-26,\"工资, 七月\",\"他说\"\"好\"\"\",100.30,0.30,100\r\n"
+                                    "13,收入,2013-07-27,\"两行\n摘要\",,-20.00,,-20.00\r\n"
+                                    "\r\n"
+                                    "收入总计,100.3,已收总计,0.3,应收总计,100\r\n";
+        QCOMPARE(readAll(file), expected);
+    }
+
+    void formulaTextsAreGuarded_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("guarded");
+        QTest::newRow("command") << "=cmd|' /C calc'!A0" << "'=cmd|' /C calc'!A0";
+        QTest::newRow("plus") << "+1+1" << "'+1+1";
+        QTest::newRow("minus") << "-2+3" << "'-2+3";
+        QTest::newRow("at") << "@SUM(A1)" << "'@SUM(A1)";
+        QTest::newRow("tab") << "\t=1" << "'\t=1";
+        QTest::newRow("carriage return") << "\r=1" << "'\r=1";
+        QTest::newRow("looks guarded") << "'=1" << "''=1";
+        QTest::newRow("apostrophe text") << "'引号'" << "'引号'";
+        QTest::newRow("plain") << "办公用品" << "办公用品";
+        QTest::newRow("empty") << "" << "";
+    }
+    void formulaTextsAreGuarded()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, guarded);
+        QCOMPARE(csv::guardText(text), guarded);
+        QCOMPARE(csv::unguardText(csv::guardText(text)), text);
+        // In the file: the guarded text, while an amount that starts with a minus stays a number.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("f.csv"));
+        QVERIFY(csv::writeTable(ledgerTable({{"1", "收入", "2013-07-26", text, "x", "-5", "-5", "0"}}), file));
+        QByteArray field;
+        csv::appendField(field, guarded.toUtf8());
+        QVERIFY2(readAll(file).contains(",2013-07-26," + field + ",x,-5,-5,0\r\n"), readAll(file).constData());
+    }
+
+    void xlsxCellsAreNumbersDatesAndTexts()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("收入.xlsx"));
+        ExportTable t = ledgerTable({
+            {"12", "收入", "2013-07-26", "=cmd|' /C calc'!A0", "单位", "0.30", "0.1", "0.2"},
+            {"13", "收入", "2013-02-30", "坏日期", "单位", "12345678901234567.89", "abc", "-20.00"},
+        });
+        QVERIFY(xlsx::writeTable(t, file));
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("收入.xlsx")});
+        const QByteArray sheet = unzipPart(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+        QVERIFY(!sheet.isEmpty());
+        // Amounts: the exact decimal as the cell value, never a binary float's digits.
+        QVERIFY2(cellXml(sheet, "F2").contains("<v>0.3</v>"), qPrintable(cellXml(sheet, "F2")));
+        QVERIFY(cellXml(sheet, "G2").contains("<v>0.1</v>"));
+        QVERIFY(cellXml(sheet, "H2").contains("<v>0.2</v>"));
+        QVERIFY(cellXml(sheet, "H3").contains("<v>-20</v>"));
+        QVERIFY(!sheet.contains("0000000000"));
+        // Too many digits for a spreadsheet number, or no number: kept as the exact text.
+        QVERIFY(cellXml(sheet, "F3").contains("12345678901234567.89"));
+        QVERIFY(cellXml(sheet, "F3").contains("inlineStr"));
+        QVERIFY(cellXml(sheet, "G3").contains(">abc<"));
+        // The record number a number, the date a date serial (2013-07-26 is day 41481).
+        QVERIFY(cellXml(sheet, "A2").contains("<v>12</v>"));
+        QVERIFY(cellXml(sheet, "C2").contains("<v>41481</v>"));
+        QVERIFY(cellXml(sheet, "C3").contains("2013-02-30")); // no such day: the text
+        // A formula text is a text cell: no <f>, the text as stored.
+        QVERIFY(!sheet.contains("<f>"));
+        QVERIFY(cellXml(sheet, "D2").contains("inlineStr"));
+        QVERIFY(cellXml(sheet, "D2").contains("=cmd|' /C calc'!A0"));
+        // Titles, the totals two rows below the last record, widths that fit the Chinese titles.
+        QVERIFY(cellXml(sheet, "E1").contains("单位名称"));
+        QVERIFY(cellXml(sheet, "A5").contains("收入总计"));
+        QVERIFY(cellXml(sheet, "B5").contains("<v>100.3</v>"));
+        QVERIFY(cellXml(sheet, "F5").contains("<v>100</v>"));
+        const QRegularExpression col(QStringLiteral("<col min=\"5\" max=\"5\" width=\"([0-9.]+)\""));
+        const auto m = col.match(QString::fromUtf8(sheet));
+        QVERIFY(m.hasMatch());
+        QVERIFY(m.captured(1).toDouble() >= 10); // 单位名称: four wide characters
+        // Styles: the amount format with two decimals, the date format.
+        const QByteArray styles = unzipPart(file, QStringLiteral("xl/styles.xml"));
+        QVERIFY(styles.contains("formatCode=\"#,##0.00\""));
+        QVERIFY(styles.contains("formatCode=\"yyyy-mm-dd\""));
+        QVERIFY(unzipPart(file, QStringLiteral("xl/workbook.xml")).contains("name=\"收入汇总\""));
+    }
+
+    void amountsAsSpreadsheetNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("number");
+        QTest::addColumn<double>("value");
+        QTest::newRow("two decimals") << "100.00" << true << 100.0;
+        QTest::newRow("typed") << "1250.5" << true << 1250.5;
+        QTest::newRow("negative") << "-20.00" << true << -20.0;
+        QTest::newRow("zero") << "0.00" << true << 0.0;
+        QTest::newRow("negative zero") << "-0.00" << true << 0.0;
+        QTest::newRow("fifteen digits") << "1234567890123.45" << true << 1234567890123.45;
+        QTest::newRow("sixteen digits") << "12345678901234.56" << false << 0.0;
+        QTest::newRow("not a number") << "12元" << false << 0.0;
+    }
+    void amountsAsSpreadsheetNumbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, number);
+        QFETCH(double, value);
+        double got = -1;
+        QCOMPARE(xlsx::amountAsNumber(text, &got), number);
+        if (number)
+            QCOMPARE(got, value);
+    }
+
+    void roundTripThroughCsvGivesTheSameRecords()
+    {
+        TempProgramFolder folder;
+        TDataModule2 store;
+        sqlite::exec(mainDb(), "insert into qx_aa (a1,a2,a3,a6) values ('空账本','2026-12-12 10:00','','0')");
+        const QString empty = QString::number(sqlite3_last_insert_rowid(mainDb()));
+        addRecord("1", "收入", "2013-07-26", "工资, 七月", "他说\"好\"", "100", "100.00", "0.00");
+        addRecord("1", "支出", "2013-07-27", "两行\n摘要", "=cmd|' /C calc'!A0", "0.30", "0.1", "0.20");
+        addRecord("1", "收入", "2013-07-27", "-负号开头", "'=x", "-20.00", "0", "-20.00");
+        addRecord("1", "支出", "2012-01-01", "@at", "甲\r\n乙", "12345678901234567.89", "1", "12345678901234566.89");
+        addRecord("1", "收入", "2013-07-26", "工资, 七月", "他说\"好\"", "100", "100.00", "0.00"); // twice
+        const QVector<QStringList> before = recordsOf("1");
+
+        StandingQuery q("q", TDataModule2::conn_qx_m, TDataModule2::ledgerStatement());
+        q.setStatement(TDataModule2::ledgerStatement(), {"1"});
+        q.open();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("book.csv");
+        QVERIFY(csv::writeTable(ledgerExport(q), file));
+
+        const csvimport::File parsed = csvimport::readFile(file);
+        csvimport::Mapping m;
+        m.columns = csvimport::guessMapping(parsed.lines[0].fields);
+        const csvimport::Checked checked = csvimport::check(parsed, m, csvimport::existingRecordKeys(store, empty));
+        QCOMPARE(errorList(checked), QStringList());
+        QCOMPARE(checked.importable, 5);
+        QCOMPARE(checked.duplicates, 0);
+        QSignalSpy records(&store, &TDataModule2::recordsChanged);
+        QSignalSpy picks(&store, &TDataModule2::pickListsChanged);
+        QVERIFY(csvimport::importRecords(store, empty, csvimport::toImport(checked, true)));
+        QCOMPARE(records.count(), 1);
+        QCOMPARE(picks.count(), 1);
+        QCOMPARE(recordsOf(empty), before);
+        // Each text once, in the order the records were made.
+        QCOMPARE(pickList("a1"), (QStringList{"工资, 七月", "两行\n摘要", "-负号开头", "@at"}));
+        QCOMPARE(pickList("a2"), (QStringList{"他说\"好\"", "=cmd|' /C calc'!A0", "'=x", "甲\r\n乙"}));
+
+        // The same file again: every line is a duplicate of a record the book now holds.
+        const csvimport::Checked again = csvimport::check(parsed, m, csvimport::existingRecordKeys(store, empty));
+        QCOMPARE(again.duplicates, 5);
+        QCOMPARE(csvimport::toImport(again, true).size(), 0);
+        QCOMPARE(csvimport::toImport(again, false).size(), 5);
+    }
+
+    void importFailingHalfWayWritesNothing()
+    {
+        TempProgramFolder folder;
+        TDataModule2 store;
+        addRecord("1", "收入", "2013-07-26", "原有", "原单位", "1", "1", "0");
+        sqlite::exec(mainDb(), "create temp trigger boom before insert on qx_ab when new.b3 = '中途失败' "
+                               "begin select raise(abort, 'disk gone'); end");
+        const QVector<QStringList> before = recordsOf("1");
+        const QStringList picksBefore = pickList("a1");
+        QVector<csvimport::Record> records;
+        for (const char* s : {"第一条", "第二条", "中途失败", "第四条"})
+            records << csvimport::Record{"收入", "2013-07-01", s, "单位", "5", "5", "0.00"};
+        QSignalSpy changed(&store, &TDataModule2::recordsChanged);
+        QVERIFY_THROWS_EXCEPTION(DbError, csvimport::importRecords(store, "1", records));
+        QCOMPARE(recordsOf("1"), before);
+        QCOMPARE(pickList("a1"), picksBefore);
+        QCOMPARE(changed.count(), 0);
+        // Cancelled half-way: nothing either; the connection is usable again at once.
+        sqlite::exec(mainDb(), "drop trigger boom");
+        QVector<csvimport::Record> many(3000, records[0]);
+        QVERIFY(!csvimport::importRecords(store, "1", many, [](int done) { return done < 2000; }));
+        QCOMPARE(recordsOf("1"), before);
+        QVERIFY(csvimport::importRecords(store, "1", records));
+        QCOMPARE(recordsOf("1").size(), before.size() + 4);
+    }
+
+    void linesAreCheckedOneByOne_data()
+    {
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<int>("importable");
+        const QByteArray head = "日期,类别,摘要,单位名称,总额,已收/已付金额,应收/应付账款\n";
+        QTest::newRow("good") << head + "2013-07-26,收入,工资,公司,100,60,40\n" << QStringList() << 1;
+        QTest::newRow("other date forms")
+            << head + "2013/7/26,收入,a,b,1,1,0\n2013年7月6日,支出,a,b,1,1,0\n2013.07.26 0:00,收入,a,b,1,1,0\n20130726,收入,a,b,1,1,0\n"
+            << QStringList() << 4;
+        QTest::newRow("no such day") << head + "2013-02-30,收入,a,b,1,1,0\n"
+                                     << QStringList{"第2行：日期“2013-02-30”不是有效的日期"} << 0;
+        QTest::newRow("missing date") << head + ",收入,a,b,1,1,0\n" << QStringList{"第2行：缺少日期"} << 0;
+        QTest::newRow("category") << head + "2013-07-26,转账,a,b,1,1,0\n"
+                                  << QStringList{"第2行：类别“转账”不是收入或支出"} << 0;
+        QTest::newRow("amount") << head + "2013-07-26,支出,a,b,12元,,\n"
+                                << QStringList{"第2行：支出总额“12元”不是金额"} << 0;
+        QTest::newRow("exponent is no amount") << head + "2013-07-26,支出,a,b,1e3,,\n"
+                                               << QStringList{"第2行：支出总额“1e3”不是金额"} << 0;
+        QTest::newRow("thousands and currency") << head + "2013-07-26,支出,a,b,\"1,234.50\",￥1000,\n" << QStringList() << 1;
+        QTest::newRow("missing texts") << head + "2013-07-26,收入, ,,1,1,0\n"
+                                       << QStringList{"第2行：缺少摘要；缺少单位名称"} << 0;
+        QTest::newRow("too long") << head + "2013-07-26,收入," + QString(161, u'长').toUtf8() + ",b,1,1,0\n"
+                                  << QStringList{"第2行：摘要超过160个字"} << 0;
+        QTest::newRow("line numbers count quoted line breaks")
+            << head + "2013-07-26,收入,\"一\n二\n三\",b,1,1,0\n2013-13-01,收入,a,b,1,1,0\n"
+            << QStringList{"第5行：日期“2013-13-01”不是有效的日期"} << 1;
+        QTest::newRow("unclosed quote") << head + "2013-07-26,收入,a,b,1,1,0\n2013-07-27,收入,\"a,b,1,1,0\n2013-07-28,收入,a,b,1,1,0\n"
+                                        << QStringList{"第3行：引号没有闭合，从这一行到文件末尾都无法读取"} << 1;
+        QTest::newRow("huge field") << head + "2013-07-26,收入," + QByteArray(200000, 'x') + ",b,1,1,0\n"
+                                    << QStringList{"第2行：一个字段超过65536个字符或字段超过1000个"} << 0;
+        QTest::newRow("invalid utf-8 in one line")
+            << head + "2013-07-26,收入,工资,公司,1,1,0\n2013-07-26,收入,\xff\xfe坏,公司,1,1,0\n2013-07-26,收入,奖金,公司,1,1,0\n"
+            << QStringList{"第3行：文字编码无效（不是 UTF-8，也不是 GB18030）"} << 2;
+        QTest::newRow("settled and outstanding filled in") << head + "2013-07-26,收入,a,b,100,,\n" << QStringList() << 1;
+        QTest::newRow("blank lines skipped") << head + "\n2013-07-26,收入,a,b,1,1,0\n\r\n" << QStringList() << 1;
+    }
+    void linesAreCheckedOneByOne()
+    {
+        QFETCH(QByteArray, csv);
+        QFETCH(QStringList, errors);
+        QFETCH(int, importable);
+        const csvimport::Checked c = checkText(csv);
+        QCOMPARE(errorList(c), errors);
+        QCOMPARE(c.importable, importable);
+    }
+
+    void amountsLeftOutAreFilledAsTheDialogsDo()
+    {
+        const auto c = checkText("日期,类别,摘要,单位名称,收入总额,已收金额,应收账款,支出总额,已付金额,应付账款\n"
+                                 "2013-07-26,收入,a,b,100,,,,,\n2013-07-26,支出,a,b,,,,50,20,\n"
+                                 "2013-07-26,收入,a,b,1,1,0,5,,\n");
+        QCOMPARE(c.lines[0].record.settled, QStringLiteral("100"));
+        QCOMPARE(c.lines[0].record.outstanding, QStringLiteral("0.00"));
+        QCOMPARE(c.lines[1].record.total, QStringLiteral("50"));
+        QCOMPARE(c.lines[1].record.outstanding, QStringLiteral("30.00"));
+        QCOMPARE(csvimport::describe(c.lines[2]), QStringLiteral("第4行：收入记录不能有支出金额"));
+    }
+
+    void encodingsAreRecognised_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("encoding");
+        const QString text = QStringLiteral("日期,类别,摘要,单位名称,总额\n2013-07-26,收入,办公用品采购,北京某某公司,100\n");
+        QTest::newRow("utf-8") << text.toUtf8() << int(csvimport::Encoding::Utf8);
+        QTest::newRow("utf-8 with bom") << "\xEF\xBB\xBF" + text.toUtf8() << int(csvimport::Encoding::Utf8);
+        QTest::newRow("gb18030") << gb18030(text) << int(csvimport::Encoding::Gb18030);
+    }
+    void encodingsAreRecognised()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, encoding);
+        const csvimport::File f = csvimport::parse(bytes);
+        QCOMPARE(int(f.encoding), encoding);
+        QCOMPARE(f.lines.size(), 2);
+        QCOMPARE(f.lines[0].fields.value(0), QStringLiteral("日期"));
+        QCOMPARE(f.lines[1].fields.value(2), QStringLiteral("办公用品采购"));
+        QCOMPARE(f.lines[1].fields.value(3), QStringLiteral("北京某某公司"));
+    }
+
+    void sheetNames_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("chinese") << "汇总统计" << "汇总统计";
+        QTest::newRow("forbidden") << "a/b:c*d?[e]\\f" << "a_b_c_d__e__f";
+        QTest::newRow("long") << QString(40, u'账') << QString(31, u'账');
+        QTest::newRow("apostrophes") << "'x'" << "x";
+        QTest::newRow("empty") << "" << "导出";
+    }
+    void sheetNames()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, name);
+        QCOMPARE(xlsx::sheetName(title), name);
+    }
+
+    void cancelledExportLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("csv") << "csv";
+        QTest::newRow("xlsx") << "xlsx";
+    }
+    void cancelledExportLeavesNothing()
+    {
+        QFETCH(QString, suffix);
+        QTemporaryDir dir;
+        ExportTable t = ledgerTable({});
+        t.setRowSource(5000, [](int row, int column) {
+            return column == 5 ? QStringLiteral("%1.50").arg(row) : QStringLiteral("x%1").arg(row);
+        });
+        const QString fresh = dir.filePath("new." + suffix);
+        int calls = 0;
+        QVERIFY(!(suffix == "csv" ? csv::writeTable : xlsx::writeTable)(t, fresh, [&](int done) {
+            ++calls;
+            return done < 2000;
+        }));
+        QVERIFY(calls >= 2);
+        QCOMPARE(filesIn(dir.path()), QStringList());
+        // An existing file of that name keeps its content.
+        const QString existing = dir.filePath("old." + suffix);
+        QFile f(existing);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("earlier");
+        f.close();
+        QVERIFY(!(suffix == "csv" ? csv::writeTable : xlsx::writeTable)(t, existing, [](int) { return false; }));
+        QCOMPARE(readAll(existing), QByteArray("earlier"));
+        QCOMPARE(filesIn(dir.path()), QStringList{"old." + suffix});
+    }
+
+    void exportOnAFullDiskLeavesNothing_data() { cancelledExportLeavesNothing_data(); }
+    void exportOnAFullDiskLeavesNothing()
+    {
+        QFETCH(QString, suffix);
+        SmallFileSystem fs(256 * 1024);
+        QUILLET_REQUIRE_MOUNTED(fs);
+        ExportTable t = ledgerTable({});
+        t.setRowSource(20000, [](int row, int column) {
+            return column == 5 ? QStringLiteral("%1.50").arg(row) : QStringLiteral("摘要%1").arg(row * 7919);
+        });
+        const QString file = QDir(fs.path()).filePath("full." + suffix);
+        try {
+            (suffix == "csv" ? csv::writeTable : xlsx::writeTable)(t, file, {});
+            QFAIL("a full disk must fail the export");
+        } catch (const QuilletError& e) {
+            QCOMPARE(e.message(), QStringLiteral("无法导出到文件“%1”：磁盘空间已满。没有留下不完整的文件。").arg(file));
+        }
+        QCOMPARE(filesIn(fs.path()), QStringList());
+        // With room again the same export succeeds.
+        t.setRowSource(50, [](int row, int) { return QString::number(row); });
+        QVERIFY((suffix == "csv" ? csv::writeTable : xlsx::writeTable)(t, file, {}));
+        QCOMPARE(filesIn(fs.path()), QStringList{"full." + suffix});
+    }
+};
+
+int main(int argc, char** argv)
+{
+    smallfs::enterPrivateMounts(); // while the process still has one thread
+    QCoreApplication app(argc, argv);
+    TestExchange tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_exchange.moc"
