@@ -372,8 +372,8 @@ namespace {
 // 2013年7月26日, 20130726, with or without a time after it.
 QString normalDate(const QString& text, bool* ok)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^(\\d{4})(?:[-/.年](\\d{1,2})[-/.月](\\d{1,2})日?|(\\d{2})(\\d{2}))(?:[ T]\\d{1,2}:\\d{2}(?::\\d{2})?)?$"));
+    static const QRegularExpression re(QStringLiteral(
+        "^(\\d{4})(?:[-/.年](\\d{1,2})[-/.月](\\d{1,2})日?|(\\d{2})(\\d{2}))(?:[ T]\\d{1,2}:\\d{2}(?::\\d{2})?)?$"));
     const auto m = re.match(text);
     *ok = false;
     if (!m.hasMatch())
@@ -416,9 +416,12 @@ QString keyAmount(const QString& text)
 
 QString recordKey(const Record& r)
 {
-    return QStringList{r.category,         r.date,
-                       r.summary,          r.counterparty,
-                       keyAmount(r.total), keyAmount(r.settled),
+    return QStringList{r.category,
+                       r.date,
+                       r.summary,
+                       r.counterparty,
+                       keyAmount(r.total),
+                       keyAmount(r.settled),
                        keyAmount(r.outstanding)}
         .join(QChar(0x1f));
 }
@@ -476,7 +479,7 @@ Checked check(const File& file, const Mapping& mapping, const QSet<QString>& exi
             continue;
         }
         Record& r = c.record;
-        auto amountsFilled = [&](const int (&cols3)[3]) {
+        auto amountsFilled = [&](const int(&cols3)[3]) {
             for (int col : cols3)
                 if (!at(col).isEmpty())
                     return true;
@@ -608,9 +611,10 @@ bool importRecords(TDataModule2& store, const QString& bookId, const QVector<Rec
     sqlite3* db = sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false));
     {
         WriteTransaction write(db);
-        sqlite::Statement income(db, QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b5,b6,b7,b14)values (?,?,?,?,?,?,?,?)"));
-        sqlite::Statement expense(db,
-                                  QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b8,b9,b10,b14)values (?,?,?,?,?,?,?,?)"));
+        sqlite::Statement income(
+            db, QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b5,b6,b7,b14)values (?,?,?,?,?,?,?,?)"));
+        sqlite::Statement expense(
+            db, QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b8,b9,b10,b14)values (?,?,?,?,?,?,?,?)"));
         const QByteArray book = bookId.toUtf8();
         auto run = [db](sqlite3_stmt* st) {
             const int rc = sqlite3_step(st);
@@ -643,13 +647,14 @@ bool importRecords(TDataModule2& store, const QString& bookId, const QVector<Rec
         for (const char* table : {"a1", "a2"}) {
             QSet<QString> known;
             {
-                sqlite::Statement list(db, QStringLiteral("select z1 from %1.%2").arg(TDataModule2::pickSchema,
-                                                                                       QLatin1String(table)));
+                sqlite::Statement list(
+                    db, QStringLiteral("select z1 from %1.%2").arg(TDataModule2::pickSchema, QLatin1String(table)));
                 while (list.step())
                     known.insert(list.text(0));
             }
-            sqlite::Statement add(db, QStringLiteral("insert into %1.%2 (z1)values (?)")
-                                          .arg(TDataModule2::pickSchema, QLatin1String(table)));
+            sqlite::Statement add(
+                db,
+                QStringLiteral("insert into %1.%2 (z1)values (?)").arg(TDataModule2::pickSchema, QLatin1String(table)));
             const bool summaries = qstrcmp(table, "a1") == 0;
             for (const Record& r : records) {
                 const QString& t = summaries ? r.summary : r.counterparty;

@@ -85,7 +85,7 @@ struct Record {
 struct CheckedLine {
     int line = 0;
     Record record;
-    QStringList errors; // empty when the line can be imported
+    QStringList errors;     // empty when the line can be imported
     bool duplicate = false; // the book already holds the same record
     bool totals = false;    // a total line of an export: skipped, not an error
     qint64 order = 0;       // the record number when the file has one

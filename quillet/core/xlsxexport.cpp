@@ -54,10 +54,10 @@ int displayWidth(const QString& text)
     int w = 0;
     for (QChar c : text) {
         const char16_t u = c.unicode();
-        w += (u >= 0x1100 && (u <= 0x115f || (u >= 0x2e80 && u <= 0xa4cf) || (u >= 0xac00 && u <= 0xd7a3) ||
-                              (u >= 0xf900 && u <= 0xfaff) || (u >= 0xfe30 && u <= 0xfe4f) ||
-                              (u >= 0xff00 && u <= 0xff60) || (u >= 0xffe0 && u <= 0xffe6) ||
-                              (u >= 0xd800 && u <= 0xdbff)))
+        w += (u >= 0x1100 &&
+              (u <= 0x115f || (u >= 0x2e80 && u <= 0xa4cf) || (u >= 0xac00 && u <= 0xd7a3) ||
+               (u >= 0xf900 && u <= 0xfaff) || (u >= 0xfe30 && u <= 0xfe4f) || (u >= 0xff00 && u <= 0xff60) ||
+               (u >= 0xffe0 && u <= 0xffe6) || (u >= 0xd800 && u <= 0xdbff)))
                  ? 2
                  : (c.isLowSurrogate() ? 0 : 1);
     }
@@ -269,8 +269,8 @@ bool writeTable(const ExportTable& table, const QString& file, const ExportProgr
 
     const lxw_error closed = book.close();
     if (closed != LXW_NO_ERROR)
-        throw QuilletError(exportFailedMessage(
-            file, exportWriteReason(folder, QString::fromUtf8(lxw_strerror(closed)))));
+        throw QuilletError(
+            exportFailedMessage(file, exportWriteReason(folder, QString::fromUtf8(lxw_strerror(closed)))));
     // The temporary file was made for the owner alone; the export gets the usual permissions.
     const mode_t mask = ::umask(0);
     ::umask(mask);

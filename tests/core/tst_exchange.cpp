@@ -2,10 +2,10 @@
 #include "quillet/core/csvexport.h"
 #include "quillet/core/csvimport.h"
 #include "quillet/core/datamodule2.h"
-#include "quillet/core/sqlite.h"
-#include "quillet/core/standingquery.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/exporttable.h"
+#include "quillet/core/sqlite.h"
+#include "quillet/core/standingquery.h"
 #include "quillet/core/xlsxexport.h"
 #include "smallfilesystem.h"
 #include "tempprogramfolder.h"
@@ -15,8 +15,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QSqlDatabase>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -30,9 +30,9 @@ ExportTable ledgerTable(const QVector<QStringList>& rows)
 {
     ExportTable t;
     t.title = QStringLiteral("收入汇总");
-    t.columns = {{QStringLiteral("编号"), Kind::Number},   {QStringLiteral("类别"), Kind::Text},
-                 {QStringLiteral("日期"), Kind::Date},     {QStringLiteral("摘要"), Kind::Text},
-                 {QStringLiteral("单位名称"), Kind::Text}, {QStringLiteral("收入总额"), Kind::Amount},
+    t.columns = {{QStringLiteral("编号"), Kind::Number},     {QStringLiteral("类别"), Kind::Text},
+                 {QStringLiteral("日期"), Kind::Date},       {QStringLiteral("摘要"), Kind::Text},
+                 {QStringLiteral("单位名称"), Kind::Text},   {QStringLiteral("收入总额"), Kind::Amount},
                  {QStringLiteral("已收金额"), Kind::Amount}, {QStringLiteral("应收账款"), Kind::Amount}};
     t.setRows(rows);
     t.totals = {{{QStringLiteral("收入总计"), QStringLiteral("100.3")},
@@ -111,8 +111,8 @@ QStringList pickList(const char* table)
     return items;
 }
 
-void addRecord(const QString& book, const QString& cat, const QString& date, const QString& summary,
-               const QString& cp, const QString& a, const QString& b, const QString& c)
+void addRecord(const QString& book, const QString& cat, const QString& date, const QString& summary, const QString& cp,
+               const QString& a, const QString& b, const QString& c)
 {
     const bool in = cat == QStringLiteral("收入");
     sqlite::exec(mainDb(),
@@ -126,14 +126,15 @@ ExportTable ledgerExport(StandingQuery& q)
 {
     ExportTable t;
     t.title = QStringLiteral("账本");
-    const QStringList titles = {"编号", "类别", "日期", "摘要", "单位名称", "收入总额", "已收金额", "应收账款",
-                                "支出总额", "已付金额", "应付账款"};
+    const QStringList titles = {"编号",     "类别",     "日期",     "摘要",     "单位名称", "收入总额",
+                                "已收金额", "应收账款", "支出总额", "已付金额", "应付账款"};
     const QVector<Kind> kinds = {Kind::Number, Kind::Text,   Kind::Date,   Kind::Text,   Kind::Text,  Kind::Amount,
                                  Kind::Amount, Kind::Amount, Kind::Amount, Kind::Amount, Kind::Amount};
     for (int i = 0; i < titles.size(); ++i)
         t.columns << ExportColumn{titles[i], kinds[i]};
     t.setRowsFrom(q, {"bid", "b1", "b2", "b3", "b4", "b5", "b6", "b7", "b8", "b9", "b10"});
-    t.totals = {{{"收入总计", "1"}, {"已收总计", "1"}, {"应收总计", "0"}}, {{"支出总计", "2"}, {"已付总计", "2"}, {"应付总计", "0"}}};
+    t.totals = {{{"收入总计", "1"}, {"已收总计", "1"}, {"应收总计", "0"}},
+                {{"支出总计", "2"}, {"已付总计", "2"}, {"应付总计", "0"}}};
     return t;
 }
 
@@ -183,16 +184,26 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("guarded");
-        QTest::newRow("command") << "=cmd|' /C calc'!A0" << "'=cmd|' /C calc'!A0";
-        QTest::newRow("plus") << "+1+1" << "'+1+1";
-        QTest::newRow("minus") << "-2+3" << "'-2+3";
-        QTest::newRow("at") << "@SUM(A1)" << "'@SUM(A1)";
-        QTest::newRow("tab") << "\t=1" << "'\t=1";
-        QTest::newRow("carriage return") << "\r=1" << "'\r=1";
-        QTest::newRow("looks guarded") << "'=1" << "''=1";
-        QTest::newRow("apostrophe text") << "'引号'" << "'引号'";
-        QTest::newRow("plain") << "办公用品" << "办公用品";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("command") << "=cmd|' /C calc'!A0"
+                                 << "'=cmd|' /C calc'!A0";
+        QTest::newRow("plus") << "+1+1"
+                              << "'+1+1";
+        QTest::newRow("minus") << "-2+3"
+                               << "'-2+3";
+        QTest::newRow("at") << "@SUM(A1)"
+                            << "'@SUM(A1)";
+        QTest::newRow("tab") << "\t=1"
+                             << "'\t=1";
+        QTest::newRow("carriage return") << "\r=1"
+                                         << "'\r=1";
+        QTest::newRow("looks guarded") << "'=1"
+                                       << "''=1";
+        QTest::newRow("apostrophe text") << "'引号'"
+                                         << "'引号'";
+        QTest::newRow("plain") << "办公用品"
+                               << "办公用品";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void formulaTextsAreGuarded()
     {
@@ -358,9 +369,9 @@ private slots:
         QTest::addColumn<int>("importable");
         const QByteArray head = "日期,类别,摘要,单位名称,总额,已收/已付金额,应收/应付账款\n";
         QTest::newRow("good") << head + "2013-07-26,收入,工资,公司,100,60,40\n" << QStringList() << 1;
-        QTest::newRow("other date forms")
-            << head + "2013/7/26,收入,a,b,1,1,0\n2013年7月6日,支出,a,b,1,1,0\n2013.07.26 0:00,收入,a,b,1,1,0\n20130726,收入,a,b,1,1,0\n"
-            << QStringList() << 4;
+        QTest::newRow("other date forms") << head + "2013/7/26,收入,a,b,1,1,0\n2013年7月6日,支出,a,b,1,1,0\n2013.07.26 "
+                                                    "0:00,收入,a,b,1,1,0\n20130726,收入,a,b,1,1,0\n"
+                                          << QStringList() << 4;
         QTest::newRow("no such day") << head + "2013-02-30,收入,a,b,1,1,0\n"
                                      << QStringList{"第2行：日期“2013-02-30”不是有效的日期"} << 0;
         QTest::newRow("missing date") << head + ",收入,a,b,1,1,0\n" << QStringList{"第2行：缺少日期"} << 0;
@@ -370,7 +381,8 @@ private slots:
                                 << QStringList{"第2行：支出总额“12元”不是金额"} << 0;
         QTest::newRow("exponent is no amount") << head + "2013-07-26,支出,a,b,1e3,,\n"
                                                << QStringList{"第2行：支出总额“1e3”不是金额"} << 0;
-        QTest::newRow("thousands and currency") << head + "2013-07-26,支出,a,b,\"1,234.50\",￥1000,\n" << QStringList() << 1;
+        QTest::newRow("thousands and currency") << head + "2013-07-26,支出,a,b,\"1,234.50\",￥1000,\n"
+                                                << QStringList() << 1;
         QTest::newRow("missing texts") << head + "2013-07-26,收入, ,,1,1,0\n"
                                        << QStringList{"第2行：缺少摘要；缺少单位名称"} << 0;
         QTest::newRow("too long") << head + "2013-07-26,收入," + QString(161, u'长').toUtf8() + ",b,1,1,0\n"
@@ -378,14 +390,17 @@ private slots:
         QTest::newRow("line numbers count quoted line breaks")
             << head + "2013-07-26,收入,\"一\n二\n三\",b,1,1,0\n2013-13-01,收入,a,b,1,1,0\n"
             << QStringList{"第5行：日期“2013-13-01”不是有效的日期"} << 1;
-        QTest::newRow("unclosed quote") << head + "2013-07-26,收入,a,b,1,1,0\n2013-07-27,收入,\"a,b,1,1,0\n2013-07-28,收入,a,b,1,1,0\n"
-                                        << QStringList{"第3行：引号没有闭合，从这一行到文件末尾都无法读取"} << 1;
+        QTest::newRow("unclosed quote")
+            << head + "2013-07-26,收入,a,b,1,1,0\n2013-07-27,收入,\"a,b,1,1,0\n2013-07-28,收入,a,b,1,1,0\n"
+            << QStringList{"第3行：引号没有闭合，从这一行到文件末尾都无法读取"} << 1;
         QTest::newRow("huge field") << head + "2013-07-26,收入," + QByteArray(200000, 'x') + ",b,1,1,0\n"
                                     << QStringList{"第2行：一个字段超过65536个字符或字段超过1000个"} << 0;
         QTest::newRow("invalid utf-8 in one line")
-            << head + "2013-07-26,收入,工资,公司,1,1,0\n2013-07-26,收入,\xff\xfe坏,公司,1,1,0\n2013-07-26,收入,奖金,公司,1,1,0\n"
+            << head + "2013-07-26,收入,工资,公司,1,1,0\n2013-07-26,收入,\xff\xfe坏,公司,1,1,0\n2013-07-26,收入,奖金,"
+                      "公司,1,1,0\n"
             << QStringList{"第3行：文字编码无效（不是 UTF-8，也不是 GB18030）"} << 2;
-        QTest::newRow("settled and outstanding filled in") << head + "2013-07-26,收入,a,b,100,,\n" << QStringList() << 1;
+        QTest::newRow("settled and outstanding filled in") << head + "2013-07-26,收入,a,b,100,,\n"
+                                                           << QStringList() << 1;
         QTest::newRow("blank lines skipped") << head + "\n2013-07-26,收入,a,b,1,1,0\n\r\n" << QStringList() << 1;
     }
     void linesAreCheckedOneByOne()
@@ -414,7 +429,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("encoding");
-        const QString text = QStringLiteral("日期,类别,摘要,单位名称,总额\n2013-07-26,收入,办公用品采购,北京某某公司,100\n");
+        const QString text =
+            QStringLiteral("日期,类别,摘要,单位名称,总额\n2013-07-26,收入,办公用品采购,北京某某公司,100\n");
         QTest::newRow("utf-8") << text.toUtf8() << int(csvimport::Encoding::Utf8);
         QTest::newRow("utf-8 with bom") << "\xEF\xBB\xBF" + text.toUtf8() << int(csvimport::Encoding::Utf8);
         QTest::newRow("gb18030") << gb18030(text) << int(csvimport::Encoding::Gb18030);
@@ -435,11 +451,15 @@ private slots:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("name");
-        QTest::newRow("chinese") << "汇总统计" << "汇总统计";
-        QTest::newRow("forbidden") << "a/b:c*d?[e]\\f" << "a_b_c_d__e__f";
+        QTest::newRow("chinese") << "汇总统计"
+                                 << "汇总统计";
+        QTest::newRow("forbidden") << "a/b:c*d?[e]\\f"
+                                   << "a_b_c_d__e__f";
         QTest::newRow("long") << QString(40, u'账') << QString(31, u'账');
-        QTest::newRow("apostrophes") << "'x'" << "x";
-        QTest::newRow("empty") << "" << "导出";
+        QTest::newRow("apostrophes") << "'x'"
+                                     << "x";
+        QTest::newRow("empty") << ""
+                               << "导出";
     }
     void sheetNames()
     {
