@@ -3,6 +3,7 @@
 #include "quillet/books/tnew_zhangben.h"
 #include "quillet/books/tqiehuan.h"
 #include "quillet/core/datamodule2.h"
+#include "quillet/core/exporttable.h"
 #include "quillet/core/querymodel.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/core/sumquery.h"
@@ -11,8 +12,11 @@
 #include "quillet/entries/tedit_zhichu.h"
 #include "quillet/entries/tnew_shouru.h"
 #include "quillet/entries/tnew_zhichu.h"
+#include "quillet/exchange/exportaction.h"
+#include "quillet/exchange/importdialog.h"
 #include "quillet/info/thelp.h"
 #include "quillet/reports/report.h"
+#include "quillet/reports/reportoutput.h"
 #include "quillet/shell/forms.h"
 #include "quillet/shell/messages.h"
 #include "quillet/shell/tmain.h"
@@ -207,6 +211,12 @@ QWidget* TFr_zhangben::buildToolbar()
     add("bsSkinSpeedButton7", "速 查", "sucha", [this] { bsSkinSpeedButton7Click(); });
     add("bsSkinSpeedButton4", "刷新", "shuaxin", [this] { bsSkinSpeedButton4Click(); });
     add("bsSkinSpeedButton9", "打 印", "dayin", [this] { bsSkinSpeedButton9Click(); });
+    add("btnExport", "导 出", "daochu", [this] {
+        exportClick();
+    })->setToolTip(QStringLiteral("把列表中的记录按当前的速查和排序导出为 Excel 或 CSV 文件"));
+    add("btnImport", "导 入", "daoru", [this] {
+        importClick();
+    })->setToolTip(QStringLiteral("从 CSV 文件导入收支记录到当前账本"));
     add("bsSkinSpeedButton8", "帮 助", "bangzhu", [this] { bsSkinSpeedButton8Click(); });
     row->addStretch(1);
 
@@ -393,6 +403,16 @@ void TFr_zhangben::bindData(TDataModule2* data)
         show();
         connect(q, &SumQuery::changed, label, show);
     }
+
+    // Writes announced by the store (an import) show here: the book's rows, its totals, the lists.
+    connect(data_, &TDataModule2::recordsChanged, this, [this] {
+        reloadLedger();
+        refreshTotals();
+    });
+    connect(data_, &TDataModule2::pickListsChanged, this, [this] {
+        data_->Query_qx_a1->reopen();
+        data_->Query_qx_a2->reopen();
+    });
 
     bindLookup(summary_, data_->Query_qx_a1);
     bindLookup(counterparty_, data_->Query_qx_a2);
@@ -701,4 +721,37 @@ void TFr_zhangben::bsSkinSpeedButton9Click()
 void TFr_zhangben::bsSkinSpeedButton8Click()
 {
     forms().help->exec();
+}
+
+void TFr_zhangben::exportClick()
+{
+    if (ledgerIsEmpty()) {
+        messages::information(emptyListMessage());
+        return;
+    }
+    ExportTable table;
+    table.title = currentBookName().isEmpty() ? QStringLiteral("收支记录") : currentBookName();
+    table.setRecordColumns(ledgerFields(), plainTitles());
+    table.setRowsFrom(*data_->Query_qx_ab, ledgerFields());
+    QStringList totals;
+    for (const QLabel* l : totals_)
+        totals << l->text();
+    table.totals = ExportTable::sixTotals(totals); // the whole book's, as printing shows them
+    exchange::exportTable(this, table, currentBookName());
+}
+
+void TFr_zhangben::importClick()
+{
+    const QString book = currentBookId();
+    if (book.isEmpty()) {
+        messages::information(QStringLiteral("没有当前账本，请先新建或切换账本。"));
+        return;
+    }
+    const QString file = report::chooseOpenFile(this, exchange::lastFolder(), QStringLiteral("导入收支记录"),
+                                                QStringLiteral("CSV 文件 (*.csv *.txt);;所有文件 (*)"));
+    if (file.isEmpty())
+        return;
+    exchange::rememberFolder(file);
+    ImportDialog dialog(data_, book, currentBookName(), file, this);
+    dialog.exec();
 }

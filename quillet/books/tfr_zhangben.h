@@ -72,6 +72,8 @@ public:
     void bsSkinDBGrid1DblClick();
     void bsSkinSpeedButton9Click(); // 打 印
     void bsSkinSpeedButton8Click(); // 帮 助
+    void exportClick();             // 导 出: the rows as listed (search and sort kept), the book's totals
+    void importClick();             // 导 入: records from a CSV file into the current book
 
     // 0: the next title click sorts ascending; 1: descending. One flag for all columns.
     int SortFlag = 0;

@@ -31,6 +31,35 @@ void ExportTable::setRowsFrom(const StandingQuery& query, const QStringList& fie
     });
 }
 
+ExportColumn::Kind ExportTable::kindOfField(const QString& field)
+{
+    if (field == QLatin1String("bid"))
+        return ExportColumn::Kind::Number;
+    if (field == QLatin1String("b2"))
+        return ExportColumn::Kind::Date;
+    static const QStringList amounts = {QStringLiteral("b5"), QStringLiteral("b6"), QStringLiteral("b7"),
+                                        QStringLiteral("b8"), QStringLiteral("b9"), QStringLiteral("b10")};
+    return amounts.contains(field) ? ExportColumn::Kind::Amount : ExportColumn::Kind::Text;
+}
+
+void ExportTable::setRecordColumns(const QStringList& fields, const QStringList& titles)
+{
+    columns.clear();
+    for (int i = 0; i < fields.size(); ++i)
+        columns << ExportColumn{titles.value(i), kindOfField(fields[i])};
+}
+
+QVector<ExportTotalLine> ExportTable::sixTotals(const QStringList& values)
+{
+    static const QStringList captions = {QStringLiteral("收入总计"), QStringLiteral("已收总计"),
+                                         QStringLiteral("应收总计"), QStringLiteral("支出总计"),
+                                         QStringLiteral("已付总计"), QStringLiteral("应付总计")};
+    QVector<ExportTotalLine> lines(2);
+    for (int i = 0; i < 6; ++i)
+        lines[i / 3] << ExportTotal{captions[i], values.value(i)};
+    return lines;
+}
+
 bool exportDateParts(const QString& text, int* year, int* month, int* day)
 {
     if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')

@@ -42,6 +42,13 @@ public:
     // The loaded rows of a standing query in their current order (a search and a sort stay).
     void setRowsFrom(const StandingQuery& query, const QStringList& fields);
 
+    // Columns of record fields (bid, b1 ... b10) under these titles, each of the field's kind.
+    void setRecordColumns(const QStringList& fields, const QStringList& titles);
+    static ExportColumn::Kind kindOfField(const QString& field);
+    // The six totals of a book (income total, received, receivable, expense total, paid, payable)
+    // as the two lines the ledger shows them in.
+    static QVector<ExportTotalLine> sixTotals(const QStringList& values);
+
     int rowCount() const { return count_; }
     QString cell(int row, int column) const { return cell_(row, column); }
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -149,6 +150,39 @@ QString chooseSaveFile(QWidget* parent, const QString& suggested)
         return saveChooser()(parent, suggested);
     return QFileDialog::getSaveFileName(parent, QStringLiteral("导出PDF"), suggested,
                                         QStringLiteral("PDF 文件 (*.pdf)"));
+}
+
+QString chooseSaveFile(QWidget* parent, const QString& suggested, const QString& title, const QString& filters)
+{
+    if (saveChooser())
+        return saveChooser()(parent, suggested);
+    QString chosenFilter;
+    QString file = QFileDialog::getSaveFileName(parent, title, suggested, filters, &chosenFilter);
+    // "Excel 工作簿 (*.xlsx)": the suffix between "*." and ")".
+    const qsizetype star = chosenFilter.indexOf(QLatin1String("*."));
+    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty() && star >= 0)
+        file += chosenFilter.mid(star + 1).section(QLatin1Char(')'), 0, 0).section(QLatin1Char(' '), 0, 0);
+    return file;
+}
+
+namespace {
+OpenChooser& openChooser()
+{
+    static OpenChooser chooser;
+    return chooser;
+}
+} // namespace
+
+void setOpenChooser(OpenChooser chooser)
+{
+    openChooser() = std::move(chooser);
+}
+
+QString chooseOpenFile(QWidget* parent, const QString& folder, const QString& title, const QString& filters)
+{
+    if (openChooser())
+        return openChooser()(parent, folder);
+    return QFileDialog::getOpenFileName(parent, title, folder, filters);
 }
 
 void setPrintSetup(PrintSetup setup)

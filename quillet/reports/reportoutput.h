@@ -28,6 +28,13 @@ bool print(const std::shared_ptr<const Content>& content, QPrinter* printer, QWi
 using SaveChooser = std::function<QString(QWidget* parent, const QString& suggested)>;
 void setSaveChooser(SaveChooser chooser); // an empty function restores the system chooser
 QString chooseSaveFile(QWidget* parent, const QString& suggested);
+// The same chooser for any file a window writes (导 出), with that dialog's title and filters; a
+// name without a suffix gets the suffix of the filter chosen in the system dialog.
+QString chooseSaveFile(QWidget* parent, const QString& suggested, const QString& title, const QString& filters);
+// The file chooser of 导 入: an empty result means the user cancelled.
+using OpenChooser = std::function<QString(QWidget* parent, const QString& folder)>;
+void setOpenChooser(OpenChooser chooser); // an empty function restores the system chooser
+QString chooseOpenFile(QWidget* parent, const QString& folder, const QString& title, const QString& filters);
 
 // The print set-up of 打印 (printer, pages, copies): false means the user cancelled.
 using PrintSetup = std::function<bool(QPrinter* printer, int pageCount, QWidget* parent)>;

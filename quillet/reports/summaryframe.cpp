@@ -2,8 +2,10 @@
 
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/core/datamodule2.h"
+#include "quillet/core/exporttable.h"
 #include "quillet/core/querymodel.h"
 #include "quillet/core/standingquery.h"
+#include "quillet/exchange/exportaction.h"
 #include "quillet/info/thelp.h"
 #include "quillet/reports/report.h"
 #include "quillet/shell/forms.h"
@@ -135,9 +137,13 @@ QWidget* SummaryFrame::buildToolbar()
         QToolButton* b = framechrome::toolButton(bar, name, QString::fromUtf8(caption), summaryIcon(icon));
         onSignal(b, &QToolButton::clicked, this, handler);
         row->addWidget(b);
+        return b;
     };
     add("bsSkinSpeedButton4", "刷新", "shuaxin", [this] { bsSkinSpeedButton4Click(); });
     add("bsSkinSpeedButton9", "打 印", "dayin", [this] { bsSkinSpeedButton9Click(); });
+    add("btnExport", "导 出", "daochu", [this] {
+        exportClick();
+    })->setToolTip(QStringLiteral("把列表中的记录按当前的排序导出为 Excel 或 CSV 文件"));
     add("bsSkinSpeedButton8", "帮 助", "bangzhu", [this] { bsSkinSpeedButton8Click(); });
     row->addStretch(1);
     return bar;
@@ -161,6 +167,11 @@ QStringList SummaryFrame::plainTitles() const
 QString SummaryFrame::currentBookId() const
 {
     return forms().main->Fr_zhangben1->currentBookId();
+}
+
+QString SummaryFrame::currentBookName() const
+{
+    return forms().main->Fr_zhangben1->currentBookName();
 }
 
 void SummaryFrame::loadQuery()
@@ -211,10 +222,28 @@ void SummaryFrame::bsSkinSpeedButton9Click()
     shared->open();
 
     report::Report r(design_.layout);
-    r.setParameter(QStringLiteral("zbm"), forms().main->Fr_zhangben1->currentBookName() + design_.titleSuffix);
+    r.setParameter(QStringLiteral("zbm"), currentBookName() + design_.titleSuffix);
     for (int i = 0; i < design_.totalParameters.size(); ++i)
         r.setParameter(design_.totalParameters[i], totals.value(i));
     r.execute(*shared);
+}
+
+void SummaryFrame::exportClick()
+{
+    if (!query_->isOpen() || query_->isEmpty()) {
+        messages::information(TFr_zhangben::emptyListMessage());
+        return;
+    }
+    ExportTable table;
+    table.title = design_.banner;
+    table.setRecordColumns(fields(), plainTitles());
+    table.setRowsFrom(*query_, fields());
+    // The three totals of this category, in the line the ledger shows them in.
+    const QStringList totals = data_->categoryTotals(CategoryText, currentBookId(), design_.amountFields);
+    const bool income = CategoryText == QStringLiteral("收入");
+    const QStringList none(totals.size(), QString());
+    table.totals = {ExportTable::sixTotals(income ? totals + none : none + totals)[income ? 0 : 1]};
+    exchange::exportTable(this, table, currentBookName() + QLatin1Char(' ') + design_.banner);
 }
 
 void SummaryFrame::bsSkinSpeedButton8Click()

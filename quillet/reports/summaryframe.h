@@ -48,6 +48,7 @@ public:
     void bsSkinDBGrid1TitleClick(int column);
     void bsSkinSpeedButton9Click(); // 打 印
     void bsSkinSpeedButton8Click(); // 帮 助
+    void exportClick();             // 导 出: the rows in the grid's order, the category's totals
 
     StandingQuery* frameQuery() const { return query_; }
     QueryModel* summaryModel() const { return model_; }
@@ -62,6 +63,7 @@ private:
     QWidget* buildToolbar();
     QStringList fields() const;
     QString currentBookId() const;
+    QString currentBookName() const;
 
     Design design_;
     TDataModule2* data_ = nullptr;

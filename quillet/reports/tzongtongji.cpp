@@ -1,10 +1,13 @@
 #include "quillet/reports/tzongtongji.h"
 
 #include "quillet/core/datamodule2.h"
+#include "quillet/core/exporttable.h"
+#include "quillet/exchange/exportaction.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -82,6 +85,29 @@ Tzongtongji::Tzongtongji(TDataModule2* data, QWidget* parent) : QDialog(parent),
     grid->setRowMinimumHeight(3, 10);
     layout->addLayout(grid);
     layout->addStretch(1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* exportButton = new QPushButton(QStringLiteral("导 出"), this);
+    exportButton->setObjectName(QStringLiteral("btnExport"));
+    exportButton->setAccessibleName(QStringLiteral("导出"));
+    exportButton->setToolTip(QStringLiteral("把账本数和六项总计导出为 Excel 或 CSV 文件"));
+    exportButton->setAutoDefault(false);
+    connect(exportButton, &QPushButton::clicked, this, [this] { exportClick(); });
+    buttons->addWidget(exportButton);
+    layout->addLayout(buttons);
+}
+
+void Tzongtongji::exportClick()
+{
+    ExportTable table;
+    table.title = windowTitle();
+    table.columns = {{QStringLiteral("账本数"), ExportColumn::Kind::Number}};
+    static const char* const titles[6] = {"收入总计", "已收总计", "应收总计", "支出总计", "已付总计", "应付总计"};
+    for (const char* t : titles)
+        table.columns << ExportColumn{QString::fromUtf8(t), ExportColumn::Kind::Amount};
+    table.setRows({figures()});
+    exchange::exportTable(this, table, windowTitle());
 }
 
 void Tzongtongji::showEvent(QShowEvent* event)

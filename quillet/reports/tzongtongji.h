@@ -19,6 +19,9 @@ public:
     // paid, payable; empty where nothing counts.
     QStringList figures() const;
 
+    // 导 出: the count and the six totals as one row of a sheet.
+    void exportClick();
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -1,0 +1,356 @@
+#include "quillet/exchange/importdialog.h"
+
+#include "quillet/core/datamodule2.h"
+#include "quillet/shell/messages.h"
+
+#include <QAbstractTableModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using csvimport::CheckedLine;
+using csvimport::Field;
+
+// The lines as they will be stored, read straight from the checked lines (a file of 100,000
+// lines is not copied into items).
+class PreviewModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+    void setLines(const QVector<CheckedLine>* lines)
+    {
+        beginResetModel();
+        lines_ = lines;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() || !lines_ ? 0 : int(lines_->size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 9; }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        static const QStringList titles = {
+            QStringLiteral("行"),   QStringLiteral("状态"),      QStringLiteral("类别"),
+            QStringLiteral("日期"), QStringLiteral("摘要"),      QStringLiteral("单位名称"),
+            QStringLiteral("总额"), QStringLiteral("已收/已付"), QStringLiteral("应收/应付")};
+        if (o == Qt::Horizontal && role == Qt::DisplayRole)
+            return titles.value(section);
+        return {};
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!lines_ || !index.isValid())
+            return {};
+        const CheckedLine& l = (*lines_)[index.row()];
+        if (role == Qt::ForegroundRole && index.column() == 1)
+            return QColor(!l.errors.isEmpty() ? 0xc01818 : l.duplicate ? 0xa06000 : 0x1a7f1a);
+        if (role == Qt::ToolTipRole && !l.errors.isEmpty())
+            return l.errors.join(QLatin1Char('\n'));
+        if (role != Qt::DisplayRole)
+            return {};
+        const csvimport::Record& r = l.record;
+        switch (index.column()) {
+        case 0:
+            return l.line;
+        case 1:
+            return l.totals              ? QStringLiteral("合计行，跳过")
+                   : !l.errors.isEmpty() ? QStringLiteral("有错误")
+                   : l.duplicate         ? QStringLiteral("重复")
+                                         : QStringLiteral("可导入");
+        case 2:
+            return r.category;
+        case 3:
+            return r.date;
+        case 4:
+            return r.summary;
+        case 5:
+            return r.counterparty;
+        case 6:
+            return r.total;
+        case 7:
+            return r.settled;
+        case 8:
+            return r.outstanding;
+        }
+        return {};
+    }
+
+private:
+    const QVector<CheckedLine>* lines_ = nullptr;
+};
+
+ImportDialog::ImportDialog(TDataModule2* store, const QString& bookId, const QString& bookName, const QString& file,
+                           QWidget* parent)
+    : QDialog(parent), store_(store), bookId_(bookId), bookName_(bookName), file_(file)
+{
+    setObjectName(QStringLiteral("importDialog"));
+    setWindowTitle(QStringLiteral("导入收支记录"));
+    resize(860, 600);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* where =
+        new QLabel(QStringLiteral("导入到账本“%1”，文件：%2").arg(bookName, QDir::toNativeSeparators(file)), this);
+    where->setWordWrap(true);
+    layout->addWidget(where);
+
+    auto* options = new QHBoxLayout;
+    auto* encodingLabel = new QLabel(QStringLiteral("文字编码(&E):"), this);
+    encoding_ = new QComboBox(this);
+    encoding_->setObjectName(QStringLiteral("encoding"));
+    encoding_->addItems({QStringLiteral("自动识别"), QStringLiteral("UTF-8"), QStringLiteral("GB18030 (GBK)")});
+    encoding_->setAccessibleName(QStringLiteral("文字编码"));
+    encodingLabel->setBuddy(encoding_);
+    header_ = new QCheckBox(QStringLiteral("第一行是标题(&H)"), this);
+    header_->setObjectName(QStringLiteral("firstLineIsHeader"));
+    header_->setChecked(true);
+    skipDuplicates_ = new QCheckBox(QStringLiteral("跳过账本中已有的相同记录(&S)"), this);
+    skipDuplicates_->setObjectName(QStringLiteral("skipDuplicates"));
+    skipDuplicates_->setChecked(true);
+    options->addWidget(encodingLabel);
+    options->addWidget(encoding_);
+    options->addSpacing(16);
+    options->addWidget(header_);
+    options->addSpacing(16);
+    options->addWidget(skipDuplicates_);
+    options->addStretch(1);
+    layout->addLayout(options);
+
+    auto* mappingGroup = new QGroupBox(QStringLiteral("各列的内容"), this);
+    auto* mappingLayout = new QVBoxLayout(mappingGroup);
+    auto* scroll = new QScrollArea(mappingGroup);
+    scroll->setWidgetResizable(true);
+    scroll->setFixedHeight(96);
+    mappingBox_ = new QWidget(scroll);
+    mappingGrid_ = new QGridLayout(mappingBox_);
+    scroll->setWidget(mappingBox_);
+    mappingLayout->addWidget(scroll);
+    auto* categoryRow = new QHBoxLayout;
+    auto* fixedLabel = new QLabel(QStringLiteral("没有类别列时(&C):"), mappingGroup);
+    fixedCategory_ = new QComboBox(mappingGroup);
+    fixedCategory_->setObjectName(QStringLiteral("fixedCategory"));
+    fixedCategory_->addItems(
+        {QStringLiteral("按填写的金额列判断"), QStringLiteral("全部是收入"), QStringLiteral("全部是支出")});
+    fixedCategory_->setAccessibleName(QStringLiteral("没有类别列时"));
+    fixedLabel->setBuddy(fixedCategory_);
+    categoryRow->addWidget(fixedLabel);
+    categoryRow->addWidget(fixedCategory_);
+    categoryRow->addStretch(1);
+    mappingLayout->addLayout(categoryRow);
+    wordsBox_ = new QWidget(mappingGroup);
+    wordsGrid_ = new QGridLayout(wordsBox_);
+    wordsGrid_->setContentsMargins(0, 0, 0, 0);
+    mappingLayout->addWidget(wordsBox_);
+    layout->addWidget(mappingGroup);
+
+    model_ = new PreviewModel(this);
+    preview_ = new QTableView(this);
+    preview_->setObjectName(QStringLiteral("preview"));
+    preview_->setAccessibleName(QStringLiteral("导入预览"));
+    preview_->setModel(model_);
+    preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    preview_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    preview_->verticalHeader()->hide();
+    preview_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    preview_->verticalHeader()->setDefaultSectionSize(22);
+    preview_->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(preview_, 3);
+
+    auto* errorsLabel = new QLabel(QStringLiteral("不能导入的行(&L):"), this);
+    errors_ = new QPlainTextEdit(this);
+    errors_->setObjectName(QStringLiteral("errors"));
+    errors_->setAccessibleName(QStringLiteral("不能导入的行"));
+    errors_->setReadOnly(true);
+    errors_->setMaximumBlockCount(100000);
+    errorsLabel->setBuddy(errors_);
+    layout->addWidget(errorsLabel);
+    layout->addWidget(errors_, 1);
+
+    summary_ = new QLabel(this);
+    summary_->setObjectName(QStringLiteral("summary"));
+    summary_->setWordWrap(true);
+    layout->addWidget(summary_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    import_ = new QPushButton(QStringLiteral("导  入"), this);
+    import_->setObjectName(QStringLiteral("btnImport"));
+    import_->setDefault(true);
+    import_->setAccessibleName(QStringLiteral("导入"));
+    auto* cancel = new QPushButton(QStringLiteral("取  消"), this);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    cancel->setAccessibleName(QStringLiteral("取消"));
+    buttons->addWidget(import_);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+
+    connect(import_, &QPushButton::clicked, this, [this] { importClick(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(encoding_, &QComboBox::currentIndexChanged, this, [this] {
+        readFile();
+        buildMapping();
+        recheck();
+    });
+    connect(header_, &QCheckBox::toggled, this, [this] { recheck(); });
+    connect(skipDuplicates_, &QCheckBox::toggled, this, [this] { recheck(); });
+    connect(fixedCategory_, &QComboBox::currentIndexChanged, this, [this] { recheck(); });
+
+    existing_ = csvimport::existingRecordKeys(*store_, bookId_);
+    readFile();
+    buildMapping();
+    recheck();
+}
+
+void ImportDialog::readFile()
+{
+    const csvimport::Encoding encodings[] = {csvimport::Encoding::Automatic, csvimport::Encoding::Utf8,
+                                             csvimport::Encoding::Gb18030};
+    parsed_ = csvimport::readFile(file_, encodings[std::max(0, encoding_->currentIndex())]);
+}
+
+void ImportDialog::buildMapping()
+{
+    qDeleteAll(columns_);
+    columns_.clear();
+    while (QLayoutItem* item = mappingGrid_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QStringList first = parsed_.lines.value(0).fields;
+    const QVector<Field> guess = csvimport::guessMapping(first);
+    const QVector<Field> fields = csvimport::allFields();
+    for (int i = 0; i < first.size(); ++i) {
+        QString shown = first[i].simplified();
+        if (shown.size() > 12)
+            shown = shown.left(12) + QStringLiteral("…");
+        auto* label = new QLabel(QStringLiteral("第%1列 %2").arg(i + 1).arg(shown), mappingBox_);
+        auto* combo = new QComboBox(mappingBox_);
+        combo->setObjectName(QStringLiteral("column%1").arg(i + 1));
+        combo->setAccessibleName(QStringLiteral("第%1列（%2）的内容").arg(i + 1).arg(shown));
+        for (Field f : fields)
+            combo->addItem(csvimport::fieldTitle(f), int(f));
+        combo->setCurrentIndex(int(fields.indexOf(guess.value(i, Field::Ignore))));
+        label->setBuddy(combo);
+        mappingGrid_->addWidget(label, 0, i);
+        mappingGrid_->addWidget(combo, 1, i);
+        columns_ << combo;
+        connect(combo, &QComboBox::currentIndexChanged, this, [this] { recheck(); });
+    }
+    // A file without titles the program knows starts as data, not as a header.
+    header_->blockSignals(true);
+    header_->setChecked(guess.count(Field::Ignore) < guess.size());
+    header_->blockSignals(false);
+}
+
+csvimport::Mapping ImportDialog::mapping() const
+{
+    csvimport::Mapping m;
+    for (const QComboBox* c : columns_)
+        m.columns << Field(c->currentData().toInt());
+    m.firstLineIsHeader = header_->isChecked();
+    const int fixed = fixedCategory_->currentIndex();
+    m.fixedCategory = fixed == 1 ? QStringLiteral("收入") : fixed == 2 ? QStringLiteral("支出") : QString();
+    m.categoryWords = categoryWords_;
+    return m;
+}
+
+void ImportDialog::recheck()
+{
+    const csvimport::Mapping m = mapping();
+    fixedCategory_->setEnabled(!m.columns.contains(Field::Category));
+    checked_ = csvimport::check(parsed_, m, existing_);
+    model_->setLines(&checked_.lines);
+    preview_->resizeColumnsToContents();
+
+    // Words of the category column the program does not know: the user says what each means.
+    while (QLayoutItem* item = wordsGrid_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    QStringList words = checked_.categoryWordsUnknown;
+    for (auto it = categoryWords_.cbegin(); it != categoryWords_.cend(); ++it)
+        if (!words.contains(it.key()))
+            words << it.key();
+    std::sort(words.begin(), words.end());
+    for (int i = 0; i < words.size() && i < 20; ++i) {
+        const QString word = words[i];
+        auto* label = new QLabel(QStringLiteral("类别“%1”是(&%2):").arg(word).arg(i + 1), wordsBox_);
+        auto* combo = new QComboBox(wordsBox_);
+        combo->setObjectName(QStringLiteral("word%1").arg(i + 1));
+        combo->setAccessibleName(QStringLiteral("类别“%1”是").arg(word));
+        combo->addItems({QStringLiteral("（不导入）"), QStringLiteral("收入"), QStringLiteral("支出")});
+        combo->setCurrentText(categoryWords_.value(word, QStringLiteral("（不导入）")));
+        label->setBuddy(combo);
+        wordsGrid_->addWidget(label, i / 4, (i % 4) * 2);
+        wordsGrid_->addWidget(combo, i / 4, (i % 4) * 2 + 1);
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, word, combo](int index) {
+            if (index == 0)
+                categoryWords_.remove(word);
+            else
+                categoryWords_.insert(word, combo->currentText());
+            QMetaObject::invokeMethod(
+                this, [this] { recheck(); }, Qt::QueuedConnection);
+        });
+    }
+
+    QStringList lines;
+    if (!checked_.fileProblem.isEmpty())
+        lines << checked_.fileProblem;
+    for (const CheckedLine& l : checked_.lines)
+        if (!l.errors.isEmpty())
+            lines << csvimport::describe(l);
+    errors_->setPlainText(lines.join(QLatin1Char('\n')));
+
+    const int toWrite = int(csvimport::toImport(checked_, skipDuplicates_->isChecked()).size());
+    summary_->setText(
+        QStringLiteral("%1：可导入 %2 条记录；重复 %3 行%4；有错误 %5 行（不导入）。")
+            .arg(parsed_.encoding == csvimport::Encoding::Gb18030 ? QStringLiteral("GB18030 编码")
+                                                                  : QStringLiteral("UTF-8 编码"))
+            .arg(toWrite)
+            .arg(checked_.duplicates)
+            .arg(skipDuplicates_->isChecked() ? QStringLiteral("（跳过）") : QStringLiteral("（照样导入）"))
+            .arg(checked_.errors + (checked_.fileProblem.isEmpty() ? 0 : 1)));
+    import_->setEnabled(toWrite > 0);
+}
+
+void ImportDialog::importClick()
+{
+    const QVector<csvimport::Record> records = csvimport::toImport(checked_, skipDuplicates_->isChecked());
+    if (records.isEmpty())
+        return;
+    const int bad = checked_.errors + (checked_.fileProblem.isEmpty() ? 0 : 1);
+    if (bad > 0 &&
+        !messages::question(
+            QStringLiteral("导入"),
+            QStringLiteral("有 %1 处错误的行不会导入。\n是否导入其余 %2 条记录？").arg(bad).arg(records.size())))
+        return;
+    QProgressDialog progress(QStringLiteral("正在导入…"), QStringLiteral("取消"), 0, int(records.size()), this);
+    progress.setWindowTitle(QStringLiteral("导入"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    const bool done = csvimport::importRecords(*store_, bookId_, records, [&progress](int n) {
+        progress.setValue(n);
+        return !progress.wasCanceled();
+    });
+    progress.close();
+    if (!done) {
+        messages::information(QStringLiteral("已取消导入，账本没有改变。"));
+        return;
+    }
+    imported_ = int(records.size());
+    accept();
+    messages::information(QStringLiteral("已导入 %1 条记录到账本“%2”。").arg(imported_).arg(bookName_));
+}

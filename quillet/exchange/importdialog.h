@@ -1,0 +1,62 @@
+#pragma once
+
+#include "quillet/core/csvimport.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QSet>
+#include <QVector>
+
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+class TDataModule2;
+
+// "导入收支记录": a CSV file read into the current book. It shows the lines as they will be
+// stored, lets the user say what each column is, lists every line that cannot be imported by its
+// line number and marks lines the book already holds; 导  入 writes them all in one transaction.
+class ImportDialog : public QDialog {
+    Q_OBJECT
+public:
+    ImportDialog(TDataModule2* store, const QString& bookId, const QString& bookName, const QString& file,
+                 QWidget* parent = nullptr);
+
+    const csvimport::Checked& checked() const { return checked_; }
+    int imported() const { return imported_; }
+
+private:
+    void readFile();
+    void buildMapping();
+    void recheck();
+    void importClick();
+    csvimport::Mapping mapping() const;
+
+    TDataModule2* store_;
+    QString bookId_;
+    QString bookName_;
+    QString file_;
+    csvimport::File parsed_;
+    csvimport::Checked checked_;
+    QSet<QString> existing_;
+    QHash<QString, QString> categoryWords_;
+    int imported_ = 0;
+
+    QComboBox* encoding_ = nullptr;
+    QCheckBox* header_ = nullptr;
+    QWidget* mappingBox_ = nullptr;
+    QGridLayout* mappingGrid_ = nullptr;
+    QVector<QComboBox*> columns_;
+    QComboBox* fixedCategory_ = nullptr;
+    QWidget* wordsBox_ = nullptr;
+    QGridLayout* wordsGrid_ = nullptr;
+    class PreviewModel* model_ = nullptr;
+    QTableView* preview_ = nullptr;
+    QPlainTextEdit* errors_ = nullptr;
+    QLabel* summary_ = nullptr;
+    QCheckBox* skipDuplicates_ = nullptr;
+    QPushButton* import_ = nullptr;
+};

@@ -1,0 +1,243 @@
+// 导 出 from the ledger, the summaries and the statistics, 导 入 into the ledger: real windows,
+// the save and open dialogs answered through their seam, the import dialog driven by keys.
+#include "quilletsession.h"
+
+#include "quillet/books/tfr_zhangben.h"
+#include "quillet/core/datamodule2.h"
+#include "quillet/core/standingquery.h"
+#include "quillet/exchange/importdialog.h"
+#include "quillet/reports/reportoutput.h"
+#include "quillet/reports/tfr_shouru.h"
+#include "quillet/reports/tzongtongji.h"
+#include "quillet/shell/navigationbar.h"
+#include "quillet/shell/tmain.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList csvLines(const QString& path)
+{
+    QByteArray bytes = readAll(path);
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return {QStringLiteral("no byte-order mark")};
+    return QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
+}
+
+QByteArray unzipPart(const QString& xlsxFile, const QString& part)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsxFile, part});
+    return p.waitForFinished(30000) && p.exitCode() == 0 ? p.readAllStandardOutput() : QByteArray();
+}
+
+// Presses Return on a button that has the focus, as a keyboard user does.
+void pressReturnOn(QWidget* button)
+{
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Return);
+}
+
+// The save and open choosers answered with these files; what the save dialog suggested is kept.
+struct Choosers {
+    QString saveTo;
+    QString openFrom;
+    QString suggested;
+    Choosers()
+    {
+        report::setSaveChooser([this](QWidget*, const QString& s) {
+            suggested = s;
+            return saveTo;
+        });
+        report::setOpenChooser([this](QWidget*, const QString&) { return openFrom; });
+    }
+    ~Choosers()
+    {
+        report::setSaveChooser({});
+        report::setOpenChooser({});
+    }
+};
+
+} // namespace
+
+class TestExchangeWindows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void ledgerExportKeepsSearchAndSort_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("csv") << "csv";
+        QTest::newRow("xlsx") << "xlsx";
+    }
+    void ledgerExportKeepsSearchAndSort()
+    {
+        QFETCH(QString, suffix);
+        QuilletSession s;
+        QuilletSession::sql("conn_qx_m", "update qx_aa set a1 = '家庭账本' where aid = 1");
+        QuilletSession::addRecord("1", "收入", "2013-07-03", "工资", "公司", {"100", "100.00", "0.00"});
+        QuilletSession::addRecord("1", "支出", "2013-07-01", "=cmd|' /C calc'!A0", "商店", {"0.30", "0.1", "0.20"});
+        QuilletSession::addRecord("1", "收入", "2013-07-02", "奖金", "公司", {"0.2", "0.2", "0"});
+        s.showMain();
+        TFr_zhangben* fr = s.f().main->Fr_zhangben1;
+        fr->openCurrentBook();
+        fr->showLedger();
+        fr->refreshTotals();
+        // Only incomes (the quick search), sorted by date ascending (a title click).
+        QTest::mouseClick(child<QAbstractButton>(fr, "bsSkinSpeedButton7"), Qt::LeftButton);
+        auto* category = child<QComboBox>(fr, "cbLeibie");
+        category->setFocus();
+        for (int i = 0; i < 3 && category->currentText() != QStringLiteral("收入"); ++i)
+            QTest::keyClick(category, Qt::Key_Down);
+        QCOMPARE(category->currentText(), QStringLiteral("收入"));
+        QTest::mouseClick(child<QAbstractButton>(fr, "bsSkinButton1"), Qt::LeftButton);
+        auto* grid = child<QTableView>(fr, "bsSkinDBGrid1");
+        QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(grid->horizontalHeader()->sectionViewportPosition(2) + 5, 5));
+
+        Choosers choose;
+        choose.saveTo = s.folder.file("ledger." + suffix);
+        auto* button = child<QToolButton>(fr, "btnExport");
+        QCOMPARE(button->text(), QStringLiteral("导 出"));
+        QVERIFY(!button->toolTip().isEmpty());
+        QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), QStringLiteral("导 出"));
+        pressReturnOn(button);
+        QCOMPARE(choose.suggested.section('/', -1),
+                 QStringLiteral("家庭账本 %1.xlsx").arg(QDate::currentDate().toString("yyyy-MM-dd")));
+        QCOMPARE(s.log.texts(), QStringList{QStringLiteral("已导出 2 行到“%1”。").arg(choose.saveTo)});
+
+        if (suffix == "csv") {
+            QCOMPARE(csvLines(choose.saveTo),
+                     (QStringList{"编号,类别,日期,摘要,单位名称,收入总额,已收金额,应收账款,支出总额,已付金额,应付账款",
+                                  "3,收入,2013-07-02,奖金,公司,0.2,0.2,0,,,",
+                                  "1,收入,2013-07-03,工资,公司,100,100.00,0.00,,,", "",
+                                  "收入总计,100.2,已收总计,100.2,应收总计,0", "支出总计,0.3,已付总计,0.1,应付总计,0.2",
+                                  ""}));
+        } else {
+            const QByteArray sheet = unzipPart(choose.saveTo, "xl/worksheets/sheet1.xml");
+            QVERIFY(sheet.contains("<c r=\"F2\" s=\"2\"><v>0.2</v></c>") ||
+                    sheet.contains("<c r=\"F2\" s=\"3\"><v>0.2</v></c>") ||
+                    QString::fromUtf8(sheet).contains(QRegularExpression("<c r=\"F2\" s=\"\\d+\"><v>0.2</v></c>")));
+            QVERIFY(QString::fromUtf8(sheet).contains(QRegularExpression("<c r=\"C3\" s=\"\\d+\"><v>41458</v></c>")));
+            QVERIFY(!sheet.contains("r=\"A4\"")); // two records, then an empty line
+            QVERIFY(sheet.contains("收入总计"));
+            QVERIFY(unzipPart(choose.saveTo, "xl/workbook.xml").contains("name=\"家庭账本\""));
+        }
+    }
+
+    void summaryAndStatisticsExport()
+    {
+        QuilletSession s;
+        QuilletSession::addRecord("1", "收入", "2013-07-03", "工资", "公司", {"100", "60", "40"});
+        QuilletSession::addRecord("1", "支出", "2013-07-01", "房租", "房东", {"50", "50", "0"});
+        QuilletSession::addRecord("1", "收入", "2013-07-02", "奖金", "公司", {"0.1", "0.1", "0"});
+        Tmain* m = s.f().main;
+        m->Fr_zhangben1->openCurrentBook();
+        m->Fr_zhangben1->showLedger();
+        QTest::mouseClick(child<QAbstractButton>(m->bsSkinButtonsBar1, "bsSkinButtonsBar1Sections0Items0"),
+                          Qt::LeftButton);
+        Choosers choose;
+        choose.saveTo = s.folder.file("income.csv");
+        QTest::mouseClick(child<QToolButton>(m->Fr_shouru1, "btnExport"), Qt::LeftButton);
+        QCOMPARE(choose.suggested.section('/', -1),
+                 QStringLiteral("默认账本 收入汇总 %1.xlsx").arg(QDate::currentDate().toString("yyyy-MM-dd")));
+        QCOMPARE(csvLines(choose.saveTo),
+                 (QStringList{"编号,类别,日期,摘要,单位名称,收入总额,已收金额,应收账款",
+                              "3,收入,2013-07-02,奖金,公司,0.1,0.1,0", "1,收入,2013-07-03,工资,公司,100,60,40", "",
+                              "收入总计,100.1,已收总计,60.1,应收总计,40", ""}));
+
+        Tzongtongji* w = s.f().zongtongji;
+        choose.saveTo = s.folder.file("stats.csv");
+        whenModal([](QWidget* dialog) {
+            QTest::mouseClick(child<QPushButton>(dialog, "btnExport"), Qt::LeftButton);
+            dialog->close();
+        });
+        w->exec();
+        QCOMPARE(csvLines(choose.saveTo), (QStringList{"账本数,收入总计,已收总计,应收总计,支出总计,已付总计,应付总计",
+                                                       "1,100.1,60.1,40,50,50,0", ""}));
+    }
+
+    void importThroughTheDialog()
+    {
+        QuilletSession s;
+        QuilletSession::addRecord("1", "收入", "2013-07-01", "旧记录", "旧单位", {"10", "10", "0.00"});
+        s.showMain();
+        TFr_zhangben* fr = s.f().main->Fr_zhangben1;
+        fr->openCurrentBook();
+        fr->showLedger();
+        fr->refreshTotals();
+        const QString file = s.folder.file("in.csv");
+        // A bank's file: its own word for the category, a duplicate, a bad date, a bad amount.
+        s.folder.writeFile("in.csv", QStringLiteral("日期,方向,摘要,单位名称,总额\n"
+                                                    "2013-07-01,收入,旧记录,旧单位,10\n"
+                                                    "2013/7/5,进账,利息,银行,1.25\n"
+                                                    "2013-02-30,收入,坏日期,银行,1\n"
+                                                    "2013-07-06,支出,咖啡,\"店, 一楼\",12元\n"
+                                                    "2013-07-07,支出,房租,房东,800.00\n")
+                                         .toUtf8());
+        Choosers choose;
+        choose.openFrom = file;
+        QSignalSpy changed(s.data(), &TDataModule2::recordsChanged);
+        bool seen = false;
+        whenModal([&](QWidget* w) {
+            auto* d = qobject_cast<ImportDialog*>(w);
+            QVERIFY(d);
+            seen = true;
+            QCOMPARE(d->windowTitle(), QStringLiteral("导入收支记录"));
+            // "方向" is no title the program knows: the user says it is the category, by keys.
+            auto* second = child<QComboBox>(d, "column2");
+            QCOMPARE(second->currentText(), QStringLiteral("（不导入）"));
+            second->setFocus();
+            for (int i = 0; i < 5 && second->currentText() != QStringLiteral("类别"); ++i)
+                QTest::keyClick(second, Qt::Key_Down);
+            QCOMPARE(second->currentText(), QStringLiteral("类别"));
+            QCOMPARE(child<QPlainTextEdit>(d, "errors")->toPlainText(),
+                     QStringLiteral("第3行：类别“进账”不是收入或支出\n"
+                                    "第4行：日期“2013-02-30”不是有效的日期\n"
+                                    "第5行：支出总额“12元”不是金额"));
+            // and that 进账 means 收入.
+            auto* word = child<QComboBox>(d, "word1");
+            word->setFocus();
+            QTest::keyClick(word, Qt::Key_Down);
+            QTRY_COMPARE(child<QPlainTextEdit>(d, "errors")->toPlainText(),
+                         QStringLiteral("第4行：日期“2013-02-30”不是有效的日期\n第5行：支出总额“12元”不是金额"));
+            QCOMPARE(child<QLabel>(d, "summary")->text(),
+                     QStringLiteral("UTF-8 编码：可导入 2 条记录；重复 1 行（跳过）；有错误 2 行（不导入）。"));
+            auto* preview = child<QTableView>(d, "preview");
+            QCOMPARE(preview->model()->index(0, 1).data().toString(), QStringLiteral("重复"));
+            QCOMPARE(preview->model()->index(1, 3).data().toString(), QStringLiteral("2013-07-05"));
+            pressReturnOn(child<QPushButton>(d, "btnImport"));
+        });
+        pressReturnOn(child<QToolButton>(fr, "btnImport"));
+        QVERIFY(seen);
+        QCOMPARE(s.log.texts(), (QStringList{"有 2 处错误的行不会导入。\n是否导入其余 2 条记录？",
+                                             "已导入 2 条记录到账本“默认账本”。"}));
+        QCOMPARE(changed.count(), 1);
+        // The ledger and its totals followed the store's announcement.
+        QCOMPARE(s.data()->Query_qx_ab->rowCount(), 3);
+        QCOMPARE(s.data()->Query_qx_ab->text(0, "b3"), QStringLiteral("房租"));
+        QCOMPARE(s.data()->Query_qx_ab->text(0, "b10"), QStringLiteral("0.00"));
+        QCOMPARE(child<QLabel>(fr, "lblShouru")->text(), QStringLiteral("11.25"));
+        QCOMPARE(s.data()->Query_qx_a1->text(0, "z1"), QStringLiteral("房租"));
+    }
+};
+
+QUILLET_TEST_MAIN(TestExchangeWindows)
+#include "tst_exchangewindows.moc"
