@@ -3,6 +3,7 @@
 #include "generator.h"
 
 #include "benchops.h"
+#include "exchangebench.h"
 #include "platform/closechannel.h"
 #include "platform/names.h"
 #include "printbench.h"
@@ -162,6 +163,7 @@ int main(int argc, char** argv)
         return printbench::child(args[2], args[1] == QLatin1String("--print-floor-child"));
     QList<int> sizes = {10000, 100000, 1000000};
     const bool printOnly = args.contains(QLatin1String("--print-only"));
+    const bool exchangeOnly = args.contains(QLatin1String("--exchange-only"));
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--sizes") && i + 1 < args.size()) {
             sizes.clear();
@@ -231,6 +233,13 @@ int main(int argc, char** argv)
         TFr_zhangben* ledger = forms().main->Fr_zhangben1;
         ledger->showLedger();
         QCoreApplication::processEvents();
+        if (exchangeOnly) {
+            exchangebench::run(records, folder, reps, report);
+            destroyForms();
+            sqlite3_close(mainDb);
+            sqlite3_close(pickDb);
+            continue;
+        }
         if (printOnly) {
             printbench::run(records, folder, reps, report);
             destroyForms();
@@ -292,6 +301,7 @@ int main(int argc, char** argv)
 
         benchops::run(records, folder, reps, mainDb, pickDb, report);
         printbench::run(records, folder, reps, report);
+        exchangebench::run(records, folder, reps, report);
 
         destroyForms();
         sqlite3_close(mainDb);
