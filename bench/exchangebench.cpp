@@ -108,8 +108,8 @@ void floorImport(const QByteArray& csvPath, sqlite3* db)
     std::fclose(f);
     sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "insert into qx_ab (b1,b2,b3,b4,b5,b6,b7,b8,b9,b10,b14) values (?,?,?,?,?,?,?,?,?,?,'9')", -1,
-                       &st, nullptr);
+    sqlite3_prepare_v2(db, "insert into qx_ab (b1,b2,b3,b4,b5,b6,b7,b8,b9,b10,b14) values (?,?,?,?,?,?,?,?,?,?,'9')",
+                       -1, &st, nullptr);
     size_t i = bytes.find('\n') + 1; // past the titles
     std::vector<std::pair<size_t, size_t>> fields;
     while (i < bytes.size()) {
@@ -181,8 +181,7 @@ void run(int records, const QString& folder, int reps, benchops::Report report)
             const csvimport::File file = csvimport::readFile(csv);
             csvimport::Mapping m;
             m.columns = csvimport::guessMapping(file.lines.value(0).fields);
-            const csvimport::Checked checked =
-                csvimport::check(file, m, csvimport::existingRecordKeys(store, book));
+            const csvimport::Checked checked = csvimport::check(file, m, csvimport::existingRecordKeys(store, book));
             const QVector<csvimport::Record> rows = csvimport::toImport(checked, true);
             csvimport::importRecords(store, book, rows);
             imported = int(rows.size());

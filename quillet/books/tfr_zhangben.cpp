@@ -211,12 +211,6 @@ QWidget* TFr_zhangben::buildToolbar()
     add("bsSkinSpeedButton7", "速 查", "sucha", [this] { bsSkinSpeedButton7Click(); });
     add("bsSkinSpeedButton4", "刷新", "shuaxin", [this] { bsSkinSpeedButton4Click(); });
     add("bsSkinSpeedButton9", "打 印", "dayin", [this] { bsSkinSpeedButton9Click(); });
-    add("btnExport", "导 出", "daochu", [this] {
-        exportClick();
-    })->setToolTip(QStringLiteral("把列表中的记录按当前的速查和排序导出为 Excel 或 CSV 文件"));
-    add("btnImport", "导 入", "daoru", [this] {
-        importClick();
-    })->setToolTip(QStringLiteral("从 CSV 文件导入收支记录到当前账本"));
     add("bsSkinSpeedButton8", "帮 助", "bangzhu", [this] { bsSkinSpeedButton8Click(); });
     row->addStretch(1);
 
@@ -379,6 +373,20 @@ QWidget* TFr_zhangben::buildTotals()
     }
     row->addLayout(lines);
     row->addStretch(1);
+    // The toolbar has no room left at the window's width: the exchange of the book's records sits
+    // at the right end of its totals, one button above the other.
+    auto* exchange = new QVBoxLayout;
+    exchange->setSpacing(0);
+    exchange->setContentsMargins(0, 1, 0, 1);
+    QToolButton* out = toolButton(panel, "btnExport", QStringLiteral("导 出"), "daochu");
+    out->setToolTip(QStringLiteral("把列表中的记录按当前的速查和排序导出为 Excel 或 CSV 文件"));
+    connect(out, &QToolButton::clicked, this, [this] { exportClick(); });
+    QToolButton* in = toolButton(panel, "btnImport", QStringLiteral("导 入"), "daoru");
+    in->setToolTip(QStringLiteral("从 CSV 文件导入收支记录到当前账本"));
+    connect(in, &QToolButton::clicked, this, [this] { importClick(); });
+    exchange->addWidget(out);
+    exchange->addWidget(in);
+    row->addLayout(exchange);
     return panel;
 }
 

@@ -260,8 +260,10 @@ File parse(const QByteArray& bytes, Encoding encoding)
             record.problem = QStringLiteral("文字编码无效（不是 UTF-8，也不是 GB18030）");
         else if (truncated)
             record.problem = QStringLiteral("一个字段超过%1个字符或字段超过%2个").arg(kMaxFieldChars).arg(kMaxFields);
-        // Lines with nothing in them are no records.
-        if (!(record.fields.size() == 1 && record.fields[0].trimmed().isEmpty()) || !record.problem.isEmpty())
+        // Lines with nothing in them are no records (spreadsheets end files with ",,,,,").
+        const bool blank = std::all_of(record.fields.cbegin(), record.fields.cend(),
+                                       [](const QString& f) { return f.trimmed().isEmpty(); });
+        if (!blank || !record.problem.isEmpty())
             file.lines << std::move(record);
     }
     return file;

@@ -401,7 +401,8 @@ private slots:
             << QStringList{"第3行：文字编码无效（不是 UTF-8，也不是 GB18030）"} << 2;
         QTest::newRow("settled and outstanding filled in") << head + "2013-07-26,收入,a,b,100,,\n"
                                                            << QStringList() << 1;
-        QTest::newRow("blank lines skipped") << head + "\n2013-07-26,收入,a,b,1,1,0\n\r\n" << QStringList() << 1;
+        QTest::newRow("blank lines skipped") << head + "\n2013-07-26,收入,a,b,1,1,0\n\r\n,,, ,,,\n"
+                                             << QStringList() << 1;
     }
     void linesAreCheckedOneByOne()
     {
