@@ -18,6 +18,7 @@
 #include "quillet/reports/report.h"
 #include "quillet/reports/reportoutput.h"
 #include "quillet/shell/forms.h"
+#include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 #include "quillet/shell/tmain.h"
 #include "quillet/widgets/elidedlabel.h"
@@ -380,10 +381,10 @@ QWidget* TFr_zhangben::buildTotals()
     exchange->setContentsMargins(0, 1, 0, 1);
     QToolButton* out = toolButton(panel, "btnExport", QStringLiteral("导 出"), "daochu");
     out->setToolTip(QStringLiteral("把列表中的记录按当前的速查和排序导出为 Excel 或 CSV 文件"));
-    connect(out, &QToolButton::clicked, this, [this] { exportClick(); });
+    onSignal(out, &QToolButton::clicked, this, &TFr_zhangben::exportClick);
     QToolButton* in = toolButton(panel, "btnImport", QStringLiteral("导 入"), "daoru");
     in->setToolTip(QStringLiteral("从 CSV 文件导入收支记录到当前账本"));
-    connect(in, &QToolButton::clicked, this, [this] { importClick(); });
+    onSignal(in, &QToolButton::clicked, this, &TFr_zhangben::importClick);
     exchange->addWidget(out);
     exchange->addWidget(in);
     row->addLayout(exchange);
@@ -413,11 +414,11 @@ void TFr_zhangben::bindData(TDataModule2* data)
     }
 
     // Writes announced by the store (an import) show here: the book's rows, its totals, the lists.
-    connect(data_, &TDataModule2::recordsChanged, this, [this] {
+    onSignal(data_, &TDataModule2::recordsChanged, this, [this] {
         reloadLedger();
         refreshTotals();
     });
-    connect(data_, &TDataModule2::pickListsChanged, this, [this] {
+    onSignal(data_, &TDataModule2::pickListsChanged, this, [this] {
         data_->Query_qx_a1->reopen();
         data_->Query_qx_a2->reopen();
     });

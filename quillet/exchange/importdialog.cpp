@@ -1,6 +1,7 @@
 #include "quillet/exchange/importdialog.h"
 
 #include "quillet/core/datamodule2.h"
+#include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 
 #include <QAbstractTableModel>
@@ -195,16 +196,16 @@ ImportDialog::ImportDialog(TDataModule2* store, const QString& bookId, const QSt
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
 
-    connect(import_, &QPushButton::clicked, this, [this] { importClick(); });
+    onSignal(import_, &QPushButton::clicked, this, &ImportDialog::importClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(encoding_, &QComboBox::currentIndexChanged, this, [this] {
+    onSignal(encoding_, &QComboBox::currentIndexChanged, this, [this] {
         readFile();
         buildMapping();
         recheck();
     });
-    connect(header_, &QCheckBox::toggled, this, [this] { recheck(); });
-    connect(skipDuplicates_, &QCheckBox::toggled, this, [this] { recheck(); });
-    connect(fixedCategory_, &QComboBox::currentIndexChanged, this, [this] { recheck(); });
+    onSignal(header_, &QCheckBox::toggled, this, [this] { recheck(); });
+    onSignal(skipDuplicates_, &QCheckBox::toggled, this, [this] { recheck(); });
+    onSignal(fixedCategory_, &QComboBox::currentIndexChanged, this, [this] { recheck(); });
 
     existing_ = csvimport::existingRecordKeys(*store_, bookId_);
     readFile();
@@ -245,7 +246,7 @@ void ImportDialog::buildMapping()
         mappingGrid_->addWidget(label, 0, i);
         mappingGrid_->addWidget(combo, 1, i);
         columns_ << combo;
-        connect(combo, &QComboBox::currentIndexChanged, this, [this] { recheck(); });
+        onSignal(combo, &QComboBox::currentIndexChanged, this, [this] { recheck(); });
     }
     // A file without titles the program knows starts as data, not as a header.
     header_->blockSignals(true);
@@ -294,7 +295,7 @@ void ImportDialog::recheck()
         label->setBuddy(combo);
         wordsGrid_->addWidget(label, i / 4, (i % 4) * 2);
         wordsGrid_->addWidget(combo, i / 4, (i % 4) * 2 + 1);
-        connect(combo, &QComboBox::currentIndexChanged, this, [this, word, combo](int index) {
+        onSignal(combo, &QComboBox::currentIndexChanged, this, [this, word, combo](int index) {
             if (index == 0)
                 categoryWords_.remove(word);
             else

@@ -3,6 +3,7 @@
 #include "quillet/core/datamodule2.h"
 #include "quillet/core/exporttable.h"
 #include "quillet/exchange/exportaction.h"
+#include "quillet/shell/handler.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -93,7 +94,7 @@ Tzongtongji::Tzongtongji(TDataModule2* data, QWidget* parent) : QDialog(parent),
     exportButton->setAccessibleName(QStringLiteral("导出"));
     exportButton->setToolTip(QStringLiteral("把账本数和六项总计导出为 Excel 或 CSV 文件"));
     exportButton->setAutoDefault(false);
-    connect(exportButton, &QPushButton::clicked, this, [this] { exportClick(); });
+    onSignal(exportButton, &QPushButton::clicked, this, &Tzongtongji::exportClick);
     buttons->addWidget(exportButton);
     layout->addLayout(buttons);
 }
