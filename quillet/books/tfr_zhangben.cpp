@@ -23,6 +23,8 @@
 #include "quillet/shell/tmain.h"
 #include "quillet/widgets/elidedlabel.h"
 #include "quillet/widgets/framechrome.h"
+#include "quillet/widgets/picklistcompleter.h"
+#include "quillet/widgets/shortcutkeys.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -176,6 +178,34 @@ void TFr_zhangben::buildUi()
 
     layout->addWidget(buildTotals());
 
+    // Keys press the toolbar's buttons, so a key does exactly what the click does; they work
+    // while the ledger is shown. F1 is the navigation bar's 帮 助, which opens the same guide.
+    auto button = [this](const char* name) { return findChild<QToolButton*>(QString::fromLatin1(name)); };
+    using shortcutkeys::bind;
+    bind(button("bsSkinSpeedButton2"), {Qt::CTRL | Qt::Key_I});
+    bind(button("bsSkinSpeedButton3"), {Qt::CTRL | Qt::Key_O});
+    bind(button("bsSkinSpeedButton12"), {Qt::CTRL | Qt::Key_D});
+    bind(button("bsSkinSpeedButton5"), {Qt::Key_F2});
+    bind(button("bsSkinSpeedButton6"), {Qt::Key_Delete});
+    bind(button("bsSkinSpeedButton7"), {Qt::CTRL | Qt::Key_F}, nullptr, [this] { category_->setFocus(); });
+    bind(button("bsSkinSpeedButton4"), {Qt::Key_F5});
+    bind(button("bsSkinSpeedButton9"), {Qt::CTRL | Qt::Key_P});
+    bind(button("bsSkinSpeedButton1"), {Qt::CTRL | Qt::Key_B});
+    bind(findChild<QToolButton*>(QStringLiteral("bsSkinSpeedButton10")), {Qt::Key_Escape}, sucha_);
+    button("bsSkinSpeedButton8")->setToolTip(shortcutkeys::tooltip(QStringLiteral("帮 助"), {Qt::Key_F1}));
+    // Return on a record edits it, as 修改选中 does.
+    QToolButton* edit = button("bsSkinSpeedButton5");
+    edit->setToolTip(shortcutkeys::tooltip(edit->text(), {Qt::Key_F2, Qt::Key_Return}));
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), grid_);
+        shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, edit, &QToolButton::click);
+    }
+    auto* switchBook = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B), button("bsSkinSpeedButton1"));
+    connect(switchBook, &QShortcut::activated, this, [this] { bsSkinStdLabel1Click(); });
+    findChild<QLabel*>(QStringLiteral("bsSkinStdLabel1"))
+        ->setToolTip(shortcutkeys::tooltip(QStringLiteral("切换账本"), {switchBook->key()}));
+
     connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { bsSkinDBGrid1TitleClick(column); });
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeHeaderStrip(); });
@@ -287,7 +317,8 @@ QWidget* TFr_zhangben::buildSearchPanel()
     for (QComboBox* c : {category_, summary_, counterparty_, year_, month_})
         c->setCurrentIndex(-1);
     // A search uses exactly what was typed: the boxes' own inline completion turned 1 into 12
-    // and 工 into 工资. The items stay offered in each box's drop-down list.
+    // and 工 into 工资. The items stay offered in each box's drop-down list, and summary and
+    // counterparty offer matching items in a popup once the lists are bound.
     for (QComboBox* c : {summary_, counterparty_, year_, month_})
         c->setCompleter(nullptr);
 
@@ -425,6 +456,8 @@ void TFr_zhangben::bindData(TDataModule2* data)
 
     bindLookup(summary_, data_->Query_qx_a1);
     bindLookup(counterparty_, data_->Query_qx_a2);
+    PickListCompleter::install(summary_->lineEdit(), data_->Query_qx_a1);
+    PickListCompleter::install(counterparty_->lineEdit(), data_->Query_qx_a2);
     bindGrid();
 }
 

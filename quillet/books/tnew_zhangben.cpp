@@ -75,7 +75,7 @@ Tnew_zhangben::Tnew_zhangben(QWidget* parent) : QDialog(parent)
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    connect(bsSkinDateEdit1, &QDateEdit::dateChanged, this, &Tnew_zhangben::bsSkinDateEdit1DateChange);
+    connect(bsSkinDateEdit1, &DatePicker::dateChanged, this, &Tnew_zhangben::bsSkinDateEdit1DateChange);
     connect(bsSkinButton1, &QPushButton::clicked, this, &Tnew_zhangben::bsSkinButton1Click);
     connect(bsSkinButton2, &QPushButton::clicked, this, &Tnew_zhangben::bsSkinButton2Click);
 

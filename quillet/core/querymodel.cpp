@@ -57,8 +57,23 @@ int QueryModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(fields_.size());
 }
 
+namespace {
+
+bool isAmountField(const QString& field)
+{
+    static const QStringList amounts = {QStringLiteral("b5"), QStringLiteral("b6"), QStringLiteral("b7"),
+                                        QStringLiteral("b8"), QStringLiteral("b9"), QStringLiteral("b10"),
+                                        QStringLiteral("ua5")};
+    return amounts.contains(field);
+}
+
+} // namespace
+
 QVariant QueryModel::data(const QModelIndex& index, int role) const
 {
+    // Amounts read as amounts: right-aligned, the stored text unchanged.
+    if (role == Qt::TextAlignmentRole && index.isValid())
+        return isAmountField(field(index.column())) ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
     if (!index.isValid() || !query_ || (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole))
         return {};
     const QString v = query_->cell(index.row(), columns_.value(index.column(), -1));

@@ -2,6 +2,7 @@
 
 #include "quillet/shell/handler.h"
 #include "quillet/widgets/amountinput.h"
+#include "quillet/widgets/datetyping.h"
 
 #include <QCalendarWidget>
 #include <QIcon>
@@ -26,7 +27,7 @@ Tedit_mingxi::Tedit_mingxi(TDataModule2* data, QWidget* parent)
     initDetailsResources();
     bsSkinDateEdit1 = new QLineEdit(this);
     bsSkinDateEdit1->setObjectName(QStringLiteral("bsSkinDateEdit1"));
-    bsSkinDateEdit1->setReadOnly(true);
+    new DateTyping(bsSkinDateEdit1, QStringLiteral("yyyy-MM-dd")); // typed, or picked in the calendar
     bsSkinDateEdit1->setGeometry(kInputLeft, shape().date - 3, 120, 22);
     dateLabel()->setBuddy(bsSkinDateEdit1);
 

@@ -14,7 +14,7 @@ public:
     // The line being edited (its uaid); set with the record number before every showing.
     QString DetailId;
 
-    QLineEdit* bsSkinDateEdit1 = nullptr; // the date text, changed only through the calendar
+    QLineEdit* bsSkinDateEdit1 = nullptr; // the date text, typed or picked in the calendar
     QToolButton* bsSkinSpeedButton1 = nullptr;
     QCalendarWidget* bsSkinMonthCalendar1 = nullptr;
 

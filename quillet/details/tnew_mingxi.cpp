@@ -34,7 +34,7 @@ Tnew_mingxi::Tnew_mingxi(TDataModule2* data, QWidget* parent)
     bsSkinStdLabel9->setStyleSheet(QStringLiteral("color: #4a4a4a;"));
     bsSkinDateEdit1DateChange();
 
-    onSignal(bsSkinDateEdit1, &QDateEdit::dateChanged, this, &Tnew_mingxi::bsSkinDateEdit1DateChange);
+    onSignal(bsSkinDateEdit1, &DatePicker::dateChanged, this, &Tnew_mingxi::bsSkinDateEdit1DateChange);
     setFocusOrder({bsSkinDateEdit1});
 }
 

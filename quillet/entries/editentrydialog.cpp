@@ -2,6 +2,7 @@
 
 #include "quillet/core/sqlite.h"
 #include "quillet/widgets/amountinput.h"
+#include "quillet/widgets/datetyping.h"
 
 #include <QCalendarWidget>
 #include <QGroupBox>
@@ -29,7 +30,7 @@ EditEntryDialog::EditEntryDialog(Category category, const Shape& shape, QPoint c
 
     bsSkinDateEdit1 = new QLineEdit(this);
     bsSkinDateEdit1->setObjectName(QStringLiteral("bsSkinDateEdit1"));
-    bsSkinDateEdit1->setReadOnly(true);
+    new DateTyping(bsSkinDateEdit1, QStringLiteral("yyyy-MM-dd")); // typed, or picked in the calendar
     bsSkinDateEdit1->setMaxLength(160);
     bsSkinDateEdit1->setGeometry(88, top() + 78, 110, 22);
     findChild<QLabel*>(QStringLiteral("bsSkinStdLabel3"))->setBuddy(bsSkinDateEdit1);

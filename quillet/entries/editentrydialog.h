@@ -15,7 +15,7 @@ public:
     QString RecordId;
 
     QLabel* categorySign = nullptr;       // img_shouru or img_zhichu
-    QLineEdit* bsSkinDateEdit1 = nullptr; // the date text, changed only through the calendar
+    QLineEdit* bsSkinDateEdit1 = nullptr; // the date text, typed or picked in the calendar
     QToolButton* bsSkinSpeedButton3 = nullptr;
     QCalendarWidget* bsSkinMonthCalendar1 = nullptr;
 

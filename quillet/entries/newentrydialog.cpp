@@ -19,7 +19,7 @@ NewEntryDialog::NewEntryDialog(Category category, const Shape& shape, Qt::DayOfW
     bsSkinDateEdit1->setGeometry(88, top() + 76, 135, 22);
     bsSkinDateEdit1->setDate(QDate::currentDate());
     findChild<QLabel*>(QStringLiteral("bsSkinStdLabel3"))->setBuddy(bsSkinDateEdit1);
-    connect(bsSkinDateEdit1, &QDateEdit::dateChanged, this, &NewEntryDialog::bsSkinDateEdit1DateChange);
+    connect(bsSkinDateEdit1, &DatePicker::dateChanged, this, &NewEntryDialog::bsSkinDateEdit1DateChange);
 
     // Summary, counterparty, date, the amounts, save, cancel; each pick button right after its input.
     QWidget* order[] = {bsSkinEdit4, bsSkinSpeedButton1, bsSkinEdit5, bsSkinSpeedButton2, bsSkinDateEdit1,

@@ -14,6 +14,7 @@
 #include "quillet/shell/tmain.h"
 #include "quillet/widgets/dbgrid.h"
 #include "quillet/widgets/framechrome.h"
+#include "quillet/widgets/shortcutkeys.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -139,12 +140,16 @@ QWidget* SummaryFrame::buildToolbar()
         row->addWidget(b);
         return b;
     };
-    add("bsSkinSpeedButton4", "刷新", "shuaxin", [this] { bsSkinSpeedButton4Click(); });
-    add("bsSkinSpeedButton9", "打 印", "dayin", [this] { bsSkinSpeedButton9Click(); });
+    // Keys press the buttons (only the shown frame's); F1 is the navigation bar's 帮 助.
+    shortcutkeys::bind(add("bsSkinSpeedButton4", "刷新", "shuaxin", [this] { bsSkinSpeedButton4Click(); }),
+                       {Qt::Key_F5});
+    shortcutkeys::bind(add("bsSkinSpeedButton9", "打 印", "dayin", [this] { bsSkinSpeedButton9Click(); }),
+                       {Qt::CTRL | Qt::Key_P});
     add("btnExport", "导 出", "daochu", [this] {
         exportClick();
     })->setToolTip(QStringLiteral("把列表中的记录按当前的排序导出为 Excel 或 CSV 文件"));
-    add("bsSkinSpeedButton8", "帮 助", "bangzhu", [this] { bsSkinSpeedButton8Click(); });
+    QToolButton* help = add("bsSkinSpeedButton8", "帮 助", "bangzhu", [this] { bsSkinSpeedButton8Click(); });
+    help->setToolTip(shortcutkeys::tooltip(help->text(), {Qt::Key_F1}));
     row->addStretch(1);
     return bar;
 }

@@ -21,6 +21,9 @@
 #include "quillet/security/tset_mima.h"
 #include "quillet/shell/handler.h"
 #include "quillet/shell/tmain.h"
+#include "quillet/widgets/picklistcompleter.h"
+
+#include <QLineEdit>
 
 Forms& forms()
 {
@@ -56,6 +59,14 @@ void createForms()
 
         onSignal(f.mingxi, &Tmingxi::addRequested, f.new_mingxi, &Tnew_mingxi::openFor);
         onSignal(f.mingxi, &Tmingxi::editRequested, f.edit_mingxi, &Tedit_mingxi::openFor);
+        // Summaries and counterparties complete from the pick lists as they are typed.
+        for (EntryDialog* e : {static_cast<EntryDialog*>(f.new_shouru), static_cast<EntryDialog*>(f.new_zhichu),
+                               static_cast<EntryDialog*>(f.edit_shouru), static_cast<EntryDialog*>(f.edit_zhichu)}) {
+            PickListCompleter::install(e->bsSkinEdit4, f.DataModule2->Query_qx_a1);
+            PickListCompleter::install(e->bsSkinEdit5, f.DataModule2->Query_qx_a2);
+        }
+        PickListCompleter::install(f.new_mingxi->bsSkinEdit2, f.DataModule2->Query_qx_a1);
+        PickListCompleter::install(f.edit_mingxi->bsSkinEdit2, f.DataModule2->Query_qx_a1);
     } catch (...) {
         destroyForms();
         throw;

@@ -25,6 +25,7 @@
 #include "quillet/shell/safepage.h"
 #include "quillet/shell/tfr_wel.h"
 #include "quillet/shell/webpage.h"
+#include "quillet/widgets/shortcutkeys.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -149,22 +150,24 @@ void Tmain::buildNavigationBar()
         const char* caption;
         const char* icon;
         void (Tmain::*click)();
+        QKeySequence key; // works whichever section is open; nothing while the bar is locked
     } items[] = {
-        {books, 2, "账 本", "ledger", &Tmain::bsSkinButtonsBar1Sections0Items2Click},
-        {books, 0, "收入汇总", "summary_income", &Tmain::bsSkinButtonsBar1Sections0Items0Click},
-        {books, 1, "支出汇总", "summary_expense", &Tmain::bsSkinButtonsBar1Sections0Items1Click},
-        {books, 4, "汇总统计", "statistics", &Tmain::bsSkinButtonsBar1Sections0Items4Click},
-        {system, 0, "设置密码", "password", &Tmain::bsSkinButtonsBar1Sections1Items0Click},
-        {system, 1, "备 份", "backup", &Tmain::bsSkinButtonsBar1Sections1Items1Click},
-        {system, 2, "升 级", "upgrade", &Tmain::bsSkinButtonsBar1Sections1Items2Click},
-        {system, 3, "捐 助", "donate", &Tmain::bsSkinButtonsBar1Sections1Items3Click},
-        {system, 4, "帮 助", "help", &Tmain::bsSkinButtonsBar1Sections1Items4Click},
-        {system, 5, "关 于", "about", &Tmain::bsSkinButtonsBar1Sections1Items5Click},
+        {books, 2, "账 本", "ledger", &Tmain::bsSkinButtonsBar1Sections0Items2Click, Qt::CTRL | Qt::Key_1},
+        {books, 0, "收入汇总", "summary_income", &Tmain::bsSkinButtonsBar1Sections0Items0Click, Qt::CTRL | Qt::Key_2},
+        {books, 1, "支出汇总", "summary_expense", &Tmain::bsSkinButtonsBar1Sections0Items1Click, Qt::CTRL | Qt::Key_3},
+        {books, 4, "汇总统计", "statistics", &Tmain::bsSkinButtonsBar1Sections0Items4Click, Qt::CTRL | Qt::Key_4},
+        {system, 0, "设置密码", "password", &Tmain::bsSkinButtonsBar1Sections1Items0Click, Qt::CTRL | Qt::Key_5},
+        {system, 1, "备 份", "backup", &Tmain::bsSkinButtonsBar1Sections1Items1Click, Qt::CTRL | Qt::Key_6},
+        {system, 2, "升 级", "upgrade", &Tmain::bsSkinButtonsBar1Sections1Items2Click, Qt::CTRL | Qt::Key_7},
+        {system, 3, "捐 助", "donate", &Tmain::bsSkinButtonsBar1Sections1Items3Click, Qt::CTRL | Qt::Key_8},
+        {system, 4, "帮 助", "help", &Tmain::bsSkinButtonsBar1Sections1Items4Click, Qt::Key_F1},
+        {system, 5, "关 于", "about", &Tmain::bsSkinButtonsBar1Sections1Items5Click, Qt::CTRL | Qt::Key_9},
     };
     for (const auto& item : items) {
         QToolButton* b = bar->addItem(item.section, item.index, QString::fromUtf8(item.caption),
                                       appearance::icon(QString::fromLatin1(item.icon)));
         onSignal(b, &QToolButton::clicked, this, item.click);
+        shortcutkeys::bind(b, {item.key}, this);
     }
     bar->openSection(books);
 }

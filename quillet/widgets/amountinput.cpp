@@ -3,9 +3,11 @@
 #include "quillet/shell/handler.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -26,6 +28,9 @@ AmountInput::AmountInput(QWidget* parent) : QAbstractSpinBox(parent)
     setCorrectionMode(CorrectToPreviousValue);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     onSignal(lineEdit(), &QLineEdit::textChanged, this, &AmountInput::onTextChanged);
+    lineEdit()->installEventFilter(this);
+    // An input method (full-width mode too) talks to the box that has the focus.
+    setAttribute(Qt::WA_InputMethodEnabled);
 }
 
 QString AmountInput::amountText() const
@@ -81,26 +86,91 @@ QValidator::State AmountInput::validate(QString& input, int&) const
     return QValidator::Acceptable;
 }
 
+QString AmountInput::asciiAmount(const QString& typed)
+{
+    QString out = typed;
+    for (QChar& c : out) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF10 && u <= 0xFF19)
+            c = QChar(u'0' + (u - 0xFF10));
+        else if (u == 0xFF0E || u == 0x3002) // full-width point, the ideographic full stop
+            c = QLatin1Char('.');
+        else if (u == 0xFF0D || u == 0x2212) // full-width minus, the minus sign
+            c = QLatin1Char('-');
+    }
+    return out;
+}
+
+bool AmountInput::accepts(const QString& typed)
+{
+    QLineEdit* edit = lineEdit();
+    QString candidate = edit->text();
+    if (edit->hasSelectedText())
+        candidate.replace(edit->selectionStart(), edit->selectedText().size(), typed);
+    else
+        candidate.insert(edit->cursorPosition(), typed);
+    int pos = 0;
+    if (validate(candidate, pos) != QValidator::Invalid)
+        return true;
+    QApplication::beep();
+    const bool tooLong = candidate.size() > kMaxTyped && looksLikeAmount(candidate);
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), tooLong ? kLengthHint : kCharactersHint, this);
+    return false;
+}
+
 void AmountInput::keyPressEvent(QKeyEvent* event)
 {
-    const QString typed = event->text();
+    const QString typed = asciiAmount(event->text());
     const bool printable = !typed.isEmpty() && typed.at(0).isPrint() &&
                            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (printable && !isReadOnly()) {
-        QLineEdit* edit = lineEdit();
-        QString candidate = edit->text();
-        if (edit->hasSelectedText())
-            candidate.replace(edit->selectionStart(), edit->selectedText().size(), typed);
-        else
-            candidate.insert(edit->cursorPosition(), typed);
-        int pos = 0;
-        if (validate(candidate, pos) == QValidator::Invalid) {
-            QApplication::beep();
+        if (!accepts(typed)) {
             event->accept();
+            return;
+        }
+        if (typed != event->text()) {
+            QKeyEvent ascii(event->type(), event->key(), event->modifiers(), typed, event->isAutoRepeat(),
+                            ushort(event->count()));
+            QAbstractSpinBox::keyPressEvent(&ascii);
+            event->setAccepted(ascii.isAccepted());
             return;
         }
     }
     QAbstractSpinBox::keyPressEvent(event);
+}
+
+void AmountInput::inputMethodEvent(QInputMethodEvent* event)
+{
+    // An input method commits whole texts; they go the way typed keys go.
+    QString commit = asciiAmount(event->commitString());
+    if (!commit.isEmpty() && (isReadOnly() || !accepts(commit)))
+        commit.clear();
+    QInputMethodEvent ascii(event->preeditString(), event->attributes());
+    ascii.setCommitString(commit, event->replacementStart(), event->replacementLength());
+    converting_ = true;
+    QCoreApplication::sendEvent(lineEdit(), &ascii);
+    converting_ = false;
+    event->accept();
+}
+
+bool AmountInput::event(QEvent* event)
+{
+    // The spin box would hand an input method's text to the line edit unconverted.
+    if (event->type() == QEvent::InputMethod) {
+        inputMethodEvent(static_cast<QInputMethodEvent*>(event));
+        return true;
+    }
+    return QAbstractSpinBox::event(event);
+}
+
+bool AmountInput::eventFilter(QObject* watched, QEvent* event)
+{
+    // The line edit inside has the keyboard focus, so an input method talks to it directly.
+    if (watched == lineEdit() && event->type() == QEvent::InputMethod && !converting_) {
+        inputMethodEvent(static_cast<QInputMethodEvent*>(event));
+        return true;
+    }
+    return QAbstractSpinBox::eventFilter(watched, event);
 }
 
 void AmountInput::remember(const QString& text)

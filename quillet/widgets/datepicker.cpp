@@ -1,71 +1,81 @@
 #include "quillet/widgets/datepicker.h"
 
+#include "quillet/widgets/datetyping.h"
+
+#include <QAction>
 #include <QCalendarWidget>
 #include <QFontMetrics>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QMouseEvent>
 #include <QStyle>
-#include <QStyleOptionComboBox>
 
-DatePicker::DatePicker(Qt::DayOfWeek firstDayOfWeek, QWidget* parent) : QDateEdit(parent)
+DatePicker::DatePicker(Qt::DayOfWeek firstDayOfWeek, QWidget* parent)
+    : QLineEdit(parent), typing_(new DateTyping(this, displayFormat())), calendar_(new QCalendarWidget(this))
 {
-    setCalendarPopup(true);
-    setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
-    lineEdit()->setReadOnly(true);
-    calendarWidget()->setFirstDayOfWeek(firstDayOfWeek);
+    calendar_->setWindowFlags(Qt::Popup);
+    calendar_->setFirstDayOfWeek(firstDayOfWeek);
+    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar_->setGridVisible(false);
+    calendar_->setAccessibleName(QStringLiteral("选择日期"));
     // The drop-down takes the calendar's size: room for the month bar, the day names and six
     // weeks (a month can touch six), each row as tall as its text needs.
-    QCalendarWidget* calendar = calendarWidget();
-    const QFontMetrics fm(calendar->font());
+    const QFontMetrics fm(calendar_->font());
     const int row = fm.height() + 5;
     const int column = fm.horizontalAdvance(QStringLiteral("周三")) + 10;
-    calendar->setMinimumSize(std::max(220, 7 * column + 4), row + 4 + 7 * row + 4);
-    calendarWidget()->setGridVisible(false);
+    calendar_->setMinimumSize(std::max(220, 7 * column + 4), row + 4 + 7 * row + 4);
+    calendar_->hide();
+
+    QAction* arrow = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    arrow->setToolTip(QStringLiteral("选择日期（F4）"));
+    connect(arrow, &QAction::triggered, this, &DatePicker::openCalendar);
+    connect(calendar_, &QCalendarWidget::clicked, this, &DatePicker::picked);
+    connect(calendar_, &QCalendarWidget::activated, this, &DatePicker::picked);
+    connect(typing_, &DateTyping::dateTyped, this, [this](const QDate& d) {
+        if (d == date_)
+            return;
+        date_ = d;
+        Q_EMIT dateChanged(d);
+    });
+    setDate(QDate::currentDate());
+}
+
+void DatePicker::setDate(const QDate& date)
+{
+    if (!date.isValid())
+        return;
+    typing_->setText(date.toString(displayFormat()));
+    if (date == date_)
+        return;
+    date_ = date;
+    Q_EMIT dateChanged(date);
+}
+
+void DatePicker::picked(const QDate& date)
+{
+    calendar_->hide();
+    setDate(date);
+    setFocus();
 }
 
 void DatePicker::openCalendar()
 {
-    // The only way in is the arrow of the combo-like frame: press it where the style draws it.
-    QStyleOptionComboBox opt;
-    opt.initFrom(this);
-    opt.editable = true;
-    opt.frame = true;
-    opt.subControls = QStyle::SC_All;
-    const QRect arrow = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, this);
-    const QPointF at = arrow.isValid() ? QPointF(arrow.center()) : QPointF(width() - 4, height() / 2);
-    QMouseEvent press(QEvent::MouseButtonPress, at, mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    mousePressEvent(&press);
+    typing_->commit();
+    calendar_->setSelectedDate(date_);
+    calendar_->setCurrentPage(date_.year(), date_.month());
+    calendar_->adjustSize();
+    calendar_->move(mapToGlobal(QPoint(0, height())));
+    calendar_->show();
+    calendar_->setFocus();
 }
 
 void DatePicker::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
-    const bool open =
-        key == Qt::Key_F4 || key == Qt::Key_Space || (key == Qt::Key_Down && (event->modifiers() & Qt::AltModifier));
-    if (open) {
+    if (key == Qt::Key_F4 || key == Qt::Key_Space || (key == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
         openCalendar();
         event->accept();
         return;
     }
-    switch (key) {
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Escape:
-    case Qt::Key_Enter:
-    case Qt::Key_Return:
-        event->ignore(); // the dialog's: focus moves, cancel, default button
-        return;
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        QDateEdit::keyPressEvent(event); // moving the cursor changes nothing
-        return;
-    default:
-        event->accept();
-        return;
-    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void DatePicker::wheelEvent(QWheelEvent* event)

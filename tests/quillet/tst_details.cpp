@@ -310,7 +310,7 @@ private Q_SLOTS:
         QCOMPARE(edit(dialog, "bsSkinEdit3")->maxLength(), 160);
         QCOMPARE(tabChain(dialog, chain.first(), int(chain.size())), chain);
         if (!isNew) {
-            QVERIFY(edit(dialog, "bsSkinDateEdit1")->isReadOnly());
+            QVERIFY(!edit(dialog, "bsSkinDateEdit1")->isReadOnly()); // typed, or picked
             QCOMPARE(accessibleName(child<QWidget>(dialog, "bsSkinSpeedButton1")), QStringLiteral("选择日期"));
         }
     }

@@ -596,7 +596,7 @@ private Q_SLOTS:
         QCOMPARE(child<QLineEdit>(d, QStringLiteral("bsSkinEdit4"))->text(), QStringLiteral("摘要"));
         QCOMPARE(child<QLineEdit>(d, QStringLiteral("bsSkinEdit5"))->text(), QStringLiteral("单位"));
         QCOMPARE(child<QLineEdit>(d, QStringLiteral("bsSkinDateEdit1"))->text(), QStringLiteral("2013/7/26"));
-        QVERIFY(child<QLineEdit>(d, QStringLiteral("bsSkinDateEdit1"))->isReadOnly());
+        QVERIFY(!child<QLineEdit>(d, QStringLiteral("bsSkinDateEdit1"))->isReadOnly()); // typed, or picked
         // Changing the total during the edit starts over fully settled.
         typeAmounts(d, {"1=80"});
         QCOMPARE(amounts(d), (QStringList{"80", "80.00", "0.00"}));

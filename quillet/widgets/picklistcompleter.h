@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QCompleter>
+
+class PickListIndex;
+class QLineEdit;
+class QStringListModel;
+class StandingQuery;
+
+// Offers, in a popup under an input, the pick-list items that match what was typed (a substring,
+// pinyin initials or pinyin), most recently used first; Up and Down move in the popup, Return or a
+// click takes the item. The typed text itself is never replaced while typing. Text committed by an
+// input method completes as typed text does.
+class PickListCompleter : public QCompleter {
+    Q_OBJECT
+public:
+    static constexpr int kShown = 50;
+
+    // Gives the input a completer over that list (an editable combo box's line edit too).
+    static PickListCompleter* install(QLineEdit* input, StandingQuery* list);
+
+    QStringList offered() const;
+
+private:
+    PickListCompleter(QLineEdit* input, StandingQuery* list);
+    void update(const QString& typed);
+
+    PickListIndex* index_;
+    QStringListModel* items_;
+};
