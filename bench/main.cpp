@@ -3,6 +3,7 @@
 #include "generator.h"
 
 #include "benchops.h"
+#include "completionbench.h"
 #include "exchangebench.h"
 #include "platform/closechannel.h"
 #include "platform/names.h"
@@ -164,6 +165,10 @@ int main(int argc, char** argv)
     QList<int> sizes = {10000, 100000, 1000000};
     const bool printOnly = args.contains(QLatin1String("--print-only"));
     const bool exchangeOnly = args.contains(QLatin1String("--exchange-only"));
+    if (args.contains(QLatin1String("--completion-only"))) {
+        completionbench::run(100000, report);
+        return 0;
+    }
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--sizes") && i + 1 < args.size()) {
             sizes.clear();
