@@ -26,9 +26,9 @@ void run(int items, const std::function<void(int, const QString&, double, double
     datafiles::prepare(dir.path());
     {
         // Distinct summaries of two to six common characters, as people write them.
-        static const QString common = QStringLiteral(
-            "工资房租水电费加班奖金报销差旅办公用品采购货款运输维修广告培训设备税金利息保险押金提成"
-            "餐饮招待通讯网络快递印刷租赁物业管理咨询服务材料零件加工安装调试工程预付尾款定金退款");
+        static const QString common =
+            QStringLiteral("工资房租水电费加班奖金报销差旅办公用品采购货款运输维修广告培训设备税金利息保险押金提成"
+                           "餐饮招待通讯网络快递印刷租赁物业管理咨询服务材料零件加工安装调试工程预付尾款定金退款");
         QRandomGenerator rng(42);
         std::set<QString> texts;
         while (int(texts.size()) < items) {
