@@ -1,7 +1,7 @@
 #include "platform/restorejournal.h"
 
 #include "platform/names.h"
-#include "platform/testpause.h"
+#include "platform/testhooks.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,7 +59,7 @@ bool exists(const QString& path)
 
 void move(const QString& from, const QString& to)
 {
-    testpause::reach("QUILLET_TEST_RESTORE_PAUSE");
+    testhooks::reach(testhooks::Point::RestoreStep);
     if (::rename(native(from).constData(), native(to).constData()) != 0)
         throw Error(QStringLiteral("无法替换 %1: %2").arg(to, systemError()));
 }
@@ -183,7 +183,7 @@ void sweepAsides(const QString& folder, const QString& token)
 
 void close(const QString& folder, const Journal& j, bool dropStaged)
 {
-    testpause::reach("QUILLET_TEST_RESTORE_PAUSE");
+    testhooks::reach(testhooks::Point::RestoreStep);
     if (!QFile::remove(QDir(folder).filePath(kJournal)))
         throw Error(QStringLiteral("无法删除 %1").arg(QDir(folder).filePath(kJournal)));
     syncFolder(folder);

@@ -1,13 +1,16 @@
-#include "platform/testpause.h"
+// Test builds only: pause points driven by environment variables. The variable names a marker
+// file, optionally after "N:" to pause only at the N-th time that point is reached. There the
+// marker is created and the calling thread waits until the marker is gone. Unset: nothing.
+#include "platform/testhooks.h"
 
 #include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QThread>
 
-namespace testpause {
+namespace {
 
-void reach(const char* variable)
+void pauseAt(const char* variable)
 {
     const QString value = qEnvironmentVariable(variable);
     if (value.isEmpty())
@@ -34,4 +37,21 @@ void reach(const char* variable)
         QThread::msleep(10);
 }
 
-} // namespace testpause
+void pause(testhooks::Point point)
+{
+    switch (point) {
+    case testhooks::Point::QuilletListening:
+        pauseAt("QUILLET_TEST_BUSY"); // a copy whose event loop is blocked
+        break;
+    case testhooks::Point::RestoreStep:
+        pauseAt("QUILLET_TEST_RESTORE_PAUSE");
+        break;
+    case testhooks::Point::ArchiveWritten:
+        pauseAt("QUILLET_TEST_BACKUP_PAUSE");
+        break;
+    }
+}
+
+[[maybe_unused]] const bool g_installed = (testhooks::install(pause), true);
+
+} // namespace

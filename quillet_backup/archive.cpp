@@ -2,7 +2,7 @@
 
 #include "platform/names.h"
 #include "platform/restorejournal.h"
-#include "platform/testpause.h"
+#include "platform/testhooks.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -164,7 +164,7 @@ zip_int64_t zipTarget(void* user, void* data, zip_uint64_t length, zip_source_cm
         }
         if (!t->written) {
             t->written = true;
-            testpause::reach("QUILLET_TEST_BACKUP_PAUSE");
+            testhooks::reach(testhooks::Point::ArchiveWritten);
         }
         return zip_int64_t(done);
     }
@@ -594,7 +594,7 @@ namespace {
 
 // rescue: a missing data file is left out and one that cannot be read as a database is taken
 // as it is, so that whatever the user has now is kept.
-QString writeArchive(const QString& programFolder, const QString& backupFolder, const QString& wanted,
+QString writeArchive(const QString& dataFolder, const QString& backupFolder, const QString& wanted,
                      const QDateTime& when, bool rescue)
 {
     if (backupFolder.isEmpty() || !QFileInfo(backupFolder).isDir())
@@ -604,7 +604,7 @@ QString writeArchive(const QString& programFolder, const QString& backupFolder, 
         throw BackupError(QStringLiteral("无法创建临时文件夹: %1").arg(copies.errorString()));
     int taken = 0;
     for (const QString& name : dataFiles()) {
-        const QString source = QDir(programFolder).filePath(name);
+        const QString source = QDir(dataFolder).filePath(name);
         if (rescue && !QFileInfo::exists(source))
             continue;
         try {
@@ -634,15 +634,15 @@ QString writeArchive(const QString& programFolder, const QString& backupFolder, 
 
 } // namespace
 
-QString writeBackup(const QString& programFolder, const QString& backupFolder, const QDateTime& when)
+QString writeBackup(const QString& dataFolder, const QString& backupFolder, const QDateTime& when)
 {
-    return writeArchive(programFolder, backupFolder, archiveName(when), when, false);
+    return writeArchive(dataFolder, backupFolder, archiveName(when), when, false);
 }
 
-QString writeSafetyArchive(const QString& programFolder, const QString& backupFolder, const QDateTime& when)
+QString writeSafetyArchive(const QString& dataFolder, const QString& backupFolder, const QDateTime& when)
 {
     const QString name = archiveName(when).chopped(4) + QStringLiteral(" 恢复前自动备份.zip");
-    return writeArchive(programFolder, backupFolder, name, when, true);
+    return writeArchive(dataFolder, backupFolder, name, when, true);
 }
 
 struct Restore::Entry {
@@ -656,7 +656,7 @@ struct Restore::Entry {
     }
 };
 
-Restore::Restore(const QString& archivePath, const QString& programFolder) : folder_(programFolder)
+Restore::Restore(const QString& archivePath, const QString& dataFolder) : folder_(dataFolder)
 {
     if (!QFileInfo(archivePath).isFile())
         throw BackupError(QStringLiteral("备份文件不存在: %1").arg(archivePath));

@@ -31,24 +31,24 @@ QString archiveName(const QDateTime& when);
 // moment in their names, then those whose names hold none. A folder that does not exist has none.
 QStringList listArchives(const QString& folder);
 
-// Archives the data files of programFolder into a new zip in backupFolder and returns the file
+// Archives the data files of dataFolder into a new zip in backupFolder and returns the file
 // name written. Each database is copied consistently while another program may be writing it.
 // The archive appears under its final name only when it is complete and on disk; a name taken
 // already gets " (2)", " (3)"... before ".zip". Any failure throws and leaves nothing behind.
-QString writeBackup(const QString& programFolder, const QString& backupFolder, const QDateTime& when);
+QString writeBackup(const QString& dataFolder, const QString& backupFolder, const QDateTime& when);
 
-// Archives the data files of programFolder as they are now, before a restore replaces them, as
+// Archives the data files of dataFolder as they are now, before a restore replaces them, as
 // "zuqquillet <time stamp> 恢复前自动备份.zip" (listed like any archive). A missing data file is
 // left out and one that is no sound database is kept as it is. Returns the file name written,
 // empty when there was no data file at all. Throws when it cannot be written.
-QString writeSafetyArchive(const QString& programFolder, const QString& backupFolder, const QDateTime& when);
+QString writeSafetyArchive(const QString& dataFolder, const QString& backupFolder, const QDateTime& when);
 
-// Replaces the data files of programFolder by the content of an archive, in two steps.
+// Replaces the data files of dataFolder by the content of an archive, in two steps.
 class Restore {
 public:
-    // Checks the whole archive and extracts each data file to a temporary file in programFolder.
+    // Checks the whole archive and extracts each data file to a temporary file in dataFolder.
     // Throws when the archive is anything but our three sound databases; nothing is changed then.
-    Restore(const QString& archivePath, const QString& programFolder);
+    Restore(const QString& archivePath, const QString& dataFolder);
     // Removes the temporary files that were not committed.
     ~Restore();
     Restore(const Restore&) = delete;

@@ -6,6 +6,7 @@
 #include "platform/instanceguard.h"
 #include "platform/names.h"
 #include "platform/restorejournal.h"
+#include "platform/version.h"
 #include "quillet_backup/tfr_end.h"
 #include "quillet_backup/tmain.h"
 
@@ -59,6 +60,7 @@ void finishInterruptedRestore(Tmain& main)
 BackupApplication::BackupApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(names::kBackupProgram);
+    setApplicationVersion(version::text());
     chinese::install(*this);
     applyLook();
 }

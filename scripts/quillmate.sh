@@ -54,7 +54,9 @@ fi
 # Warnings are errors where the code is checked (tests, CI), not when a user builds to run it.
 werror=OFF; [ "$what" = test ] && werror=ON
 bench=OFF; [ "$what" = bench ] && bench=ON
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_WERROR=$werror -DQUILLET_BENCH=$bench >/dev/null
+# The test hooks only where the tests run; a build to run or to pack never has them.
+hooks=OFF; [ "$what" = test ] && hooks=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_WERROR=$werror -DQUILLET_BENCH=$bench -DQUILLET_TEST_HOOKS=$hooks >/dev/null
 cmake --build build -j "$(nproc)"
 
 case "$what" in

@@ -2,6 +2,7 @@
 
 #include "platform/addresses.h"
 #include "platform/launcher.h"
+#include "platform/version.h"
 #include "quillet/shell/appearance.h"
 #include "quillet/shell/handler.h"
 
@@ -73,7 +74,7 @@ Tabout::Tabout(QWidget* parent) : QDialog(parent)
     bsSkinGroupBox1->setObjectName(QStringLiteral("bsSkinGroupBox1"));
     bsSkinGroupBox1->setGeometry(230, 92, 250, 152);
     addLabel(bsSkinGroupBox1, "bsSkinStdLabel2", QStringLiteral("版 本:"), 14, 28);
-    bsSkinStdLabel3 = addLabel(bsSkinGroupBox1, "bsSkinStdLabel3", QStringLiteral("V1.6"), 64, 28);
+    bsSkinStdLabel3 = addLabel(bsSkinGroupBox1, "bsSkinStdLabel3", QStringLiteral("V") + version::text(), 64, 28);
     addLabel(bsSkinGroupBox1, "bsSkinStdLabel4", QStringLiteral("官 网:"), 14, 54);
     bsSkinLinkLabel1 = addLink(bsSkinGroupBox1, "bsSkinLinkLabel1", QStringLiteral("官网"),
                                addresses::homePage().host(), addresses::homePage(), 64, 52);

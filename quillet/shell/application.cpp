@@ -3,6 +3,7 @@
 #include "platform/chinese.h"
 #include "platform/names.h"
 #include "platform/returnkey.h"
+#include "platform/version.h"
 #include "quillet/core/errors.h"
 #include "quillet/shell/messages.h"
 
@@ -26,7 +27,7 @@ void show(const std::exception_ptr& error)
 QuilletApplication::QuilletApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(names::kQuilletProgram);
-    setApplicationVersion(QStringLiteral("1.6"));
+    setApplicationVersion(version::text());
     returnkey::pressFocusedButtons(this);
     chinese::install(*this);
 }

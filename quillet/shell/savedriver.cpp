@@ -1,5 +1,10 @@
-#include "quillet/shell/savedriver.h"
-
+// Test builds only: a hook for the kill-during-save test, inert unless the environment variable
+// QUILLET_SAVE_DRIVER is set. Then the real program prints "ready" once its window is up, waits
+// for a line on standard input, and saves income records one after another through the
+// new-income dialog as a person would (fill in, press 保  存). Each record's summary (the
+// variable's value, "-" and a running number) is printed once the dialog has closed and the
+// ledger shows the record: what the user was told is saved.
+#include "platform/testhooks.h"
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/core/datamodule2.h"
 #include "quillet/core/standingquery.h"
@@ -17,7 +22,6 @@
 #include <iostream>
 #include <string>
 
-namespace savedriver {
 namespace {
 
 const char* const kVariable = "QUILLET_SAVE_DRIVER";
@@ -47,15 +51,10 @@ void saveOne()
     QTimer::singleShot(0, qApp, saveOne);
 }
 
-} // namespace
-
-bool wanted()
+void start(testhooks::Point point)
 {
-    return qEnvironmentVariableIsSet(kVariable);
-}
-
-void start()
-{
+    if (point != testhooks::Point::QuilletListening || !qEnvironmentVariableIsSet(kVariable))
+        return;
     QTimer::singleShot(0, qApp, [] {
         forms().main->showFrame(forms().main->Fr_zhangben1);
         tell(QStringLiteral("ready"));
@@ -68,4 +67,6 @@ void start()
     });
 }
 
-} // namespace savedriver
+[[maybe_unused]] const bool g_installed = (testhooks::install(start), true);
+
+} // namespace

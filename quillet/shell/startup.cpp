@@ -6,13 +6,12 @@
 #include "platform/instanceguard.h"
 #include "platform/names.h"
 #include "platform/restorejournal.h"
-#include "platform/testpause.h"
+#include "platform/testhooks.h"
 #include "quillet/core/errors.h"
 #include "quillet/shell/application.h"
 #include "quillet/shell/forms.h"
 #include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
-#include "quillet/shell/savedriver.h"
 #include "quillet/shell/tmain.h"
 
 #include <QDebug>
@@ -60,10 +59,8 @@ int runQuillet(int& argc, char** argv)
         qWarning().noquote() << text;
         QTimer::singleShot(0, forms().main, [text] { messages::information(text); });
     }
-    // Tests make this copy busy (its event loop blocked) once it listens.
-    QTimer::singleShot(0, [] { testpause::reach("QUILLET_TEST_BUSY"); });
-    if (savedriver::wanted())
-        savedriver::start();
+    // Test builds step in here (a copy made busy, the save driver).
+    QTimer::singleShot(0, [] { testhooks::reach(testhooks::Point::QuilletListening); });
     const int rc = QApplication::exec();
     destroyForms();
     return rc;

@@ -5,6 +5,7 @@
 #include "platform/launcher.h"
 #include "platform/names.h"
 #include "platform/programfiles.h"
+#include "platform/version.h"
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/core/datamodule2.h"
 #include "quillet/core/errors.h"
@@ -83,7 +84,7 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
 {
     appearance::apply();
     setObjectName(QStringLiteral("main"));
-    setWindowTitle(QStringLiteral("Corvane永久免费Quillmate  V1.6"));
+    setWindowTitle(QStringLiteral("Corvane永久免费Quillmate  V") + version::text());
     setWindowIcon(appearance::icon(QStringLiteral("ledger")));
     resize(972, 626);
     placeOnScreen();

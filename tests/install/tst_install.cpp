@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -35,6 +36,19 @@ QStringList shown(const QStringList& log, const QString& kind = QStringLiteral("
             out << line.mid(kind.size()).replace(QLatin1String("\\n"), QLatin1String("\n"));
     }
     return out;
+}
+
+// The umask a running process works under, as the kernel shows it ("0077").
+QString umaskOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return QString();
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("Umask:"))
+            return QString::fromLatin1(line.mid(6).trimmed());
+    }
+    return QString();
 }
 
 void writeFile(const QString& path, const QByteArray& content)
@@ -75,6 +89,45 @@ private Q_SLOTS:
             QCOMPARE(mode(folder + QLatin1Char('/') + name), 0600);
         // Nothing of the user's lands among the program files.
         QCOMPARE(QDir(kBuild).entryList(QDir::Files), buildBefore);
+    }
+
+    // Started from a shell whose umask lets everybody read (0), both programs still make every
+    // file and folder the user's alone: quillet's first start, then a backup with the tool.
+    void everythingMadeIsOwnerOnly()
+    {
+        RealRun r;
+        const QString quit = r.root() + QStringLiteral("/quit");
+        r.env.insert(QStringLiteral("QUILLET_PROBE_QUIT_WHEN"), quit);
+        r.press(QStringLiteral("quillet_backup"), {QStringLiteral("bsSkinButton1")}); // 立即备份数据
+        struct OpenUmask {
+            mode_t old = ::umask(0);
+            ~OpenUmask() { ::umask(old); }
+        } open;
+        for (const QString& program : {QStringLiteral("quillet"), QStringLiteral("quillet_backup")}) {
+            QFile::remove(quit);
+            QProcess p;
+            p.setProcessEnvironment(r.env);
+            p.setWorkingDirectory(r.root());
+            p.setProcessChannelMode(QProcess::ForwardedChannels);
+            p.start(kBuild + QLatin1Char('/') + program);
+            QVERIFY2(p.waitForStarted(), qPrintable(program));
+            QTRY_VERIFY_WITH_TIMEOUT(!r.log(program).isEmpty() || p.state() == QProcess::NotRunning, 60000);
+            QCOMPARE(umaskOf(p.processId()), QStringLiteral("0077"));
+            if (program == QLatin1String("quillet_backup")) // the archive is in place
+                QTRY_VERIFY_WITH_TIMEOUT(!RealRun::snapshot(r.home()).filter(QStringLiteral(".zip ")).isEmpty(), 60000);
+            writeFile(quit, "");
+            QVERIFY(p.waitForFinished(60000));
+            QCOMPARE(p.exitCode(), 0);
+        }
+        QVERIFY2(r.log(QStringLiteral("quillet_backup")).contains(QStringLiteral("done")),
+                 qPrintable(r.log(QStringLiteral("quillet_backup")).join(QLatin1Char('\n'))));
+        const QStringList made = RealRun::snapshot(r.home());
+        QVERIFY2(made.filter(QStringLiteral(".zip ")).size() == 1, qPrintable(made.join(QLatin1Char('\n'))));
+        QVERIFY2(made.filter(QStringLiteral("zuq_qx_m.dll ")).size() == 1, qPrintable(made.join(QLatin1Char('\n'))));
+        for (const QString& entry : made) {
+            const QString path = entry.section(QLatin1Char(' '), 0, -5);
+            QVERIFY2((mode(path) & 077) == 0, qPrintable(entry));
+        }
     }
 
     // 备 份 and 打 印 with the data somewhere else: the layouts and the backup tool stay program files.

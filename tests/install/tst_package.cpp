@@ -72,6 +72,34 @@ private Q_SLOTS:
             QVERIFY2(!control.contains(QLatin1String(script)), qPrintable(control));
     }
 
+    // The hooks tests step into programs with are not in what users get, whatever the build.
+    void installedProgramsCarryNoTestHooks()
+    {
+        QTemporaryDir root;
+        tool(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb_, root.path()});
+        const QList<QByteArray> hooks{"QUILLET_SAVE_DRIVER", "QUILLET_TEST_BUSY", "QUILLET_TEST_RESTORE_PAUSE",
+                                      "QUILLET_TEST_BACKUP_PAUSE"};
+        auto bytes = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        for (const char* program : {"quillet", "quillet_backup"}) {
+            const QByteArray installed = bytes(root.path() + QStringLiteral("/usr/bin/") + QLatin1String(program));
+            QVERIFY2(installed.startsWith("\x7f"
+                                          "ELF"),
+                     program);
+            for (const QByteArray& hook : hooks)
+                QVERIFY2(!installed.contains(hook), qPrintable(QLatin1String(program) + QLatin1Char(' ') + hook));
+        }
+#ifdef QUILLET_TEST_HOOKS
+        // The build tree's programs carry them in this build, so the look above finds them where they are.
+        const QString tree = QStringLiteral(QUILLET_BUILD_TREE) + QLatin1Char('/');
+        QVERIFY(bytes(tree + QStringLiteral("quillet")).contains(hooks[0]));
+        QVERIFY(bytes(tree + QStringLiteral("quillet")).contains(hooks[1]));
+        QVERIFY(bytes(tree + QStringLiteral("quillet_backup")).contains(hooks[3]));
+#endif
+    }
+
     void installedQuilletKeepsDataInTheUsersFolder()
     {
         QTemporaryDir root;

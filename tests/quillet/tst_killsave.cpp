@@ -15,7 +15,15 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -144,6 +152,73 @@ QString checkFiles(const QString& folder, const QSet<QString>& acknowledged)
     return QString();
 }
 
+// Every file created in a folder while it lives, with its mode taken as soon as the creation is
+// reported (-1: gone before it could be looked at).
+class CreationWatch {
+public:
+    explicit CreationWatch(const QString& folder)
+        : fd_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)),
+          dir_(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (fd_ < 0 || dir_ < 0 || ::inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_CREATE) < 0)
+            qFatal("cannot watch %s", qPrintable(folder));
+        thread_ = std::thread([this] { watch(); });
+    }
+    ~CreationWatch()
+    {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+        ::close(dir_);
+    }
+    QList<std::pair<QString, int>> created()
+    {
+        std::lock_guard lock(mutex_);
+        return created_;
+    }
+
+private:
+    void watch()
+    {
+        alignas(inotify_event) char buffer[16384];
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + e->len);
+                if (e->len == 0)
+                    continue;
+                struct stat st {};
+                const int mode = ::fstatat(dir_, e->name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? int(st.st_mode & 07777) : -1;
+                std::lock_guard lock(mutex_);
+                created_.append({QFile::decodeName(e->name), mode});
+            }
+        }
+    }
+
+    int fd_;
+    int dir_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    QList<std::pair<QString, int>> created_;
+    std::thread thread_;
+};
+
+QString umaskOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return QString();
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("Umask:"))
+            return QString::fromLatin1(line.mid(6).trimmed());
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestKillSave : public QObject {
@@ -202,6 +277,44 @@ private Q_SLOTS:
         qInfo("%d kills, %lld acknowledged saves, %d kills left a journal behind", kills, qint64(acknowledged.size()),
               hotJournals);
         QVERIFY2(acknowledged.size() >= kills / 2, "the driver hardly saved anything");
+    }
+
+    // Started from a shell whose umask lets everybody read (0), quillet makes every file of its
+    // data folder the user's alone from its creation: the first start's files, the journals and
+    // the super-journal of each save (a record and its pick-list items commit across two files).
+    void savesMakeOnlyOwnerOnlyFiles()
+    {
+        TempProgramFolder folder;
+        CreationWatch watch(folder.path());
+        struct OpenUmask {
+            mode_t old = ::umask(0);
+            ~OpenUmask() { ::umask(old); }
+        } open;
+        Run run(QStringLiteral("m"));
+        QTRY_VERIFY2_WITH_TIMEOUT(run.ready() || run.p.state() == QProcess::NotRunning, qPrintable(run.why()), 60000);
+        QCOMPARE(umaskOf(run.p.processId()), QStringLiteral("0077"));
+        run.p.write("go\n");
+        // Until a super-journal was caught before its commit ended and deleted it.
+        auto superJournalSeen = [&watch] {
+            for (const auto& [name, mode] : watch.created()) {
+                if (name.contains(QLatin1String("-mj")) && mode >= 0)
+                    return true;
+            }
+            return false;
+        };
+        auto enough = [&] {
+            run.read();
+            return superJournalSeen() || run.lines.size() > 200;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(enough(), 120000);
+        run.kill();
+        const QList<std::pair<QString, int>> created = watch.created();
+        QStringList listed;
+        for (const auto& [name, mode] : created)
+            listed << QStringLiteral("%1 %2").arg(name).arg(mode, 0, 8);
+        QVERIFY2(superJournalSeen(), qPrintable(listed.join(QLatin1Char('\n'))));
+        for (const auto& [name, mode] : created)
+            QVERIFY2(mode == -1 || (mode & 077) == 0, qPrintable(listed.join(QLatin1Char('\n'))));
     }
 
     // Kills during the very first start, which creates the three files: the next start always

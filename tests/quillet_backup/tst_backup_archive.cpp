@@ -507,6 +507,8 @@ private Q_SLOTS:
         QCOMPARE(fixture::contents(f.root.path()), before);
     }
 
+#ifdef QUILLET_TEST_HOOKS
+    // Pauses the backup half-way through a pause point of the test hooks.
     // Another user must never read an archive, not even the half-written one.
     void archiveIsOwnerOnlyWhileItIsWritten()
     {
@@ -533,6 +535,7 @@ private Q_SLOTS:
         QCOMPARE(::stat(QFile::encodeName(QDir(f.backups).filePath(written)).constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, mode_t(0600));
     }
+#endif
 
     // Kept before a restore: whatever is there now, even a lost or broken file.
     void safetyArchiveKeepsWhatThereIs()

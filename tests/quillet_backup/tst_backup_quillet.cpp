@@ -192,6 +192,7 @@ private Q_SLOTS:
         QCOMPARE(dataFileBytes(s.folder), before);
     }
 
+#ifdef QUILLET_TEST_HOOKS
     // A quillet whose event loop is blocked cannot answer. The backup tool waits without
     // freezing; if quillet answers in time it closes and the restore goes on, if not the
     // restore fails and quillet, once free again, does not close on the stale request.
@@ -256,6 +257,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(quillet.process.state(), QProcess::NotRunning, 10000);
         QCOMPARE(quillet.process.exitStatus(), QProcess::NormalExit);
     }
+#endif
 
     // The runtime folder is missing, shared or someone else's: quillet keeps its lock and close
     // channel in a folder of its own and places nothing in the other.

@@ -1,0 +1,10 @@
+#include "platform/version.h"
+
+namespace version {
+
+QString text()
+{
+    return QStringLiteral(QUILLMATE_VERSION);
+}
+
+} // namespace version
