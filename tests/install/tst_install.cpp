@@ -1,5 +1,6 @@
 // The two programs of the build tree started for real: where the data live, where the program
 // files are found, and what a user who cannot use the data folder or a data file is told.
+#include "processumask.h"
 #include "realrun.h"
 
 #include <QDir>
@@ -36,19 +37,6 @@ QStringList shown(const QStringList& log, const QString& kind = QStringLiteral("
             out << line.mid(kind.size()).replace(QLatin1String("\\n"), QLatin1String("\n"));
     }
     return out;
-}
-
-// The umask a running process works under, as the kernel shows it ("0077").
-QString umaskOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return QString();
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("Umask:"))
-            return QString::fromLatin1(line.mid(6).trimmed());
-    }
-    return QString();
 }
 
 void writeFile(const QString& path, const QByteArray& content)
@@ -112,7 +100,7 @@ private Q_SLOTS:
             p.start(kBuild + QLatin1Char('/') + program);
             QVERIFY2(p.waitForStarted(), qPrintable(program));
             QTRY_VERIFY_WITH_TIMEOUT(!r.log(program).isEmpty() || p.state() == QProcess::NotRunning, 60000);
-            QCOMPARE(umaskOf(p.processId()), QStringLiteral("0077"));
+            QCOMPARE(processUmask(p.processId()), QStringLiteral("0077"));
             if (program == QLatin1String("quillet_backup")) // the archive is in place
                 QTRY_VERIFY_WITH_TIMEOUT(!RealRun::snapshot(r.home()).filter(QStringLiteral(".zip ")).isEmpty(), 60000);
             writeFile(quit, "");

@@ -2,6 +2,7 @@
 // for the first time: every next start works, nothing it said was saved is lost, and the files
 // stay sound.
 
+#include "processumask.h"
 #include "tempprogramfolder.h"
 
 #include <QDir>
@@ -207,18 +208,6 @@ private:
     std::thread thread_;
 };
 
-QString umaskOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return QString();
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("Umask:"))
-            return QString::fromLatin1(line.mid(6).trimmed());
-    }
-    return QString();
-}
-
 } // namespace
 
 class TestKillSave : public QObject {
@@ -292,7 +281,7 @@ private Q_SLOTS:
         } open;
         Run run(QStringLiteral("m"));
         QTRY_VERIFY2_WITH_TIMEOUT(run.ready() || run.p.state() == QProcess::NotRunning, qPrintable(run.why()), 60000);
-        QCOMPARE(umaskOf(run.p.processId()), QStringLiteral("0077"));
+        QCOMPARE(processUmask(run.p.processId()), QStringLiteral("0077"));
         run.p.write("go\n");
         // Until a super-journal was caught before its commit ended and deleted it.
         auto superJournalSeen = [&watch] {
