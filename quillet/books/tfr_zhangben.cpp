@@ -17,6 +17,7 @@
 #include "quillet/info/thelp.h"
 #include "quillet/reports/report.h"
 #include "quillet/reports/reportoutput.h"
+#include "quillet/shell/application.h"
 #include "quillet/shell/forms.h"
 #include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
@@ -425,10 +426,22 @@ QWidget* TFr_zhangben::buildTotals()
 void TFr_zhangben::bindData(TDataModule2* data)
 {
     data_ = data;
-    Query_zhangben = new StandingQuery(QStringLiteral("Query_zhangben"), TDataModule2::conn_qx_m,
-                                       QStringLiteral("select * from qx_aa where a6 = ? order by aid desc"),
-                                       QStringLiteral("qx_aa"), QStringLiteral("aid"), this);
+    Query_zhangben = data_->Query_zhangben;
     connect(Query_zhangben, &StandingQuery::changed, this, [this] { bookName_->setFullText(currentBookName()); });
+    // Another book is current: its records and totals; a record was written: the list as it
+    // was selected, read again, and the totals.
+    connect(data_, &TDataModule2::currentBookChanged, this, [this] {
+        reportErrors([this] {
+            reloadLedger();
+            refreshTotals();
+        });
+    });
+    connect(data_, &TDataModule2::recordsChanged, this, [this] {
+        reportErrors([this] {
+            data_->Query_qx_ab->reopen();
+            refreshTotals();
+        });
+    });
 
     const QVector<SumQuery*> sums = data_->sumQueries();
     for (int i = 0; i < 6 && i < sums.size(); ++i) {
@@ -535,20 +548,17 @@ bool TFr_zhangben::eventFilter(QObject* watched, QEvent* event)
 
 QString TFr_zhangben::currentBookId() const
 {
-    return Query_zhangben ? Query_zhangben->text(QStringLiteral("aid")) : QString();
+    return data_ ? data_->currentBookId() : QString();
 }
 
 QString TFr_zhangben::currentBookName() const
 {
-    return Query_zhangben ? Query_zhangben->text(QStringLiteral("a1")) : QString();
+    return data_ ? data_->currentBookName() : QString();
 }
 
 void TFr_zhangben::openCurrentBook()
 {
-    Query_zhangben->close();
-    Query_zhangben->setStatement(QStringLiteral("select * from qx_aa where a6 = ? order by aid desc"),
-                                 {forms().main->CurrentFlag});
-    Query_zhangben->open();
+    data_->openCurrentBook();
 }
 
 void TFr_zhangben::reloadLedger()
@@ -663,9 +673,9 @@ void TFr_zhangben::bsSkinSpeedButton6Click()
     }
     if (!messages::question(QStringLiteral("删除确认"), QStringLiteral("您确定要删除此记录吗?此操作不可恢复")))
         return;
-    data_->Query_qx_ab->deleteCurrent();
+    data_->deleteRecord(data_->Query_qx_ab->text(QStringLiteral("bid")));
+    // After a delete the ledger shows the whole book again, whatever was searched.
     reloadLedger();
-    refreshTotals();
 }
 
 void TFr_zhangben::bsSkinSpeedButton7Click()
@@ -693,30 +703,9 @@ QString TFr_zhangben::datePattern(const QString& year, const QString& month)
 
 void TFr_zhangben::bsSkinButton1Click()
 {
-    // Every input is a literal substring test; an empty input adds no condition.
-    QString sql = QStringLiteral("select * from qx_ab where b14 = ?");
-    QVariantList params{currentBookId()};
-    auto contains = [&](const char* column, const QString& value) {
-        if (value.isEmpty())
-            return;
-        // Latin letters match without regard to case, as LIKE does; SQLite's lower() folds
-        // exactly those and leaves every other character as it is.
-        const bool latin = std::any_of(value.cbegin(), value.cend(), [](QChar c) {
-            return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
-        });
-        sql += (latin ? QStringLiteral(" and instr(lower(%1), lower(?)) > 0") : QStringLiteral(" and instr(%1, ?) > 0"))
-                   .arg(QString::fromLatin1(column));
-        params << value;
-    };
-    contains("b1", category_->currentText());
-    contains("b2", datePattern(year_->currentText(), month_->currentText()));
-    contains("b3", summary_->currentText());
-    contains("b4", counterparty_->currentText());
-    sql += QStringLiteral(" order by bid desc");
-    StandingQuery* q = data_->Query_qx_ab;
-    q->close();
-    q->setStatement(sql, params);
-    q->open();
+    data_->searchRecords(currentBookId(),
+                         {category_->currentText(), datePattern(year_->currentText(), month_->currentText()),
+                          summary_->currentText(), counterparty_->currentText()});
 }
 
 void TFr_zhangben::bsSkinButton2Click()

@@ -26,8 +26,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// The ledger of the current book. It owns the current book row (Query_zhangben), from which
-// every other form reads the current book id and name.
+// The ledger of the current book. It shows the store's current book row and reloads its records
+// and totals when the store says the current book or the records changed.
 class TFr_zhangben : public QFrame {
     Q_OBJECT
 public:
@@ -35,7 +35,7 @@ public:
     // Binds the frame to the data module's queries once the module exists.
     void bindData(TDataModule2* data);
 
-    StandingQuery* Query_zhangben = nullptr; // on conn_qx_m; its statement is set by others
+    StandingQuery* Query_zhangben = nullptr; // the store's current book row
 
     // Current book id (aid) and name (a1) as text; empty when no book is current.
     QString currentBookId() const;

@@ -1,14 +1,8 @@
 #include "quillet/books/tnew_zhangben.h"
 
 #include "quillet/books/bookwidgets.h"
-#include "quillet/books/tfr_zhangben.h"
 #include "quillet/core/datamodule2.h"
-#include "quillet/core/sqlite.h"
-#include "quillet/core/standingquery.h"
-#include "quillet/core/writetransaction.h"
-#include "quillet/shell/forms.h"
 #include "quillet/shell/messages.h"
-#include "quillet/shell/tmain.h"
 #include "quillet/widgets/datepicker.h"
 
 #include <QDate>
@@ -16,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QSqlDatabase>
 #include <QTime>
 #include <QTimeEdit>
 
@@ -35,7 +28,7 @@ protected:
 
 } // namespace
 
-Tnew_zhangben::Tnew_zhangben(QWidget* parent) : QDialog(parent)
+Tnew_zhangben::Tnew_zhangben(TDataModule2* data, QWidget* parent) : QDialog(parent), data_(data)
 {
     using namespace bookwidgets;
     setObjectName(QStringLiteral("new_zhangben"));
@@ -110,25 +103,10 @@ void Tnew_zhangben::bsSkinButton1Click()
         messages::information(kNameRequired);
         return;
     }
-    sqlite3* db = sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false));
-    {
-        // Both or neither: a failed insert must not leave the program without a current book.
-        WriteTransaction write(db);
-        sqlite::exec(db, QStringLiteral("update qx_aa set a6=:a where a6=:b "),
-                     {QStringLiteral("0"), QStringLiteral("1")});
-        sqlite::exec(db, QStringLiteral("insert into qx_aa (a1,a2,a3,a6)values (:a,:b,:c,:d)"),
-                     {bsSkinEdit1->text(),
+    data_->createBook(bsSkinEdit1->text(),
                       CreationDateText + QLatin1Char(' ') + bsSkinTimeEdit1->time().toString(kTimeFormat),
-                      bsSkinEdit2->text(), QStringLiteral("1")});
-        write.commit();
-    }
-    // The book exists now: close first, so an error while reloading cannot invite a second book.
+                      bsSkinEdit2->text());
     accept();
-    forms().DataModule2->Query_qx_aa->reopen();
-    TFr_zhangben* ledger = forms().main->Fr_zhangben1;
-    ledger->openCurrentBook();
-    ledger->reloadLedger();
-    ledger->refreshTotals();
 }
 
 void Tnew_zhangben::bsSkinButton2Click()

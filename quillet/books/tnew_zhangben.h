@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class DatePicker;
+class TDataModule2;
 class QLineEdit;
 class QPushButton;
 class QTimeEdit;
@@ -11,7 +12,7 @@ class QTimeEdit;
 class Tnew_zhangben : public QDialog {
     Q_OBJECT
 public:
-    explicit Tnew_zhangben(QWidget* parent = nullptr);
+    explicit Tnew_zhangben(TDataModule2* data, QWidget* parent = nullptr);
 
     static inline const QString kNameRequired = QStringLiteral("账本名称必须填写");
 
@@ -32,4 +33,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    TDataModule2* data_;
 };

@@ -1,18 +1,13 @@
 #include "quillet/books/tqiehuan.h"
 
 #include "quillet/books/bookwidgets.h"
-#include "quillet/books/tfr_zhangben.h"
 #include "quillet/books/tqiehuan_beizhu.h"
 #include "quillet/books/tqiehuan_cmm.h"
 #include "quillet/core/datamodule2.h"
-#include "quillet/core/errors.h"
 #include "quillet/core/querymodel.h"
-#include "quillet/core/sqlite.h"
+#include "quillet/core/schema.h"
 #include "quillet/core/standingquery.h"
-#include "quillet/core/writetransaction.h"
-#include "quillet/shell/forms.h"
 #include "quillet/shell/messages.h"
-#include "quillet/shell/tmain.h"
 #include "quillet/widgets/dbgrid.h"
 #include "quillet/widgets/wheeltorow.h"
 
@@ -23,10 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QSqlDatabase>
 #include <QToolButton>
-
-#include <sqlite3.h>
 
 static void initBookResources()
 {
@@ -34,13 +26,6 @@ static void initBookResources()
 }
 
 namespace {
-
-const QString kListStatement = QStringLiteral("select * from qx_aa order by aid desc");
-
-sqlite3* mainDb()
-{
-    return sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false));
-}
 
 QToolButton* speedButton(QWidget* parent, const char* name, const QString& caption, const char* icon,
                          const QRect& geometry)
@@ -58,32 +43,9 @@ QToolButton* speedButton(QWidget* parent, const char* name, const QString& capti
     return b;
 }
 
-// Loaded rows that were changed in place while a write was still open: should the write fail,
-// they no longer match the table, so the list is read again.
-class ListResync {
-public:
-    explicit ListResync(StandingQuery* query) : query_(query) {}
-    ~ListResync()
-    {
-        if (!query_)
-            return;
-        // The write's own error is already on its way to the user; a second one would only hide it.
-        try {
-            query_->reopen();
-        } catch (const QuilletError&) {
-        }
-    }
-    ListResync(const ListResync&) = delete;
-    ListResync& operator=(const ListResync&) = delete;
-    void dismiss() { query_ = nullptr; }
-
-private:
-    StandingQuery* query_;
-};
-
 } // namespace
 
-Tqiehuan::Tqiehuan(QWidget* parent) : QDialog(parent)
+Tqiehuan::Tqiehuan(TDataModule2* data, QWidget* parent) : QDialog(parent), data_(data)
 {
     initBookResources();
     setObjectName(QStringLiteral("qiehuan"));
@@ -107,7 +69,15 @@ Tqiehuan::Tqiehuan(QWidget* parent) : QDialog(parent)
     connect(bsSkinSpeedButton1, &QToolButton::clicked, this, &Tqiehuan::bsSkinSpeedButton1Click);
     connect(bsSkinSpeedButton2, &QToolButton::clicked, this, &Tqiehuan::bsSkinSpeedButton2Click);
     connect(bsSkinSpeedButton3, &QToolButton::clicked, this, &Tqiehuan::bsSkinSpeedButton3Click);
+    // Deleting the current book makes the default book current: the banner names it.
+    connect(data_, &TDataModule2::currentBookChanged, this, [this] { setBannerText(data_->currentBookName()); });
     FormCreate();
+}
+
+void Tqiehuan::setBookEditors(Tqiehuan_cmm* rename, Tqiehuan_beizhu* remark)
+{
+    rename_ = rename;
+    remark_ = remark;
 }
 
 void Tqiehuan::FormCreate()
@@ -203,7 +173,7 @@ void Tqiehuan::buildList()
 
 StandingQuery* Tqiehuan::books() const
 {
-    return forms().DataModule2->Query_qx_aa;
+    return data_->Query_qx_aa;
 }
 
 void Tqiehuan::showQueryCurrent()
@@ -248,32 +218,7 @@ void Tqiehuan::bsSkinButton1Click()
         messages::information(kNoBooks);
         return;
     }
-    StandingQuery* q = books();
-    const QString id = q->text(QStringLiteral("aid"));
-    sqlite3* db = mainDb();
-    bool switched = false;
-    {
-        // Both flags or neither: a failure half-way must not leave the program without a current book.
-        WriteTransaction write(db);
-        sqlite::exec(db, QStringLiteral("update qx_aa set a6=:a where a6=:b "),
-                     {QStringLiteral("0"), QStringLiteral("1")});
-        sqlite::exec(db, QStringLiteral("update qx_aa set a6=:a where aid=:b "), {QStringLiteral("1"), id});
-        switched = sqlite3_changes(db) > 0;
-        if (switched)
-            write.commit();
-    }
-    if (!switched) {
-        // Someone else removed the book since the list was read: no book may lose the flag for it.
-        q->reopen();
-        throw QuilletError(QStringLiteral("所选账本已不存在,请重新选择。"));
-    }
-    q->close();
-    q->setStatement(kListStatement);
-    q->open();
-    TFr_zhangben* ledger = forms().main->Fr_zhangben1;
-    ledger->openCurrentBook();
-    ledger->reloadLedger();
-    ledger->refreshTotals();
+    data_->switchBook(books()->text(QStringLiteral("aid")));
     accept();
 }
 
@@ -288,7 +233,7 @@ void Tqiehuan::bsSkinSpeedButton1Click()
         messages::information(kNoBooks);
         return;
     }
-    Tqiehuan_cmm* dialog = forms().qiehuan_cmm;
+    Tqiehuan_cmm* dialog = rename_;
     dialog->BookId = books()->text(QStringLiteral("aid"));
     dialog->bsSkinEdit1->setText(books()->text(QStringLiteral("a1")));
     dialog->exec();
@@ -300,7 +245,7 @@ void Tqiehuan::bsSkinSpeedButton2Click()
         messages::information(kNoBooks);
         return;
     }
-    Tqiehuan_beizhu* dialog = forms().qiehuan_beizhu;
+    Tqiehuan_beizhu* dialog = remark_;
     dialog->BookId = books()->text(QStringLiteral("aid"));
     dialog->bsSkinEdit1->setText(books()->text(QStringLiteral("a3")));
     dialog->exec();
@@ -314,38 +259,11 @@ void Tqiehuan::bsSkinSpeedButton3Click()
     }
     StandingQuery* q = books();
     const QString id = q->text(QStringLiteral("aid"));
-    if (id == kDefaultBookId) {
+    if (id == schema::kDefaultBookId) {
         messages::information(kDefaultBookKept);
         return;
     }
     if (!messages::question(kDeleteTitle, kDeleteQuestion))
         return;
-    sqlite3* db = mainDb();
-    bool wasCurrent = false;
-    ListResync resync(q); // outlives the write, so it reads the table after the rollback
-    {
-        // The records and the book go together, so a failure never leaves a book without its records.
-        WriteTransaction write(db);
-        sqlite::exec(db, QStringLiteral("delete from qx_ab where b14 = :a"), {id});
-        {
-            sqlite::Statement flag(db, QStringLiteral("select a6 from qx_aa where aid = :a"));
-            flag.bind(1, id);
-            wasCurrent = flag.step() && flag.text(0) == QStringLiteral("1");
-        }
-        // The current book is gone: the default book takes its place, so no record can be filed
-        // under a book that no longer exists.
-        if (wasCurrent)
-            sqlite::exec(db, QStringLiteral("update qx_aa set a6=:a where aid=:b "),
-                         {QStringLiteral("1"), kDefaultBookId});
-        q->deleteCurrent();
-        write.commit();
-    }
-    resync.dismiss();
-    TFr_zhangben* ledger = forms().main->Fr_zhangben1;
-    if (wasCurrent || id == ledger->currentBookId()) {
-        ledger->openCurrentBook();
-        ledger->reloadLedger();
-        ledger->refreshTotals();
-        setBannerText(ledger->currentBookName());
-    }
+    data_->removeBook(id);
 }

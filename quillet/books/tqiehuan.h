@@ -9,12 +9,17 @@ class QPushButton;
 class QToolButton;
 class QueryModel;
 class StandingQuery;
+class TDataModule2;
+class Tqiehuan_beizhu;
+class Tqiehuan_cmm;
 
 // "切换账本": lists every book; switches, renames, annotates and deletes them.
 class Tqiehuan : public QDialog {
     Q_OBJECT
 public:
-    explicit Tqiehuan(QWidget* parent = nullptr);
+    explicit Tqiehuan(TDataModule2* data, QWidget* parent = nullptr);
+    // The rename and remark dialogs, created after this one.
+    void setBookEditors(Tqiehuan_cmm* rename, Tqiehuan_beizhu* remark);
 
     // The current book's name, shown in the banner; set by the ledger before showing.
     void setBannerText(const QString& text);
@@ -24,8 +29,6 @@ public:
     static inline const QString kDefaultBookKept = QStringLiteral("默认账本不能被删除");
     static inline const QString kDeleteTitle = QStringLiteral("删除确认");
     static inline const QString kDeleteQuestion = QStringLiteral("您确定要删除此账本吗?所有相关收支记录也会被清除！！");
-    // The default book: never deleted, and current again when the current book is deleted.
-    static inline const QString kDefaultBookId = QStringLiteral("1");
 
     QLabel* bannerLabel = nullptr;
     QGroupBox* bsSkinGroupBox1 = nullptr;
@@ -54,6 +57,9 @@ private:
     bool hasSelection() const;
     StandingQuery* books() const;
 
+    TDataModule2* data_;
+    Tqiehuan_cmm* rename_ = nullptr;
+    Tqiehuan_beizhu* remark_ = nullptr;
     QString bannerText_;
     QueryModel* model_ = nullptr;
     bool syncing_ = false;

@@ -2,15 +2,11 @@
 
 #include "quillet/books/bookwidgets.h"
 #include "quillet/core/datamodule2.h"
-#include "quillet/core/sqlite.h"
-#include "quillet/core/standingquery.h"
-#include "quillet/shell/forms.h"
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlDatabase>
 
-Tqiehuan_beizhu::Tqiehuan_beizhu(QWidget* parent) : QDialog(parent)
+Tqiehuan_beizhu::Tqiehuan_beizhu(TDataModule2* data, QWidget* parent) : QDialog(parent), data_(data)
 {
     setObjectName(QStringLiteral("qiehuan_beizhu"));
     setWindowTitle(QStringLiteral("为账本填写备注"));
@@ -26,8 +22,6 @@ Tqiehuan_beizhu::Tqiehuan_beizhu(QWidget* parent) : QDialog(parent)
 
 void Tqiehuan_beizhu::bsSkinButton2Click()
 {
-    sqlite::exec(sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false)),
-                 QStringLiteral("update qx_aa set a3=:b where aid=:a "), {bsSkinEdit1->text(), BookId});
-    forms().DataModule2->Query_qx_aa->reopen();
+    data_->annotateBook(BookId, bsSkinEdit1->text());
     accept();
 }

@@ -4,12 +4,13 @@
 
 class QLineEdit;
 class QPushButton;
+class TDataModule2;
 
 // "为账本填写备注": writes the remark of the book Tqiehuan hands over; an empty remark clears it.
 class Tqiehuan_beizhu : public QDialog {
     Q_OBJECT
 public:
-    explicit Tqiehuan_beizhu(QWidget* parent = nullptr);
+    explicit Tqiehuan_beizhu(TDataModule2* data, QWidget* parent = nullptr);
 
     // The book being annotated; set by Tqiehuan before every showing.
     QString BookId;
@@ -18,4 +19,7 @@ public:
     QPushButton* bsSkinButton2 = nullptr; // 保  存
 
     void bsSkinButton2Click();
+
+private:
+    TDataModule2* data_;
 };

@@ -2,14 +2,10 @@
 
 #include "quillet/books/bookwidgets.h"
 #include "quillet/core/datamodule2.h"
-#include "quillet/core/sqlite.h"
-#include "quillet/core/standingquery.h"
-#include "quillet/shell/forms.h"
 #include "quillet/shell/messages.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QSqlDatabase>
 
 void BookNameEdit::keyPressEvent(QKeyEvent* event)
 {
@@ -21,7 +17,7 @@ void BookNameEdit::keyPressEvent(QKeyEvent* event)
     QLineEdit::keyPressEvent(event);
 }
 
-Tqiehuan_cmm::Tqiehuan_cmm(QWidget* parent) : QDialog(parent)
+Tqiehuan_cmm::Tqiehuan_cmm(TDataModule2* data, QWidget* parent) : QDialog(parent), data_(data)
 {
     setObjectName(QStringLiteral("qiehuan_cmm"));
     setWindowTitle(QStringLiteral("修改账本名称"));
@@ -44,8 +40,6 @@ void Tqiehuan_cmm::bsSkinButton2Click()
         messages::information(kEmptyName);
         return;
     }
-    sqlite::exec(sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false)),
-                 QStringLiteral("update qx_aa set a1=:b where aid=:a "), {bsSkinEdit1->text(), BookId});
-    forms().DataModule2->Query_qx_aa->reopen();
+    data_->renameBook(BookId, bsSkinEdit1->text());
     accept();
 }

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 class QPushButton;
+class TDataModule2;
 
 // The rename box: a typed blank never reaches the text (pasted text is taken as it is).
 class BookNameEdit : public QLineEdit {
@@ -19,7 +20,7 @@ protected:
 class Tqiehuan_cmm : public QDialog {
     Q_OBJECT
 public:
-    explicit Tqiehuan_cmm(QWidget* parent = nullptr);
+    explicit Tqiehuan_cmm(TDataModule2* data, QWidget* parent = nullptr);
 
     static inline const QString kEmptyName = QStringLiteral("账本名不能是空的,请重新输入！");
 
@@ -30,4 +31,7 @@ public:
     QPushButton* bsSkinButton2 = nullptr; // 保  存
 
     void bsSkinButton2Click();
+
+private:
+    TDataModule2* data_;
 };

@@ -6,6 +6,7 @@
 #include "quillet/core/datafiles.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/exactsum.h"
+#include "quillet/core/schema.h"
 #include "quillet/core/schemaupgrade.h"
 #include "quillet/core/sqlite.h"
 #include "quillet/core/standingquery.h"
@@ -42,6 +43,9 @@ TDataModule2::TDataModule2(QObject* parent) : QObject(parent)
     check_f_data = query("check_f_data", conn_qx_f, "");
     Query_qx_ua = query("Query_qx_ua", conn_qx_u, "select * from qx_ua order by uaid desc", "qx_ua", "uaid");
     Query_qx_ub = query("Query_qx_ub", conn_qx_u, "select * from qx_ub", "qx_ub", "ub3");
+    // Opened when the main window loads the current book.
+    Query_zhangben = new StandingQuery(QStringLiteral("Query_zhangben"), conn_qx_m, currentBookStatement(),
+                                       schema::qx_aa::table, schema::qx_aa::aid, this);
 
     // Until the main window loads the current book nothing shows this query, so it starts with
     // the current book's (empty) selection instead of reading every record of every book.
@@ -106,7 +110,8 @@ void TDataModule2::openConnection(const QString& name, const QString& file)
 
 QString TDataModule2::ledgerStatement()
 {
-    return QStringLiteral("select * from qx_ab where b14 = ? order by bid desc");
+    using namespace schema;
+    return QStringLiteral("select * from %1 where %2 = ? order by %3 desc").arg(qx_ab::table, qx_ab::b14, qx_ab::bid);
 }
 
 QVector<SumQuery*> TDataModule2::sumQueries() const

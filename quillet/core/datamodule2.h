@@ -7,6 +7,7 @@
 #include <functional>
 
 class StandingQuery;
+struct sqlite3;
 class SumQuery;
 
 // The one place that opens the three data files: the connections, the standing queries, the
@@ -78,6 +79,79 @@ public:
     // One-time schema upgrade driven by "check.ini". True when it ran to the end.
     bool runSchemaUpgrade();
 
+    // ---- Books, records, pick lists, password -------------------------------------------------
+    // Each write is one transaction. After the commit the store brings its own standing queries
+    // of what changed up to date (book list, current book row, pick lists, password row) and then
+    // signals; views that hold their own queries or statements reload in their slots.
+
+    // The current book row: the book flagged current, as read at the last openCurrentBook().
+    StandingQuery* Query_zhangben = nullptr;
+    static QString currentBookStatement();
+    void openCurrentBook();
+    QString currentBookId() const; // empty when no book is current
+    QString currentBookName() const;
+
+    // A new book becomes the only current book. Signals booksChanged, currentBookChanged.
+    void createBook(const QString& name, const QString& created, const QString& remark);
+    // The book becomes the only current one; a book removed meanwhile is refused with an error
+    // and no flag changes. Signals booksChanged, currentBookChanged.
+    void switchBook(const QString& id);
+    void renameBook(const QString& id, const QString& name);     // signals booksChanged
+    void annotateBook(const QString& id, const QString& remark); // signals booksChanged
+    // Removes the book and its records; the default book is refused (false, nothing written). A
+    // removed current book leaves the default book current. The book leaves the loaded rows of
+    // Query_qx_aa in place. Signals booksChanged, recordsChanged, and currentBookChanged when
+    // it was the current book.
+    bool removeBook(const QString& id);
+
+    // The texts of one record as the entry dialogs hold them; amounts as typed.
+    struct RecordTexts {
+        QString category; // schema::kIncome or schema::kExpense
+        QString date;
+        QString summary;
+        QString counterparty;
+        QString total;
+        QString settled;
+        QString outstanding;
+    };
+    // The record and its summary and counterparty as new pick-list items, in one transaction
+    // across both files. Signals recordsChanged, pickListsChanged.
+    void addRecord(const QString& bookId, const RecordTexts& record);
+    // Rewrites the columns of the record's own category; also files the two pick-list items.
+    void updateRecord(const QString& recordId, const RecordTexts& record);
+    void deleteRecord(const QString& recordId); // signals recordsChanged
+    // Query_qx_ab gets the records of the book whose texts contain each given text literally
+    // (Latin letters without regard to case); an empty text adds no condition.
+    struct RecordSearch {
+        QString category;
+        QString datePrefix; // "2013-07-" or "2013"
+        QString summary;
+        QString counterparty;
+    };
+    void searchRecords(const QString& bookId, const RecordSearch& search);
+
+    enum class PickList { Summaries, Counterparties };
+    StandingQuery* pickList(PickList list) const;
+    // Pick-list items by their key zid. Adding reopens the list with the new item on top and
+    // current; editing and deleting change the loaded rows in place. Signal pickListsChanged.
+    void addPickItem(PickList list, const QString& text);
+    void editPickItem(PickList list, const QString& key, const QString& text);
+    void deletePickItem(PickList list, const QString& key);
+
+    // The start-up password (the row of Query_qx_ub as last read).
+    bool passwordIsOn() const;    // the switch ub2 is "1"
+    bool passwordInForce() const; // ub4: a password was set, so changing it asks for the old one
+    bool verifyPassword(const QString& typed) const;
+    // Switches the password on with this password. Signals passwordChanged.
+    void setPassword(const QString& typed);
+    void switchPasswordOff(); // keeps the stored hash, no longer in force; signals passwordChanged
+    void reloadPasswordRow();
+
+signals:
+    void booksChanged();
+    // ---- end of books, records, pick lists, password ------------------------------------------
+
+public:
 signals:
     // What changed after a store operation committed; views reload in their slots.
     void currentBookChanged();
@@ -87,6 +161,9 @@ signals:
     void passwordChanged();
 
 private:
+    static sqlite3* handleOf(const QString& connection);
+    void booksWritten(bool currentChanged);
+    void recordWritten();
     static void onFile(const QString& file, const std::function<void()>& step);
     void openConnection(const QString& name, const QString& file);
 };

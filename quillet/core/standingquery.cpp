@@ -2,6 +2,7 @@
 
 #include "quillet/core/errors.h"
 #include "quillet/core/money.h"
+#include "quillet/core/schema.h"
 #include "quillet/core/sqlite.h"
 
 #include <QRegularExpression>
@@ -26,17 +27,12 @@ constexpr int kCacheLimit = 50000; // rows kept before the cache starts afresh
 
 bool isAmountField(const QString& f)
 {
-    static const QStringList amounts = {QStringLiteral("b5"),  QStringLiteral("b6"), QStringLiteral("b7"),
-                                        QStringLiteral("b8"),  QStringLiteral("b9"), QStringLiteral("b10"),
-                                        QStringLiteral("ua5"), QStringLiteral("tt1")};
-    return amounts.contains(f, Qt::CaseInsensitive);
+    return schema::kindOf(f) == schema::Kind::Amount;
 }
 
 bool isNumberField(const QString& f)
 {
-    static const QStringList keys = {QStringLiteral("aid"), QStringLiteral("bid"), QStringLiteral("zid"),
-                                     QStringLiteral("uaid")};
-    return keys.contains(f, Qt::CaseInsensitive);
+    return schema::kindOf(f) == schema::Kind::Key;
 }
 
 sqlite3* handle(const QString& connection)

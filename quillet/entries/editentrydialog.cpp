@@ -1,6 +1,5 @@
 #include "quillet/entries/editentrydialog.h"
 
-#include "quillet/core/sqlite.h"
 #include "quillet/widgets/amountinput.h"
 #include "quillet/widgets/datetyping.h"
 
@@ -15,8 +14,9 @@
 
 #include <algorithm>
 
-EditEntryDialog::EditEntryDialog(Category category, const Shape& shape, QPoint calendarAt, QWidget* parent)
-    : EntryDialog(category, shape, parent)
+EditEntryDialog::EditEntryDialog(TDataModule2* data, Category category, const Shape& shape, QPoint calendarAt,
+                                 QWidget* parent)
+    : EntryDialog(data, category, shape, parent)
 {
     const bool income = category == Category::Income;
     addLabel(this, "bsSkinStdLabel8", QStringLiteral("类    别:"), 20, 16);
@@ -124,13 +124,8 @@ bool EditEntryDialog::eventFilter(QObject* watched, QEvent* event)
     return EntryDialog::eventFilter(watched, event);
 }
 
-void EditEntryDialog::writeRecord(sqlite3* db)
+void EditEntryDialog::writeRecord(TDataModule2::RecordTexts record)
 {
-    const QString statement =
-        category() == Category::Income
-            ? QStringLiteral("update qx_ab set b3=:a,b4=:b,b2=:c,b5=:d,b6=:e,b7=:f where bid=:g ")
-            : QStringLiteral("update qx_ab set b3=:a,b4=:b,b2=:c,b8=:d,b9=:e,b10=:f where bid=:g ");
-    sqlite::exec(db, statement,
-                 {bsSkinEdit4->text(), bsSkinEdit5->text(), bsSkinDateEdit1->text(), bsSkinEdit1->amountText(),
-                  bsSkinEdit2->amountText(), bsSkinEdit3->amountText(), RecordId});
+    record.date = bsSkinDateEdit1->text();
+    data()->updateRecord(RecordId, record);
 }

@@ -29,8 +29,8 @@ public:
     void bsSkinGroupBox1Click();
 
 protected:
-    EditEntryDialog(Category category, const Shape& shape, QPoint calendarAt, QWidget* parent);
-    void writeRecord(sqlite3* db) override;
+    EditEntryDialog(TDataModule2* data, Category category, const Shape& shape, QPoint calendarAt, QWidget* parent);
+    void writeRecord(TDataModule2::RecordTexts record) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -1,16 +1,10 @@
 #include "quillet/entries/entrydialog.h"
 
-#include "quillet/books/tfr_zhangben.h"
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/errors.h"
-#include "quillet/core/sqlite.h"
-#include "quillet/core/standingquery.h"
-#include "quillet/core/writetransaction.h"
+#include "quillet/core/schema.h"
 #include "quillet/entries/tlist.h"
 #include "quillet/shell/application.h"
-#include "quillet/shell/forms.h"
 #include "quillet/shell/messages.h"
-#include "quillet/shell/tmain.h"
 #include "quillet/widgets/amountinput.h"
 
 #include <QGroupBox>
@@ -18,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlDatabase>
 #include <QToolButton>
 
 static void initEntriesResources()
@@ -91,8 +84,8 @@ QLabel* EntryDialog::addMark(QWidget* parent, const char* name, int x, int y)
     return l;
 }
 
-EntryDialog::EntryDialog(Category category, const Shape& shape, QWidget* parent)
-    : QDialog(parent), category_(category), shape_(shape)
+EntryDialog::EntryDialog(TDataModule2* data, Category category, const Shape& shape, QWidget* parent)
+    : QDialog(parent), data_(data), category_(category), shape_(shape)
 {
     initResources();
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -188,12 +181,14 @@ void EntryDialog::bsSkinEdit3Change()
 
 void EntryDialog::bsSkinSpeedButton1Click()
 {
-    forms().list->openFor(Tlist::Summary);
+    if (const std::optional<QString> picked = pickList_->pick(Tlist::Summary))
+        bsSkinEdit4->setText(*picked);
 }
 
 void EntryDialog::bsSkinSpeedButton2Click()
 {
-    forms().list->openFor(Tlist::Counterparty);
+    if (const std::optional<QString> picked = pickList_->pick(Tlist::Counterparty))
+        bsSkinEdit5->setText(*picked);
 }
 
 void EntryDialog::bsSkinButton1Click()
@@ -212,27 +207,9 @@ void EntryDialog::bsSkinButton1Click()
         if (!text.isEmpty())
             toAmount(text);
     }
-    TDataModule2* data = forms().DataModule2;
-    sqlite3* db = sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false));
-    {
-        // The record and its two pick-list items are one transaction across both files: a kill
-        // or a failure at any moment leaves all three or none, and a failed save can simply be
-        // repeated.
-        WriteTransaction write(db);
-        writeRecord(db);
-        sqlite::exec(db, QStringLiteral("insert into %1.a1 (z1)values (:a)").arg(TDataModule2::pickSchema),
-                     {bsSkinEdit4->text()});
-        sqlite::exec(db, QStringLiteral("insert into %1.a2 (z1)values (:a)").arg(TDataModule2::pickSchema),
-                     {bsSkinEdit5->text()});
-        write.commit();
-    }
-    // The record is filed: close before reloading, so an error while reloading cannot invite a
-    // second save of the same record.
+    writeRecord({category_ == Category::Income ? schema::kIncome : schema::kExpense, QString(), bsSkinEdit4->text(),
+                 bsSkinEdit5->text(), bsSkinEdit1->amountText(), bsSkinEdit2->amountText(), bsSkinEdit3->amountText()});
     accept();
-    data->Query_qx_ab->reopen();
-    data->Query_qx_a1->reopen();
-    data->Query_qx_a2->reopen();
-    forms().main->Fr_zhangben1->refreshTotals();
 }
 
 void EntryDialog::bsSkinButton2Click()

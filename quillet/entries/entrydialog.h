@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quillet/core/datamodule2.h"
+
 #include <QDialog>
 #include <QSize>
 
@@ -10,7 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-struct sqlite3;
+class Tlist;
 
 // What the four entry dialogs share: summary and counterparty with their pick buttons, the group
 // of three coupled amounts, the required-input check and the save that files the record together
@@ -20,6 +22,8 @@ class EntryDialog : public QDialog {
 public:
     enum class Category { Income, Expense };
     Category category() const { return category_; }
+    // The pick-list dialog, created after the entry dialogs.
+    void setPickList(Tlist* list) { pickList_ = list; }
 
     QLineEdit* bsSkinEdit4 = nullptr; // summary
     QLineEdit* bsSkinEdit5 = nullptr; // counterparty
@@ -51,10 +55,10 @@ protected:
         int saveWidth;
         int cancelWidth;
     };
-    EntryDialog(Category category, const Shape& shape, QWidget* parent);
+    EntryDialog(TDataModule2* data, Category category, const Shape& shape, QWidget* parent);
 
-    // The record's own write on the main file; runs inside the save's transaction.
-    virtual void writeRecord(sqlite3* db) = 0;
+    // Files the record with the store; the texts lack only what the dialog adds (the date).
+    virtual void writeRecord(TDataModule2::RecordTexts record) = 0;
 
     QLabel* addLabel(QWidget* parent, const char* name, const QString& text, int x, int y);
     QLabel* addMark(QWidget* parent, const char* name, int x, int y); // the red "*" of a required input
@@ -62,8 +66,11 @@ protected:
     static void initResources();
 
     int top() const { return shape_.top; }
+    TDataModule2* data() const { return data_; }
 
 private:
+    TDataModule2* data_;
+    Tlist* pickList_ = nullptr;
     Category category_;
     Shape shape_;
 };

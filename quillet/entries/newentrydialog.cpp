@@ -1,6 +1,5 @@
 #include "quillet/entries/newentrydialog.h"
 
-#include "quillet/core/sqlite.h"
 #include "quillet/widgets/amountinput.h"
 #include "quillet/widgets/datepicker.h"
 
@@ -11,8 +10,9 @@
 #include <QShowEvent>
 #include <QToolButton>
 
-NewEntryDialog::NewEntryDialog(Category category, const Shape& shape, Qt::DayOfWeek firstDayOfWeek, QWidget* parent)
-    : EntryDialog(category, shape, parent)
+NewEntryDialog::NewEntryDialog(TDataModule2* data, Category category, const Shape& shape, Qt::DayOfWeek firstDayOfWeek,
+                               QWidget* parent)
+    : EntryDialog(data, category, shape, parent)
 {
     bsSkinDateEdit1 = new DatePicker(firstDayOfWeek, this);
     bsSkinDateEdit1->setObjectName(QStringLiteral("bsSkinDateEdit1"));
@@ -52,14 +52,8 @@ void NewEntryDialog::bsSkinDateEdit1DateChange()
     RecordDateText = bsSkinDateEdit1->date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-void NewEntryDialog::writeRecord(sqlite3* db)
+void NewEntryDialog::writeRecord(TDataModule2::RecordTexts record)
 {
-    const bool income = category() == Category::Income;
-    const QString statement =
-        income ? QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b5,b6,b7,b14)values (:a,:b,:c,:d,:e,:f,:g,:h)")
-               : QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b8,b9,b10,b14)values (:a,:b,:c,:d,:e,:f,:g,:h)");
-    sqlite::exec(db, statement,
-                 {income ? QStringLiteral("收入") : QStringLiteral("支出"), RecordDateText, bsSkinEdit4->text(),
-                  bsSkinEdit5->text(), bsSkinEdit1->amountText(), bsSkinEdit2->amountText(), bsSkinEdit3->amountText(),
-                  BookId});
+    record.date = RecordDateText;
+    data()->addRecord(BookId, record);
 }

@@ -19,7 +19,8 @@ public:
     void bsSkinDateEdit1DateChange();
 
 protected:
-    NewEntryDialog(Category category, const Shape& shape, Qt::DayOfWeek firstDayOfWeek, QWidget* parent);
+    NewEntryDialog(TDataModule2* data, Category category, const Shape& shape, Qt::DayOfWeek firstDayOfWeek,
+                   QWidget* parent);
     void showEvent(QShowEvent* event) override;
-    void writeRecord(sqlite3* db) override;
+    void writeRecord(TDataModule2::RecordTexts record) override;
 };

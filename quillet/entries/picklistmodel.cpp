@@ -7,8 +7,10 @@ const QString kField = QStringLiteral("z1");
 const QString kKey = QStringLiteral("zid");
 } // namespace
 
-PickListModel::PickListModel(StandingQuery* query, QObject* parent) : QAbstractTableModel(parent), query_(query)
+PickListModel::PickListModel(TDataModule2* data, TDataModule2::PickList list, QObject* parent)
+    : QAbstractTableModel(parent), data_(data), list_(list), query_(data->pickList(list))
 {
+    StandingQuery* query = query_;
     connect(query, &StandingQuery::aboutToChange, this, [this] { beginResetModel(); });
     connect(query, &StandingQuery::changed, this, [this] {
         shownCurrent_ = query_->currentRow();
@@ -110,10 +112,8 @@ void PickListModel::postEdits()
             if (query_->text(r, kKey) == key)
                 row = r;
         }
-        if (row >= 0) {
-            query_->setCurrentRow(row);
-            query_->updateCurrent({kField}, {text});
-        }
+        if (row >= 0)
+            data_->editPickItem(list_, key, text);
         unsaved_.remove(key);
         if (row >= 0) {
             const QModelIndex i = index(rowOfQuery(row), 0);
@@ -158,13 +158,13 @@ bool PickListModel::postNewRow()
         dropNewRow();
         return false;
     }
-    query_->insertRow({kField}, {newText_});
-    // The row is written; it shows again as the newest item of the reopened list.
+    // A failed write throws here and the typed row stays for another try. A written row shows
+    // as the newest item of the reopened list.
+    data_->addPickItem(list_, newText_);
     beginResetModel();
     newRow_ = false;
     newText_.clear();
     endResetModel();
-    query_->reopen();
     return true;
 }
 

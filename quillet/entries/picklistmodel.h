@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPointer>
 
+#include "quillet/core/datamodule2.h"
 #include "quillet/core/standingquery.h"
 
 // One pick list (a1 or a2) for an editable grid: the item texts z1 of its standing query, newest
@@ -14,7 +15,7 @@ class PickListModel : public QAbstractTableModel {
 public:
     static constexpr int kMaxText = 160;
 
-    explicit PickListModel(StandingQuery* query, QObject* parent = nullptr);
+    PickListModel(TDataModule2* data, TDataModule2::PickList list, QObject* parent = nullptr);
     StandingQuery* query() const { return query_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -46,6 +47,8 @@ public:
 private:
     void currentMoved(int queryRow);
 
+    TDataModule2* data_;
+    TDataModule2::PickList list_;
     QPointer<StandingQuery> query_;
     bool newRow_ = false;
     QString newText_;

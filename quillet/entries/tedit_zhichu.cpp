@@ -3,8 +3,8 @@
 #include <QCalendarWidget>
 #include <QShowEvent>
 
-Tedit_zhichu::Tedit_zhichu(QWidget* parent)
-    : EditEntryDialog(Category::Expense, {QSize(474, 229), 48, 118, 78}, QPoint(160, 8), parent)
+Tedit_zhichu::Tedit_zhichu(TDataModule2* data, QWidget* parent)
+    : EditEntryDialog(data, Category::Expense, {QSize(474, 229), 48, 118, 78}, QPoint(160, 8), parent)
 {
     setObjectName(QStringLiteral("edit_zhichu"));
     setWindowTitle(QStringLiteral("修改选中的支出"));

@@ -3,12 +3,7 @@
 #include "quillet/core/datamodule2.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/entries/picklistmodel.h"
-#include "quillet/entries/tedit_shouru.h"
-#include "quillet/entries/tedit_zhichu.h"
-#include "quillet/entries/tnew_shouru.h"
-#include "quillet/entries/tnew_zhichu.h"
 #include "quillet/shell/application.h"
-#include "quillet/shell/forms.h"
 #include "quillet/widgets/dbgrid.h"
 #include "quillet/widgets/dbnavigator.h"
 #include "quillet/widgets/wheeltorow.h"
@@ -45,16 +40,17 @@ QFont headerFont()
 
 } // namespace
 
-Tlist::Tlist(QWidget* parent) : QDialog(parent)
+Tlist::Tlist(TDataModule2* data, QWidget* parent) : QDialog(parent), data_(data)
 {
     setObjectName(QStringLiteral("list"));
     setWindowTitle(QStringLiteral("菜单项管理"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(410, 301);
 
-    TDataModule2* data = forms().DataModule2;
-    summaries_.query = data->Query_qx_a1;
-    counterparties_.query = data->Query_qx_a2;
+    summaries_.list = TDataModule2::PickList::Summaries;
+    summaries_.query = data->pickList(summaries_.list);
+    counterparties_.list = TDataModule2::PickList::Counterparties;
+    counterparties_.query = data->pickList(counterparties_.list);
     caidan_zhaiyao = buildPanel(summaries_, "caidan_zhaiyao", QStringLiteral("摘要"), "bsSkinDBNavigator2",
                                 "bsSkinDBGrid2", "bsSkinButton1", "bsSkinButton2");
     caidan_danwei = buildPanel(counterparties_, "caidan_danwei", QStringLiteral("单位名称"), "bsSkinDBNavigator1",
@@ -98,7 +94,7 @@ QWidget* Tlist::buildPanel(List& list, const char* panelName, const QString& hea
     navigator->setObjectName(QString::fromLatin1(navigatorName));
     navigator->setGeometry(0, 26, 410, 25);
 
-    list.model = new PickListModel(list.query, this);
+    list.model = new PickListModel(data_, list.list, this);
     list.grid = new DbGrid(page);
     DbGrid* grid = list.grid;
     grid->setObjectName(QString::fromLatin1(gridName));
@@ -154,19 +150,21 @@ QWidget* Tlist::buildPanel(List& list, const char* panelName, const QString& hea
 
 void Tlist::showPanel(Panel panel)
 {
+    chosen_.reset();
     caidan_zhaiyao->setVisible(panel == Summary);
     caidan_danwei->setVisible(panel == Counterparty);
     // A dialog has one default button: the visible panel's "选  择".
     (panel == Summary ? bsSkinButton1 : bsSkinButton3)->setDefault(true);
 }
 
-void Tlist::openFor(Panel panel)
+std::optional<QString> Tlist::pick(Panel panel)
 {
     showPanel(panel);
     List& list = panel == Summary ? summaries_ : counterparties_;
     showQueryCurrent(list);
     list.grid->setFocus();
     exec();
+    return chosen_;
 }
 
 // The grid's selection follows the list's current row, which the quick search shares.
@@ -245,7 +243,8 @@ void Tlist::deleteItem(List& list)
     }
     if (current.isValid())
         list.query->setCurrentRow(list.model->queryRowOf(current.row()));
-    list.query->deleteCurrent(); // nothing on an empty list
+    if (list.query->currentRow() >= 0) // nothing on an empty list
+        data_->deletePickItem(list.list, list.query->text(QStringLiteral("zid")));
     showQueryCurrent(list);
 }
 
@@ -257,27 +256,21 @@ void Tlist::postItem(List& list)
     showQueryCurrent(list);
 }
 
-void Tlist::choose(List& list, Panel panel)
+void Tlist::choose(List& list)
 {
     postItem(list);
-    const QString text = list.query->text(QStringLiteral("z1"));
-    const Forms& f = forms();
-    for (EntryDialog* dialog : {static_cast<EntryDialog*>(f.new_shouru), static_cast<EntryDialog*>(f.new_zhichu),
-                                static_cast<EntryDialog*>(f.edit_shouru), static_cast<EntryDialog*>(f.edit_zhichu)}) {
-        if (dialog)
-            (panel == Summary ? dialog->bsSkinEdit4 : dialog->bsSkinEdit5)->setText(text);
-    }
+    chosen_ = list.query->text(QStringLiteral("z1"));
     accept();
 }
 
 void Tlist::bsSkinButton1Click()
 {
-    choose(summaries_, Summary);
+    choose(summaries_);
 }
 
 void Tlist::bsSkinButton3Click()
 {
-    choose(counterparties_, Counterparty);
+    choose(counterparties_);
 }
 
 void Tlist::bsSkinButton2Click()

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "quillet/core/datamodule2.h"
+
 #include <QDialog>
+
+#include <optional>
 
 class DbGrid;
 class DbNavigator;
@@ -15,10 +19,13 @@ class Tlist : public QDialog {
 public:
     enum Panel { Summary, Counterparty };
 
-    explicit Tlist(QWidget* parent = nullptr);
+    explicit Tlist(TDataModule2* data, QWidget* parent = nullptr);
 
-    // Makes that panel the visible one and shows the dialog modally.
-    void openFor(Panel panel);
+    // Makes that panel the visible one and shows the dialog modally; the item chosen with
+    // 选  择, or nothing when the dialog was cancelled.
+    std::optional<QString> pick(Panel panel);
+    // What the last showing chose.
+    std::optional<QString> chosen() const { return chosen_; }
     // Only makes that panel the visible one.
     void showPanel(Panel panel);
 
@@ -43,6 +50,7 @@ public Q_SLOTS:
 
 private:
     struct List {
+        TDataModule2::PickList list = TDataModule2::PickList::Summaries;
         StandingQuery* query = nullptr;
         PickListModel* model = nullptr;
         DbGrid* grid = nullptr;
@@ -55,12 +63,14 @@ private:
     void insertItem(List& list);
     void deleteItem(List& list);
     void postItem(List& list);
-    void choose(List& list, Panel panel);
+    void choose(List& list);
     void endEditing(List& list);
     void showQueryCurrent(List& list);
     void gridRowChanged(List& list, int row, int previous);
     void leaveNewRow(List& list, int target);
 
+    TDataModule2* data_;
+    std::optional<QString> chosen_;
     List summaries_;
     List counterparties_;
 };

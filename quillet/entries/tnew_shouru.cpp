@@ -1,7 +1,7 @@
 #include "quillet/entries/tnew_shouru.h"
 
-Tnew_shouru::Tnew_shouru(QWidget* parent)
-    : NewEntryDialog(Category::Income, {QSize(472, 228), 16, 121, 81}, Qt::Monday, parent)
+Tnew_shouru::Tnew_shouru(TDataModule2* data, QWidget* parent)
+    : NewEntryDialog(data, Category::Income, {QSize(472, 228), 16, 121, 81}, Qt::Monday, parent)
 {
     setObjectName(QStringLiteral("new_shouru"));
     setWindowTitle(QStringLiteral("新增收入"));

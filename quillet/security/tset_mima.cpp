@@ -1,11 +1,7 @@
 #include "quillet/security/tset_mima.h"
 
 #include "quillet/core/datamodule2.h"
-#include "quillet/core/errors.h"
-#include "quillet/core/sqlite.h"
 #include "quillet/core/standingquery.h"
-#include "quillet/security/password.h"
-#include "quillet/shell/forms.h"
 #include "quillet/shell/messages.h"
 #include "quillet/shell/tfr_wel.h"
 #include "quillet/shell/tmain.h"
@@ -18,14 +14,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
-#include <QSqlDatabase>
-
-#include <sqlite3.h>
 
 namespace {
 
 constexpr int kPasswordMax = 10;
-const QString kRowKey = QStringLiteral("8");
 
 QLabel* addLabel(QWidget* parent, const char* name, const QString& text, int x, int y)
 {
@@ -49,7 +41,7 @@ QPushButton* addButton(QWidget* parent, const char* name, const QString& caption
 
 } // namespace
 
-Tset_mima::Tset_mima(QWidget* parent) : QDialog(parent)
+Tset_mima::Tset_mima(TDataModule2* data, Tmain* main, QWidget* parent) : QDialog(parent), data_(data), main_(main)
 {
     setObjectName(QStringLiteral("set_mima"));
     setWindowTitle(QStringLiteral("设置软件密码"));
@@ -128,11 +120,7 @@ QLineEdit* Tset_mima::passwordInput(QWidget* parent, const char* name, QLabel* l
 
 void Tset_mima::bindData()
 {
-    TDataModule2* data = forms().DataModule2;
-    if (bound_ || !data)
-        return;
-    bound_ = true;
-    StandingQuery* q = data->Query_qx_ub;
+    StandingQuery* q = data_->Query_qx_ub;
     connect(q, &StandingQuery::changed, this, &Tset_mima::showPasswordRow);
     connect(q, &StandingQuery::currentRowChanged, this, &Tset_mima::showPasswordRow);
     connect(q, &StandingQuery::rowUpdated, this, &Tset_mima::showPasswordRow);
@@ -141,19 +129,10 @@ void Tset_mima::bindData()
 
 void Tset_mima::showPasswordRow()
 {
-    StandingQuery* q = forms().DataModule2->Query_qx_ub;
+    StandingQuery* q = data_->Query_qx_ub;
     bsSkinDBText1->setText(q->text(QStringLiteral("ub2")));
     bsSkinDBText2->setText(q->text(QStringLiteral("ub4")));
     bsSkinDBText3->setText(q->text(QStringLiteral("ub1")));
-}
-
-void Tset_mima::reloadPasswordRow()
-{
-    StandingQuery* q = forms().DataModule2->Query_qx_ub;
-    q->close();
-    q->setStatement(QStringLiteral("select * from qx_ub"));
-    q->open();
-    showPasswordRow();
 }
 
 void Tset_mima::showPanels(bool oldPanel)
@@ -182,11 +161,10 @@ void Tset_mima::showEvent(QShowEvent* event)
 
 void Tset_mima::FormShow()
 {
-    bindData();
     bsSkinEdit1->clear();
     bsSkinEdit2->clear();
     bsSkinEdit4->clear();
-    reloadPasswordRow();
+    data_->reloadPasswordRow();
 
     const QString on = bsSkinDBText1->text();
     if (on == QLatin1String("1")) {
@@ -226,7 +204,7 @@ void Tset_mima::bsSkinButton3Click()
         switchOff();
         return;
     }
-    if (!password::verify(bsSkinEdit1->text(), bsSkinDBText3->text())) {
+    if (!data_->verifyPassword(bsSkinEdit1->text())) {
         messages::information(QStringLiteral("旧密码输入错误，请您重试。"));
         return;
     }
@@ -253,31 +231,16 @@ void Tset_mima::savePassword()
         messages::information(QStringLiteral("您两次输入的密码不正确"));
         return;
     }
-    Query_set(QStringLiteral("update qx_ub set ub1=?,ub2=?,ub4=? where ub3=?"),
-              {password::hash(typed), QStringLiteral("1"), QStringLiteral("1"), kRowKey});
-    reloadPasswordRow();
+    data_->setPassword(typed);
     messages::information(QStringLiteral("密码已经设置"));
     accept();
 }
 
 void Tset_mima::switchOff()
 {
-    // The stored hash stays in the row but is no longer in force.
-    Query_set(QStringLiteral("update qx_ub set ub2=?,ub4=? where ub3=?"),
-              {QStringLiteral("0"), QStringLiteral("0"), kRowKey});
-    reloadPasswordRow();
+    data_->switchPasswordOff();
     messages::information(QStringLiteral("已经关闭了软件登录密码"));
     accept();
-}
-
-void Tset_mima::Query_set(const QString& statement, const QVariantList& params)
-{
-    sqlite3* db = sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_u, false));
-    sqlite::exec(db, statement, params);
-    // Reporting success for a row that is not there would leave the program without the
-    // password the user believes is set.
-    if (sqlite3_changes(db) == 0)
-        throw QuilletError(QStringLiteral("没有找到软件密码的记录，密码未能保存"));
 }
 
 void Tset_mima::done(int result)
@@ -288,10 +251,9 @@ void Tset_mima::done(int result)
 
 void Tset_mima::FormClose()
 {
-    reloadPasswordRow();
-    Tmain* main = forms().main;
-    main->applyLockRule();
-    main->showFrame(main->Fr_wel1);
+    data_->reloadPasswordRow();
+    main_->applyLockRule();
+    main_->showFrame(main_->Fr_wel1);
 }
 
 bool Tset_mima::bsSkinEdit1KeyPress(QKeyEvent* event)

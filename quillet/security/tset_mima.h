@@ -9,6 +9,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+class TDataModule2;
+class Tmain;
 
 // "设置软件密码": switches the start-up password on with a first password, changes it (asking
 // for the old one) or switches it off. The password row is qx_ub where ub3 = "8"; ub1 holds an
@@ -16,7 +18,7 @@ class QWidget;
 class Tset_mima : public QDialog {
     Q_OBJECT
 public:
-    explicit Tset_mima(QWidget* parent = nullptr);
+    Tset_mima(TDataModule2* data, Tmain* main, QWidget* parent = nullptr);
 
     // The password row as the dialog shows it (invisible): ub2 the switch, ub4 "a password is in
     // force", ub1 the stored hash. They follow Query_qx_ub whenever it is reopened.
@@ -56,14 +58,11 @@ private:
     QLineEdit* passwordInput(QWidget* parent, const char* name, QLabel* label);
     void bindData();
     void showPasswordRow();
-    void reloadPasswordRow();
     void showPanels(bool oldPanel);
     void useConfirmButton(QPushButton* button);
     // The steps of a save once the old password, if any, is known to be right.
     void savePassword();
     void switchOff();
-    // Runs one update of the password row on conn_qx_u; a missing row is an error.
-    void Query_set(const QString& statement, const QVariantList& params);
-
-    bool bound_ = false;
+    TDataModule2* data_;
+    Tmain* main_;
 };

@@ -41,19 +41,23 @@ void createForms()
         f.help = new Thelp;
         f.about = new Tabout;
         f.hezi = new Thezi;
-        f.new_shouru = new Tnew_shouru;
-        f.new_zhichu = new Tnew_zhichu;
-        f.edit_shouru = new Tedit_shouru;
-        f.new_zhangben = new Tnew_zhangben;
-        f.qiehuan = new Tqiehuan;
-        f.edit_zhichu = new Tedit_zhichu;
-        f.qiehuan_beizhu = new Tqiehuan_beizhu;
-        f.qiehuan_cmm = new Tqiehuan_cmm;
-        f.list = new Tlist;
+        f.new_shouru = new Tnew_shouru(f.DataModule2);
+        f.new_zhichu = new Tnew_zhichu(f.DataModule2);
+        f.edit_shouru = new Tedit_shouru(f.DataModule2);
+        f.new_zhangben = new Tnew_zhangben(f.DataModule2);
+        f.qiehuan = new Tqiehuan(f.DataModule2);
+        f.edit_zhichu = new Tedit_zhichu(f.DataModule2);
+        f.qiehuan_beizhu = new Tqiehuan_beizhu(f.DataModule2);
+        f.qiehuan_cmm = new Tqiehuan_cmm(f.DataModule2);
+        f.qiehuan->setBookEditors(f.qiehuan_cmm, f.qiehuan_beizhu);
+        f.list = new Tlist(f.DataModule2);
+        for (EntryDialog* d :
+             std::initializer_list<EntryDialog*>{f.new_shouru, f.new_zhichu, f.edit_shouru, f.edit_zhichu})
+            d->setPickList(f.list);
         f.mingxi = new Tmingxi(f.DataModule2);
         f.edit_mingxi = new Tedit_mingxi(f.DataModule2);
         f.new_mingxi = new Tnew_mingxi(f.DataModule2);
-        f.set_mima = new Tset_mima;
+        f.set_mima = new Tset_mima(f.DataModule2, f.main);
         f.tobrisk = new Ttobrisk;
         f.zongtongji = new Tzongtongji(f.DataModule2);
 

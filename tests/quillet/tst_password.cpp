@@ -5,8 +5,8 @@
 
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/core/datamodule2.h"
+#include "quillet/core/password.h"
 #include "quillet/core/standingquery.h"
-#include "quillet/security/password.h"
 #include "quillet/security/tset_mima.h"
 #include "quillet/shell/navigationbar.h"
 #include "quillet/shell/tfr_wel.h"

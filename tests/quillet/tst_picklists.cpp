@@ -154,8 +154,9 @@ private:
     }
 
 private Q_SLOTS:
-    void chooseWritesIntoAllFourDialogs_data() { panels(); }
-    void chooseWritesIntoAllFourDialogs()
+    // The dialog hands the chosen item back to the dialog that asked; it writes into none.
+    void chooseReturnsTheSelectedItem_data() { panels(); }
+    void chooseReturnsTheSelectedItem()
     {
         QFETCH(int, panel);
         Lists l(Tlist::Panel(panel), {"甲", "乙", "丙"});
@@ -165,7 +166,8 @@ private Q_SLOTS:
         l.wheel(-120); // to the second newest
         click(child<QPushButton>(l.list, l.n.choose));
         QVERIFY(!l.list->isVisible());
-        QCOMPARE(l.inputs(l.n.input), QStringList(4, QStringLiteral("乙")));
+        QCOMPARE(l.list->chosen(), std::optional<QString>(QStringLiteral("乙")));
+        QCOMPARE(l.inputs(l.n.input), QStringList(4, l.n.input == QLatin1String("bsSkinEdit4") ? "旧摘要" : "旧单位"));
         QCOMPARE(l.inputs(l.n.otherInput), untouched);
         QVERIFY(l.s.log.shown.isEmpty());
     }
@@ -180,6 +182,7 @@ private Q_SLOTS:
         l.wheel(-120);
         click(child<QPushButton>(l.list, l.n.cancel));
         QVERIFY(!l.list->isVisible());
+        QVERIFY(!l.list->chosen());
         QCOMPARE(l.inputs(QStringLiteral("bsSkinEdit4")) + l.inputs(QStringLiteral("bsSkinEdit5")), before);
         QCOMPARE(l.stored(), (QStringList{"乙", "甲"}));
     }
@@ -228,16 +231,13 @@ private Q_SLOTS:
         QVERIFY(l.s.log.shown.isEmpty());
     }
 
-    void chooseFromAnEmptyListWritesAnEmptyText_data() { panels(); }
-    void chooseFromAnEmptyListWritesAnEmptyText()
+    void chooseFromAnEmptyListReturnsAnEmptyText_data() { panels(); }
+    void chooseFromAnEmptyListReturnsAnEmptyText()
     {
         QFETCH(int, panel);
         Lists l{Tlist::Panel(panel)};
-        l.presetInputs();
         click(child<QPushButton>(l.list, l.n.choose));
-        QCOMPARE(l.inputs(l.n.input), QStringList(4, QString()));
-        QCOMPARE(l.inputs(l.n.otherInput).first(),
-                 l.n.otherInput == QLatin1String("bsSkinEdit4") ? QStringLiteral("旧摘要") : QStringLiteral("旧单位"));
+        QCOMPARE(l.list->chosen(), std::optional<QString>(QString()));
     }
 
     void pickButtonsOpenTheirPanel_data()
@@ -261,6 +261,7 @@ private Q_SLOTS:
         QFETCH(int, panel);
         Lists l(Tlist::Panel(panel), {"旧", "新"});
         l.list->hide();
+        l.presetInputs();
         QWidget* entry = nullptr;
         for (EntryDialog* e : l.dialogs()) {
             if (e->objectName() == dialog)
@@ -280,6 +281,11 @@ private Q_SLOTS:
         QVERIFY(sawOtherHidden);
         QCOMPARE(child<QLineEdit>(entry, l.n.input)->text(), QStringLiteral("新")); // replaced completely
         QVERIFY(entry->isVisible());
+        // Only the dialog that asked gets the item.
+        QCOMPARE(l.inputs(l.n.input).count(QStringLiteral("新")), 1);
+        QCOMPARE(l.inputs(l.n.otherInput).count(QStringLiteral("旧摘要")) +
+                     l.inputs(l.n.otherInput).count(QStringLiteral("旧单位")),
+                 4);
     }
 
     void aNewRowLeftEmptyIsDiscarded_data()
@@ -345,7 +351,7 @@ private Q_SLOTS:
             QCOMPARE(l.query()->text(QStringLiteral("z1")), QStringLiteral("甲"));
         } else {
             click(child<QPushButton>(l.list, l.n.choose));
-            QCOMPARE(l.inputs(QStringLiteral("bsSkinEdit4")), QStringList(4, QStringLiteral("新项目")));
+            QCOMPARE(l.list->chosen(), std::optional<QString>(QStringLiteral("新项目")));
         }
         QCOMPARE(l.stored(), (QStringList{"新项目", "乙", "甲"}));
         QCOMPARE(l.grid()->model()->rowCount(), 3);

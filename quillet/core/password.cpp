@@ -1,4 +1,4 @@
-#include "quillet/security/password.h"
+#include "quillet/core/password.h"
 
 #include "quillet/core/errors.h"
 

@@ -1,0 +1,191 @@
+// The store's operations on account books and the current book.
+#include "quillet/core/datamodule2.h"
+
+#include "quillet/core/errors.h"
+#include "quillet/core/schema.h"
+#include "quillet/core/sqlite.h"
+#include "quillet/core/standingquery.h"
+#include "quillet/core/writetransaction.h"
+
+#include <QSqlDatabase>
+
+#include <sqlite3.h>
+
+using namespace schema;
+
+namespace {
+
+// Rows of the book list that were changed in place while a write was still open: should the
+// write fail, they no longer match the table, so the list is read again.
+class ListResync {
+public:
+    explicit ListResync(StandingQuery* query) : query_(query) {}
+    ~ListResync()
+    {
+        if (!query_)
+            return;
+        // The write's own error is already on its way to the user; a second one would only hide it.
+        try {
+            query_->reopen();
+        } catch (const QuilletError&) {
+        }
+    }
+    ListResync(const ListResync&) = delete;
+    ListResync& operator=(const ListResync&) = delete;
+    void dismiss() { query_ = nullptr; }
+
+private:
+    StandingQuery* query_;
+};
+
+// Every book that carries the current flag loses it.
+void clearCurrentFlags(sqlite3* db)
+{
+    sqlite::exec(db, QStringLiteral("update %1 set %2 = ? where %2 = ?").arg(qx_aa::table, qx_aa::a6),
+                 {QString(kOff), QString(kOn)});
+}
+
+void setCurrentFlag(sqlite3* db, const QString& id)
+{
+    sqlite::exec(db, QStringLiteral("update %1 set %2 = ? where %3 = ?").arg(qx_aa::table, qx_aa::a6, qx_aa::aid),
+                 {QString(kOn), id});
+}
+
+} // namespace
+
+sqlite3* TDataModule2::handleOf(const QString& connection)
+{
+    return sqlite::handleOf(QSqlDatabase::database(connection, false));
+}
+
+QString TDataModule2::currentBookStatement()
+{
+    return QStringLiteral("select * from %1 where %2 = ? order by %3 desc").arg(qx_aa::table, qx_aa::a6, qx_aa::aid);
+}
+
+void TDataModule2::openCurrentBook()
+{
+    Query_zhangben->close();
+    Query_zhangben->setStatement(currentBookStatement(), {QString(kOn)});
+    Query_zhangben->open();
+}
+
+QString TDataModule2::currentBookId() const
+{
+    return Query_zhangben->text(qx_aa::aid);
+}
+
+QString TDataModule2::currentBookName() const
+{
+    return Query_zhangben->text(qx_aa::a1);
+}
+
+void TDataModule2::booksWritten(bool currentChanged)
+{
+    Query_qx_aa->reopen();
+    if (currentChanged)
+        openCurrentBook();
+    Q_EMIT booksChanged();
+    if (currentChanged)
+        Q_EMIT currentBookChanged();
+}
+
+void TDataModule2::createBook(const QString& name, const QString& created, const QString& remark)
+{
+    sqlite3* db = handleOf(conn_qx_m);
+    {
+        // Both or neither: a failed insert must not leave the program without a current book.
+        WriteTransaction write(db);
+        clearCurrentFlags(db);
+        sqlite::exec(db,
+                     QStringLiteral("insert into %1 (%2, %3, %4, %5) values (?, ?, ?, ?)")
+                         .arg(qx_aa::table, qx_aa::a1, qx_aa::a2, qx_aa::a3, qx_aa::a6),
+                     {name, created, remark, QString(kOn)});
+        write.commit();
+    }
+    booksWritten(true);
+}
+
+void TDataModule2::switchBook(const QString& id)
+{
+    sqlite3* db = handleOf(conn_qx_m);
+    bool switched = false;
+    {
+        // Both flags or neither: a failure half-way must not leave the program without a current book.
+        WriteTransaction write(db);
+        clearCurrentFlags(db);
+        setCurrentFlag(db, id);
+        switched = sqlite3_changes(db) > 0;
+        if (switched)
+            write.commit();
+    }
+    if (!switched) {
+        // Someone else removed the book since the list was read: no book may lose the flag for it.
+        Query_qx_aa->reopen();
+        throw QuilletError(QStringLiteral("所选账本已不存在,请重新选择。"));
+    }
+    booksWritten(true);
+}
+
+void TDataModule2::renameBook(const QString& id, const QString& name)
+{
+    sqlite::exec(handleOf(conn_qx_m),
+                 QStringLiteral("update %1 set %2 = ? where %3 = ?").arg(qx_aa::table, qx_aa::a1, qx_aa::aid),
+                 {name, id});
+    booksWritten(false);
+}
+
+void TDataModule2::annotateBook(const QString& id, const QString& remark)
+{
+    sqlite::exec(handleOf(conn_qx_m),
+                 QStringLiteral("update %1 set %2 = ? where %3 = ?").arg(qx_aa::table, qx_aa::a3, qx_aa::aid),
+                 {remark, id});
+    booksWritten(false);
+}
+
+bool TDataModule2::removeBook(const QString& id)
+{
+    if (id == kDefaultBookId)
+        return false;
+    sqlite3* db = handleOf(conn_qx_m);
+    StandingQuery* list = Query_qx_aa;
+    bool wasCurrent = false;
+    ListResync resync(list); // outlives the write, so it reads the table after the rollback
+    {
+        // The records and the book go together, so a failure never leaves a book without its records.
+        WriteTransaction write(db);
+        sqlite::exec(db, QStringLiteral("delete from %1 where %2 = ?").arg(qx_ab::table, qx_ab::b14), {id});
+        {
+            sqlite::Statement flag(
+                db, QStringLiteral("select %1 from %2 where %3 = ?").arg(qx_aa::a6, qx_aa::table, qx_aa::aid));
+            flag.bind(1, id);
+            wasCurrent = flag.step() && flag.text(0) == kOn;
+        }
+        // The current book is gone: the default book takes its place, so no record can be filed
+        // under a book that no longer exists.
+        if (wasCurrent)
+            setCurrentFlag(db, QString(kDefaultBookId));
+        // The list keeps its place: the removed book's row leaves the loaded rows.
+        int row = -1;
+        for (int r = 0; r < list->rowCount() && row < 0 && list->isOpen(); ++r) {
+            if (list->text(r, qx_aa::aid) == id)
+                row = r;
+        }
+        if (row >= 0) {
+            list->setCurrentRow(row);
+            list->deleteCurrent();
+        } else {
+            sqlite::exec(db, QStringLiteral("delete from %1 where %2 = ?").arg(qx_aa::table, qx_aa::aid), {id});
+        }
+        write.commit();
+    }
+    resync.dismiss();
+    if (wasCurrent || id == currentBookId()) {
+        openCurrentBook();
+        Q_EMIT booksChanged();
+        Q_EMIT currentBookChanged();
+    } else {
+        Q_EMIT booksChanged();
+    }
+    return true;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "tempprogramfolder.h"
+
+#include "quillet/core/datamodule2.h"
+#include "quillet/core/sqlite.h"
+#include "quillet/core/standingquery.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTest>
+
+#include <memory>
+
+#include <sqlite3.h>
+
+// One test case's store on fresh data files in a temporary program folder.
+struct StoreFixture {
+    TempProgramFolder folder;
+    std::unique_ptr<TDataModule2> store = std::make_unique<TDataModule2>();
+
+    StoreFixture() { store->openCurrentBook(); }
+
+    // The first column of every row of a statement on one connection, joined by "|".
+    static QString rows(const QString& connection, const QString& statement, const QVariantList& params = {})
+    {
+        sqlite::Statement st(sqlite::handleOf(QSqlDatabase::database(connection, false)), statement);
+        for (int i = 0; i < params.size(); ++i)
+            st.bind(i + 1, params[i]);
+        QStringList out;
+        while (st.step())
+            out << (st.isNull(0) ? QStringLiteral("NULL") : st.text(0));
+        return out.join(QLatin1Char('|'));
+    }
+    static void exec(const QString& connection, const QString& statement, const QVariantList& params = {})
+    {
+        sqlite::exec(sqlite::handleOf(QSqlDatabase::database(connection, false)), statement, params);
+    }
+    // Books with these ids, names "b<id>", none current.
+    static void addBooks(const QStringList& ids)
+    {
+        for (const QString& id : ids)
+            exec(TDataModule2::conn_qx_m,
+                 QStringLiteral("insert into qx_aa (aid, a1, a2, a3, a6) values (?, ?, '', '', '0')"),
+                 {id, QStringLiteral("b") + id});
+    }
+    static QString currentFlags()
+    {
+        return rows(TDataModule2::conn_qx_m, QStringLiteral("select aid from qx_aa where a6 = '1' order by aid"));
+    }
+};

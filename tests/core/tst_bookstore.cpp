@@ -1,0 +1,187 @@
+#include "storefixture.h"
+
+#include "quillet/core/errors.h"
+
+#include <QSignalSpy>
+
+using Conn = TDataModule2;
+
+class TestBookStore : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void newBookBecomesTheOnlyCurrentBook()
+    {
+        StoreFixture s;
+        StoreFixture::addBooks({QStringLiteral("5")});
+        QSignalSpy books(s.store.get(), &TDataModule2::booksChanged);
+        QSignalSpy current(s.store.get(), &TDataModule2::currentBookChanged);
+        s.store->createBook(QStringLiteral("家庭账本"), QStringLiteral("2013-07-26 09:30:00"), QStringLiteral("备注"));
+        QCOMPARE(StoreFixture::currentFlags(), QStringLiteral("6"));
+        QCOMPARE(StoreFixture::rows(Conn::conn_qx_m,
+                                    QStringLiteral("select a1 || '/' || a2 || '/' || a3 from qx_aa where aid = 6")),
+                 QStringLiteral("家庭账本/2013-07-26 09:30:00/备注"));
+        // The store's own views follow at once, then it says so.
+        QCOMPARE(s.store->currentBookId(), QStringLiteral("6"));
+        QCOMPARE(s.store->currentBookName(), QStringLiteral("家庭账本"));
+        QCOMPARE(s.store->Query_qx_aa->rowCount(), 3);
+        QCOMPARE(books.count(), 1);
+        QCOMPARE(current.count(), 1);
+    }
+
+    void failedNewBookKeepsThePreviousBookCurrent()
+    {
+        StoreFixture s;
+        // The insert fails after the flags were cleared in the same transaction.
+        StoreFixture::exec(Conn::conn_qx_m, QStringLiteral("create trigger no_insert before insert on qx_aa "
+                                                           "begin select raise(abort, 'refused'); end"));
+        QSignalSpy current(s.store.get(), &TDataModule2::currentBookChanged);
+        QVERIFY_THROWS_EXCEPTION(DbError, s.store->createBook(QStringLiteral("x"), QString(), QString()));
+        QCOMPARE(StoreFixture::currentFlags(), QStringLiteral("1"));
+        QCOMPARE(current.count(), 0);
+        // The connection is back in autocommit: the next write is on disk at once.
+        StoreFixture::exec(Conn::conn_qx_m, QStringLiteral("drop trigger no_insert"));
+        s.store->createBook(QStringLiteral("y"), QString(), QString());
+        QCOMPARE(StoreFixture::currentFlags(), QStringLiteral("2"));
+    }
+
+    void switchMakesExactlyOneBookCurrent_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("default to other") << "1"
+                                          << "11";
+        QTest::newRow("other to default") << "11"
+                                          << "1";
+        QTest::newRow("to itself") << "2"
+                                   << "2";
+        QTest::newRow("none current before") << ""
+                                             << "2";
+    }
+    void switchMakesExactlyOneBookCurrent()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        StoreFixture s;
+        StoreFixture::addBooks({QStringLiteral("2"), QStringLiteral("11")});
+        StoreFixture::exec(Conn::conn_qx_m,
+                           QStringLiteral("update qx_aa set a6 = case when aid = ? then '1' else '0' end"), {from});
+        QSignalSpy current(s.store.get(), &TDataModule2::currentBookChanged);
+        s.store->switchBook(to);
+        QCOMPARE(StoreFixture::currentFlags(), to);
+        QCOMPARE(s.store->currentBookId(), to);
+        QCOMPARE(current.count(), 1);
+    }
+
+    void switchToARemovedBookIsRefusedAndKeepsTheFlags()
+    {
+        StoreFixture s;
+        StoreFixture::addBooks({QStringLiteral("2")});
+        s.store->Query_qx_aa->reopen();
+        QSignalSpy current(s.store.get(), &TDataModule2::currentBookChanged);
+        StoreFixture::exec(Conn::conn_qx_m, QStringLiteral("delete from qx_aa where aid = 2"));
+        try {
+            s.store->switchBook(QStringLiteral("2"));
+            QFAIL("the switch went through");
+        } catch (const QuilletError& e) {
+            QCOMPARE(e.message(), QStringLiteral("所选账本已不存在,请重新选择。"));
+        }
+        QCOMPARE(StoreFixture::currentFlags(), QStringLiteral("1"));
+        QCOMPARE(s.store->Query_qx_aa->rowCount(), 1); // the list was read again
+        QCOMPARE(current.count(), 0);
+    }
+
+    void renameAndRemarkAreNoChangeOfTheCurrentBook()
+    {
+        StoreFixture s;
+        QSignalSpy books(s.store.get(), &TDataModule2::booksChanged);
+        QSignalSpy current(s.store.get(), &TDataModule2::currentBookChanged);
+        s.store->renameBook(QStringLiteral("1"), QStringLiteral("新名字"));
+        s.store->annotateBook(QStringLiteral("1"), QStringLiteral("新备注"));
+        QCOMPARE(StoreFixture::rows(Conn::conn_qx_m, QStringLiteral("select a1 || '/' || a3 from qx_aa")),
+                 QStringLiteral("新名字/新备注"));
+        QCOMPARE(s.store->Query_qx_aa->text(QStringLiteral("a1")), QStringLiteral("新名字"));
+        QCOMPARE(books.count(), 2);
+        QCOMPARE(current.count(), 0);
+        s.store->annotateBook(QStringLiteral("1"), QString());
+        QCOMPARE(StoreFixture::rows(Conn::conn_qx_m, QStringLiteral("select a3 from qx_aa")), QString());
+    }
+
+    void removeTakesExactlyTheBooksRecords_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("remove");
+        QTest::addColumn<QString>("currentAfter");
+        QTest::addColumn<int>("currentSignals");
+        QTest::newRow("another book") << "1"
+                                      << "11"
+                                      << "1" << 0;
+        QTest::newRow("the current book") << "11"
+                                          << "11"
+                                          << "1" << 1;
+        QTest::newRow("prefix of another") << "1"
+                                           << "2"
+                                           << "1" << 0;
+    }
+    void removeTakesExactlyTheBooksRecords()
+    {
+        QFETCH(QString, current);
+        QFETCH(QString, remove);
+        QFETCH(QString, currentAfter);
+        QFETCH(int, currentSignals);
+        StoreFixture s;
+        StoreFixture::addBooks({QStringLiteral("2"), QStringLiteral("11"), QStringLiteral("21")});
+        for (const char* book : {"1", "2", "11", "21", "2"})
+            StoreFixture::exec(Conn::conn_qx_m,
+                               QStringLiteral("insert into qx_ab (b1, b5, b14) values ('收入', '1', ?)"),
+                               {QString::fromLatin1(book)});
+        s.store->switchBook(current);
+        s.store->Query_qx_aa->reopen();
+        QSignalSpy signalled(s.store.get(), &TDataModule2::currentBookChanged);
+        QVERIFY(s.store->removeBook(remove));
+        QCOMPARE(
+            StoreFixture::rows(Conn::conn_qx_m, QStringLiteral("select count(*) from qx_ab where b14 = ?"), {remove}),
+            QStringLiteral("0"));
+        QCOMPARE(StoreFixture::rows(Conn::conn_qx_m, QStringLiteral("select count(*) from qx_ab")),
+                 QStringLiteral("%1").arg(remove == QLatin1String("2") ? 3 : 4));
+        QCOMPARE(
+            StoreFixture::rows(Conn::conn_qx_m, QStringLiteral("select count(*) from qx_aa where aid = ?"), {remove}),
+            QStringLiteral("0"));
+        // Nothing can be filed under a book that no longer exists: the default book is current.
+        QCOMPARE(StoreFixture::currentFlags(), currentAfter);
+        QCOMPARE(s.store->currentBookId(), currentAfter);
+        QCOMPARE(signalled.count(), currentSignals);
+        QCOMPARE(s.store->Query_qx_aa->rowCount(), 3);
+    }
+
+    void theDefaultBookIsNeverRemoved()
+    {
+        StoreFixture s;
+        StoreFixture::exec(Conn::conn_qx_m,
+                           QStringLiteral("insert into qx_ab (b1, b5, b14) values ('收入', '1', '1')"));
+        QVERIFY(!s.store->removeBook(QStringLiteral("1")));
+        QCOMPARE(StoreFixture::rows(Conn::conn_qx_m, QStringLiteral("select count(*) from qx_ab")),
+                 QStringLiteral("1"));
+        QCOMPARE(StoreFixture::currentFlags(), QStringLiteral("1"));
+    }
+
+    void failedRemoveKeepsBookRecordsAndFlags()
+    {
+        StoreFixture s;
+        StoreFixture::addBooks({QStringLiteral("2")});
+        s.store->switchBook(QStringLiteral("2"));
+        StoreFixture::exec(Conn::conn_qx_m,
+                           QStringLiteral("insert into qx_ab (b1, b5, b14) values ('收入', '1', '2')"));
+        // The records and the flag go first; the book's own row then cannot be deleted.
+        StoreFixture::exec(Conn::conn_qx_m, QStringLiteral("create trigger keep before delete on qx_aa "
+                                                           "begin select raise(abort, 'refused'); end"));
+        s.store->Query_qx_aa->reopen();
+        QVERIFY_THROWS_EXCEPTION(DbError, s.store->removeBook(QStringLiteral("2")));
+        QCOMPARE(StoreFixture::rows(Conn::conn_qx_m, QStringLiteral("select count(*) from qx_ab where b14 = '2'")),
+                 QStringLiteral("1"));
+        QCOMPARE(StoreFixture::currentFlags(), QStringLiteral("2"));
+        QCOMPARE(s.store->Query_qx_aa->rowCount(), 2); // the list matches the table again
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBookStore)
+#include "tst_bookstore.moc"

@@ -1,0 +1,229 @@
+#include "storefixture.h"
+
+#include "quillet/core/errors.h"
+
+#include <QSignalSpy>
+
+using Conn = TDataModule2;
+using Texts = TDataModule2::RecordTexts;
+using PickList = TDataModule2::PickList;
+
+namespace {
+
+QString recordRow(const QString& bid)
+{
+    return StoreFixture::rows(
+        Conn::conn_qx_m,
+        QStringLiteral("select b1 || '/' || b2 || '/' || b3 || '/' || b4 || '/' || ifnull(b5, 'N') "
+                       "|| '/' || ifnull(b6, 'N') || '/' || ifnull(b7, 'N') || '/' || ifnull(b8, 'N') "
+                       "|| '/' || ifnull(b9, 'N') || '/' || ifnull(b10, 'N') || '/' || b14 "
+                       "from qx_ab where bid = ?"),
+        {bid});
+}
+
+QString pickItems(const char* table)
+{
+    return StoreFixture::rows(Conn::conn_qx_f,
+                              QStringLiteral("select z1 from %1 order by zid").arg(QLatin1String(table)));
+}
+
+QStringList shownBids(StandingQuery* q)
+{
+    QStringList out;
+    for (int r = 0; r < q->rowCount(); ++r)
+        out << q->text(r, QStringLiteral("bid"));
+    return out;
+}
+
+} // namespace
+
+class TestRecordStore : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void addFilesTheRecordAndBothPickItems_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("income") << "收入"
+                                << "收入/2013-07-26/工资/公司/100.00/60/40.00/N/N/N/7";
+        QTest::newRow("expense") << "支出"
+                                 << "支出/2013-07-26/工资/公司/N/N/N/100.00/60/40.00/7";
+    }
+    void addFilesTheRecordAndBothPickItems()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, stored);
+        StoreFixture s;
+        QSignalSpy records(s.store.get(), &TDataModule2::recordsChanged);
+        QSignalSpy picks(s.store.get(), &TDataModule2::pickListsChanged);
+        s.store->addRecord(QStringLiteral("7"),
+                           Texts{category, QStringLiteral("2013-07-26"), QStringLiteral("工资"), QStringLiteral("公司"),
+                                 QStringLiteral("100.00"), QStringLiteral("60"), QStringLiteral("40.00")});
+        QCOMPARE(recordRow(QStringLiteral("1")), stored);
+        QCOMPARE(pickItems("a1"), QStringLiteral("工资"));
+        QCOMPARE(pickItems("a2"), QStringLiteral("公司"));
+        QCOMPARE(s.store->Query_qx_a1->text(QStringLiteral("z1")), QStringLiteral("工资"));
+        QCOMPARE(records.count(), 1);
+        QCOMPARE(picks.count(), 1);
+    }
+
+    void aFailureHalfWayWritesNothing_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::newRow("add") << false;
+        QTest::newRow("update") << true;
+    }
+    void aFailureHalfWayWritesNothing()
+    {
+        QFETCH(bool, edit);
+        StoreFixture s;
+        const Texts first{QStringLiteral("收入"), QStringLiteral("2013-01-01"), QStringLiteral("甲"),
+                          QStringLiteral("乙"),   QStringLiteral("1"),          QStringLiteral("1"),
+                          QStringLiteral("0")};
+        if (edit)
+            s.store->addRecord(QStringLiteral("1"), first);
+        const QString before = recordRow(QStringLiteral("1"));
+        // The record and the summary item are written; the counterparty item, last, fails.
+        StoreFixture::exec(Conn::conn_qx_f, QStringLiteral("create trigger no_item before insert on a2 "
+                                                           "begin select raise(abort, 'refused'); end"));
+        QSignalSpy records(s.store.get(), &TDataModule2::recordsChanged);
+        const Texts changed{QStringLiteral("收入"), QStringLiteral("2013-02-02"), QStringLiteral("丙"),
+                            QStringLiteral("丁"),   QStringLiteral("5"),          QStringLiteral("5"),
+                            QStringLiteral("0")};
+        if (edit)
+            QVERIFY_THROWS_EXCEPTION(DbError, s.store->updateRecord(QStringLiteral("1"), changed));
+        else
+            QVERIFY_THROWS_EXCEPTION(DbError, s.store->addRecord(QStringLiteral("1"), changed));
+        QCOMPARE(recordRow(QStringLiteral("1")), before);
+        QCOMPARE(pickItems("a1"), edit ? QStringLiteral("甲") : QString());
+        QCOMPARE(records.count(), 0);
+        // Repaired, the same save simply works.
+        StoreFixture::exec(Conn::conn_qx_f, QStringLiteral("drop trigger no_item"));
+        s.store->addRecord(QStringLiteral("1"), changed);
+        QCOMPARE(pickItems("a2"), edit ? QStringLiteral("乙|丁") : QStringLiteral("丁"));
+    }
+
+    void updateTouchesOnlyTheCategorysColumns()
+    {
+        StoreFixture s;
+        StoreFixture::exec(Conn::conn_qx_m,
+                           QStringLiteral("insert into qx_ab (b1, b2, b3, b4, b5, b6, b7, b8, b9, b10, b14) values "
+                                          "('支出', '2013-01-01', 'a', 'b', 'x5', 'x6', 'x7', '8', '9', '10', '3')"));
+        s.store->updateRecord(QStringLiteral("1"),
+                              Texts{QStringLiteral("支出"), QStringLiteral("2014-05-06"), QStringLiteral("摘"),
+                                    QStringLiteral("单"), QStringLiteral("20"), QStringLiteral("5"),
+                                    QStringLiteral("15.00")});
+        QCOMPARE(recordRow(QStringLiteral("1")), QStringLiteral("支出/2014-05-06/摘/单/x5/x6/x7/20/5/15.00/3"));
+    }
+
+    void deleteRemovesOneRecord()
+    {
+        StoreFixture s;
+        for (int i = 0; i < 3; ++i)
+            StoreFixture::exec(Conn::conn_qx_m, QStringLiteral("insert into qx_ab (b1, b14) values ('收入', '1')"));
+        QSignalSpy records(s.store.get(), &TDataModule2::recordsChanged);
+        s.store->deleteRecord(QStringLiteral("2"));
+        QCOMPARE(StoreFixture::rows(Conn::conn_qx_m, QStringLiteral("select bid from qx_ab order by bid")),
+                 QStringLiteral("1|3"));
+        QCOMPARE(records.count(), 1);
+    }
+
+    void searchMatchesEveryTextLiterally_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("counterparty");
+        QTest::addColumn<QStringList>("bids");
+        QTest::newRow("nothing given: the whole book") << ""
+                                                       << ""
+                                                       << ""
+                                                       << "" << QStringList{"6", "5", "4", "3", "2", "1"};
+        QTest::newRow("a quote") << ""
+                                 << ""
+                                 << "O'Brien"
+                                 << "" << QStringList{"1"};
+        QTest::newRow("percent is a character") << ""
+                                                << ""
+                                                << "%"
+                                                << "" << QStringList{"2"};
+        QTest::newRow("underscore is a character") << ""
+                                                   << ""
+                                                   << "a_b"
+                                                   << "" << QStringList{"3"};
+        QTest::newRow("latin without case") << ""
+                                            << ""
+                                            << "o'brien"
+                                            << "" << QStringList{"1"};
+        QTest::newRow("chinese substring") << ""
+                                           << ""
+                                           << ""
+                                           << "公司" << QStringList{"5", "4"};
+        QTest::newRow("category") << "支出"
+                                  << ""
+                                  << ""
+                                  << "" << QStringList{"6", "4"};
+        QTest::newRow("year and month") << ""
+                                        << "2013-07-"
+                                        << ""
+                                        << "" << QStringList{"5", "1"};
+        QTest::newRow("year only") << ""
+                                   << "2012"
+                                   << ""
+                                   << "" << QStringList{"6"};
+        QTest::newRow("all together") << "收入"
+                                      << "2013-07-"
+                                      << ""
+                                      << "公司" << QStringList{"5"};
+        QTest::newRow("no match") << ""
+                                  << ""
+                                  << "不存在"
+                                  << "" << QStringList{};
+    }
+    void searchMatchesEveryTextLiterally()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, date);
+        QFETCH(QString, summary);
+        QFETCH(QString, counterparty);
+        QFETCH(QStringList, bids);
+        StoreFixture s;
+        const char* rows[][4] = {{"收入", "2013-07-01", "O'Brien", "x"}, {"收入", "2013-08-01", "100%", "y"},
+                                 {"收入", "2013-08-02", "a_b", "z"},     {"支出", "2013-06-01", "aXb", "某公司"},
+                                 {"收入", "2013-07-15", "ab", "公司甲"}, {"支出", "2012-07-01", "a", "q"}};
+        for (const auto& r : rows)
+            StoreFixture::exec(
+                Conn::conn_qx_m, QStringLiteral("insert into qx_ab (b1, b2, b3, b4, b14) values (?, ?, ?, ?, '1')"),
+                {QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2]), QString::fromUtf8(r[3])});
+        // A record of book 11 matches every text, but belongs to another book.
+        StoreFixture::exec(Conn::conn_qx_m, QStringLiteral("insert into qx_ab (b1, b2, b3, b4, b14) values "
+                                                           "('收入', '2013-07-01', 'O''Brien%a_b公司', '公司', '11')"));
+        s.store->searchRecords(QStringLiteral("1"), {category, date, summary, counterparty});
+        QCOMPARE(shownBids(s.store->Query_qx_ab), bids);
+    }
+
+    void pickListItemsAreAddedEditedAndDeleted()
+    {
+        StoreFixture s;
+        QSignalSpy picks(s.store.get(), &TDataModule2::pickListsChanged);
+        s.store->addPickItem(PickList::Summaries, QStringLiteral("房租"));
+        s.store->addPickItem(PickList::Summaries, QStringLiteral("工资"));
+        s.store->addPickItem(PickList::Counterparties, QStringLiteral("公司"));
+        StandingQuery* q = s.store->pickList(PickList::Summaries);
+        QCOMPARE(q, s.store->Query_qx_a1);
+        // Newest first, the new item current.
+        QCOMPARE(q->text(0, QStringLiteral("z1")), QStringLiteral("工资"));
+        QCOMPARE(q->currentRow(), 0);
+        s.store->editPickItem(PickList::Summaries, QStringLiteral("1"), QStringLiteral("房租费"));
+        QCOMPARE(pickItems("a1"), QStringLiteral("房租费|工资"));
+        QCOMPARE(q->text(1, QStringLiteral("z1")), QStringLiteral("房租费")); // in place, without reopening
+        s.store->deletePickItem(PickList::Summaries, QStringLiteral("2"));
+        QCOMPARE(pickItems("a1"), QStringLiteral("房租费"));
+        QCOMPARE(q->rowCount(), 1);
+        QCOMPARE(pickItems("a2"), QStringLiteral("公司"));
+        QCOMPARE(picks.count(), 5);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordStore)
+#include "tst_recordstore.moc"
