@@ -18,8 +18,11 @@
 #include "quillet/reports/report.h"
 #include "quillet/reports/reportoutput.h"
 #include "quillet/shell/application.h"
+<<<<<<< HEAD
 #include "quillet/shell/forms.h"
 #include "quillet/shell/handler.h"
+=======
+>>>>>>> 699b464 (The ledger opens the windows it is given instead of reaching them through the form registry)
 #include "quillet/shell/messages.h"
 #include "quillet/shell/tmain.h"
 #include "quillet/widgets/elidedlabel.h"
@@ -581,7 +584,7 @@ void TFr_zhangben::resetTitles()
 
 void TFr_zhangben::showLedger()
 {
-    forms().main->showFrame(this);
+    dialogs_.main->showFrame(this);
     reloadLedger();
     resetTitles();
 }
@@ -599,25 +602,25 @@ bool TFr_zhangben::ledgerIsEmpty() const
 
 void TFr_zhangben::bsSkinSpeedButton1Click()
 {
-    forms().new_zhangben->exec();
+    dialogs_.newBook->exec();
 }
 
 void TFr_zhangben::bsSkinStdLabel1Click()
 {
-    forms().qiehuan->setBannerText(currentBookName());
-    forms().qiehuan->exec();
+    dialogs_.switchBook->setBannerText(currentBookName());
+    dialogs_.switchBook->exec();
 }
 
 void TFr_zhangben::bsSkinSpeedButton2Click()
 {
-    forms().new_shouru->BookId = currentBookId();
-    forms().new_shouru->exec();
+    dialogs_.newIncome->BookId = currentBookId();
+    dialogs_.newIncome->exec();
 }
 
 void TFr_zhangben::bsSkinSpeedButton3Click()
 {
-    forms().new_zhichu->BookId = currentBookId();
-    forms().new_zhichu->exec();
+    dialogs_.newExpense->BookId = currentBookId();
+    dialogs_.newExpense->exec();
 }
 
 void TFr_zhangben::bsSkinSpeedButton12Click()
@@ -629,7 +632,7 @@ void TFr_zhangben::bsSkinSpeedButton12Click()
     const StandingQuery* q = data_->Query_qx_ab;
     auto t = [q](const char* field) { return q->text(QString::fromLatin1(field)); };
     const QString kind = t("b1");
-    Tmingxi* window = forms().mingxi;
+    Tmingxi* window = dialogs_.details;
     if (kind == kIncome)
         window->Description = kind + QStringLiteral(",") + t("b3") + QStringLiteral(", 总额") + t("b5") +
                               QStringLiteral(" 已收") + t("b6") + QStringLiteral(" 应收") + t("b7") +
@@ -657,11 +660,11 @@ void TFr_zhangben::bsSkinSpeedButton5Click()
     auto t = [q](const char* field) { return q->text(QString::fromLatin1(field)); };
     const QString kind = t("b1");
     if (kind == kIncome) {
-        forms().edit_shouru->fill(t("bid"), t("b3"), t("b4"), t("b2"), t("b5"), t("b6"), t("b7"));
-        forms().edit_shouru->exec();
+        dialogs_.editIncome->fill(t("bid"), t("b3"), t("b4"), t("b2"), t("b5"), t("b6"), t("b7"));
+        dialogs_.editIncome->exec();
     } else if (kind == kExpense) {
-        forms().edit_zhichu->fill(t("bid"), t("b3"), t("b4"), t("b2"), t("b8"), t("b9"), t("b10"));
-        forms().edit_zhichu->exec();
+        dialogs_.editExpense->fill(t("bid"), t("b3"), t("b4"), t("b2"), t("b8"), t("b9"), t("b10"));
+        dialogs_.editExpense->exec();
     }
 }
 
@@ -751,7 +754,7 @@ void TFr_zhangben::bsSkinSpeedButton9Click()
 
 void TFr_zhangben::bsSkinSpeedButton8Click()
 {
-    forms().help->exec();
+    dialogs_.help->exec();
 }
 
 void TFr_zhangben::exportClick()

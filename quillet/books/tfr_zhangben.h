@@ -11,6 +11,28 @@ class QToolButton;
 class QueryModel;
 class StandingQuery;
 class TDataModule2;
+class Thelp;
+class Tmain;
+class Tmingxi;
+class Tedit_shouru;
+class Tedit_zhichu;
+class Tnew_shouru;
+class Tnew_zhichu;
+class Tnew_zhangben;
+class Tqiehuan;
+
+// The windows the ledger opens. They are created after the main window that holds the ledger.
+struct LedgerDialogs {
+    Tmain* main = nullptr; // shows the ledger as its one visible frame
+    Tnew_zhangben* newBook = nullptr;
+    Tqiehuan* switchBook = nullptr;
+    Tnew_shouru* newIncome = nullptr;
+    Tnew_zhichu* newExpense = nullptr;
+    Tedit_shouru* editIncome = nullptr;
+    Tedit_zhichu* editExpense = nullptr;
+    Tmingxi* details = nullptr;
+    Thelp* help = nullptr;
+};
 
 // A link-like caption ("[切换]") that reacts to the mouse and, once it has focus, to Enter and Space.
 class ClickLabel : public QLabel {
@@ -34,6 +56,7 @@ public:
     explicit TFr_zhangben(QWidget* parent = nullptr);
     // Binds the frame to the data module's queries once the module exists.
     void bindData(TDataModule2* data);
+    void setDialogs(const LedgerDialogs& dialogs) { dialogs_ = dialogs; }
 
     StandingQuery* Query_zhangben = nullptr; // the store's current book row
 
@@ -102,6 +125,7 @@ private:
     bool ledgerIsEmpty() const;
 
     TDataModule2* data_ = nullptr;
+    LedgerDialogs dialogs_;
     QueryModel* model_ = nullptr;
     QTableView* grid_ = nullptr;
     ElidedLabel* bookName_ = nullptr;

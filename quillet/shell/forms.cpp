@@ -1,5 +1,6 @@
 #include "quillet/shell/forms.h"
 
+#include "quillet/books/tfr_zhangben.h"
 #include "quillet/books/tnew_zhangben.h"
 #include "quillet/books/tqiehuan.h"
 #include "quillet/books/tqiehuan_beizhu.h"
@@ -71,6 +72,8 @@ void createForms()
         }
         PickListCompleter::install(f.new_mingxi->bsSkinEdit2, f.DataModule2->Query_qx_a1);
         PickListCompleter::install(f.edit_mingxi->bsSkinEdit2, f.DataModule2->Query_qx_a1);
+        f.main->Fr_zhangben1->setDialogs({f.main, f.new_zhangben, f.qiehuan, f.new_shouru, f.new_zhichu, f.edit_shouru,
+                                          f.edit_zhichu, f.mingxi, f.help});
     } catch (...) {
         destroyForms();
         throw;

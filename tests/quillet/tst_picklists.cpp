@@ -283,9 +283,9 @@ private Q_SLOTS:
         QVERIFY(entry->isVisible());
         // Only the dialog that asked gets the item.
         QCOMPARE(l.inputs(l.n.input).count(QStringLiteral("新")), 1);
-        QCOMPARE(l.inputs(l.n.otherInput).count(QStringLiteral("旧摘要")) +
-                     l.inputs(l.n.otherInput).count(QStringLiteral("旧单位")),
-                 4);
+        QCOMPARE(l.inputs(l.n.input).count(l.n.input == QLatin1String("bsSkinEdit4") ? QStringLiteral("旧摘要")
+                                                                                     : QStringLiteral("旧单位")),
+                 3);
     }
 
     void aNewRowLeftEmptyIsDiscarded_data()
