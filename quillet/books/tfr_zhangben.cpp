@@ -17,12 +17,7 @@
 #include "quillet/info/thelp.h"
 #include "quillet/reports/report.h"
 #include "quillet/reports/reportoutput.h"
-#include "quillet/shell/application.h"
-<<<<<<< HEAD
-#include "quillet/shell/forms.h"
 #include "quillet/shell/handler.h"
-=======
->>>>>>> 699b464 (The ledger opens the windows it is given instead of reaching them through the form registry)
 #include "quillet/shell/messages.h"
 #include "quillet/shell/tmain.h"
 #include "quillet/widgets/elidedlabel.h"
@@ -433,17 +428,13 @@ void TFr_zhangben::bindData(TDataModule2* data)
     connect(Query_zhangben, &StandingQuery::changed, this, [this] { bookName_->setFullText(currentBookName()); });
     // Another book is current: its records and totals; a record was written: the list as it
     // was selected, read again, and the totals.
-    connect(data_, &TDataModule2::currentBookChanged, this, [this] {
-        reportErrors([this] {
-            reloadLedger();
-            refreshTotals();
-        });
+    onSignal(data_, &TDataModule2::currentBookChanged, this, [this] {
+        reloadLedger();
+        refreshTotals();
     });
-    connect(data_, &TDataModule2::recordsChanged, this, [this] {
-        reportErrors([this] {
-            data_->Query_qx_ab->reopen();
-            refreshTotals();
-        });
+    onSignal(data_, &TDataModule2::recordsChanged, this, [this] {
+        data_->Query_qx_ab->reopen();
+        refreshTotals();
     });
 
     const QVector<SumQuery*> sums = data_->sumQueries();

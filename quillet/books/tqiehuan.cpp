@@ -7,6 +7,7 @@
 #include "quillet/core/querymodel.h"
 #include "quillet/core/schema.h"
 #include "quillet/core/standingquery.h"
+#include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 #include "quillet/widgets/dbgrid.h"
 #include "quillet/widgets/wheeltorow.h"
@@ -70,7 +71,7 @@ Tqiehuan::Tqiehuan(TDataModule2* data, QWidget* parent) : QDialog(parent), data_
     connect(bsSkinSpeedButton2, &QToolButton::clicked, this, &Tqiehuan::bsSkinSpeedButton2Click);
     connect(bsSkinSpeedButton3, &QToolButton::clicked, this, &Tqiehuan::bsSkinSpeedButton3Click);
     // Deleting the current book makes the default book current: the banner names it.
-    connect(data_, &TDataModule2::currentBookChanged, this, [this] { setBannerText(data_->currentBookName()); });
+    onSignal(data_, &TDataModule2::currentBookChanged, this, [this] { setBannerText(data_->currentBookName()); });
     FormCreate();
 }
 
