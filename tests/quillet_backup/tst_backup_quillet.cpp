@@ -68,7 +68,7 @@ public:
 
 // Asks quillet to close and then hangs up without confirming, as a restore that gave up does.
 // True once quillet has answered: its event loop has got to every request sent before.
-bool askWithoutConfirming()
+[[maybe_unused]] bool askWithoutConfirming()
 {
     QLocalSocket socket;
     socket.connectToServer(closechannel::socketPath(names::kApplicationTitle));
