@@ -451,16 +451,6 @@ void TFr_zhangben::bindData(TDataModule2* data)
         connect(q, &SumQuery::changed, label, show);
     }
 
-    // Writes announced by the store (an import) show here: the book's rows, its totals, the lists.
-    onSignal(data_, &TDataModule2::recordsChanged, this, [this] {
-        reloadLedger();
-        refreshTotals();
-    });
-    onSignal(data_, &TDataModule2::pickListsChanged, this, [this] {
-        data_->Query_qx_a1->reopen();
-        data_->Query_qx_a2->reopen();
-    });
-
     bindLookup(summary_, data_->Query_qx_a1);
     bindLookup(counterparty_, data_->Query_qx_a2);
     PickListCompleter::install(summary_->lineEdit(), data_->Query_qx_a1);

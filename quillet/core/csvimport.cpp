@@ -671,8 +671,7 @@ bool importRecords(TDataModule2& store, const QString& bookId, const QVector<Rec
             return false;
         write.commit();
     }
-    emit store.recordsChanged();
-    emit store.pickListsChanged();
+    store.recordWritten();
     return true;
 }
 

@@ -160,10 +160,14 @@ signals:
     void detailsChanged();
     void passwordChanged();
 
+public:
+    // After records were written (a save, an import): the pick lists are read again, then
+    // recordsChanged and pickListsChanged.
+    void recordWritten();
+
 private:
     static sqlite3* handleOf(const QString& connection);
     void booksWritten(bool currentChanged);
-    void recordWritten();
     static void onFile(const QString& file, const std::function<void()>& step);
     void openConnection(const QString& name, const QString& file);
 };
