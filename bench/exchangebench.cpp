@@ -11,13 +11,16 @@
 #include "timing.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QSqlDatabase>
 
 #include <sqlite3.h>
 #include <xlsxwriter.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,18 +49,35 @@ Cells loadCells(const StandingQuery& q)
     return c;
 }
 
+const char* const kTitles[11] = {"编号",     "类别",     "日期",     "摘要",     "单位名称", "收入总额",
+                                 "已收金额", "应收账款", "支出总额", "已付金额", "应付账款"};
+const char* const kTotals[6] = {"收入总计", "已收总计", "应收总计", "支出总计", "已付总计", "应付总计"};
+
+// The same sheet as the export writes: bold titles, frozen first row, number cells for the
+// record number and amounts, date cells, text cells, the six totals below, column widths.
 void floorXlsx(const Cells& c, const QByteArray& path)
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
+    options.use_zip64 = LXW_TRUE;
     lxw_workbook* book = workbook_new_opt(path.constData(), &options);
     lxw_worksheet* sheet = workbook_add_worksheet(book, "账本");
+    lxw_format* header = workbook_add_format(book);
+    format_set_bold(header);
+    format_set_align(header, LXW_ALIGN_CENTER);
+    format_set_bottom(header, LXW_BORDER_THIN);
     lxw_format* amount = workbook_add_format(book);
     format_set_num_format(amount, "#,##0.00");
     lxw_format* date = workbook_add_format(book);
     format_set_num_format(date, "yyyy-mm-dd");
+    lxw_format* bold = workbook_add_format(book);
+    format_set_bold(bold);
+    lxw_format* totalAmount = workbook_add_format(book);
+    format_set_num_format(totalAmount, "#,##0.00");
+    format_set_bold(totalAmount);
+    worksheet_freeze_panes(sheet, 1, 0);
     for (int col = 0; col < 11; ++col)
-        worksheet_write_string(sheet, 0, lxw_col_t(col), "标题", nullptr);
+        worksheet_write_string(sheet, 0, lxw_col_t(col), kTitles[col], header);
     for (int r = 0; r < c.rows; ++r) {
         const std::string* row = &c.text[size_t(r) * 11];
         for (int col = 0; col < 11; ++col) {
@@ -76,21 +96,59 @@ void floorXlsx(const Cells& c, const QByteArray& path)
             }
         }
     }
+    for (int i = 0; i < 6; ++i) {
+        const lxw_row_t row = lxw_row_t(c.rows + 2 + i / 3);
+        worksheet_write_string(sheet, row, lxw_col_t(2 * (i % 3)), kTotals[i], bold);
+        worksheet_write_number(sheet, row, lxw_col_t(2 * (i % 3) + 1), 1234.5, totalAmount);
+    }
+    for (int col = 0; col < 11; ++col)
+        worksheet_set_column(sheet, lxw_col_t(col), lxw_col_t(col), 12, nullptr);
     workbook_close(book);
 }
 
-void floorCsv(const Cells& c, const QByteArray& path)
+void putField(FILE* f, const std::string& t)
+{
+    if (t.find_first_of(",\"\r\n") == std::string::npos) {
+        std::fwrite(t.data(), 1, t.size(), f);
+        return;
+    }
+    std::fputc('"', f);
+    for (char ch : t) {
+        if (ch == '"')
+            std::fputc('"', f);
+        std::fputc(ch, f);
+    }
+    std::fputc('"', f);
+}
+
+// The same bytes as the export writes (quoting, titles, totals), with stdio.
+void floorCsv(const Cells& c, const std::vector<std::string>& totals, const QByteArray& path)
 {
     FILE* f = std::fopen(path.constData(), "wb");
     std::fputs("\xEF\xBB\xBF", f);
+    for (int col = 0; col < 11; ++col) {
+        if (col)
+            std::fputc(',', f);
+        std::fputs(kTitles[col], f);
+    }
+    std::fputs("\r\n", f);
     for (int r = 0; r < c.rows; ++r) {
         const std::string* row = &c.text[size_t(r) * 11];
         for (int col = 0; col < 11; ++col) {
             if (col)
                 std::fputc(',', f);
-            std::fwrite(row[col].data(), 1, row[col].size(), f);
+            if ((col == 3 || col == 4) && !row[col].empty() && std::strchr("=+-@\t\r'", row[col][0]))
+                std::fputc('\'', f); // the export's formula guard (a rare case: never in the data)
+            putField(f, row[col]);
         }
         std::fputs("\r\n", f);
+    }
+    std::fputs("\r\n", f);
+    for (int i = 0; i < 6; ++i) {
+        std::fputs(kTotals[i], f);
+        std::fputc(',', f);
+        putField(f, totals[size_t(i)]);
+        std::fputs(i % 3 == 2 ? "\r\n" : ",", f);
     }
     std::fclose(f);
 }
@@ -139,6 +197,22 @@ void floorImport(const QByteArray& csvPath, sqlite3* db)
     sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
 }
 
+// Ours and the floor in turns, so that a load coming and going on the shared machine weighs on
+// both alike; the median of each.
+std::pair<double, double> inTurns(const std::function<void()>& ours, const std::function<void()>& floor, int reps,
+                                  const std::function<void()>& beforeOurs = {},
+                                  const std::function<void()>& beforeFloor = {})
+{
+    std::vector<double> a, b;
+    for (int i = 0; i < reps; ++i) {
+        a.push_back(medianMs(ours, 1, beforeOurs));
+        b.push_back(medianMs(floor, 1, beforeFloor));
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return {a[a.size() / 2], b[b.size() / 2]};
+}
+
 } // namespace
 
 void run(int records, const QString& folder, int reps, benchops::Report report)
@@ -148,6 +222,9 @@ void run(int records, const QString& folder, int reps, benchops::Report report)
     TFr_zhangben* ledger = forms().main->Fr_zhangben1;
     ledger->bsSkinButton2Click(); // the whole book, newest first
     const Cells cells = loadCells(*forms().DataModule2->Query_qx_ab);
+    std::vector<std::string> totals;
+    for (const char* name : {"lblShouru", "lblYishou", "lblYingshou", "lblZhichu", "lblYifu", "lblYingfu"})
+        totals.push_back(ledger->findChild<QLabel*>(QString::fromLatin1(name))->text().toStdString());
     const int xlsxReps = std::min(reps, 3);
 
     const QString xlsx = QDir(folder).filePath(QStringLiteral("ledger.xlsx"));
@@ -157,18 +234,25 @@ void run(int records, const QString& folder, int reps, benchops::Report report)
     QString target;
     report::setSaveChooser([&target](QWidget*, const QString&) { return target; });
     target = xlsx;
-    report(records, QStringLiteral("export ledger to XLSX"), medianMs([&] { ledger->exportClick(); }, xlsxReps),
-           medianMs([&] { floorXlsx(cells, floorXlsxPath); }, xlsxReps), QStringLiteral("libxlsxwriter"));
+    const auto [xlsxOurs, xlsxFloor] =
+        inTurns([&] { ledger->exportClick(); }, [&] { floorXlsx(cells, floorXlsxPath); }, xlsxReps);
+    report(records, QStringLiteral("export ledger to XLSX"), xlsxOurs, xlsxFloor, QStringLiteral("libxlsxwriter"));
     target = csv;
-    report(records, QStringLiteral("export ledger to CSV"), medianMs([&] { ledger->exportClick(); }, reps),
-           medianMs([&] { floorCsv(cells, floorCsvPath); }, reps), QStringLiteral("stdio"));
+    const auto [csvOurs, csvFloor] =
+        inTurns([&] { ledger->exportClick(); }, [&] { floorCsv(cells, totals, floorCsvPath); }, reps);
+    report(records, QStringLiteral("export ledger to CSV"), csvOurs, csvFloor, QStringLiteral("stdio"));
     report::setSaveChooser({});
-    std::printf("%9d  file sizes: XLSX ours %lld KiB, floor %lld KiB; CSV ours %lld KiB\n", records,
+    auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    std::printf("%9d  file sizes: XLSX ours %lld KiB, floor %lld KiB; CSV ours %lld KiB, floor %lld KiB, %s\n", records,
                 QFile(xlsx).size() / 1024, QFile(QString::fromLocal8Bit(floorXlsxPath)).size() / 1024,
-                QFile(csv).size() / 1024);
+                QFile(csv).size() / 1024, QFile(QString::fromLocal8Bit(floorCsvPath)).size() / 1024,
+                bytesOf(csv) == bytesOf(QString::fromLocal8Bit(floorCsvPath)) ? "the same bytes" : "DIFFERENT bytes");
 
-    // Import of the exported CSV into an empty book, through what 导  入 runs; the book is
-    // emptied again between runs (not timed), for ours and the floor alike.
+    // Import of the exported CSV into an empty book, through what 导  入 runs; both imports are
+    // emptied again before every run (not timed).
     TDataModule2& store = *forms().DataModule2;
     sqlite3* db = sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false));
     sqlite::exec(db, QStringLiteral("insert into qx_aa (a1,a2,a3,a6) values ('导入','','','0')"));
@@ -176,21 +260,32 @@ void run(int records, const QString& folder, int reps, benchops::Report report)
     auto emptyBook = [&] { sqlite::exec(db, QStringLiteral("delete from qx_ab where b14 = ?"), {book}); };
     const int importReps = std::min(reps, 3);
     int imported = 0;
-    const double ours = medianMs(
+    double stages[4] = {0, 0, 0, 0}; // read, check, select, write: of the last run
+    auto emptyFloor = [&] { sqlite::exec(db, QStringLiteral("delete from qx_ab where b14 = '9'")); };
+    auto emptyBoth = [&] {
+        emptyBook();
+        emptyFloor();
+    };
+    const auto [ours, floor] = inTurns(
         [&] {
+            QElapsedTimer t;
+            t.start();
             const csvimport::File file = csvimport::readFile(csv);
+            stages[0] = double(t.nsecsElapsed()) / 1e6;
             csvimport::Mapping m;
             m.columns = csvimport::guessMapping(file.lines.value(0).fields);
             const csvimport::Checked checked = csvimport::check(file, m, csvimport::existingRecordKeys(store, book));
+            stages[1] = double(t.nsecsElapsed()) / 1e6;
             const QVector<csvimport::Record> rows = csvimport::toImport(checked, true);
+            stages[2] = double(t.nsecsElapsed()) / 1e6;
             csvimport::importRecords(store, book, rows);
+            stages[3] = double(t.nsecsElapsed()) / 1e6;
             imported = int(rows.size());
         },
-        importReps, emptyBook);
-    emptyBook();
-    auto emptyFloor = [&] { sqlite::exec(db, QStringLiteral("delete from qx_ab where b14 = '9'")); };
-    const double floor = medianMs([&] { floorImport(QFile::encodeName(csv), db); }, importReps, emptyFloor);
-    emptyFloor();
+        [&] { floorImport(QFile::encodeName(csv), db); }, importReps, emptyBoth, emptyBoth);
+    std::printf("%9d  import stages: read %.0f ms, check %.0f ms, select %.0f ms, write %.0f ms\n", records, stages[0],
+                stages[1] - stages[0], stages[2] - stages[1], stages[3] - stages[2]);
+    emptyBoth();
     report(records, QStringLiteral("import CSV into empty book"), ours, floor, QStringLiteral("C split + SQLite"));
     if (imported != records)
         std::printf("%9d  import wrote %d records, expected %d\n", records, imported, records);

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <string>
+
 namespace csv {
 
 namespace {
@@ -41,7 +43,7 @@ QString unguardText(const QString& text)
     return looksGuarded(text) ? text.mid(1) : text;
 }
 
-void appendField(QByteArray& line, const QByteArray& utf8)
+void appendField(QByteArray& line, std::string_view utf8)
 {
     bool quote = false;
     for (char c : utf8) {
@@ -51,7 +53,7 @@ void appendField(QByteArray& line, const QByteArray& utf8)
         }
     }
     if (!quote) {
-        line += utf8;
+        line.append(utf8.data(), qsizetype(utf8.size()));
         return;
     }
     line += '"';
@@ -62,6 +64,32 @@ void appendField(QByteArray& line, const QByteArray& utf8)
     }
     line += '"';
 }
+
+void appendField(QByteArray& line, const QByteArray& utf8)
+{
+    appendField(line, std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+namespace {
+
+bool startsFormula(std::string_view t)
+{
+    if (t.empty())
+        return false;
+    const char c = t.front();
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
+// guardText on UTF-8: the guard characters are all ASCII.
+bool needsGuard(std::string_view t)
+{
+    size_t i = 0;
+    while (i < t.size() && t[i] == '\'')
+        ++i;
+    return startsFormula(t.substr(i));
+}
+
+} // namespace
 
 bool writeTable(const ExportTable& table, const QString& file, const ExportProgress& progress)
 {
@@ -74,8 +102,9 @@ bool writeTable(const ExportTable& table, const QString& file, const ExportProgr
     if (!out.open(QIODevice::WriteOnly))
         fail(out.errorString());
 
+    constexpr qsizetype kChunk = 1 << 20;
     QByteArray buffer("\xEF\xBB\xBF");
-    buffer.reserve(1 << 20);
+    buffer.reserve(kChunk + 64 * 1024);
     auto flush = [&] {
         if (out.write(buffer) != buffer.size())
             fail(out.errorString());
@@ -94,22 +123,34 @@ bool writeTable(const ExportTable& table, const QString& file, const ExportProgr
     endLine();
 
     const int columns = int(table.columns.size());
+    QVector<bool> isText(columns);
+    for (int c = 0; c < columns; ++c)
+        isText[c] = table.columns[c].kind == ExportColumn::Kind::Text;
     const int rows = table.rowCount();
-    for (int r = 0; r < rows; ++r) {
+    std::string guarded;
+    const bool complete = table.forEachRow([&](int r, const std::string_view* cells) {
         for (int c = 0; c < columns; ++c) {
-            const QString text = table.cell(r, c);
-            appendField(buffer, (table.columns[c].kind == ExportColumn::Kind::Text ? guardText(text) : text).toUtf8());
+            if (isText[c] && needsGuard(cells[c])) {
+                guarded.assign(1, '\'');
+                guarded.append(cells[c]);
+                appendField(buffer, guarded);
+            } else {
+                appendField(buffer, cells[c]);
+            }
             buffer += ',';
         }
         endLine();
         if ((r & 511) == 511) {
-            if (buffer.size() > (1 << 20) - 4096)
+            if (buffer.size() > kChunk)
                 flush();
-            if (progress && !progress(r + 1)) {
-                out.cancelWriting();
+            if (progress && !progress(r + 1))
                 return false;
-            }
         }
+        return true;
+    });
+    if (!complete) {
+        out.cancelWriting();
+        return false;
     }
 
     if (!table.totals.isEmpty()) {

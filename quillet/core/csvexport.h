@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <string_view>
+
 namespace csv {
 
 // Writes the table as CSV (RFC 4180, CRLF line ends) in UTF-8 with a byte-order mark, so Excel
@@ -21,6 +23,7 @@ QString guardText(const QString& text);
 QString unguardText(const QString& text);
 
 // One field as it stands in a line: quoted when it holds a comma, a quote or a line break.
+void appendField(QByteArray& line, std::string_view utf8);
 void appendField(QByteArray& line, const QByteArray& utf8);
 
 } // namespace csv

@@ -18,6 +18,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace csvimport {
 
@@ -237,18 +240,26 @@ File parse(const QByteArray& bytes, Encoding encoding)
                 }
                 continue; // what follows the closing quote is taken as it stands
             }
-            const QChar c = p[i];
-            if (c == delimiter) {
+            // A run of plain characters up to the next delimiter or line end, taken at once.
+            const qsizetype run = i;
+            while (i < n && p[i] != delimiter && p[i] != u'\r' && p[i] != u'\n')
+                ++i;
+            if (i > run) {
+                const qsizetype room = kMaxFieldChars - field.size();
+                if (i - run > room)
+                    truncated = true;
+                field.append(p + run, std::min(i - run, room));
+            }
+            if (i >= n)
+                break;
+            if (p[i] == delimiter) {
                 endField();
                 ++i;
-            } else if (c == u'\r' || c == u'\n') {
+            } else {
                 endField();
-                i += (c == u'\r' && i + 1 < n && p[i + 1] == u'\n') ? 2 : 1;
+                i += (p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n') ? 2 : 1;
                 ++line;
                 endOfRecord = true;
-            } else {
-                add(c);
-                ++i;
             }
         }
         if (!endOfRecord)
@@ -261,8 +272,9 @@ File parse(const QByteArray& bytes, Encoding encoding)
         else if (truncated)
             record.problem = QStringLiteral("一个字段超过%1个字符或字段超过%2个").arg(kMaxFieldChars).arg(kMaxFields);
         // Lines with nothing in them are no records (spreadsheets end files with ",,,,,").
-        const bool blank = std::all_of(record.fields.cbegin(), record.fields.cend(),
-                                       [](const QString& f) { return f.trimmed().isEmpty(); });
+        const bool blank = std::all_of(record.fields.cbegin(), record.fields.cend(), [](const QString& f) {
+            return std::all_of(f.cbegin(), f.cend(), [](QChar c) { return c.isSpace(); });
+        });
         if (!blank || !record.problem.isEmpty())
             file.lines << std::move(record);
     }
@@ -374,6 +386,24 @@ namespace {
 // 2013年7月26日, 20130726, with or without a time after it.
 QString normalDate(const QString& text, bool* ok)
 {
+    // The stored form itself, as every export writes it: no pattern to match.
+    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
+        int v[3] = {0, 0, 0};
+        bool digits = true;
+        for (int i = 0, part = 0; i < 10 && digits; ++i) {
+            if (i == 4 || i == 7) {
+                ++part;
+                continue;
+            }
+            const char16_t c = text[i].unicode();
+            digits = c >= u'0' && c <= u'9';
+            v[part] = v[part] * 10 + (c - u'0');
+        }
+        if (digits) {
+            *ok = v[0] >= 1900 && QDate::isValid(v[0], v[1], v[2]);
+            return *ok ? text : QString();
+        }
+    }
     static const QRegularExpression re(QStringLiteral(
         "^(\\d{4})(?:[-/.年](\\d{1,2})[-/.月](\\d{1,2})日?|(\\d{2})(\\d{2}))(?:[ T]\\d{1,2}:\\d{2}(?::\\d{2})?)?$"));
     const auto m = re.match(text);
@@ -390,6 +420,25 @@ QString normalDate(const QString& text, bool* ok)
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+// -?(\d+(\.\d*)?|\.\d+)
+bool isPlainDecimal(QStringView t)
+{
+    qsizetype i = t.startsWith(u'-') ? 1 : 0;
+    int digits = 0, dots = 0;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == u'.') {
+            if (++dots > 1)
+                return false;
+        } else if (c >= u'0' && c <= u'9') {
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0;
+}
+
 // The amount as it will be stored: the text as written, without blanks, currency sign or
 // thousands separators. Empty when it is no exact decimal.
 QString normalAmount(QString text)
@@ -402,8 +451,7 @@ QString normalAmount(QString text)
     static const QRegularExpression grouped(QStringLiteral("^-?\\d{1,3}(,\\d{3})+(\\.\\d+)?$"));
     if (text.contains(u',') && grouped.match(text).hasMatch())
         text.remove(u',');
-    static const QRegularExpression plain(QStringLiteral("^-?(\\d+(\\.\\d*)?|\\.\\d+)$"));
-    if (text.size() > 25 || !plain.match(text).hasMatch() || !Money::parse(text))
+    if (text.size() > 25 || !isPlainDecimal(text) || !Money::parse(text))
         return {};
     return text;
 }
@@ -571,7 +619,7 @@ Checked check(const File& file, const Mapping& mapping, const QSet<QString>& exi
         }
         if (c.errors.isEmpty()) {
             ++out.importable;
-            if (existing.contains(recordKey(r))) {
+            if (!existing.isEmpty() && existing.contains(recordKey(r))) {
                 c.duplicate = true;
                 ++out.duplicates;
             }
@@ -607,6 +655,40 @@ QString describe(const CheckedLine& line)
     return QStringLiteral("第%1行：%2").arg(line.line).arg(line.errors.join(QStringLiteral("；")));
 }
 
+namespace {
+
+// UTF-16 to UTF-8 into a buffer that is used again for the next text: no allocation per field.
+void toUtf8(const QString& text, std::string* out)
+{
+    out->clear();
+    const auto* s = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = s[i];
+        if (c < 0x80) {
+            out->push_back(char(c));
+            continue;
+        }
+        if (c >= 0xd800 && c <= 0xdbff && i + 1 < n && s[i + 1] >= 0xdc00 && s[i + 1] <= 0xdfff)
+            c = 0x10000 + ((c - 0xd800) << 10) + (s[++i] - 0xdc00);
+        else if (c >= 0xd800 && c <= 0xdfff)
+            c = 0xfffd; // a lone surrogate
+        if (c < 0x800) {
+            out->push_back(char(0xc0 | (c >> 6)));
+        } else if (c < 0x10000) {
+            out->push_back(char(0xe0 | (c >> 12)));
+            out->push_back(char(0x80 | ((c >> 6) & 0x3f)));
+        } else {
+            out->push_back(char(0xf0 | (c >> 18)));
+            out->push_back(char(0x80 | ((c >> 12) & 0x3f)));
+            out->push_back(char(0x80 | ((c >> 6) & 0x3f)));
+        }
+        out->push_back(char(0x80 | (c & 0x3f)));
+    }
+}
+
+} // namespace
+
 bool importRecords(TDataModule2& store, const QString& bookId, const QVector<Record>& records,
                    const std::function<bool(int)>& progress)
 {
@@ -617,54 +699,59 @@ bool importRecords(TDataModule2& store, const QString& bookId, const QVector<Rec
             db, QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b5,b6,b7,b14)values (?,?,?,?,?,?,?,?)"));
         sqlite::Statement expense(
             db, QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b8,b9,b10,b14)values (?,?,?,?,?,?,?,?)"));
-        const QByteArray book = bookId.toUtf8();
         auto run = [db](sqlite3_stmt* st) {
             const int rc = sqlite3_step(st);
             sqlite3_reset(st);
             if (rc != SQLITE_DONE)
                 throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), rc);
         };
-        auto bind = [](sqlite3_stmt* st, int i, const QString& text) {
-            const QByteArray utf8 = text.toUtf8();
-            sqlite3_bind_text(st, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        };
-        for (int i = 0; i < records.size(); ++i) {
-            const Record& r = records[i];
-            sqlite3_stmt* st = (r.category == kExpense ? expense : income).raw();
-            bind(st, 1, r.category);
-            bind(st, 2, r.date);
-            bind(st, 3, r.summary);
-            bind(st, 4, r.counterparty);
-            bind(st, 5, r.total);
-            bind(st, 6, r.settled);
-            bind(st, 7, r.outstanding);
-            sqlite3_bind_text(st, 8, book.constData(), int(book.size()), SQLITE_STATIC);
-            run(st);
-            if ((i & 1023) == 1023 && progress && !progress(i + 1))
-                return false; // the transaction rolls back
-        }
         // The pick lists get the texts the way a save appends them, newest last, in the same
         // transaction; a text the list already holds is not appended again, so a large import
         // leaves lists a person can still pick from.
-        for (const char* table : {"a1", "a2"}) {
-            QSet<QString> known;
-            {
-                sqlite::Statement list(
-                    db, QStringLiteral("select z1 from %1.%2").arg(TDataModule2::pickSchema, QLatin1String(table)));
-                while (list.step())
-                    known.insert(list.text(0));
+        struct PickList {
+            std::unique_ptr<sqlite::Statement> add;
+            std::unordered_set<std::string> known;
+        } lists[2];
+        const char* const tables[2] = {"a1", "a2"};
+        for (int t = 0; t < 2; ++t) {
+            sqlite::Statement read(
+                db, QStringLiteral("select z1 from %1.%2").arg(TDataModule2::pickSchema, QLatin1String(tables[t])));
+            while (read.step()) {
+                const auto* z = reinterpret_cast<const char*>(sqlite3_column_text(read.raw(), 0));
+                lists[t].known.emplace(z ? z : "", size_t(sqlite3_column_bytes(read.raw(), 0)));
             }
-            sqlite::Statement add(
-                db,
-                QStringLiteral("insert into %1.%2 (z1)values (?)").arg(TDataModule2::pickSchema, QLatin1String(table)));
-            const bool summaries = qstrcmp(table, "a1") == 0;
-            for (const Record& r : records) {
-                const QString& t = summaries ? r.summary : r.counterparty;
-                if (known.contains(t))
-                    continue;
-                known.insert(t);
-                bind(add.raw(), 1, t);
-                run(add.raw());
+            lists[t].add =
+                std::make_unique<sqlite::Statement>(db, QStringLiteral("insert into %1.%2 (z1)values (?)")
+                                                            .arg(TDataModule2::pickSchema, QLatin1String(tables[t])));
+        }
+        // Summaries and counterparties new to their lists, in the order of the records.
+        std::vector<std::string> newTexts[2];
+
+        const QByteArray book = bookId.toUtf8();
+        std::string utf8[7];
+        for (int i = 0; i < records.size(); ++i) {
+            const Record& r = records[i];
+            sqlite3_stmt* st = (r.category == kExpense ? expense : income).raw();
+            const QString* texts[7] = {&r.category, &r.date,    &r.summary,    &r.counterparty,
+                                       &r.total,    &r.settled, &r.outstanding};
+            for (int k = 0; k < 7; ++k) {
+                toUtf8(*texts[k], &utf8[k]);
+                sqlite3_bind_text(st, k + 1, utf8[k].data(), int(utf8[k].size()), SQLITE_STATIC);
+            }
+            sqlite3_bind_text(st, 8, book.constData(), int(book.size()), SQLITE_STATIC);
+            run(st);
+            for (int t = 0; t < 2; ++t) {
+                if (lists[t].known.insert(utf8[2 + t]).second)
+                    newTexts[t].push_back(utf8[2 + t]);
+            }
+            if ((i & 1023) == 1023 && progress && !progress(i + 1))
+                return false; // the transaction rolls back
+        }
+        for (int t = 0; t < 2; ++t) {
+            sqlite3_stmt* add = lists[t].add->raw();
+            for (const std::string& text : newTexts[t]) {
+                sqlite3_bind_text(add, 1, text.data(), int(text.size()), SQLITE_STATIC);
+                run(add);
             }
         }
         if (progress && !progress(int(records.size())))

@@ -5,19 +5,32 @@
 #include <QDate>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 void ExportTable::setRows(QVector<QStringList> rows)
 {
     // Shared, so that a copy of the table reads the same rows.
     auto held = std::make_shared<const QVector<QStringList>>(std::move(rows));
-    count_ = int(held->size());
-    cell_ = [held](int row, int column) { return (*held)[row].value(column); };
+    setRowSource(int(held->size()), [held](int row, int column) { return (*held)[row].value(column); });
 }
 
 void ExportTable::setRowSource(int count, std::function<QString(int, int)> cell)
 {
     count_ = count;
-    cell_ = std::move(cell);
+    rows_ = [cell = std::move(cell), count](int width, const RowVisitor& visit) {
+        std::vector<std::string> texts(static_cast<size_t>(width));
+        std::vector<std::string_view> cells(static_cast<size_t>(width));
+        for (int r = 0; r < count; ++r) {
+            for (int c = 0; c < width; ++c) {
+                texts[size_t(c)] = cell(r, c).toStdString();
+                cells[size_t(c)] = texts[size_t(c)];
+            }
+            if (!visit(r, cells.data()))
+                return false;
+        }
+        return true;
+    };
 }
 
 void ExportTable::setRowsFrom(const StandingQuery& query, const QStringList& fields)
@@ -25,10 +38,8 @@ void ExportTable::setRowsFrom(const StandingQuery& query, const QStringList& fie
     QVector<int> index;
     for (const QString& f : fields)
         index << query.fieldIndex(f);
-    setRowSource(query.rowCount(), [&query, index](int row, int column) {
-        const int i = index[column];
-        return i < 0 ? QString() : query.cell(row, i);
-    });
+    count_ = query.rowCount();
+    rows_ = [&query, index](int, const RowVisitor& visit) { return query.forEachRow(index, visit); };
 }
 
 ExportColumn::Kind ExportTable::kindOfField(const QString& field)
@@ -60,15 +71,23 @@ QVector<ExportTotalLine> ExportTable::sixTotals(const QStringList& values)
     return lines;
 }
 
-bool exportDateParts(const QString& text, int* year, int* month, int* day)
+bool exportDateParts(std::string_view text, int* year, int* month, int* day)
 {
-    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
         return false;
-    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid())
+    int parts[3] = {0, 0, 0};
+    const int from[3] = {0, 5, 8}, len[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (int i = from[p]; i < from[p] + len[p]; ++i) {
+            if (text[size_t(i)] < '0' || text[size_t(i)] > '9')
+                return false;
+            parts[p] = parts[p] * 10 + (text[size_t(i)] - '0');
+        }
+    }
+    if (!QDate::isValid(parts[0], parts[1], parts[2]))
         return false;
-    *year = d.year();
-    *month = d.month();
-    *day = d.day();
+    *year = parts[0];
+    *month = parts[1];
+    *day = parts[2];
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QVector>
 
 #include <functional>
+#include <string_view>
 
 class StandingQuery;
 
@@ -50,16 +51,19 @@ public:
     static QVector<ExportTotalLine> sixTotals(const QStringList& values);
 
     int rowCount() const { return count_; }
-    QString cell(int row, int column) const { return cell_(row, column); }
+    // Visits the rows in order, each as one UTF-8 text per column (empty for none); the
+    // visitor returns false to stop, and so does this.
+    using RowVisitor = std::function<bool(int row, const std::string_view* cells)>;
+    bool forEachRow(const RowVisitor& visit) const { return rows_(int(columns.size()), visit); }
 
 private:
     int count_ = 0;
-    std::function<QString(int, int)> cell_ = [](int, int) { return QString(); };
+    std::function<bool(int columns, const RowVisitor&)> rows_ = [](int, const RowVisitor&) { return true; };
 };
 
 // Called every few hundred rows with the rows written so far; false cancels the export.
 using ExportProgress = std::function<bool(int rowsDone)>;
 
-// What a date text of a record is as a calendar date: false when it is none (a damaged record
-// keeps its text and is written as text).
-bool exportDateParts(const QString& text, int* year, int* month, int* day);
+// What a date text of a record (yyyy-mm-dd) is as a calendar date: false when it is none (a
+// damaged record keeps its text and is written as text).
+bool exportDateParts(std::string_view text, int* year, int* month, int* day);

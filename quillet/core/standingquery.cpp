@@ -277,6 +277,123 @@ QString StandingQuery::cell(int row, int fieldIndex) const
     return v.empty() ? QString(QLatin1String("")) : QString::fromUtf8(v.data(), qsizetype(v.size()));
 }
 
+bool StandingQuery::forEachRow(const QVector<int>& fieldIndexes, const RowVisitor& visit) const
+{
+    if (lazy_)
+        return forEachLazyRow(fieldIndexes, visit);
+    const int k = int(fieldIndexes.size());
+    const int n = int(fields_.size());
+    std::vector<std::string_view> cells(static_cast<size_t>(k));
+    std::vector<std::string> edited(static_cast<size_t>(k));
+    for (int r = 0; r < rowCount(); ++r) {
+        const int base = int(order_[r]) * n;
+        for (int c = 0; c < k; ++c) {
+            const int i = fieldIndexes[c];
+            if (i < 0 || i >= n) {
+                cells[size_t(c)] = {};
+                continue;
+            }
+            const int loaded = base + i;
+            if (!edited_.isEmpty()) {
+                const auto it = edited_.constFind(loaded);
+                if (it != edited_.cend()) {
+                    edited[size_t(c)] = it->toStdString();
+                    cells[size_t(c)] = edited[size_t(c)];
+                    continue;
+                }
+            }
+            cells[size_t(c)] = rawIsNull(loaded) ? std::string_view() : raw(loaded);
+        }
+        if (!visit(r, cells.data()))
+            return false;
+    }
+    return true;
+}
+
+bool StandingQuery::forEachLazyRow(const QVector<int>& fieldIndexes, const RowVisitor& visit) const
+{
+    const int rows = rowCount();
+    const int k = int(fieldIndexes.size());
+    const int n = int(fields_.size());
+    const int keyCol = fieldIndex(keyField_);
+    std::unordered_map<qint64, int> position;
+    position.reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r)
+        position.emplace(order_[r], r);
+    std::vector<std::string_view> cells(static_cast<size_t>(k));
+    auto column = [](sqlite3_stmt* st, int i) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        return text ? std::string_view(text, size_t(sqlite3_column_bytes(st, i))) : std::string_view();
+    };
+
+    // The statement gives the rows in its own order; while the display order is the same (no
+    // title-click sort) each row goes out as it comes. A row that comes before its turn waits
+    // in an arena, for a window of rows at a time so a sorted million rows need not all wait.
+    constexpr int kWindow = 200000;
+    int next = 0;
+    while (next < rows) {
+        const int base = next;
+        const int end = std::min(rows, base + kWindow);
+        std::string arena;
+        std::vector<std::pair<quint32, quint32>> spans; // (start, length) of waiting cells
+        std::vector<bool> waiting;
+        auto emitWaiting = [&](int r) {
+            const bool has = waiting.size() > size_t(r - base) && waiting[size_t(r - base)];
+            for (int c = 0; c < k; ++c) {
+                if (!has) {
+                    cells[size_t(c)] = {};
+                    continue;
+                }
+                const auto& span = spans[size_t(r - base) * size_t(k) + size_t(c)];
+                cells[size_t(c)] = std::string_view(arena.data() + span.first, span.second);
+            }
+            return visit(r, cells.data());
+        };
+        sqlite::Statement st(handle(connection_), sql_);
+        for (int i = 0; i < params_.size(); ++i)
+            st.bind(i + 1, params_[i]);
+        sqlite3_stmt* raw = st.raw();
+        while (st.step()) {
+            const auto it = position.find(sqlite3_column_int64(raw, keyCol));
+            if (it == position.end() || it->second < next || it->second >= end)
+                continue;
+            const int p = it->second;
+            if (p == next) {
+                for (int c = 0; c < k; ++c) {
+                    const int i = fieldIndexes[c];
+                    cells[size_t(c)] = i < 0 || i >= n ? std::string_view() : column(raw, i);
+                }
+                if (!visit(next, cells.data()))
+                    return false;
+                ++next;
+                while (next < end && waiting.size() > size_t(next - base) && waiting[size_t(next - base)]) {
+                    if (!emitWaiting(next))
+                        return false;
+                    ++next;
+                }
+                continue;
+            }
+            if (waiting.empty()) {
+                waiting.assign(size_t(end - base), false);
+                spans.resize(size_t(end - base) * size_t(k));
+            }
+            for (int c = 0; c < k; ++c) {
+                const int i = fieldIndexes[c];
+                const std::string_view v = i < 0 || i >= n ? std::string_view() : column(raw, i);
+                spans[size_t(p - base) * size_t(k) + size_t(c)] = {quint32(arena.size()), quint32(v.size())};
+                arena.append(v);
+            }
+            waiting[size_t(p - base)] = true;
+        }
+        // What is left: rows that waited, and rows deleted since the open (empty).
+        for (; next < end; ++next) {
+            if (!emitWaiting(next))
+                return false;
+        }
+    }
+    return true;
+}
+
 QString StandingQuery::text(int row, const QString& field) const
 {
     const QString v = cell(row, fieldIndex(field));

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,13 @@ public:
     QString text(const QString& field) const { return text(current_, field); }
     QString text(int row, const QString& field) const;
     QString cell(int row, int fieldIndex) const; // null QString for NULL
+
+    // Visits the rows in display order with the texts of the given fields as UTF-8 (empty for
+    // NULL, an unknown field or a row deleted since the open); the visitor returns false to
+    // stop, and so does this. A whole-row query is read in one pass of its statement rather
+    // than row by row, so a 100,000-row export does not go through the block cache.
+    using RowVisitor = std::function<bool(int row, const std::string_view* cells)>;
+    bool forEachRow(const QVector<int>& fieldIndexes, const RowVisitor& visit) const;
     bool isNull(int row, int fieldIndex) const { return cell(row, fieldIndex).isNull(); }
 
     // Sorts the loaded rows by one field; amounts and keys by value, other fields as text in
@@ -87,6 +95,7 @@ private:
     void sortEager(int col, bool asc);
     void sortLazy(int col, bool asc);
     const QVector<QString>* lazyRow(int row) const;
+    bool forEachLazyRow(const QVector<int>& fieldIndexes, const RowVisitor& visit) const;
     void fetchAround(int row) const;
     QString keyOf(int row) const;
 

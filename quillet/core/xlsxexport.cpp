@@ -12,11 +12,14 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
+#include <charconv>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,20 +51,105 @@ private:
     locale_t old_ = locale_t(nullptr);
 };
 
+bool isWide(char32_t u)
+{
+    return u >= 0x1100 && (u <= 0x115f || (u >= 0x2e80 && u <= 0xa4cf) || (u >= 0xac00 && u <= 0xd7a3) ||
+                           (u >= 0xf900 && u <= 0xfaff) || (u >= 0xfe30 && u <= 0xfe4f) ||
+                           (u >= 0xff00 && u <= 0xff60) || (u >= 0xffe0 && u <= 0xffe6) || u >= 0x10000);
+}
+
 // Width in character cells: CJK and full-width characters take two.
-int displayWidth(const QString& text)
+int displayWidth(std::string_view utf8)
 {
     int w = 0;
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        w += (u >= 0x1100 &&
-              (u <= 0x115f || (u >= 0x2e80 && u <= 0xa4cf) || (u >= 0xac00 && u <= 0xd7a3) ||
-               (u >= 0xf900 && u <= 0xfaff) || (u >= 0xfe30 && u <= 0xfe4f) || (u >= 0xff00 && u <= 0xff60) ||
-               (u >= 0xffe0 && u <= 0xffe6) || (u >= 0xd800 && u <= 0xdbff)))
-                 ? 2
-                 : (c.isLowSurrogate() ? 0 : 1);
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    const size_t n = utf8.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            ++w;
+            ++i;
+        } else if (c < 0xe0) {
+            ++w;
+            i += 2;
+        } else if (c < 0xf0) {
+            const char32_t u = i + 2 < n ? ((c & 0x0fu) << 12) | ((s[i + 1] & 0x3fu) << 6) | (s[i + 2] & 0x3fu) : 0;
+            w += isWide(u) ? 2 : 1;
+            i += 3;
+        } else {
+            w += 2;
+            i += 4;
+        }
     }
     return w;
+}
+
+int displayWidth(const QString& text)
+{
+    return displayWidth(std::string_view(text.toStdString()));
+}
+
+// The first `chars` characters of a UTF-8 text (a cell holds at most 32,767).
+std::string_view leftChars(std::string_view utf8, size_t chars)
+{
+    if (utf8.size() <= chars)
+        return utf8;
+    size_t seen = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if ((utf8[i] & 0xc0) != 0x80 && seen++ == chars)
+            return utf8.substr(0, i);
+    }
+    return utf8;
+}
+
+// An exact decimal as it stands in a cell: [-]digits[.digits], at most fifteen significant
+// digits (what a spreadsheet number holds exactly). Written as the double nearest to it, which
+// the sheet's 16 printed digits give back exactly: the same number a person typing it gets.
+bool decimalAsNumber(std::string_view t, double* value)
+{
+    size_t i = 0;
+    if (i < t.size() && t[i] == '-')
+        ++i;
+    int digits = 0, significant = 0, dots = 0;
+    bool leading = true;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c == '.') {
+            if (++dots > 1)
+                return false;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return false;
+        ++digits;
+        if (leading && c == '0')
+            continue;
+        leading = false;
+        ++significant;
+    }
+    if (digits == 0 || t.size() > 40)
+        return false;
+    // Trailing zeros of the fraction count for nothing: 1234567890123.4500 is fifteen digits.
+    if (dots) {
+        for (size_t j = t.size(); j-- > 0 && t[j] != '.';) {
+            if (t[j] != '0')
+                break;
+            if (significant > 0)
+                --significant;
+        }
+    }
+    if (significant > 15)
+        return false;
+    char text[48];
+    std::memcpy(text, t.data(), t.size());
+    text[t.size()] = '\0';
+    const double d = std::strtod(text, nullptr);
+    char printed[40];
+    std::snprintf(printed, sizeof printed, "%.16G", d);
+    if (std::strtod(printed, nullptr) != d)
+        return false;
+    *value = d == 0 ? 0.0 : d;
+    return true;
 }
 
 class Book {
@@ -97,30 +185,7 @@ private:
 bool amountAsNumber(const QString& text, double* value)
 {
     const std::optional<Money> money = Money::parse(text);
-    if (!money)
-        return false;
-    const QString exact = money->toString();
-    int digits = 0;
-    bool leading = true;
-    for (QChar c : exact) {
-        if (!c.isDigit())
-            continue;
-        if (leading && c == u'0')
-            continue;
-        leading = false;
-        ++digits;
-    }
-    if (digits > 15)
-        return false;
-    const QByteArray latin = exact.toLatin1();
-    const double d = std::strtod(latin.constData(), nullptr);
-    // What the library will print must be the exact decimal, digit for digit.
-    char printed[40];
-    std::snprintf(printed, sizeof printed, "%.16G", d);
-    if (latin != printed && !(exact == QLatin1String("0") && std::strcmp(printed, "-0") == 0))
-        return false;
-    *value = d == 0 ? 0.0 : d;
-    return true;
+    return money && decimalAsNumber(money->toString().toStdString(), value);
 }
 
 QString sheetName(const QString& title)
@@ -181,89 +246,90 @@ bool writeTable(const ExportTable& table, const QString& file, const ExportProgr
     QVector<int> widths(totalColumns, 4);
     auto fit = [&](int column, int w) { widths[column] = std::max(widths[column], std::min(w, 60)); };
 
-    // The widths are set before any cell: in this mode the sheet streams its rows.
-    // They are measured in a first pass over the rows the cells come from.
-    for (int c = 0; c < columns; ++c)
-        fit(c, displayWidth(table.columns[c].title) + 2);
-    const int rows = table.rowCount();
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            const ExportColumn::Kind kind = table.columns[c].kind;
-            if (kind == ExportColumn::Kind::Date)
-                fit(c, 11);
-            else if (kind != ExportColumn::Kind::Amount)
-                fit(c, displayWidth(table.cell(r, c)) + 1);
-            else
-                fit(c, int(table.cell(r, c).size()) + 5); // two decimals and separators
-        }
-    }
-    for (const ExportTotalLine& line : table.totals) {
-        for (int i = 0; i < line.size(); ++i) {
-            fit(2 * i, displayWidth(line[i].caption) + 1);
-            fit(2 * i + 1, int(line[i].amount.size()) + 5);
-        }
-    }
-    for (int c = 0; c < totalColumns; ++c)
-        check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr));
     worksheet_freeze_panes(sheet, 1, 0);
-
-    for (int c = 0; c < columns; ++c)
+    for (int c = 0; c < columns; ++c) {
+        fit(c, displayWidth(table.columns[c].title) + 2);
         check(worksheet_write_string(sheet, 0, lxw_col_t(c), table.columns[c].title.toUtf8().constData(), header));
+    }
 
-    auto writeAmount = [&](lxw_row_t row, lxw_col_t col, const QString& text, lxw_format* format) {
-        if (text.isEmpty())
-            return;
+    // Cells go to the library as the rows come, straight from their UTF-8 texts; the widths are
+    // measured on the way (the library writes the columns' widths only when it closes).
+    std::string cstr; // the library takes NUL-terminated texts
+    auto text = [&](std::string_view v) -> const char* {
+        cstr.assign(v.size() > 32767 ? leftChars(v, 32767) : v);
+        return cstr.c_str();
+    };
+    auto writeText = [&](lxw_row_t row, lxw_col_t col, std::string_view v) {
+        check(worksheet_write_string(sheet, row, col, text(v), nullptr));
+    };
+    auto writeAmount = [&](lxw_row_t row, lxw_col_t col, std::string_view v, lxw_format* format) {
         double value;
-        if (amountAsNumber(text, &value))
+        if (decimalAsNumber(v, &value) || amountAsNumber(QString::fromUtf8(v.data(), qsizetype(v.size())), &value))
             check(worksheet_write_number(sheet, row, col, value, format));
         else
-            check(worksheet_write_string(sheet, row, col, text.toUtf8().constData(), nullptr));
+            writeText(row, col, v);
     };
-    for (int r = 0; r < rows; ++r) {
+    QVector<ExportColumn::Kind> kinds(columns);
+    for (int c = 0; c < columns; ++c)
+        kinds[c] = table.columns[c].kind;
+    const int rows = table.rowCount();
+    const bool complete = table.forEachRow([&](int r, const std::string_view* cells) {
         const lxw_row_t row = lxw_row_t(r + 1);
         for (int c = 0; c < columns; ++c) {
-            const QString text = table.cell(r, c);
-            if (text.isEmpty())
+            const std::string_view v = cells[c];
+            if (v.empty())
                 continue;
             const lxw_col_t col = lxw_col_t(c);
-            switch (table.columns[c].kind) {
+            switch (kinds[c]) {
             case ExportColumn::Kind::Amount:
-                writeAmount(row, col, text, amount);
+                fit(c, int(v.size()) + 5); // two decimals and separators
+                writeAmount(row, col, v, amount);
                 break;
             case ExportColumn::Kind::Date: {
                 lxw_datetime d{};
-                if (exportDateParts(text, &d.year, &d.month, &d.day) && d.year >= 1900)
+                if (exportDateParts(v, &d.year, &d.month, &d.day) && d.year >= 1900) {
+                    fit(c, 11);
                     check(worksheet_write_datetime(sheet, row, col, &d, date));
-                else
-                    check(worksheet_write_string(sheet, row, col, text.toUtf8().constData(), nullptr));
+                } else {
+                    fit(c, displayWidth(v) + 1);
+                    writeText(row, col, v);
+                }
                 break;
             }
             case ExportColumn::Kind::Number: {
-                bool ok = false;
-                const qlonglong n = text.toLongLong(&ok);
-                if (ok && std::llabs(n) < (1LL << 53))
+                fit(c, int(v.size()) + 1);
+                qint64 n = 0;
+                const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), n);
+                if (error == std::errc() && end == v.data() + v.size() && std::llabs(n) < (1LL << 53))
                     check(worksheet_write_number(sheet, row, col, double(n), nullptr));
                 else
-                    check(worksheet_write_string(sheet, row, col, text.toUtf8().constData(), nullptr));
+                    writeText(row, col, v);
                 break;
             }
             case ExportColumn::Kind::Text:
-                check(worksheet_write_string(sheet, row, col, text.left(32767).toUtf8().constData(), nullptr));
+                fit(c, displayWidth(v) + 1);
+                writeText(row, col, v);
                 break;
             }
         }
-        if ((r & 511) == 511 && progress && !progress(r + 1))
-            return false; // the temporary file goes with `temp`
-    }
+        return (r & 511) != 511 || !progress || progress(r + 1);
+    });
+    if (!complete)
+        return false; // the temporary file goes with `temp`
 
     lxw_row_t row = lxw_row_t(rows + 2);
     for (const ExportTotalLine& line : table.totals) {
         for (int i = 0; i < line.size(); ++i) {
+            fit(2 * i, displayWidth(line[i].caption) + 1);
+            fit(2 * i + 1, int(line[i].amount.size()) + 5);
             check(worksheet_write_string(sheet, row, lxw_col_t(2 * i), line[i].caption.toUtf8().constData(), caption));
-            writeAmount(row, lxw_col_t(2 * i + 1), line[i].amount, totalAmount);
+            if (!line[i].amount.isEmpty())
+                writeAmount(row, lxw_col_t(2 * i + 1), line[i].amount.toStdString(), totalAmount);
         }
         ++row;
     }
+    for (int c = 0; c < totalColumns; ++c)
+        check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr));
     if (progress && !progress(rows))
         return false;
 

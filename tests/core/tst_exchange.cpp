@@ -22,6 +22,8 @@
 #include <sqlite3.h>
 #include <unicode/ucnv.h>
 
+#include <cstdlib>
+
 namespace {
 
 using Kind = ExportColumn::Kind;
@@ -265,6 +267,42 @@ private slots:
         QVERIFY(styles.contains("formatCode=\"#,##0.00\""));
         QVERIFY(styles.contains("formatCode=\"yyyy-mm-dd\""));
         QVERIFY(unzipPart(file, QStringLiteral("xl/workbook.xml")).contains("name=\"收入汇总\""));
+    }
+
+    // Amounts whose nearest double prints with sixteen digits as another decimal (9.2 is
+    // 9.199999999999999): still number cells, holding the number the amount names, as typing it
+    // into the sheet would. Widths follow the widest cell of each column, read as the rows go.
+    void xlsxAmountsStayNumbers_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("9.20") << "9.20";
+        QTest::newRow("0.07") << "0.07";
+        QTest::newRow("99999.99") << "99999.99";
+        QTest::newRow("negative") << "-12.34";
+        QTest::newRow("fifteen digits") << "1234567890123.45";
+    }
+    void xlsxAmountsStayNumbers()
+    {
+        QFETCH(QString, amount);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("a.xlsx"));
+        const QString longSummary = QStringLiteral("一二三四五六七八九十一二三四五六七八九十");
+        ExportTable t = ledgerTable({{"1", "收入", "2013-07-26", longSummary, "单位", amount, amount, "0"}});
+        QVERIFY(xlsx::writeTable(t, file));
+        const QByteArray sheet = unzipPart(file, QStringLiteral("xl/worksheets/sheet1.xml"));
+        const QString cell = cellXml(sheet, "F2");
+        QVERIFY2(!cell.contains("inlineStr"), qPrintable(cell));
+        const QRegularExpression value(QStringLiteral("<v>([^<]+)</v>"));
+        const auto m = value.match(cell);
+        QVERIFY2(m.hasMatch(), qPrintable(cell));
+        QCOMPARE(std::strtod(m.captured(1).toLatin1().constData(), nullptr),
+                 std::strtod(amount.toLatin1().constData(), nullptr));
+        QVERIFY(cell.contains(QRegularExpression("s=\"\\d+\"")));
+        // 摘要 (column D) is as wide as twenty wide characters.
+        const QRegularExpression col(QStringLiteral("<col min=\"4\" max=\"4\" width=\"([0-9.]+)\""));
+        const auto w = col.match(QString::fromUtf8(sheet));
+        QVERIFY2(w.hasMatch(), sheet.left(600).constData());
+        QVERIFY2(w.captured(1).toDouble() >= 40, qPrintable(w.captured(1)));
     }
 
     void amountsAsSpreadsheetNumbers_data()

@@ -15,13 +15,16 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStringEncoder>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -47,6 +50,25 @@ QByteArray unzipPart(const QString& xlsxFile, const QString& part)
     QProcess p;
     p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsxFile, part});
     return p.waitForFinished(30000) && p.exitCode() == 0 ? p.readAllStandardOutput() : QByteArray();
+}
+
+// The ledger of the default book shown in the main window, its totals refreshed.
+TFr_zhangben* showLedger(QuilletSession& s)
+{
+    s.showMain();
+    TFr_zhangben* fr = s.f().main->Fr_zhangben1;
+    fr->openCurrentBook();
+    fr->showLedger();
+    fr->refreshTotals();
+    return fr;
+}
+
+QStringList previewRow(QTableView* preview, int row)
+{
+    QStringList cells;
+    for (int c = 0; c < preview->model()->columnCount(); ++c)
+        cells << preview->model()->index(row, c).data().toString();
+    return cells;
 }
 
 // Presses Return on a button that has the focus, as a keyboard user does.
@@ -172,6 +194,116 @@ private Q_SLOTS:
         w->exec();
         QCOMPARE(csvLines(choose.saveTo), (QStringList{"账本数,收入总计,已收总计,应收总计,支出总计,已付总计,应付总计",
                                                        "1,100.1,60.1,40,50,50,0", ""}));
+    }
+
+    void longExportShowsProgressAndCancelLeavesNothing()
+    {
+        QuilletSession s;
+        // A book large enough that writing its workbook takes longer than a moment.
+        QuilletSession::sql("conn_qx_m",
+                            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) "
+                            "insert into qx_ab (b1,b2,b3,b4,b5,b6,b7,b14) select '收入', '2013-07-01', "
+                            "'摘要' || i, '单位' || (i % 97), i || '.25', i || '.25', '0.00', '1' from n");
+        TFr_zhangben* fr = showLedger(s);
+        QCOMPARE(s.data()->Query_qx_ab->rowCount(), 100000);
+        const QString folder = s.folder.file("exports");
+        QVERIFY(QDir().mkpath(folder));
+        s.folder.writeFile("exports/大账本.xlsx", "上次导出的内容");
+        Choosers choose;
+        choose.saveTo = s.folder.file("exports/大账本.xlsx");
+        QSignalSpy changed(s.data(), &TDataModule2::recordsChanged);
+        bool cancelled = false;
+        whenModal(
+            [&](QWidget* w) {
+                auto* progress = qobject_cast<QProgressDialog*>(w);
+                QVERIFY2(progress, qPrintable(w->metaObject()->className()));
+                QCOMPARE(progress->windowTitle(), QStringLiteral("导出"));
+                QCOMPARE(progress->labelText(), QStringLiteral("正在导出到“大账本.xlsx”…"));
+                QVERIFY(progress->value() < progress->maximum());
+                auto* cancel = progress->findChild<QPushButton*>();
+                QVERIFY(cancel);
+                QCOMPARE(cancel->text(), QStringLiteral("取消"));
+                pressReturnOn(cancel);
+                cancelled = true;
+            },
+            60000);
+        pressReturnOn(child<QToolButton>(fr, "btnExport"));
+        QVERIFY2(cancelled, "the export ended before its progress dialog showed");
+        QCOMPARE(s.log.texts(), QStringList{QStringLiteral("已取消导出，没有保存文件。")});
+        // No partial workbook, no temporary file, the earlier file as it was, the book unchanged.
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"大账本.xlsx"});
+        QCOMPARE(readAll(choose.saveTo), QByteArray("上次导出的内容"));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(s.data()->Query_qx_ab->rowCount(), 100000);
+        QCOMPARE(child<QLabel>(fr, "lblShouru")->text(), QStringLiteral("5000075000"));
+    }
+
+    void importReadsTheEncodingChosen()
+    {
+        QuilletSession s;
+        TFr_zhangben* fr = showLedger(s);
+        // What a Chinese spreadsheet writes: GB18030, CRLF, an amount that is none on line 3.
+        QStringEncoder gb18030("GB18030");
+        QVERIFY(gb18030.isValid());
+        const QByteArray bytes = gb18030.encode(QStringLiteral("日期,类别,摘要,单位名称,总额\r\n"
+                                                               "2013-07-05,收入,利息收入,工商银行,1.25\r\n"
+                                                               "2013-07-06,支出,办公用品,文具店,壹佰\r\n"
+                                                               "2013-07-07,支出,房租,房东,800.00\r\n"));
+        QVERIFY(!gb18030.hasError());
+        s.folder.writeFile("银行.csv", bytes);
+        Choosers choose;
+        choose.openFrom = s.folder.file("银行.csv");
+        bool seen = false;
+        whenModal([&](QWidget* w) {
+            auto* d = qobject_cast<ImportDialog*>(w);
+            QVERIFY(d);
+            seen = true;
+            auto* encoding = child<QComboBox>(d, "encoding");
+            auto* preview = child<QTableView>(d, "preview");
+            auto* errors = child<QPlainTextEdit>(d, "errors");
+            auto* summary = child<QLabel>(d, "summary");
+            const QString good =
+                QStringLiteral("GB18030 编码：可导入 2 条记录；重复 0 行（跳过）；有错误 1 行（不导入）。");
+            auto showsTheChineseTexts = [&] {
+                QCOMPARE(summary->text(), good);
+                QCOMPARE(child<QComboBox>(d, "column3")->currentText(), QStringLiteral("摘要"));
+                QCOMPARE(child<QComboBox>(d, "column4")->currentText(), QStringLiteral("单位名称"));
+                QCOMPARE(previewRow(preview, 0), (QStringList{"2", "可导入", "收入", "2013-07-05", "利息收入",
+                                                              "工商银行", "1.25", "1.25", "0.00"}));
+                QCOMPARE(previewRow(preview, 2), (QStringList{"4", "可导入", "支出", "2013-07-07", "房租", "房东",
+                                                              "800.00", "800.00", "0.00"}));
+                QCOMPARE(errors->toPlainText(), QStringLiteral("第3行：支出总额“壹佰”不是金额"));
+            };
+            // Recognised by itself...
+            QCOMPARE(encoding->currentText(), QStringLiteral("自动识别"));
+            showsTheChineseTexts();
+            // ...read as UTF-8 when the user says so: every line is named as unreadable...
+            encoding->setFocus();
+            QTest::keyClick(encoding, Qt::Key_Down);
+            QCOMPARE(encoding->currentText(), QStringLiteral("UTF-8"));
+            QVERIFY2(summary->text().startsWith(QStringLiteral("UTF-8 编码：可导入 0 条记录")),
+                     qPrintable(summary->text()));
+            QVERIFY(!child<QPushButton>(d, "btnImport")->isEnabled());
+            const QStringList lines = errors->toPlainText().split(QLatin1Char('\n'));
+            QCOMPARE(lines.size(), 4);
+            for (int i = 0; i < 4; ++i)
+                QCOMPARE(lines[i], QStringLiteral("第%1行：文字编码无效（不是 UTF-8，也不是 GB18030）").arg(i + 1));
+            // ...and as GB18030 when chosen: the titles map again and the texts are right.
+            QTest::keyClick(encoding, Qt::Key_Down);
+            QCOMPARE(encoding->currentText(), QStringLiteral("GB18030 (GBK)"));
+            showsTheChineseTexts();
+            pressReturnOn(child<QPushButton>(d, "btnImport"));
+        });
+        pressReturnOn(child<QToolButton>(fr, "btnImport"));
+        QVERIFY(seen);
+        QCOMPARE(s.log.texts(), (QStringList{"有 1 处错误的行不会导入。\n是否导入其余 2 条记录？",
+                                             "已导入 2 条记录到账本“默认账本”。"}));
+        StandingQuery* q = s.data()->Query_qx_ab;
+        QCOMPARE(q->rowCount(), 2);
+        QCOMPARE((QStringList{q->text(0, "b3"), q->text(0, "b4"), q->text(0, "b8")}),
+                 (QStringList{"房租", "房东", "800.00"}));
+        QCOMPARE((QStringList{q->text(1, "b3"), q->text(1, "b4"), q->text(1, "b5")}),
+                 (QStringList{"利息收入", "工商银行", "1.25"}));
     }
 
     void importThroughTheDialog()
