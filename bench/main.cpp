@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -140,6 +141,23 @@ qint64 measureMemory(const QString& folder, const QString& buildDir, int records
         p.kill();
     Q_UNUSED(records);
     return last;
+}
+
+} // namespace
+
+namespace {
+
+// The forms of the book being measured; several starts are timed one after another.
+std::unique_ptr<FormOwner> g_owner;
+
+void createForms()
+{
+    g_owner = std::make_unique<FormOwner>();
+}
+
+void destroyForms()
+{
+    g_owner.reset();
 }
 
 } // namespace

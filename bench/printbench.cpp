@@ -171,7 +171,7 @@ void run(int records, const QString& folder, int reps, benchops::Report report)
 
 int child(const QString& file, bool floor)
 {
-    createForms();
+    FormOwner owner;
     forms().main->show();
     QDeadlineTimer deadline(300000);
     while (forms().DataModule2->Query_qx_ab->rowCount() == 0 && !deadline.hasExpired())

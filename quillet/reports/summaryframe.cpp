@@ -6,12 +6,9 @@
 #include "quillet/core/querymodel.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/exchange/exportaction.h"
-#include "quillet/info/thelp.h"
 #include "quillet/reports/report.h"
-#include "quillet/shell/forms.h"
 #include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
-#include "quillet/shell/tmain.h"
 #include "quillet/widgets/dbgrid.h"
 #include "quillet/widgets/framechrome.h"
 #include "quillet/widgets/shortcutkeys.h"
@@ -53,8 +50,8 @@ static void initSummaryResources()
     Q_INIT_RESOURCE(summaries);
 }
 
-SummaryFrame::SummaryFrame(Design design, QWidget* parent)
-    : QFrame(parent), CategoryText(design.category), design_(std::move(design))
+SummaryFrame::SummaryFrame(Design design, TFr_zhangben* ledger, QWidget* parent)
+    : QFrame(parent), CategoryText(design.category), design_(std::move(design)), ledger_(ledger)
 {
     initSummaryResources();
     setObjectName(design_.objectName);
@@ -171,12 +168,12 @@ QStringList SummaryFrame::plainTitles() const
 
 QString SummaryFrame::currentBookId() const
 {
-    return forms().main->Fr_zhangben1->currentBookId();
+    return ledger_->currentBookId();
 }
 
 QString SummaryFrame::currentBookName() const
 {
-    return forms().main->Fr_zhangben1->currentBookName();
+    return ledger_->currentBookName();
 }
 
 void SummaryFrame::loadQuery()
@@ -195,7 +192,7 @@ void SummaryFrame::resetTitles()
 
 void SummaryFrame::showSummary()
 {
-    forms().main->showFrame(this);
+    emit showRequested();
     loadQuery();
     resetTitles();
 }
@@ -253,7 +250,7 @@ void SummaryFrame::exportClick()
 
 void SummaryFrame::bsSkinSpeedButton8Click()
 {
-    forms().help->exec();
+    emit helpRequested();
 }
 
 bool SummaryFrame::eventFilter(QObject* watched, QEvent* event)

@@ -8,6 +8,7 @@ class DbGrid;
 class QueryModel;
 class StandingQuery;
 class TDataModule2;
+class TFr_zhangben;
 
 // The twin summary frames: the records of one category of the current book, newest first,
 // sortable by a title click and printable. The income and expense frames differ only in what
@@ -54,8 +55,14 @@ public:
     QueryModel* summaryModel() const { return model_; }
     const Design& design() const { return design_; }
 
+signals:
+    // The main window shows this frame alone; opens the usage guide.
+    void showRequested();
+    void helpRequested();
+
 protected:
-    SummaryFrame(Design design, QWidget* parent);
+    // ledger: the ledger frame, whose current book this frame lists.
+    SummaryFrame(Design design, TFr_zhangben* ledger, QWidget* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -66,6 +73,7 @@ private:
     QString currentBookName() const;
 
     Design design_;
+    TFr_zhangben* ledger_;
     TDataModule2* data_ = nullptr;
     StandingQuery* query_ = nullptr;
     QueryModel* model_ = nullptr;

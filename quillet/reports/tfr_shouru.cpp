@@ -20,7 +20,7 @@ SummaryFrame::Design incomeDesign()
 
 } // namespace
 
-TFr_shouru::TFr_shouru(QWidget* parent) : SummaryFrame(incomeDesign(), parent)
+TFr_shouru::TFr_shouru(TFr_zhangben* ledger, QWidget* parent) : SummaryFrame(incomeDesign(), ledger, parent)
 {
     Query_shouru = frameQuery();
 }

@@ -20,7 +20,7 @@ SummaryFrame::Design expenseDesign()
 
 } // namespace
 
-TFr_zhichu::TFr_zhichu(QWidget* parent) : SummaryFrame(expenseDesign(), parent)
+TFr_zhichu::TFr_zhichu(TFr_zhangben* ledger, QWidget* parent) : SummaryFrame(expenseDesign(), ledger, parent)
 {
     Query_zhichu = frameQuery();
 }

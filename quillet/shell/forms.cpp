@@ -26,15 +26,22 @@
 
 #include <QLineEdit>
 
+namespace {
+
+Forms* g_living = nullptr;
+
+} // namespace
+
 Forms& forms()
 {
-    static Forms f;
-    return f;
+    static Forms none;
+    return g_living ? *g_living : none;
 }
 
-void createForms()
+FormOwner::FormOwner()
 {
-    Forms& f = forms();
+    Forms& f = f_;
+    g_living = &f_;
     try {
         f.main = new Tmain;
         f.DataModule2 = new TDataModule2;
@@ -62,6 +69,7 @@ void createForms()
         f.tobrisk = new Ttobrisk;
         f.zongtongji = new Tzongtongji(f.DataModule2);
 
+        f.main->bindDialogs({f.help, f.about, f.hezi, f.zongtongji, f.set_mima, f.tobrisk});
         onSignal(f.mingxi, &Tmingxi::addRequested, f.new_mingxi, &Tnew_mingxi::openFor);
         onSignal(f.mingxi, &Tmingxi::editRequested, f.edit_mingxi, &Tedit_mingxi::openFor);
         // Summaries and counterparties complete from the pick lists as they are typed.
@@ -75,14 +83,19 @@ void createForms()
         f.main->Fr_zhangben1->setDialogs({f.main, f.new_zhangben, f.qiehuan, f.new_shouru, f.new_zhichu, f.edit_shouru,
                                           f.edit_zhichu, f.mingxi, f.help});
     } catch (...) {
-        destroyForms();
+        destroy();
         throw;
     }
 }
 
-void destroyForms()
+FormOwner::~FormOwner()
 {
-    Forms& f = forms();
+    destroy();
+}
+
+void FormOwner::destroy() noexcept
+{
+    Forms& f = f_;
     delete f.zongtongji;
     delete f.tobrisk;
     delete f.set_mima;
@@ -104,4 +117,6 @@ void destroyForms()
     delete f.main;
     delete f.DataModule2;
     f = Forms{};
+    if (g_living == &f_)
+        g_living = nullptr;
 }

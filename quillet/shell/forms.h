@@ -21,7 +21,7 @@ class Tset_mima;
 class Ttobrisk;
 class Tzongtongji;
 
-// The one instance of every form, created once at start-up in this order and alive until the end.
+// The twenty forms, in their creation order.
 struct Forms {
     Tmain* main = nullptr;
     TDataModule2* DataModule2 = nullptr;
@@ -45,8 +45,23 @@ struct Forms {
     Tzongtongji* zongtongji = nullptr;
 };
 
-Forms& forms();
+// Owns the forms of one run: creates all twenty in order, hands each the store and the few others
+// it needs, and wires the requests between them; destroys them in reverse order. A data file error
+// throws, and what was created is destroyed again.
+class FormOwner {
+public:
+    FormOwner();
+    ~FormOwner();
+    FormOwner(const FormOwner&) = delete;
+    FormOwner& operator=(const FormOwner&) = delete;
 
-// Creates all twenty in order. A data file error throws; what was created is destroyed again.
-void createForms();
-void destroyForms();
+    const Forms& forms() const { return f_; }
+
+private:
+    void destroy() noexcept;
+    Forms f_;
+};
+
+// The forms of the living owner (all null while there is none), for the windows that do not yet
+// take their collaborators in their constructors. Do not add uses.
+Forms& forms();

@@ -6,10 +6,9 @@
 // ledger shows the record: what the user was told is saved.
 #include "platform/testhooks.h"
 #include "quillet/books/tfr_zhangben.h"
-#include "quillet/core/datamodule2.h"
+#include "quillet/core/querymodel.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/entries/tnew_shouru.h"
-#include "quillet/shell/forms.h"
 #include "quillet/shell/tmain.h"
 #include "quillet/widgets/amountinput.h"
 
@@ -27,6 +26,15 @@ namespace {
 const char* const kVariable = "QUILLET_SAVE_DRIVER";
 int g_saved = 0;
 
+// The program's windows are top-level widgets: found as they are, by class and object name.
+template <typename T> T* window(const QString& name = {})
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (T* t = qobject_cast<T*>(w); t && (name.isEmpty() || t->objectName() == name))
+            return t;
+    qFatal("save driver: no window %s", qPrintable(name));
+}
+
 void tell(const QString& line)
 {
     std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
@@ -36,7 +44,8 @@ void tell(const QString& line)
 void saveOne()
 {
     const QString summary = qEnvironmentVariable(kVariable) + QLatin1Char('-') + QString::number(++g_saved);
-    Tnew_shouru* dialog = forms().new_shouru;
+    Tnew_shouru* dialog = window<Tnew_shouru>(QStringLiteral("new_shouru"));
+    TFr_zhangben* ledgerFrame = window<Tmain>()->Fr_zhangben1;
     // Runs inside the dialog's own loop, after its show handler has reset the inputs.
     QTimer::singleShot(0, dialog, [dialog, summary] {
         dialog->bsSkinEdit4->setText(summary);
@@ -44,8 +53,8 @@ void saveOne()
         dialog->bsSkinEdit1->setAmountText(QStringLiteral("100"));
         dialog->bsSkinButton1->click();
     });
-    forms().main->Fr_zhangben1->bsSkinSpeedButton2Click(); // 新收入; returns when the dialog closes
-    const StandingQuery* ledger = forms().DataModule2->Query_qx_ab;
+    ledgerFrame->bsSkinSpeedButton2Click(); // 新收入; returns when the dialog closes
+    const StandingQuery* ledger = ledgerFrame->ledgerModel()->query();
     if (!dialog->isVisible() && ledger->rowCount() > 0 && ledger->text(0, QStringLiteral("b3")) == summary)
         tell(summary);
     QTimer::singleShot(0, qApp, saveOne);
@@ -56,7 +65,8 @@ void start(testhooks::Point point)
     if (point != testhooks::Point::QuilletListening || !qEnvironmentVariableIsSet(kVariable))
         return;
     QTimer::singleShot(0, qApp, [] {
-        forms().main->showFrame(forms().main->Fr_zhangben1);
+        Tmain* main = window<Tmain>();
+        main->showFrame(main->Fr_zhangben1);
         tell(QStringLiteral("ready"));
         std::string go;
         if (!std::getline(std::cin, go)) {

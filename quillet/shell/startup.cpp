@@ -17,6 +17,8 @@
 #include <QDebug>
 #include <QTimer>
 
+#include <memory>
+
 int runQuillet(int& argc, char** argv)
 {
     // A second copy under the same log-on shows nothing and ends, before it touches any
@@ -42,26 +44,26 @@ int runQuillet(int& argc, char** argv)
         return 1;
     }
 
+    std::unique_ptr<FormOwner> owner;
     try {
-        createForms();
+        owner = std::make_unique<FormOwner>();
     } catch (const QuilletError& e) {
         messages::error(e.message());
         return 1;
     }
+    const Forms& f = owner->forms();
 
     CloseChannelServer closeChannel(names::kApplicationTitle);
-    onSignal(&closeChannel, &CloseChannelServer::closeRequested, forms().main, &Tmain::closeWithoutAsking);
-    forms().main->show();
+    onSignal(&closeChannel, &CloseChannelServer::closeRequested, f.main, &Tmain::closeWithoutAsking);
+    f.main->show();
     if (!closeChannel.listen()) {
         // Not fatal, but the backup tool cannot close this copy before a restore: say so.
         const QString text =
             QStringLiteral("%1。\n从备份恢复数据前，请先手动关闭 Quillmate。").arg(closeChannel.errorString());
         qWarning().noquote() << text;
-        QTimer::singleShot(0, forms().main, [text] { messages::information(text); });
+        QTimer::singleShot(0, f.main, [text] { messages::information(text); });
     }
     // Test builds step in here (a copy made busy, the save driver).
     QTimer::singleShot(0, [] { testhooks::reach(testhooks::Point::QuilletListening); });
-    const int rc = QApplication::exec();
-    destroyForms();
-    return rc;
+    return QApplication::exec();
 }

@@ -2,18 +2,13 @@
 
 #include "platform/addresses.h"
 #include "platform/launcher.h"
-#include "quillet/books/tfr_zhangben.h"
 #include "quillet/core/datamodule2.h"
 #include "quillet/core/password.h"
 #include "quillet/core/standingquery.h"
-#include "quillet/info/thelp.h"
-#include "quillet/info/thezi.h"
 #include "quillet/shell/appearance.h"
-#include "quillet/shell/forms.h"
 #include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 #include "quillet/shell/navigationbar.h"
-#include "quillet/shell/tmain.h"
 #include "quillet/shell/webpage.h"
 #include "quillet/widgets/inlinepage.h"
 
@@ -268,31 +263,27 @@ void TFr_wel::Image2Click()
 
 void TFr_wel::Image8Click()
 {
-    TFr_zhangben* ledger = forms().main->Fr_zhangben1;
-    forms().main->showFrame(ledger);
-    ledger->reloadLedger();
+    emit ledgerRequested();
 }
 
 void TFr_wel::Image10Click()
 {
-    Image8Click();
-    forms().main->Fr_zhangben1->bsSkinSpeedButton2Click();
+    emit newIncomeRequested();
 }
 
 void TFr_wel::Image9Click()
 {
-    Image8Click();
-    forms().main->Fr_zhangben1->bsSkinSpeedButton3Click();
+    emit newExpenseRequested();
 }
 
 void TFr_wel::bsSkinLinkImage2Click()
 {
-    forms().help->exec();
+    emit helpRequested();
 }
 
 void TFr_wel::bsSkinLinkImage3Click()
 {
-    forms().hezi->exec();
+    emit heziRequested();
 }
 
 void TFr_wel::bsSkinButton1Click()
@@ -304,8 +295,7 @@ void TFr_wel::bsSkinButton1Click()
         messages::information(QStringLiteral("您输入的密码错误"));
         return;
     }
-    forms().main->bsSkinButtonsBar1->setEnabled(true);
-    forms().main->Fr_zhangben1->showLedger();
+    emit unlocked();
 }
 
 bool TFr_wel::Pass_editKeyPress(QKeyEvent* event)

@@ -62,6 +62,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
+signals:
+    // The shortcuts and links; the main window shows the ledger (and opens a new record) or a box.
+    void ledgerRequested();
+    void newIncomeRequested();
+    void newExpenseRequested();
+    void helpRequested();
+    void heziRequested();
+    // The right password was typed.
+    void unlocked();
+
 private:
     void buildTopArea();
     void buildBottomArea();

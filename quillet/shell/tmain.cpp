@@ -19,7 +19,6 @@
 #include "quillet/security/tset_mima.h"
 #include "quillet/shell/appearance.h"
 #include "quillet/shell/application.h"
-#include "quillet/shell/forms.h"
 #include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 #include "quillet/shell/navigationbar.h"
@@ -103,8 +102,27 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     Fr_wel1 = new TFr_wel(client);
     Fr_zhangben1 = new TFr_zhangben(client);
-    Fr_shouru1 = new TFr_shouru(client);
-    Fr_zhichu1 = new TFr_zhichu(client);
+    Fr_shouru1 = new TFr_shouru(Fr_zhangben1, client);
+    Fr_zhichu1 = new TFr_zhichu(Fr_zhangben1, client);
+    for (SummaryFrame* frame : {static_cast<SummaryFrame*>(Fr_shouru1), static_cast<SummaryFrame*>(Fr_zhichu1)}) {
+        onSignal(frame, &SummaryFrame::showRequested, this, [this, frame] { showFrame(frame); });
+        onSignal(frame, &SummaryFrame::helpRequested, this, [this] { dialogs_.help->exec(); });
+    }
+    onSignal(Fr_wel1, &TFr_wel::ledgerRequested, this, &Tmain::showLedgerFrame);
+    onSignal(Fr_wel1, &TFr_wel::newIncomeRequested, this, [this] {
+        showLedgerFrame();
+        Fr_zhangben1->bsSkinSpeedButton2Click();
+    });
+    onSignal(Fr_wel1, &TFr_wel::newExpenseRequested, this, [this] {
+        showLedgerFrame();
+        Fr_zhangben1->bsSkinSpeedButton3Click();
+    });
+    onSignal(Fr_wel1, &TFr_wel::helpRequested, this, [this] { dialogs_.help->exec(); });
+    onSignal(Fr_wel1, &TFr_wel::heziRequested, this, [this] { dialogs_.hezi->exec(); });
+    onSignal(Fr_wel1, &TFr_wel::unlocked, this, [this] {
+        bsSkinButtonsBar1->setEnabled(true);
+        Fr_zhangben1->showLedger();
+    });
     for (QWidget* frame : {static_cast<QWidget*>(Fr_wel1), static_cast<QWidget*>(Fr_zhangben1),
                            static_cast<QWidget*>(Fr_shouru1), static_cast<QWidget*>(Fr_zhichu1)})
         layout->addWidget(frame, 0, 0);
@@ -229,6 +247,17 @@ void Tmain::bindData(TDataModule2* data)
     Fr_zhichu1->bindData(data);
 }
 
+void Tmain::bindDialogs(const Dialogs& dialogs)
+{
+    dialogs_ = dialogs;
+}
+
+void Tmain::showLedgerFrame()
+{
+    showFrame(Fr_zhangben1);
+    Fr_zhangben1->reloadLedger();
+}
+
 void Tmain::showFrame(QWidget* frame)
 {
     for (QWidget* f : {static_cast<QWidget*>(Fr_wel1), static_cast<QWidget*>(Fr_zhangben1),
@@ -280,7 +309,7 @@ void Tmain::FormShow()
     applyLockRule();
     GuideFlag = ini::read(kGuideFile, QStringLiteral("pro_set"), QStringLiteral("run"));
     if (GuideFlag == QLatin1String("1"))
-        forms().help->exec();
+        dialogs_.help->exec();
     Fr_zhangben1->openCurrentBook();
     Fr_zhangben1->reloadLedger();
     Fr_zhangben1->refreshTotals();
@@ -353,12 +382,12 @@ void Tmain::bsSkinButtonsBar1Sections0Items4Click()
         messages::information(QStringLiteral("还没有任何支记录,请先新增收入\\支出记录。"));
         return;
     }
-    forms().zongtongji->exec();
+    dialogs_.zongtongji->exec();
 }
 
 void Tmain::bsSkinButtonsBar1Sections1Items0Click()
 {
-    forms().set_mima->exec();
+    dialogs_.set_mima->exec();
 }
 
 void Tmain::bsSkinButtonsBar1Sections1Items1Click()
@@ -378,12 +407,12 @@ void Tmain::bsSkinButtonsBar1Sections1Items3Click()
 
 void Tmain::bsSkinButtonsBar1Sections1Items4Click()
 {
-    forms().help->exec();
+    dialogs_.help->exec();
 }
 
 void Tmain::bsSkinButtonsBar1Sections1Items5Click()
 {
-    forms().about->exec();
+    dialogs_.about->exec();
 }
 
 void Tmain::bsSkinSpeedButton3Click()
@@ -394,7 +423,7 @@ void Tmain::bsSkinSpeedButton3Click()
 
 void Tmain::bsSkinSpeedButton1Click()
 {
-    forms().hezi->exec();
+    dialogs_.hezi->exec();
 }
 
 void Tmain::bsSkinSpeedButton4Click()
@@ -409,7 +438,7 @@ void Tmain::bsSkinLinkImage2Click()
 
 void Tmain::bsSkinLinkImage3Click()
 {
-    forms().tobrisk->exec();
+    dialogs_.tobrisk->exec();
 }
 
 void Tmain::closeWithoutAsking()

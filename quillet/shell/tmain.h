@@ -17,6 +17,12 @@ class TFr_wel;
 class TFr_zhangben;
 class TFr_shouru;
 class TFr_zhichu;
+class Tabout;
+class Thelp;
+class Thezi;
+class Tset_mima;
+class Ttobrisk;
+class Tzongtongji;
 class WebPage;
 
 class Tmain : public QMainWindow {
@@ -58,6 +64,16 @@ public:
 
     // Completes the frames' binding to the data module once it exists.
     void bindData(TDataModule2* data);
+    // The dialogs the window opens; they are created after it, so they arrive once they exist.
+    struct Dialogs {
+        Thelp* help = nullptr;
+        Tabout* about = nullptr;
+        Thezi* hezi = nullptr;
+        Tzongtongji* zongtongji = nullptr;
+        Tset_mima* set_mima = nullptr;
+        Ttobrisk* tobrisk = nullptr;
+    };
+    void bindDialogs(const Dialogs& dialogs);
     // Makes this frame the only visible one of the four.
     void showFrame(QWidget* frame);
 
@@ -97,7 +113,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The welcome frame's shortcuts: the ledger shown and reloaded, then what the shortcut opens.
+    void showLedgerFrame();
+
     TDataModule2* data_ = nullptr;
+    Dialogs dialogs_;
     void placeOnScreen();
     void buildNavigationBar();
     void buildStatusBar();

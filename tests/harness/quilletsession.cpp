@@ -49,22 +49,19 @@ QuilletSession::QuilletSession(const std::function<void(const TempProgramFolder&
 {
     if (prepare)
         prepare(folder);
-    createForms();
+    owner_ = std::make_unique<FormOwner>();
 }
 
-QuilletSession::~QuilletSession()
-{
-    destroyForms();
-}
+QuilletSession::~QuilletSession() = default;
 
 TDataModule2* QuilletSession::data() const
 {
-    return forms().DataModule2;
+    return f().DataModule2;
 }
 
 void QuilletSession::showMain()
 {
-    forms().main->show();
+    f().main->show();
     // The show handler runs from the event loop right after the window appears.
     QTest::qWait(0);
     QCoreApplication::processEvents();

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class TDataModule2;
 
@@ -40,7 +41,7 @@ public:
 
     TempProgramFolder folder;
     MessageLog log;
-    Forms& f() const { return forms(); }
+    const Forms& f() const { return owner_->forms(); }
     TDataModule2* data() const;
 
     // Shows the main window and waits until its show handler has run.
@@ -52,6 +53,9 @@ public:
     // Adds a record to a book; returns its bid.
     static QString addRecord(const QString& book, const QString& category, const QString& date, const QString& summary,
                              const QString& counterparty, const QStringList& amounts);
+
+private:
+    std::unique_ptr<FormOwner> owner_;
 };
 
 // Finds a child widget by object name; fails the test when absent.
