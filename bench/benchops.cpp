@@ -53,10 +53,11 @@ bool runTool(const QString& program, const QStringList& args, const QString& dir
 
 } // namespace
 
-void run(int records, const QString& folder, int reps, sqlite3* mainDb, sqlite3* pickDb, Report report)
+void run(const Forms& forms, int records, const QString& folder, int reps, sqlite3* mainDb, sqlite3* pickDb,
+         Report report)
 {
     // Saving a new record end to end: insert, reopen the ledger and both pick lists, totals.
-    Tnew_shouru* dialog = forms().new_shouru;
+    Tnew_shouru* dialog = forms.new_shouru;
     dialog->BookId = QStringLiteral("1");
     int n = 0;
     const double save = medianMs([&] { dialog->bsSkinButton1Click(); }, reps,

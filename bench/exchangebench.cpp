@@ -215,13 +215,13 @@ std::pair<double, double> inTurns(const std::function<void()>& ours, const std::
 
 } // namespace
 
-void run(int records, const QString& folder, int reps, benchops::Report report)
+void run(const Forms& forms, int records, const QString& folder, int reps, benchops::Report report)
 {
     if (records > 100000)
         return;
-    TFr_zhangben* ledger = forms().main->Fr_zhangben1;
+    TFr_zhangben* ledger = forms.main->Fr_zhangben1;
     ledger->bsSkinButton2Click(); // the whole book, newest first
-    const Cells cells = loadCells(*forms().DataModule2->Query_qx_ab);
+    const Cells cells = loadCells(*forms.DataModule2->Query_qx_ab);
     std::vector<std::string> totals;
     for (const char* name : {"lblShouru", "lblYishou", "lblYingshou", "lblZhichu", "lblYifu", "lblYingfu"})
         totals.push_back(ledger->findChild<QLabel*>(QString::fromLatin1(name))->text().toStdString());
@@ -253,7 +253,7 @@ void run(int records, const QString& folder, int reps, benchops::Report report)
 
     // Import of the exported CSV into an empty book, through what 导  入 runs; both imports are
     // emptied again before every run (not timed).
-    TDataModule2& store = *forms().DataModule2;
+    TDataModule2& store = *forms.DataModule2;
     sqlite3* db = sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false));
     sqlite::exec(db, QStringLiteral("insert into qx_aa (a1,a2,a3,a6) values ('导入','','','0')"));
     const QString book = QString::number(sqlite3_last_insert_rowid(db));

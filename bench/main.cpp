@@ -246,25 +246,25 @@ int main(int argc, char** argv)
         const double startup = medianMs(
             [&] {
                 createForms();
-                forms().main->show();
-                waitUntil([&] { return forms().DataModule2->Query_qx_ab->rowCount() == records; });
+                g_owner->forms().main->show();
+                waitUntil([&] { return g_owner->forms().DataModule2->Query_qx_ab->rowCount() == records; });
             },
             records >= 1000000 ? 3 : 5, [] { destroyForms(); });
         report(records, QStringLiteral("start-up, book loaded"), startup, medianMs(plainStartup, 5),
                QStringLiteral("SQLite"));
 
-        TFr_zhangben* ledger = forms().main->Fr_zhangben1;
+        TFr_zhangben* ledger = g_owner->forms().main->Fr_zhangben1;
         ledger->showLedger();
         QCoreApplication::processEvents();
         if (exchangeOnly) {
-            exchangebench::run(records, folder, reps, report);
+            exchangebench::run(g_owner->forms(), records, folder, reps, report);
             destroyForms();
             sqlite3_close(mainDb);
             sqlite3_close(pickDb);
             continue;
         }
         if (printOnly) {
-            printbench::run(records, folder, reps, report);
+            printbench::run(g_owner->forms(), records, folder, reps, report);
             destroyForms();
             sqlite3_close(mainDb);
             sqlite3_close(pickDb);
@@ -311,7 +311,8 @@ int main(int argc, char** argv)
                      reps),
             QStringLiteral("SQLite ORDER BY"));
 
-        report(records, QStringLiteral("overall statistics"), medianMs([&] { forms().zongtongji->FormShow(); }, reps),
+        report(records, QStringLiteral("overall statistics"),
+               medianMs([&] { g_owner->forms().zongtongji->FormShow(); }, reps),
                medianMs(
                    [&] {
                        readAll(mainDb, "select COUNT(*) as zhangbenshu from qx_aa");
@@ -322,9 +323,9 @@ int main(int argc, char** argv)
                    reps),
                QStringLiteral("SQLite"));
 
-        benchops::run(records, folder, reps, mainDb, pickDb, report);
-        printbench::run(records, folder, reps, report);
-        exchangebench::run(records, folder, reps, report);
+        benchops::run(g_owner->forms(), records, folder, reps, mainDb, pickDb, report);
+        printbench::run(g_owner->forms(), records, folder, reps, report);
+        exchangebench::run(g_owner->forms(), records, folder, reps, report);
 
         destroyForms();
         sqlite3_close(mainDb);

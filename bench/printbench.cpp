@@ -123,9 +123,9 @@ double floorPdf(const QString& folder, const QString& file)
 
 } // namespace
 
-void run(int records, const QString& folder, int reps, benchops::Report report)
+void run(const Forms& forms, int records, const QString& folder, int reps, benchops::Report report)
 {
-    TFr_zhangben* ledger = forms().main->Fr_zhangben1;
+    TFr_zhangben* ledger = forms.main->Fr_zhangben1;
     ledger->bsSkinButton2Click(); // the whole book, newest first
     std::vector<double> times;
     for (int i = 0; i < reps; ++i)
@@ -172,15 +172,16 @@ void run(int records, const QString& folder, int reps, benchops::Report report)
 int child(const QString& file, bool floor)
 {
     FormOwner owner;
-    forms().main->show();
+    const Forms& forms = owner.forms();
+    forms.main->show();
     QDeadlineTimer deadline(300000);
-    while (forms().DataModule2->Query_qx_ab->rowCount() == 0 && !deadline.hasExpired())
+    while (forms.DataModule2->Query_qx_ab->rowCount() == 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const qint64 before = residentKb("VmHWM:");
     if (floor)
         floorPdf(QString::fromLocal8Bit(qgetenv("QUILLET_HOME")), file);
     else
-        exportPdf(forms().main->Fr_zhangben1, file);
+        exportPdf(forms.main->Fr_zhangben1, file);
     std::printf("%lld %lld\n", residentKb("VmHWM:"), before);
     return 0;
 }

@@ -26,22 +26,9 @@
 
 #include <QLineEdit>
 
-namespace {
-
-Forms* g_living = nullptr;
-
-} // namespace
-
-Forms& forms()
-{
-    static Forms none;
-    return g_living ? *g_living : none;
-}
-
 FormOwner::FormOwner()
 {
     Forms& f = f_;
-    g_living = &f_;
     try {
         f.main = new Tmain;
         f.DataModule2 = new TDataModule2;
@@ -117,6 +104,4 @@ void FormOwner::destroy() noexcept
     delete f.main;
     delete f.DataModule2;
     f = Forms{};
-    if (g_living == &f_)
-        g_living = nullptr;
 }

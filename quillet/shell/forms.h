@@ -61,7 +61,3 @@ private:
     void destroy() noexcept;
     Forms f_;
 };
-
-// The forms of the living owner (all null while there is none), for the windows that do not yet
-// take their collaborators in their constructors. Do not add uses.
-Forms& forms();

@@ -74,8 +74,8 @@ QString recordCount(const QString& book)
 // some books beside the default one.
 struct Books {
     QuilletSession s;
-    TFr_zhangben* fr = forms().main->Fr_zhangben1;
-    Tqiehuan* q = forms().qiehuan;
+    TFr_zhangben* fr = s.f().main->Fr_zhangben1;
+    Tqiehuan* q = s.f().qiehuan;
 
     Books() { load(); }
     void load()
@@ -85,17 +85,17 @@ struct Books {
         fr->refreshTotals();
     }
     // Adds a book with a chosen id; the list is read again, as after any book change.
-    static void addBook(int id, const QString& name, const QString& remark = {}, const QString& flag = "0")
+    void addBook(int id, const QString& name, const QString& remark = {}, const QString& flag = "0")
     {
         sql(QStringLiteral("insert into qx_aa (aid, a1, a2, a3, a6) values (?, ?, '2013-07-26 10:00:00', ?, ?)"),
             {id, name, remark, flag});
-        forms().DataModule2->Query_qx_aa->reopen();
+        s.f().DataModule2->Query_qx_aa->reopen();
     }
     static void makeCurrent(const QString& id)
     {
         sql(QStringLiteral("update qx_aa set a6 = case when aid = ? then '1' else '0' end"), {id});
     }
-    StandingQuery* list() const { return forms().DataModule2->Query_qx_aa; }
+    StandingQuery* list() const { return s.f().DataModule2->Query_qx_aa; }
     QTableView* grid() const { return child<QTableView>(q, QStringLiteral("bsSkinDBGrid1")); }
     QStringList column(QTableView* view, int col) const
     {
@@ -214,7 +214,7 @@ private Q_SLOTS:
 void TestBooks::layoutFollowsTheDesign()
 {
     Books b;
-    Tnew_zhangben* n = forms().new_zhangben;
+    Tnew_zhangben* n = b.s.f().new_zhangben;
     QCOMPARE(n->size(), QSize(352, 199));
     auto* name = child<QLineEdit>(n, "bsSkinEdit1");
     auto* remark = child<QLineEdit>(n, "bsSkinEdit2");
@@ -273,15 +273,15 @@ void TestBooks::layoutFollowsTheDesign()
     QVERIFY(banner->font().bold());
     QVERIFY(banner->styleSheet().contains(QStringLiteral("#1a7f1a")));
 
-    for (QDialog* d : std::initializer_list<QDialog*>{forms().qiehuan_cmm, forms().qiehuan_beizhu}) {
+    for (QDialog* d : std::initializer_list<QDialog*>{b.s.f().qiehuan_cmm, b.s.f().qiehuan_beizhu}) {
         auto* edit = child<QLineEdit>(d, "bsSkinEdit1");
-        QCOMPARE(edit->maxLength(), d == forms().qiehuan_cmm ? 20 : 40);
+        QCOMPARE(edit->maxLength(), d == b.s.f().qiehuan_cmm ? 20 : 40);
         QCOMPARE(child<QLabel>(d, "bsSkinStdLabel1")->buddy(), edit);
         QCOMPARE(child<QPushButton>(d, "bsSkinButton2")->text(), QStringLiteral("保  存"));
         QVERIFY(child<QPushButton>(d, "bsSkinButton2")->isDefault());
     }
-    QCOMPARE(forms().qiehuan_cmm->size(), QSize(363, 70));
-    QCOMPARE(forms().qiehuan_beizhu->size(), QSize(363, 68));
+    QCOMPARE(b.s.f().qiehuan_cmm->size(), QSize(363, 70));
+    QCOMPARE(b.s.f().qiehuan_beizhu->size(), QSize(363, 68));
 }
 
 void TestBooks::tabWalksEveryControlInOrder_data()
@@ -303,8 +303,8 @@ void TestBooks::tabWalksEveryControlInOrder()
     QFETCH(QStringList, order);
     Books b;
     QDialog* d = nullptr;
-    for (QDialog* candidate : std::initializer_list<QDialog*>{forms().new_zhangben, forms().qiehuan,
-                                                              forms().qiehuan_cmm, forms().qiehuan_beizhu})
+    for (QDialog* candidate : std::initializer_list<QDialog*>{b.s.f().new_zhangben, b.s.f().qiehuan,
+                                                              b.s.f().qiehuan_cmm, b.s.f().qiehuan_beizhu})
         if (candidate->objectName() == dialog)
             d = candidate;
     QVERIFY(d);
@@ -331,7 +331,7 @@ void TestBooks::newBookWithOnlyANameBecomesTheOnlyCurrentBook()
 {
     ThreeBooks b;
     QCOMPARE(b.ledgerBids().size(), 1); // book 1 shows its record before
-    Tnew_zhangben* n = forms().new_zhangben;
+    Tnew_zhangben* n = b.s.f().new_zhangben;
     n->show();
     n->bsSkinDateEdit1->setDate(QDate(2013, 7, 26));
     n->bsSkinTimeEdit1->setTime(QTime(14, 5, 9));
@@ -360,7 +360,7 @@ void TestBooks::newBookNeedsAName()
 {
     Books b;
     const QStringList before = booksInTable();
-    Tnew_zhangben* n = forms().new_zhangben;
+    Tnew_zhangben* n = b.s.f().new_zhangben;
     n->show();
     type(n->bsSkinEdit2, QStringLiteral("只有备注"));
     QTest::keyClick(n->bsSkinEdit2, Qt::Key_Return); // Enter presses 保  存
@@ -377,7 +377,7 @@ void TestBooks::newBookNeedsAName()
 void TestBooks::openingsEmptyNameAndRemarkButKeepTheDate()
 {
     Books b;
-    Tnew_zhangben* n = forms().new_zhangben;
+    Tnew_zhangben* n = b.s.f().new_zhangben;
     // Set when the dialog was made: the day the program started.
     QCOMPARE(n->CreationDateText, n->bsSkinDateEdit1->date().toString("yyyy-MM-dd"));
     n->show();
@@ -408,7 +408,7 @@ void TestBooks::failedInsertKeepsThePreviousBookCurrent()
     ThreeBooks b;
     sql("create temp trigger no_new_book before insert on qx_aa begin select raise(abort, '磁盘已满'); end");
     const QStringList before = booksInTable();
-    Tnew_zhangben* n = forms().new_zhangben;
+    Tnew_zhangben* n = b.s.f().new_zhangben;
     n->show();
     type(n->bsSkinEdit1, QStringLiteral("新本"));
     b.click(n, "bsSkinButton1");
@@ -632,7 +632,7 @@ void TestBooks::deletingTheCurrentBookMakesTheDefaultBookCurrent()
     });
     b.click(b.fr, "bsSkinSpeedButton2");
     QVERIFY(opened);
-    QCOMPARE(forms().new_shouru->BookId, QStringLiteral("1"));
+    QCOMPARE(b.s.f().new_shouru->BookId, QStringLiteral("1"));
 }
 
 void TestBooks::failedDeleteKeepsBookAndRecords()
@@ -662,8 +662,8 @@ void TestBooks::renameDropsTypedBlanksAndRefusesEmpty()
     b.select("3");
     Modal m;
     m.expect([&b](QDialog* d) {
-        QCOMPARE(d, forms().qiehuan_cmm);
-        QCOMPARE(forms().qiehuan_cmm->BookId, QStringLiteral("3"));
+        QCOMPARE(d, b.s.f().qiehuan_cmm);
+        QCOMPARE(b.s.f().qiehuan_cmm->BookId, QStringLiteral("3"));
         auto* edit = child<QLineEdit>(d, "bsSkinEdit1");
         QCOMPARE(edit->text(), QStringLiteral("公司"));
         edit->selectAll();
@@ -716,8 +716,8 @@ void TestBooks::remarkIsWrittenAndMayBeEmptied()
         b.select("3");
         Modal m;
         m.expect([&b, remark](QDialog* d) {
-            QCOMPARE(d, forms().qiehuan_beizhu);
-            QCOMPARE(forms().qiehuan_beizhu->BookId, QStringLiteral("3"));
+            QCOMPARE(d, b.s.f().qiehuan_beizhu);
+            QCOMPARE(b.s.f().qiehuan_beizhu->BookId, QStringLiteral("3"));
             auto* edit = child<QLineEdit>(d, "bsSkinEdit1");
             QCOMPARE(edit->text(), sql("select a3 from qx_aa where aid = 3"));
             edit->clear();
@@ -789,8 +789,8 @@ void TestBooks::ledgerOpensTheDialogsModally()
 
     // "新账本": the dialog opens empty and saves on Enter.
     Modal toNew;
-    toNew.expect([](QDialog* d) {
-        QCOMPARE(d, forms().new_zhangben);
+    toNew.expect([&b](QDialog* d) {
+        QCOMPARE(d, b.s.f().new_zhangben);
         auto* name = child<QLineEdit>(d, "bsSkinEdit1");
         QCOMPARE(name->text(), QString());
         QCOMPARE(d->focusWidget(), name);
@@ -822,7 +822,7 @@ void TestBooks::oneWheelNotchMovesOneRow()
 {
     Books b;
     for (int id = 2; id <= 40; ++id)
-        Books::addBook(id, QStringLiteral("账本%1").arg(id));
+        b.addBook(id, QStringLiteral("账本%1").arg(id));
     b.openSwitch();
     QScrollBar* bar = b.grid()->verticalScrollBar();
     QCOMPARE(b.list()->currentRow(), 0);

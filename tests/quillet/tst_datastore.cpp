@@ -9,6 +9,7 @@
 #include "quillet/core/standingquery.h"
 #include "quillet/core/sumquery.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -155,7 +156,7 @@ private Q_SLOTS:
         } catch (const DataFileError& e) {
             QVERIFY2(e.message().contains(named), qPrintable(e.message()));
         }
-        QVERIFY(forms().main == nullptr);
+        QVERIFY(QApplication::topLevelWidgets().isEmpty()); // what was created is gone again
         QCOMPARE(snapshot(folder.path()), before);
     }
 
@@ -448,7 +449,7 @@ private Q_SLOTS:
         } catch (const DataFileError& e) {
             QCOMPARE(e.message(), message);
         }
-        QVERIFY(forms().main == nullptr);
+        QVERIFY(QApplication::topLevelWidgets().isEmpty()); // what was created is gone again
     }
 
     // A transaction cut off by a kill leaves a journal; the next start rolls it back (as the

@@ -78,12 +78,12 @@ struct Writer {
     std::function<bool(const QString& folder, const QString& text)> check;
 };
 
-Writer writer(const QString& name)
+Writer writer(const QString& name, const Forms& f)
 {
     if (name == QLatin1String("new income")) {
-        return {[](const QString& text) {
-                    Tnew_shouru* d = forms().new_shouru;
-                    d->BookId = forms().main->Fr_zhangben1->currentBookId();
+        return {[&f](const QString& text) {
+                    Tnew_shouru* d = f.new_shouru;
+                    d->BookId = f.main->Fr_zhangben1->currentBookId();
                     d->show();
                     typeOver(child<QLineEdit>(d, QStringLiteral("bsSkinEdit4")), text);
                     typeOver(child<QLineEdit>(d, QStringLiteral("bsSkinEdit5")), QStringLiteral("张三"));
@@ -103,8 +103,8 @@ Writer writer(const QString& name)
                 }};
     }
     if (name == QLatin1String("new book")) {
-        return {[](const QString& text) {
-                    Tnew_zhangben* d = forms().new_zhangben;
+        return {[&f](const QString& text) {
+                    Tnew_zhangben* d = f.new_zhangben;
                     d->show();
                     typeOver(d->bsSkinEdit1, text);
                     return d;
@@ -117,8 +117,8 @@ Writer writer(const QString& name)
                 }};
     }
     if (name == QLatin1String("detail line")) {
-        return {[](const QString& text) {
-                    Tnew_mingxi* d = forms().new_mingxi;
+        return {[&f](const QString& text) {
+                    Tnew_mingxi* d = f.new_mingxi;
                     d->RecordId = QStringLiteral("1");
                     d->show();
                     typeOver(child<QLineEdit>(d, QStringLiteral("bsSkinEdit1")), text);
@@ -134,11 +134,11 @@ Writer writer(const QString& name)
                 }};
     }
     // The start-up password, set anew each time from the switched-off state.
-    return {[](const QString& text) {
+    return {[&f](const QString& text) {
                 QuilletSession::sql(TDataModule2::conn_qx_u,
                                     QStringLiteral("update qx_ub set ub1 = '', ub2 = '0', ub4 = '0'"));
-                forms().DataModule2->Query_qx_ub->reopen();
-                Tset_mima* d = forms().set_mima;
+                f.DataModule2->Query_qx_ub->reopen();
+                Tset_mima* d = f.set_mima;
                 d->open();
                 QCoreApplication::processEvents();
                 if (!d->bsSkinCheckRadioBox1->isChecked())
@@ -181,7 +181,7 @@ private Q_SLOTS:
         s.f().main->Fr_zhangben1->openCurrentBook();
         s.f().main->Fr_zhangben1->reloadLedger();
         const QString folder = s.folder.path();
-        const Writer w = writer(kind);
+        const Writer w = writer(kind, s.f());
 
         int failed = 0;
         int n = 0;

@@ -67,9 +67,9 @@ struct Site {
     ~Site() { qunsetenv("QUILLET_SITE"); }
 };
 
-WebBox* webBox(const QString& which)
+WebBox* webBox(const QuilletSession& s, const QString& which)
 {
-    return which == QLatin1String("hezi") ? static_cast<WebBox*>(forms().hezi) : forms().tobrisk;
+    return which == QLatin1String("hezi") ? static_cast<WebBox*>(s.f().hezi) : s.f().tobrisk;
 }
 
 } // namespace
@@ -289,7 +289,7 @@ void TestInfo::webBoxOffline()
         Tmain::internetState = [] { return connectivity::State::Unknown; };
     Site site(QStringLiteral("http://127.0.0.1:9/")); // nothing listens there
     QuilletSession s;
-    WebBox* box = webBox(which);
+    WebBox* box = webBox(s, which);
     QTRY_COMPARE_WITH_TIMEOUT(box->WebBrowser1->toPlainText().trimmed(), kOffline, 10000);
     QVERIFY(s.log.texts().isEmpty());
     // No empty paragraph before the text; it stands 20 pixels from the top, centred.
@@ -328,7 +328,7 @@ void TestInfo::webBoxPage()
                       "<a href=\"more.html\">更多</a></body></html>");
     Site site(server.base());
     QuilletSession s;
-    WebBox* box = webBox(which);
+    WebBox* box = webBox(s, which);
     QCOMPARE(box->windowTitle(), title);
     QCOMPARE(box->size(), client);
     QCOMPARE(box->page(), QUrl(server.base() + pageName));

@@ -36,7 +36,7 @@ const QString kEmpty = QStringLiteral("此账本无收支记录,请先新增收�
 // One quillet with the ledger of the current book (book 1) loaded, as the main window loads it.
 struct Ledger {
     QuilletSession s;
-    TFr_zhangben* fr = forms().main->Fr_zhangben1;
+    TFr_zhangben* fr = s.f().main->Fr_zhangben1;
 
     Ledger() { load(); }
     void load()
@@ -51,7 +51,7 @@ struct Ledger {
         fr->refreshTotals();
     }
     QTableView* grid() const { return child<QTableView>(fr, QStringLiteral("bsSkinDBGrid1")); }
-    StandingQuery* query() const { return forms().DataModule2->Query_qx_ab; }
+    StandingQuery* query() const { return s.f().DataModule2->Query_qx_ab; }
     QStringList column(int col) const
     {
         QStringList out;
@@ -489,13 +489,13 @@ void TestLedger::quickSearchUsesExactlyWhatIsTyped()
         QuilletSession::sql(TDataModule2::conn_qx_f, "insert into a1 (z1) values (?)", {QString::fromUtf8(item)});
         QuilletSession::sql(TDataModule2::conn_qx_f, "insert into a2 (z1) values (?)", {QString::fromUtf8(item)});
     }
-    forms().DataModule2->Query_qx_a1->reopen();
-    forms().DataModule2->Query_qx_a2->reopen();
+    l.s.f().DataModule2->Query_qx_a1->reopen();
+    l.s.f().DataModule2->Query_qx_a2->reopen();
     l.reload();
-    forms().main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(forms().main));
-    QApplication::setActiveWindow(forms().main);
-    forms().main->showFrame(l.fr);
+    l.s.f().main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(l.s.f().main));
+    QApplication::setActiveWindow(l.s.f().main);
+    l.s.f().main->showFrame(l.fr);
     l.click("bsSkinSpeedButton7");
 
     QComboBox* combo = l.combo(qPrintable(box));
@@ -512,7 +512,7 @@ void TestLedger::quickSearchUsesExactlyWhatIsTyped()
     QCOMPARE(combo->currentText(), typed);
     QCOMPARE(l.column(3), expected);
     QVERIFY(l.s.log.shown.isEmpty());
-    forms().main->hide();
+    l.s.f().main->hide();
 }
 
 void TestLedger::quickSearchThatFindsNothingLeavesAnEmptyList()
@@ -545,9 +545,9 @@ void TestLedger::quickSearchRunsOnEnterAndPanelShowsAndHides()
     add("1", kIncome, "2013-07-01", "salary", "X", {"1", "1", "0"});
     add("1", kIncome, "2013-07-02", "bonus", "Y", {"1", "1", "0"});
     l.reload();
-    forms().main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(forms().main));
-    forms().main->showFrame(l.fr);
+    l.s.f().main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(l.s.f().main));
+    l.s.f().main->showFrame(l.fr);
     l.load();
     auto* panel = child<QWidget>(l.fr, QStringLiteral("sucha"));
     l.click("bsSkinSpeedButton7");
@@ -577,7 +577,7 @@ void TestLedger::quickSearchRunsOnEnterAndPanelShowsAndHides()
     // The filter and the inputs stay as they were.
     QCOMPARE(l.column(3), QStringList{"salary"});
     QCOMPARE(l.combo("cbZhaiyao")->currentText(), QStringLiteral("sal"));
-    forms().main->hide();
+    l.s.f().main->hide();
 }
 
 void TestLedger::clearSearchRestoresTheWholeBook()
@@ -801,9 +801,9 @@ void TestLedger::aTitleClickKeepsTheSelectedRecord()
     add("1", kIncome, "2013-07-02", "甲", "X", {"20", "1", "0"});
     add("1", kIncome, "2013-07-03", "乙", "X", {"1", "1", "0"});
     l.reload();
-    forms().main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(forms().main));
-    forms().main->showFrame(l.fr);
+    l.s.f().main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(l.s.f().main));
+    l.s.f().main->showFrame(l.fr);
     QTableView* grid = l.grid();
     // The user selects the oldest record (the bottom row) and clicks a title, with the mouse.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(2, 1)).center());
@@ -819,7 +819,7 @@ void TestLedger::aTitleClickKeepsTheSelectedRecord()
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected.first().data().toString(), a);
     QCOMPARE(grid->model()->index(grid->currentIndex().row(), 0).data().toString(), a);
-    forms().main->hide();
+    l.s.f().main->hide();
 }
 
 void TestLedger::detailsGetDescriptionNumberAndTitle_data()
@@ -838,21 +838,21 @@ void TestLedger::detailsGetDescriptionNumberAndTitle()
     QFETCH(QString, description);
     Ledger l;
     add("1", kIncome, "2013-07-01", "other", "X", {"1", "1", "0"});
-    forms().mingxi->Description = QStringLiteral("stale");
-    forms().mingxi->RecordId = QStringLiteral("999");
+    l.s.f().mingxi->Description = QStringLiteral("stale");
+    l.s.f().mingxi->RecordId = QStringLiteral("999");
     // The summary keeps its blanks: the texts are used as the ledger holds them.
     const QString bid = add("1", category, "2013-07-26", QStringLiteral(" 工资 "), "X", {"500", "300", "200"});
     l.reload();
     ModalProbe probe;
     probe.expect([&](QWidget* w) {
-        QCOMPARE(w, static_cast<QWidget*>(forms().mingxi));
+        QCOMPARE(w, static_cast<QWidget*>(l.s.f().mingxi));
         QCOMPARE(w->windowTitle(),
                  QStringLiteral("编号") + bid + QStringLiteral("的") + category + QStringLiteral("记录明细"));
     });
     l.click("bsSkinSpeedButton12");
     QVERIFY(probe.opened);
-    QCOMPARE(forms().mingxi->Description, description);
-    QCOMPARE(forms().mingxi->RecordId, bid);
+    QCOMPARE(l.s.f().mingxi->Description, description);
+    QCOMPARE(l.s.f().mingxi->RecordId, bid);
 }
 
 void TestLedger::doubleClickOpensDetails()
@@ -866,8 +866,8 @@ void TestLedger::doubleClickOpensDetails()
     probe.expect();
     QTest::mouseDClick(l.grid()->viewport(), Qt::LeftButton);
     QVERIFY(probe.opened);
-    QCOMPARE(forms().mingxi->RecordId, a);
-    QCOMPARE(forms().mingxi->windowTitle(), QStringLiteral("编号") + a + QStringLiteral("的收入记录明细"));
+    QCOMPARE(l.s.f().mingxi->RecordId, a);
+    QCOMPARE(l.s.f().mingxi->windowTitle(), QStringLiteral("编号") + a + QStringLiteral("的收入记录明细"));
 }
 
 void TestLedger::editFillsTheDialogOfTheRecordsKind_data()
@@ -886,13 +886,13 @@ void TestLedger::editFillsTheDialogOfTheRecordsKind()
     l.reload();
     l.selectRow(1);
     const bool income = category == kIncome;
-    QDialog* expected = income ? static_cast<QDialog*>(forms().edit_shouru) : forms().edit_zhichu;
+    QDialog* expected = income ? static_cast<QDialog*>(l.s.f().edit_shouru) : l.s.f().edit_zhichu;
     ModalProbe probe;
     probe.expect([&](QWidget* w) { QCOMPARE(w, static_cast<QWidget*>(expected)); });
     l.click("bsSkinSpeedButton5");
     QVERIFY(probe.opened);
-    QCOMPARE(income ? forms().edit_shouru->RecordId : forms().edit_zhichu->RecordId, a);
-    QCOMPARE(income ? forms().edit_zhichu->RecordId : forms().edit_shouru->RecordId, QString());
+    QCOMPARE(income ? l.s.f().edit_shouru->RecordId : l.s.f().edit_zhichu->RecordId, a);
+    QCOMPARE(income ? l.s.f().edit_zhichu->RecordId : l.s.f().edit_shouru->RecordId, QString());
 }
 
 void TestLedger::dialogsOpenWithWhatTheyNeed()
@@ -906,11 +906,11 @@ void TestLedger::dialogsOpenWithWhatTheyNeed()
     const struct {
         const char* control;
         QWidget* dialog;
-    } cases[] = {{"bsSkinSpeedButton2", forms().new_shouru},
-                 {"bsSkinSpeedButton3", forms().new_zhichu},
-                 {"bsSkinSpeedButton1", forms().new_zhangben},
-                 {"bsSkinSpeedButton8", forms().help},
-                 {"bsSkinStdLabel1", forms().qiehuan}};
+    } cases[] = {{"bsSkinSpeedButton2", l.s.f().new_shouru},
+                 {"bsSkinSpeedButton3", l.s.f().new_zhichu},
+                 {"bsSkinSpeedButton1", l.s.f().new_zhangben},
+                 {"bsSkinSpeedButton8", l.s.f().help},
+                 {"bsSkinStdLabel1", l.s.f().qiehuan}};
     for (const auto& c : cases) {
         ModalProbe probe;
         QWidget* seen = nullptr;
@@ -925,9 +925,9 @@ void TestLedger::dialogsOpenWithWhatTheyNeed()
         QVERIFY2(probe.opened, c.control);
         QCOMPARE(seen, c.dialog);
     }
-    QCOMPARE(forms().new_shouru->BookId, QStringLiteral("7"));
-    QCOMPARE(forms().new_zhichu->BookId, QStringLiteral("7"));
-    QCOMPARE(forms().qiehuan->bannerText(), QStringLiteral("家庭"));
+    QCOMPARE(l.s.f().new_shouru->BookId, QStringLiteral("7"));
+    QCOMPARE(l.s.f().new_zhichu->BookId, QStringLiteral("7"));
+    QCOMPARE(l.s.f().qiehuan->bannerText(), QStringLiteral("家庭"));
 
     ModalProbe byMouse;
     byMouse.expect();
@@ -940,7 +940,7 @@ void TestLedger::lookupListsFollowPickListReopeningsAndKeepTypedText()
     Ledger l;
     QuilletSession::sql(TDataModule2::conn_qx_f, "insert into a1 (z1) values ('工资')");
     QuilletSession::sql(TDataModule2::conn_qx_f, "insert into a2 (z1) values ('某公司')");
-    forms().DataModule2->Query_qx_a2->reopen();
+    l.s.f().DataModule2->Query_qx_a2->reopen();
     QComboBox* summary = l.combo("cbZhaiyao");
     QComboBox* counterparty = l.combo("cbDanwei");
     QCOMPARE(summary->count(), 0);
@@ -950,7 +950,7 @@ void TestLedger::lookupListsFollowPickListReopeningsAndKeepTypedText()
 
     summary->setEditText(QStringLiteral("奖"));
     QuilletSession::sql(TDataModule2::conn_qx_f, "insert into a1 (z1) values ('奖金')");
-    forms().DataModule2->Query_qx_a1->reopen();
+    l.s.f().DataModule2->Query_qx_a1->reopen();
     QCOMPARE(summary->count(), 2);
     QCOMPARE(summary->itemText(0), QStringLiteral("奖金")); // newest first
     QCOMPARE(summary->currentText(), QStringLiteral("奖"));
@@ -959,11 +959,11 @@ void TestLedger::lookupListsFollowPickListReopeningsAndKeepTypedText()
 void TestLedger::tabReachesEveryControl()
 {
     Ledger l;
-    forms().main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(forms().main));
-    forms().main->showFrame(l.fr);
+    l.s.f().main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(l.s.f().main));
+    l.s.f().main->showFrame(l.fr);
     l.click("bsSkinSpeedButton7");
-    forms().main->activateWindow();
+    l.s.f().main->activateWindow();
     auto* first = child<QWidget>(l.fr, QStringLiteral("bsSkinSpeedButton2"));
     first->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), first);
@@ -999,7 +999,7 @@ void TestLedger::tabReachesEveryControl()
                              "bsSkinSpeedButton10",
                              "bsSkinDBGrid1"})
         QVERIFY2(reached.contains(QString::fromLatin1(name)), name);
-    forms().main->hide();
+    l.s.f().main->hide();
 }
 
 QUILLET_TEST_MAIN(TestLedger)

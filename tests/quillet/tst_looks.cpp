@@ -227,7 +227,7 @@ void TestLooks::longBookNameIsShortenedNotTheWindowWidened()
     QuilletSession s;
     QuilletSession::sql(QStringLiteral("conn_qx_m"), QStringLiteral("update qx_aa set a1 = ? where aid = 1"), {name});
     s.showMain();
-    Tmain* main = forms().main;
+    Tmain* main = s.f().main;
     main->bsSkinButtonsBar1Sections0Items2Click();
     QTRY_VERIFY(main->Fr_zhangben1->isVisible());
     QApplication::processEvents();
@@ -252,7 +252,7 @@ void TestLooks::mainWindowIsCentredOnTheScreen()
 {
     QuilletSession s;
     s.showMain();
-    Tmain* main = forms().main;
+    Tmain* main = s.f().main;
     QVERIFY(QTest::qWaitForWindowExposed(main));
     const QRect area = main->screen()->availableGeometry();
     QCOMPARE(qRound(main->screen()->geometry().width() * main->devicePixelRatioF()), 1280);
@@ -278,8 +278,8 @@ void TestLooks::welcomeFrameHasItsPictures()
 {
     QuilletSession s;
     s.showMain();
-    TFr_wel* wel = forms().main->Fr_wel1;
-    QVERIFY(QTest::qWaitForWindowExposed(forms().main));
+    TFr_wel* wel = s.f().main->Fr_wel1;
+    QVERIFY(QTest::qWaitForWindowExposed(s.f().main));
 
     for (const char* name : {"guideBackground", "bottomDecoration"}) {
         auto* picture = child<QLabel>(wel, QString::fromLatin1(name));

@@ -77,9 +77,9 @@ const QString kBackup = QStringLiteral("quillet_backup");
 const QString kUpdate = QStringLiteral("quillet_update");
 const QString kOffline = QStringLiteral("读取资讯失败，网络已断开");
 
-Tmain* mainWindow()
+Tmain* mainWindow(const QuilletSession& s)
 {
-    return forms().main;
+    return s.f().main;
 }
 
 } // namespace
@@ -138,7 +138,7 @@ void TestMainWindow::cleanup()
 void TestMainWindow::windowShape()
 {
     QuilletSession s;
-    Tmain* m = mainWindow();
+    Tmain* m = mainWindow(s);
     QCOMPARE(m->windowTitle(), QStringLiteral("Corvane永久免费Quillmate  V1.6"));
     QVERIFY(QGuiApplication::applicationDisplayName() != m->windowTitle());
     QCOMPARE(m->size(), QSize(972, 626));
@@ -202,7 +202,7 @@ void TestMainWindow::accessibleAndFocusable()
 {
     QuilletSession s;
     s.showMain();
-    Tmain* m = mainWindow();
+    Tmain* m = mainWindow(s);
     m->bsSkinSpeedButton3Click();
     QList<QWidget*> controls;
     for (QWidget* root : {static_cast<QWidget*>(m->Fr_wel1), static_cast<QWidget*>(m->bsSkinButtonsBar1),
@@ -267,7 +267,7 @@ void TestMainWindow::navigation()
         installFake(f, kUpdate);
     });
     s.showMain();
-    Tmain* m = mainWindow();
+    Tmain* m = mainWindow(s);
     QList<QUrl> opened;
     launcher::setDesktopHook([&](const QUrl& u) { opened << u; });
     // Start from a frame other than the one expected.
@@ -308,20 +308,20 @@ void TestMainWindow::statisticsNeedRecords()
 {
     QuilletSession s;
     s.showMain();
-    Tmain* m = mainWindow();
+    Tmain* m = mainWindow(s);
     auto* item = child<QAbstractButton>(m, QStringLiteral("bsSkinButtonsBar1Sections0Items4"));
     bool opened = false;
     QTest::mouseClick(item, Qt::LeftButton);
     QCOMPARE(s.log.texts(messages::Kind::Information),
              QStringList{QStringLiteral("还没有任何支记录,请先新增收入\\支出记录。")});
-    QVERIFY(!forms().zongtongji->isVisible());
+    QVERIFY(!s.f().zongtongji->isVisible());
 
     // A record in any book, even one that is not current, is enough.
     QuilletSession::addRecord(QStringLiteral("2"), QStringLiteral("收入"), QStringLiteral("2026-12-01"),
                               QStringLiteral("a"), QStringLiteral("b"), {QStringLiteral("1")});
     s.log.clear();
     whenModal([&](QWidget* w) {
-        opened = w == forms().zongtongji;
+        opened = w == s.f().zongtongji;
         w->close();
     });
     QTest::mouseClick(item, Qt::LeftButton);
@@ -381,7 +381,7 @@ void TestMainWindow::reminder()
         ini::read(QStringLiteral("backupset.ini"), QStringLiteral("set_day"), QStringLiteral("whatday"));
     if (fires) {
         QCOMPARE(whatday, today.toString(QStringLiteral("dd")));
-        QCOMPARE(mainWindow()->TodayDay, today.toString(QStringLiteral("dd")));
+        QCOMPARE(mainWindow(s)->TodayDay, today.toString(QStringLiteral("dd")));
         QTRY_VERIFY_WITH_TIMEOUT(started(s.folder, kBackup), 5000);
     } else {
         QCOMPARE(s.folder.readFile(QStringLiteral("backupset.ini")), settings);
@@ -391,7 +391,7 @@ void TestMainWindow::reminder()
     QCOMPARE(ini::read(QStringLiteral("backupset.ini"), QStringLiteral("set_mldir"), QStringLiteral("mldir")),
              QStringLiteral("/home/u/备份 2024"));
     QVERIFY(s.log.shown.isEmpty());
-    QVERIFY(mainWindow()->Fr_wel1->isVisibleTo(mainWindow()));
+    QVERIFY(mainWindow(s)->Fr_wel1->isVisibleTo(mainWindow(s)));
 }
 
 void TestMainWindow::reminderStoresDayBeforeStarting()
@@ -467,10 +467,10 @@ void TestMainWindow::versionCheck()
         installFake(f, kUpdate);
         f.writeFile(QStringLiteral("verinfo.ini"), "[vernow]\nvernum=15\n");
     });
-    QSignalSpy complete(mainWindow()->WebBrowser1, &WebPage::documentComplete);
+    QSignalSpy complete(mainWindow(s)->WebBrowser1, &WebPage::documentComplete);
     s.showMain();
     QTRY_COMPARE_WITH_TIMEOUT(complete.size(), 1, 10000);
-    QCOMPARE(mainWindow()->InstalledVersion, QStringLiteral("15"));
+    QCOMPARE(mainWindow(s)->InstalledVersion, QStringLiteral("15"));
 
     if (updates)
         QTRY_VERIFY_WITH_TIMEOUT(started(s.folder, kUpdate), 5000);
@@ -483,9 +483,9 @@ void TestMainWindow::versionCheck()
         QVERIFY2(s.log.texts().first().contains(error), qPrintable(s.log.texts().first()));
     }
     // The news page went into the welcome frame's browser; the window works on.
-    QTRY_VERIFY_WITH_TIMEOUT(mainWindow()->Fr_wel1->WebBrowser1->toPlainText().contains(QStringLiteral("新版上线")),
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(s)->Fr_wel1->WebBrowser1->toPlainText().contains(QStringLiteral("新版上线")),
                              5000);
-    QCOMPARE(mainWindow()->Fr_zhangben1->currentBookId(), QStringLiteral("1"));
+    QCOMPARE(mainWindow(s)->Fr_zhangben1->currentBookId(), QStringLiteral("1"));
 }
 
 void TestMainWindow::newsLinksGoToTheBrowser()
@@ -496,7 +496,7 @@ void TestMainWindow::newsLinksGoToTheBrowser()
     Tmain::internetState = [] { return connectivity::State::Online; };
     QuilletSession s;
     s.showMain();
-    QTextBrowser* news = mainWindow()->Fr_wel1->WebBrowser1;
+    QTextBrowser* news = mainWindow(s)->Fr_wel1->WebBrowser1;
     QTRY_VERIFY_WITH_TIMEOUT(news->toPlainText().contains(QStringLiteral("新版上线")), 10000);
     QList<QUrl> opened;
     launcher::setDesktopHook([&](const QUrl& u) { opened << u; });
@@ -532,7 +532,7 @@ void TestMainWindow::newsOffline()
         f.writeFile(QStringLiteral("verinfo.ini"), "[vernow]\nvernum=15\n");
     });
     s.showMain();
-    QTextBrowser* news = mainWindow()->Fr_wel1->WebBrowser1;
+    QTextBrowser* news = mainWindow(s)->Fr_wel1->WebBrowser1;
     QTRY_COMPARE_WITH_TIMEOUT(news->toPlainText().trimmed(), kOffline, 10000);
     QCOMPARE(news->geometry(), QRect(-3, -2, 229, 229));
     // The text alone, 20 pixels from the top and 12 from the left, as the page's style asks.
@@ -555,17 +555,17 @@ void TestMainWindow::guideOpensBeforeLedgerLoads()
     int rowsAtGuide = -1;
     whenModal([&](QWidget* w) {
         modal = w;
-        bookAtGuide = forms().main->Fr_zhangben1->currentBookId();
-        rowsAtGuide = forms().DataModule2->Query_qx_ab->rowCount();
+        bookAtGuide = s.f().main->Fr_zhangben1->currentBookId();
+        rowsAtGuide = s.f().DataModule2->Query_qx_ab->rowCount();
         w->close();
     });
     s.showMain();
-    QCOMPARE(modal, static_cast<QWidget*>(forms().help));
-    QCOMPARE(mainWindow()->GuideFlag, QStringLiteral("1"));
+    QCOMPARE(modal, static_cast<QWidget*>(s.f().help));
+    QCOMPARE(mainWindow(s)->GuideFlag, QStringLiteral("1"));
     QCOMPARE(bookAtGuide, QString());
     QCOMPARE(rowsAtGuide, 0);
-    QCOMPARE(mainWindow()->Fr_zhangben1->currentBookId(), QStringLiteral("1"));
-    QCOMPARE(forms().DataModule2->Query_qx_ab->rowCount(), 1);
+    QCOMPARE(mainWindow(s)->Fr_zhangben1->currentBookId(), QStringLiteral("1"));
+    QCOMPARE(s.f().DataModule2->Query_qx_ab->rowCount(), 1);
 }
 
 void TestMainWindow::upgradeNotice_data()
@@ -586,7 +586,7 @@ void TestMainWindow::upgradeNotice()
             f.writeFile(QStringLiteral("check.ini"), check);
     });
     s.showMain();
-    Tmain* m = mainWindow();
+    Tmain* m = mainWindow(s);
     QCOMPARE(m->bsSkinLinkImage1->isVisible(), notice);
     QCOMPARE(m->Timer1->isActive(), notice);
     QVERIFY(s.log.shown.isEmpty());
@@ -620,8 +620,8 @@ void TestMainWindow::lockRule()
         QuilletSession::sql(TDataModule2::conn_qx_u, QStringLiteral("delete from qx_ub"));
     else
         QuilletSession::sql(TDataModule2::conn_qx_u, QStringLiteral("update qx_ub set ub2 = ?"), {ub2});
-    forms().DataModule2->Query_qx_ub->reopen();
-    Tmain* m = mainWindow();
+    s.f().DataModule2->Query_qx_ub->reopen();
+    Tmain* m = mainWindow(s);
     QCOMPARE(m->Fr_wel1->bsSkinDBText1->text(), ub2.isNull() ? QString() : ub2);
     QVERIFY(!m->Fr_wel1->bsSkinDBText1->isVisibleTo(m));
     s.showMain();

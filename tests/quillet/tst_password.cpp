@@ -41,15 +41,15 @@ struct Fixture {
         m->applyLockRule();
     }
     QuilletSession s;
-    Tmain* m = forms().main;
-    Tset_mima* d = forms().set_mima;
+    Tmain* m = s.f().main;
+    Tset_mima* d = s.f().set_mima;
 
-    static void setRow(const QString& ub1, const QString& ub2, const QString& ub4)
+    void setRow(const QString& ub1, const QString& ub2, const QString& ub4)
     {
         QuilletSession::sql(TDataModule2::conn_qx_u,
                             QStringLiteral("update qx_ub set ub1 = ?, ub2 = ?, ub4 = ? where ub3 = '8'"),
                             {ub1, ub2, ub4});
-        forms().DataModule2->Query_qx_ub->reopen();
+        s.f().DataModule2->Query_qx_ub->reopen();
     }
     static Row row()
     {

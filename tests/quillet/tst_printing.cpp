@@ -44,7 +44,7 @@ void installLayouts(const TempProgramFolder& folder)
 // The ledger of book 1 with the layouts installed.
 struct Printing {
     QuilletSession s{installLayouts};
-    TFr_zhangben* fr = forms().main->Fr_zhangben1;
+    TFr_zhangben* fr = s.f().main->Fr_zhangben1;
 
     Printing()
     {

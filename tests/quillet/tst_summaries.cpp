@@ -47,7 +47,7 @@ void installLayouts(const TempProgramFolder& folder)
 // Prints go through the preview into a PDF file that is read back.
 struct Summaries {
     QuilletSession s{installLayouts};
-    Tmain* m = forms().main;
+    Tmain* m = s.f().main;
     int printed = 0;
     QString text;
 
@@ -279,7 +279,7 @@ void TestSummaries::listsTheCurrentBooksRecordsOfItsCategoryNewestFirst()
     QCOMPARE(Summaries::column(fr, 3), (QStringList{"十一号丙", "十一号甲"}));
     QCOMPARE(Summaries::bids(fr).first(), mine3);
     // The ledger's shared query is not the frame's: it still lists book 1 as loaded.
-    QCOMPARE(forms().DataModule2->Query_qx_ab->rowCount(), 3);
+    QCOMPARE(t.s.f().DataModule2->Query_qx_ab->rowCount(), 3);
 }
 
 void TestSummaries::showingAgainReloadsAfterOtherFrames_data()
@@ -488,7 +488,7 @@ void TestSummaries::printsTheFramesRowsTitleAndExactTotals()
         QVERIFY(!t.text.contains(text));
 
     // The shared record query now holds exactly the printed rows, newest first.
-    StandingQuery* shared = forms().DataModule2->Query_qx_ab;
+    StandingQuery* shared = t.s.f().DataModule2->Query_qx_ab;
     QCOMPARE(shared->rowCount(), 4);
     QCOMPARE(shared->text(0, QStringLiteral("b3")), QStringLiteral("第四笔"));
     // The frame's own grid keeps its sorted rows, in pinyin order (di er, di san, di si, di yi).
@@ -518,7 +518,7 @@ void TestSummaries::printOfABookWithoutRecordsIsRefused()
     QCOMPARE(t.s.log.shown[0].kind, messages::Kind::Information);
     QCOMPARE(t.s.log.shown[0].text, kEmpty);
     // Nothing else changed: the shared record query keeps what it held.
-    QCOMPARE(forms().DataModule2->Query_qx_ab->rowCount(), 1);
+    QCOMPARE(t.s.f().DataModule2->Query_qx_ab->rowCount(), 1);
 }
 
 void TestSummaries::printWithOnlyTheOtherCategoryPrintsNoRows()
@@ -533,7 +533,7 @@ void TestSummaries::printWithOnlyTheOtherCategoryPrintsNoRows()
     QVERIFY(!t.text.contains(QStringLiteral("房租")));
     QVERIFY(t.text.contains(QStringLiteral("收入总计: ")));
     QVERIFY(!t.text.contains(QStringLiteral("收入总计: 0")));
-    QCOMPARE(forms().DataModule2->Query_qx_ab->rowCount(), 0);
+    QCOMPARE(t.s.f().DataModule2->Query_qx_ab->rowCount(), 0);
 
     // The same book's expense print lists its record.
     t.navigate(kExpense);
@@ -575,7 +575,7 @@ void TestSummaries::printWithAnAmountThatIsNotANumberChangesNothing()
     QCOMPARE(t.s.log.shown.size(), 1);
     QCOMPARE(t.s.log.shown[0].kind, messages::Kind::Error);
     // The ledger's list is untouched: no half-done print.
-    QCOMPARE(forms().DataModule2->Query_qx_ab->rowCount(), 3);
+    QCOMPARE(t.s.f().DataModule2->Query_qx_ab->rowCount(), 3);
 }
 
 void TestSummaries::helpOpensTheGuide()

@@ -258,15 +258,15 @@ struct SiteAt {
     ~SiteAt() { qunsetenv("QUILLET_SITE"); }
 };
 
-QTextBrowser* news()
+QTextBrowser* news(const Forms& f)
 {
-    return forms().main->Fr_wel1->WebBrowser1;
+    return f.main->Fr_wel1->WebBrowser1;
 }
 
 // The three browsers that show pages from the network, each laid out and drawn as on screen.
-QList<QTextBrowser*> browsers()
+QList<QTextBrowser*> browsers(const Forms& f)
 {
-    return {news(), forms().hezi->WebBrowser1, forms().tobrisk->WebBrowser1};
+    return {news(f), f.hezi->WebBrowser1, f.tobrisk->WebBrowser1};
 }
 
 QString nested(int depth, const QString& inner)
@@ -342,7 +342,7 @@ void TestWebPages::hostilePage()
     AddressSpaceCap cap(qint64(2) << 30);
     OpenGuard guard({s.folder.file(QStringLiteral("picture.png")), s.folder.file(QStringLiteral("zuq_qx_m.dll"))});
     s.showMain();
-    for (QTextBrowser* b : browsers()) {
+    for (QTextBrowser* b : browsers(s.f())) {
         QTRY_VERIFY_WITH_TIMEOUT(!b->toPlainText().isEmpty(), 20000);
         // Checked before drawing: a device named here would be read without end.
         QCOMPARE(namedResources(b->document()), QStringList());
@@ -350,7 +350,7 @@ void TestWebPages::hostilePage()
     }
     QCOMPARE(guard.refused(), QStringList());
     QVERIFY(!pipe.opened());
-    for (QTextBrowser* b : browsers()) {
+    for (QTextBrowser* b : browsers(s.f())) {
         QCOMPARE(b->toPlainText(), shown);
     }
 }
@@ -364,11 +364,11 @@ void TestWebPages::endlessPageIsCut()
     s.showMain();
     // Each of the three pages and the version page: cut at the cap, the connection closed.
     QTRY_COMPARE_WITH_TIMEOUT(site.endlessClosed, 4, 20000);
-    for (QTextBrowser* b : browsers()) {
+    for (QTextBrowser* b : browsers(s.f())) {
         QTRY_VERIFY_WITH_TIMEOUT(b->toPlainText().startsWith(QStringLiteral("开头\n又一条\n又一条")), 20000);
         b->grab();
     }
-    QVERIFY(news()->toPlainText().size() < WebPage::kMaxPageBytes);
+    QVERIFY(news(s.f())->toPlainText().size() < WebPage::kMaxPageBytes);
 }
 
 void TestWebPages::tricklingPageTimesOut()
@@ -379,8 +379,8 @@ void TestWebPages::tricklingPageTimesOut()
     WebPage::loadLimitMs = 1500;
     QuilletSession s;
     s.showMain();
-    QTRY_COMPARE_WITH_TIMEOUT(news()->toPlainText().trimmed(), QStringLiteral("读取资讯失败，网络已断开"), 20000);
-    for (WebBox* box : {static_cast<WebBox*>(forms().hezi), static_cast<WebBox*>(forms().tobrisk)})
+    QTRY_COMPARE_WITH_TIMEOUT(news(s.f())->toPlainText().trimmed(), QStringLiteral("读取资讯失败，网络已断开"), 20000);
+    for (WebBox* box : {static_cast<WebBox*>(s.f().hezi), static_cast<WebBox*>(s.f().tobrisk)})
         QTRY_COMPARE_WITH_TIMEOUT(box->WebBrowser1->toPlainText().trimmed(),
                                   QStringLiteral("读取盒子内容失败，网络已断开"), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(site.endlessClosed, 4, 20000);

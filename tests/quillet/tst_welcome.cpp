@@ -39,7 +39,7 @@ struct Welcome {
     {
         QuilletSession::sql(TDataModule2::conn_qx_u, QStringLiteral("update qx_ub set ub1 = ?, ub2 = ?, ub4 = ?"),
                             {stored.isNull() ? QStringLiteral("") : stored, ub2, ub2});
-        forms().DataModule2->Query_qx_ub->reopen();
+        s.f().DataModule2->Query_qx_ub->reopen();
         QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2026-12-01"),
                                   QStringLiteral("房租"), QStringLiteral("张三"), {QStringLiteral("100")});
         QuilletSession::addRecord(QStringLiteral("2"), QStringLiteral("支出"), QStringLiteral("2026-12-02"),
@@ -47,8 +47,8 @@ struct Welcome {
         s.showMain();
     }
     QuilletSession s;
-    Tmain* m = forms().main;
-    TFr_wel* wel = forms().main->Fr_wel1;
+    Tmain* m = s.f().main;
+    TFr_wel* wel = s.f().main->Fr_wel1;
 
     void type(const QString& text) const
     {
@@ -64,7 +64,7 @@ struct Welcome {
         }
         return true;
     }
-    int ledgerRows() const { return forms().DataModule2->Query_qx_ab->rowCount(); }
+    int ledgerRows() const { return s.f().DataModule2->Query_qx_ab->rowCount(); }
 };
 
 } // namespace
@@ -194,7 +194,7 @@ void TestWelcome::login()
     QVERIFY(w.wel->bsSkinGroupBox1->isVisible());
     QVERIFY(!w.wel->bsSkinGroupBox2->isVisible());
     w.m->Fr_zhangben1->reloadLedger(); // make a reload observable: nothing loaded
-    forms().DataModule2->Query_qx_ab->close();
+    w.s.f().DataModule2->Query_qx_ab->close();
 
     w.type(typed);
     QCOMPARE(w.wel->Pass_edit->text(), QString());
@@ -204,7 +204,7 @@ void TestWelcome::login()
         QVERIFY(w.onlyVisible(w.m->Fr_zhangben1));
         // The ledger of the current book, with the plain titles.
         QCOMPARE(w.ledgerRows(), 1);
-        QCOMPARE(forms().DataModule2->Query_qx_ab->text(0, QStringLiteral("b3")), QStringLiteral("房租"));
+        QCOMPARE(w.s.f().DataModule2->Query_qx_ab->text(0, QStringLiteral("b3")), QStringLiteral("房租"));
         auto* grid = child<QTableView>(w.m->Fr_zhangben1, QStringLiteral("bsSkinDBGrid1"));
         QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("编号"));
         QCOMPARE(grid->model()->headerData(10, Qt::Horizontal).toString(), QStringLiteral("应付账款"));
@@ -213,7 +213,7 @@ void TestWelcome::login()
         QVERIFY(!w.m->bsSkinButtonsBar1->isEnabled());
         QVERIFY(w.onlyVisible(w.m->Fr_wel1));
         QVERIFY(w.wel->bsSkinGroupBox1->isVisible());
-        QVERIFY(!forms().DataModule2->Query_qx_ab->isOpen());
+        QVERIFY(!w.s.f().DataModule2->Query_qx_ab->isOpen());
     }
 }
 
@@ -300,7 +300,7 @@ void TestWelcome::shortcuts()
     QFETCH(QString, dialog);
     Welcome w;
     w.m->Fr_zhangben1->reloadLedger();
-    forms().DataModule2->Query_qx_ab->close();
+    w.s.f().DataModule2->Query_qx_ab->close();
 
     QString opened;
     QString bookId;
@@ -309,8 +309,8 @@ void TestWelcome::shortcuts()
     if (!dialog.isEmpty()) {
         whenModal([&](QWidget* d) {
             opened = d->objectName();
-            bookId = d == forms().new_shouru   ? forms().new_shouru->BookId
-                     : d == forms().new_zhichu ? forms().new_zhichu->BookId
+            bookId = d == w.s.f().new_shouru   ? w.s.f().new_shouru->BookId
+                     : d == w.s.f().new_zhichu ? w.s.f().new_zhichu->BookId
                                                : QString();
             rowsWhileOpen = w.ledgerRows();
             ledgerUnder = w.m->Fr_zhangben1->isVisible();
@@ -340,7 +340,7 @@ void TestWelcome::linksWorkWhileLocked()
     const struct {
         QToolButton* link;
         QWidget* dialog;
-    } links[] = {{w.wel->bsSkinLinkImage2, forms().help}, {w.wel->bsSkinLinkImage3, forms().hezi}};
+    } links[] = {{w.wel->bsSkinLinkImage2, w.s.f().help}, {w.wel->bsSkinLinkImage3, w.s.f().hezi}};
     for (const auto& l : links) {
         QWidget* modal = nullptr;
         whenModal([&](QWidget* d) {
