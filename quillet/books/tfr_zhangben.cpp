@@ -201,14 +201,14 @@ void TFr_zhangben::buildUi()
         connect(shortcut, &QShortcut::activated, edit, &QToolButton::click);
     }
     auto* switchBook = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B), button("bsSkinSpeedButton1"));
-    connect(switchBook, &QShortcut::activated, this, [this] { bsSkinStdLabel1Click(); });
+    onSignal(switchBook, &QShortcut::activated, this, [this] { bsSkinStdLabel1Click(); });
     findChild<QLabel*>(QStringLiteral("bsSkinStdLabel1"))
         ->setToolTip(shortcutkeys::tooltip(QStringLiteral("切换账本"), {switchBook->key()}));
 
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { bsSkinDBGrid1TitleClick(column); });
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeHeaderStrip(); });
-    connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeHeaderStrip(); });
+    onSignal(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+             [this](int column) { bsSkinDBGrid1TitleClick(column); });
+    onSignal(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeHeaderStrip(); });
+    onSignal(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeHeaderStrip(); });
 }
 
 QWidget* TFr_zhangben::buildBanner()
@@ -227,7 +227,7 @@ QWidget* TFr_zhangben::buildToolbar()
 
     auto add = [&](const char* name, const char* caption, const char* icon, auto handler) {
         QToolButton* b = toolButton(bar, name, QString::fromUtf8(caption), icon);
-        connect(b, &QToolButton::clicked, this, handler);
+        onSignal(b, &QToolButton::clicked, this, handler);
         row->addWidget(b);
         return b;
     };
@@ -255,7 +255,7 @@ QWidget* TFr_zhangben::buildToolbar()
     auto* link = new ClickLabel(QStringLiteral("[切换]"), bar);
     link->setObjectName(QStringLiteral("bsSkinStdLabel1"));
     link->setStyleSheet(QStringLiteral("color: blue;"));
-    connect(link, &ClickLabel::clicked, this, [this] { bsSkinStdLabel1Click(); });
+    onSignal(link, &ClickLabel::clicked, this, [this] { bsSkinStdLabel1Click(); });
     row->addWidget(link);
     add("bsSkinSpeedButton1", "新账本", "zhangben", [this] { bsSkinSpeedButton1Click(); });
     return bar;
@@ -325,12 +325,12 @@ QWidget* TFr_zhangben::buildSearchPanel()
     search->setObjectName(QStringLiteral("bsSkinButton1"));
     search->setAccessibleName(search->text());
     search->setDefault(true);
-    connect(search, &QPushButton::clicked, this, [this] { bsSkinButton1Click(); });
+    onSignal(search, &QPushButton::clicked, this, [this] { bsSkinButton1Click(); });
     row->addWidget(search);
     auto* clear = new QPushButton(QStringLiteral("清 空"), sucha_);
     clear->setObjectName(QStringLiteral("bsSkinButton2"));
     clear->setAccessibleName(clear->text());
-    connect(clear, &QPushButton::clicked, this, [this] { bsSkinButton2Click(); });
+    onSignal(clear, &QPushButton::clicked, this, [this] { bsSkinButton2Click(); });
     row->addWidget(clear);
     row->addStretch(1);
     auto* close = new QToolButton(sucha_);
@@ -341,7 +341,7 @@ QWidget* TFr_zhangben::buildSearchPanel()
     close->setToolTip(QStringLiteral("关闭速查"));
     close->setAutoRaise(true);
     close->setFocusPolicy(Qt::StrongFocus);
-    connect(close, &QToolButton::clicked, this, [this] { bsSkinSpeedButton10Click(); });
+    onSignal(close, &QToolButton::clicked, this, [this] { bsSkinSpeedButton10Click(); });
     row->addWidget(close);
 
     // The panel's default button: Enter anywhere in the panel runs the search, except on a
@@ -349,7 +349,7 @@ QWidget* TFr_zhangben::buildSearchPanel()
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* shortcut = new QShortcut(QKeySequence(key), sucha_);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] {
+        onSignal(shortcut, &QShortcut::activated, this, [this] {
             if (auto* focused = qobject_cast<QAbstractButton*>(sucha_->focusWidget()))
                 focused->click();
             else
@@ -425,7 +425,7 @@ void TFr_zhangben::bindData(TDataModule2* data)
 {
     data_ = data;
     Query_zhangben = data_->Query_zhangben;
-    connect(Query_zhangben, &StandingQuery::changed, this, [this] { bookName_->setFullText(currentBookName()); });
+    onSignal(Query_zhangben, &StandingQuery::changed, this, [this] { bookName_->setFullText(currentBookName()); });
     // Another book is current: its records and totals; a record was written: the list as it
     // was selected, read again, and the totals.
     onSignal(data_, &TDataModule2::currentBookChanged, this, [this] {
@@ -448,7 +448,7 @@ void TFr_zhangben::bindData(TDataModule2* data)
             label->setAccessibleName(caption + QLatin1Char(' ') + q->tt1());
         };
         show();
-        connect(q, &SumQuery::changed, label, show);
+        onSignal(q, &SumQuery::changed, label, show);
     }
 
     bindLookup(summary_, data_->Query_qx_a1);
@@ -465,9 +465,9 @@ void TFr_zhangben::bindLookup(QComboBox* combo, StandingQuery* query)
     combo->setModelColumn(0);
     combo->setCurrentIndex(-1);
     // A reopened pick list must not replace what the user typed or picked.
-    connect(model, &QAbstractItemModel::modelAboutToBeReset, combo,
-            [combo] { combo->setProperty("keptText", combo->currentText()); });
-    connect(model, &QAbstractItemModel::modelReset, combo, [combo] {
+    onSignal(model, &QAbstractItemModel::modelAboutToBeReset, combo,
+             [combo] { combo->setProperty("keptText", combo->currentText()); });
+    onSignal(model, &QAbstractItemModel::modelReset, combo, [combo] {
         combo->setCurrentIndex(-1);
         combo->setEditText(combo->property("keptText").toString());
     });
@@ -481,13 +481,13 @@ void TFr_zhangben::bindGrid()
         grid_->setColumnWidth(i, kWidths[i]);
 
     StandingQuery* q = data_->Query_qx_ab;
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this, q](const QModelIndex& current) {
-                if (syncing_ || !current.isValid())
-                    return;
-                q->setCurrentRow(current.row());
-            });
-    connect(q, &StandingQuery::currentRowChanged, this, [this](int row) {
+    onSignal(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+             [this, q](const QModelIndex& current) {
+                 if (syncing_ || !current.isValid())
+                     return;
+                 q->setCurrentRow(current.row());
+             });
+    onSignal(q, &StandingQuery::currentRowChanged, this, [this](int row) {
         syncing_ = true;
         if (row < 0)
             grid_->selectionModel()->clear();

@@ -2,6 +2,7 @@
 
 #include "quillet/books/bookwidgets.h"
 #include "quillet/core/datamodule2.h"
+#include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 #include "quillet/widgets/datepicker.h"
 
@@ -68,9 +69,9 @@ Tnew_zhangben::Tnew_zhangben(TDataModule2* data, QWidget* parent) : QDialog(pare
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    connect(bsSkinDateEdit1, &DatePicker::dateChanged, this, &Tnew_zhangben::bsSkinDateEdit1DateChange);
-    connect(bsSkinButton1, &QPushButton::clicked, this, &Tnew_zhangben::bsSkinButton1Click);
-    connect(bsSkinButton2, &QPushButton::clicked, this, &Tnew_zhangben::bsSkinButton2Click);
+    onSignal(bsSkinDateEdit1, &DatePicker::dateChanged, this, &Tnew_zhangben::bsSkinDateEdit1DateChange);
+    onSignal(bsSkinButton1, &QPushButton::clicked, this, &Tnew_zhangben::bsSkinButton1Click);
+    onSignal(bsSkinButton2, &QPushButton::clicked, this, &Tnew_zhangben::bsSkinButton2Click);
 
     // The day the program started; later showings keep whatever was picked last.
     bsSkinDateEdit1->setDate(QDate::currentDate());

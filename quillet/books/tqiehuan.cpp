@@ -65,11 +65,11 @@ Tqiehuan::Tqiehuan(TDataModule2* data, QWidget* parent) : QDialog(parent), data_
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    connect(bsSkinButton1, &QPushButton::clicked, this, &Tqiehuan::bsSkinButton1Click);
-    connect(bsSkinButton2, &QPushButton::clicked, this, &Tqiehuan::bsSkinButton2Click);
-    connect(bsSkinSpeedButton1, &QToolButton::clicked, this, &Tqiehuan::bsSkinSpeedButton1Click);
-    connect(bsSkinSpeedButton2, &QToolButton::clicked, this, &Tqiehuan::bsSkinSpeedButton2Click);
-    connect(bsSkinSpeedButton3, &QToolButton::clicked, this, &Tqiehuan::bsSkinSpeedButton3Click);
+    onSignal(bsSkinButton1, &QPushButton::clicked, this, &Tqiehuan::bsSkinButton1Click);
+    onSignal(bsSkinButton2, &QPushButton::clicked, this, &Tqiehuan::bsSkinButton2Click);
+    onSignal(bsSkinSpeedButton1, &QToolButton::clicked, this, &Tqiehuan::bsSkinSpeedButton1Click);
+    onSignal(bsSkinSpeedButton2, &QToolButton::clicked, this, &Tqiehuan::bsSkinSpeedButton2Click);
+    onSignal(bsSkinSpeedButton3, &QToolButton::clicked, this, &Tqiehuan::bsSkinSpeedButton3Click);
     // Deleting the current book makes the default book current: the banner names it.
     onSignal(data_, &TDataModule2::currentBookChanged, this, [this] { setBannerText(data_->currentBookName()); });
     FormCreate();
@@ -159,16 +159,16 @@ void Tqiehuan::buildList()
     grid->setPalette(pal);
 
     // The grid's current row is the list's current row, both ways.
-    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+    onSignal(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
         if (syncing_ || !current.isValid())
             return;
         syncing_ = true;
         books()->setCurrentRow(current.row());
         syncing_ = false;
     });
-    connect(books(), &StandingQuery::currentRowChanged, this, [this] { showQueryCurrent(); });
-    connect(model_, &QAbstractItemModel::modelReset, this, [this] { showQueryCurrent(); });
-    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this] { showQueryCurrent(); });
+    onSignal(books(), &StandingQuery::currentRowChanged, this, [this] { showQueryCurrent(); });
+    onSignal(model_, &QAbstractItemModel::modelReset, this, [this] { showQueryCurrent(); });
+    onSignal(model_, &QAbstractItemModel::rowsRemoved, this, [this] { showQueryCurrent(); });
     showQueryCurrent();
 }
 

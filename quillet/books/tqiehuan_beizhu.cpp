@@ -2,6 +2,7 @@
 
 #include "quillet/books/bookwidgets.h"
 #include "quillet/core/datamodule2.h"
+#include "quillet/shell/handler.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,7 +18,7 @@ Tqiehuan_beizhu::Tqiehuan_beizhu(TDataModule2* data, QWidget* parent) : QDialog(
     bookwidgets::caption(this, "bsSkinStdLabel1", QStringLiteral("备    注:"), 14, 25, bsSkinEdit1);
     bsSkinButton2 = bookwidgets::button(this, "bsSkinButton2", QStringLiteral("保  存"), QRect(264, 18, 84, 30), true);
     setTabOrder(bsSkinEdit1, bsSkinButton2);
-    connect(bsSkinButton2, &QPushButton::clicked, this, &Tqiehuan_beizhu::bsSkinButton2Click);
+    onSignal(bsSkinButton2, &QPushButton::clicked, this, &Tqiehuan_beizhu::bsSkinButton2Click);
 }
 
 void Tqiehuan_beizhu::bsSkinButton2Click()

@@ -2,6 +2,7 @@
 
 #include "quillet/books/bookwidgets.h"
 #include "quillet/core/datamodule2.h"
+#include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 
 #include <QKeyEvent>
@@ -31,7 +32,7 @@ Tqiehuan_cmm::Tqiehuan_cmm(TDataModule2* data, QWidget* parent) : QDialog(parent
     bookwidgets::caption(this, "bsSkinStdLabel1", QStringLiteral("账本名称:"), 14, 26, bsSkinEdit1);
     bsSkinButton2 = bookwidgets::button(this, "bsSkinButton2", QStringLiteral("保  存"), QRect(264, 19, 84, 30), true);
     setTabOrder(bsSkinEdit1, bsSkinButton2);
-    connect(bsSkinButton2, &QPushButton::clicked, this, &Tqiehuan_cmm::bsSkinButton2Click);
+    onSignal(bsSkinButton2, &QPushButton::clicked, this, &Tqiehuan_cmm::bsSkinButton2Click);
 }
 
 void Tqiehuan_cmm::bsSkinButton2Click()

@@ -1,5 +1,6 @@
 #include "quillet/entries/editentrydialog.h"
 
+#include "quillet/shell/handler.h"
 #include "quillet/widgets/amountinput.h"
 #include "quillet/widgets/datetyping.h"
 
@@ -55,10 +56,11 @@ EditEntryDialog::EditEntryDialog(TDataModule2* data, Category category, const Sh
     bsSkinMonthCalendar1->setAccessibleName(QStringLiteral("登记日期"));
     bsSkinMonthCalendar1->hide();
 
-    connect(bsSkinSpeedButton3, &QToolButton::clicked, this, &EditEntryDialog::bsSkinSpeedButton3Click);
+    onSignal(bsSkinSpeedButton3, &QToolButton::clicked, this, &EditEntryDialog::bsSkinSpeedButton3Click);
     // A click on a day, or Enter on the selected day for keyboard users.
-    connect(bsSkinMonthCalendar1, &QCalendarWidget::clicked, this, &EditEntryDialog::bsSkinMonthCalendar1NumberClick);
-    connect(bsSkinMonthCalendar1, &QCalendarWidget::activated, this, &EditEntryDialog::bsSkinMonthCalendar1NumberClick);
+    onSignal(bsSkinMonthCalendar1, &QCalendarWidget::clicked, this, &EditEntryDialog::bsSkinMonthCalendar1NumberClick);
+    onSignal(bsSkinMonthCalendar1, &QCalendarWidget::activated, this,
+             &EditEntryDialog::bsSkinMonthCalendar1NumberClick);
     bsSkinGroupBox1->installEventFilter(this);
 
     QWidget* order[] = {bsSkinEdit4,   bsSkinSpeedButton1, bsSkinEdit5,        bsSkinSpeedButton2,

@@ -4,6 +4,7 @@
 #include "quillet/core/schema.h"
 #include "quillet/entries/tlist.h"
 #include "quillet/shell/application.h"
+#include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 #include "quillet/widgets/amountinput.h"
 
@@ -146,13 +147,13 @@ EntryDialog::EntryDialog(TDataModule2* data, Category category, const Shape& sha
     bsSkinButton2->setGeometry(360, 168, shape.cancelWidth, 33);
     bsSkinButton2->setAutoDefault(false);
 
-    connect(bsSkinEdit1, &AmountInput::changed, this, &EntryDialog::bsSkinEdit1Change);
-    connect(bsSkinEdit2, &AmountInput::changed, this, &EntryDialog::bsSkinEdit2Change);
-    connect(bsSkinEdit3, &AmountInput::changed, this, &EntryDialog::bsSkinEdit3Change);
-    connect(bsSkinSpeedButton1, &QToolButton::clicked, this, &EntryDialog::bsSkinSpeedButton1Click);
-    connect(bsSkinSpeedButton2, &QToolButton::clicked, this, &EntryDialog::bsSkinSpeedButton2Click);
-    connect(bsSkinButton1, &QPushButton::clicked, this, &EntryDialog::bsSkinButton1Click);
-    connect(bsSkinButton2, &QPushButton::clicked, this, &EntryDialog::bsSkinButton2Click);
+    onSignal(bsSkinEdit1, &AmountInput::changed, this, &EntryDialog::bsSkinEdit1Change);
+    onSignal(bsSkinEdit2, &AmountInput::changed, this, &EntryDialog::bsSkinEdit2Change);
+    onSignal(bsSkinEdit3, &AmountInput::changed, this, &EntryDialog::bsSkinEdit3Change);
+    onSignal(bsSkinSpeedButton1, &QToolButton::clicked, this, &EntryDialog::bsSkinSpeedButton1Click);
+    onSignal(bsSkinSpeedButton2, &QToolButton::clicked, this, &EntryDialog::bsSkinSpeedButton2Click);
+    onSignal(bsSkinButton1, &QPushButton::clicked, this, &EntryDialog::bsSkinButton1Click);
+    onSignal(bsSkinButton2, &QPushButton::clicked, this, &EntryDialog::bsSkinButton2Click);
 }
 
 void EntryDialog::bsSkinEdit1Change()

@@ -1,5 +1,6 @@
 #include "quillet/entries/newentrydialog.h"
 
+#include "quillet/shell/handler.h"
 #include "quillet/widgets/amountinput.h"
 #include "quillet/widgets/datepicker.h"
 
@@ -19,7 +20,7 @@ NewEntryDialog::NewEntryDialog(TDataModule2* data, Category category, const Shap
     bsSkinDateEdit1->setGeometry(88, top() + 76, 135, 22);
     bsSkinDateEdit1->setDate(QDate::currentDate());
     findChild<QLabel*>(QStringLiteral("bsSkinStdLabel3"))->setBuddy(bsSkinDateEdit1);
-    connect(bsSkinDateEdit1, &DatePicker::dateChanged, this, &NewEntryDialog::bsSkinDateEdit1DateChange);
+    onSignal(bsSkinDateEdit1, &DatePicker::dateChanged, this, &NewEntryDialog::bsSkinDateEdit1DateChange);
 
     // Summary, counterparty, date, the amounts, save, cancel; each pick button right after its input.
     QWidget* order[] = {bsSkinEdit4, bsSkinSpeedButton1, bsSkinEdit5, bsSkinSpeedButton2, bsSkinDateEdit1,

@@ -1,6 +1,7 @@
 #include "quillet/entries/picklistmodel.h"
 
 #include "quillet/core/standingquery.h"
+#include "quillet/shell/handler.h"
 
 namespace {
 const QString kField = QStringLiteral("z1");
@@ -11,20 +12,20 @@ PickListModel::PickListModel(TDataModule2* data, TDataModule2::PickList list, QO
     : QAbstractTableModel(parent), data_(data), list_(list), query_(data->pickList(list))
 {
     StandingQuery* query = query_;
-    connect(query, &StandingQuery::aboutToChange, this, [this] { beginResetModel(); });
-    connect(query, &StandingQuery::changed, this, [this] {
+    onSignal(query, &StandingQuery::aboutToChange, this, [this] { beginResetModel(); });
+    onSignal(query, &StandingQuery::changed, this, [this] {
         shownCurrent_ = query_->currentRow();
         unsaved_.clear();
         endResetModel();
     });
-    connect(query, &StandingQuery::rowAboutToBeRemoved, this,
-            [this](int row) { beginRemoveRows({}, rowOfQuery(row), rowOfQuery(row)); });
-    connect(query, &StandingQuery::rowRemoved, this, [this] { endRemoveRows(); });
-    connect(query, &StandingQuery::rowUpdated, this, [this](int row) {
+    onSignal(query, &StandingQuery::rowAboutToBeRemoved, this,
+             [this](int row) { beginRemoveRows({}, rowOfQuery(row), rowOfQuery(row)); });
+    onSignal(query, &StandingQuery::rowRemoved, this, [this] { endRemoveRows(); });
+    onSignal(query, &StandingQuery::rowUpdated, this, [this](int row) {
         const QModelIndex i = index(rowOfQuery(row), 0);
         Q_EMIT dataChanged(i, i);
     });
-    connect(query, &StandingQuery::currentRowChanged, this, &PickListModel::currentMoved);
+    onSignal(query, &StandingQuery::currentRowChanged, this, &PickListModel::currentMoved);
     shownCurrent_ = query->currentRow();
 }
 

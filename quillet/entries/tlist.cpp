@@ -4,6 +4,7 @@
 #include "quillet/core/standingquery.h"
 #include "quillet/entries/picklistmodel.h"
 #include "quillet/shell/application.h"
+#include "quillet/shell/handler.h"
 #include "quillet/widgets/dbgrid.h"
 #include "quillet/widgets/dbnavigator.h"
 #include "quillet/widgets/wheeltorow.h"
@@ -63,10 +64,10 @@ Tlist::Tlist(TDataModule2* data, QWidget* parent) : QDialog(parent), data_(data)
     bsSkinButton2 = caidan_zhaiyao->findChild<QPushButton*>(QStringLiteral("bsSkinButton2"));
     bsSkinButton3 = caidan_danwei->findChild<QPushButton*>(QStringLiteral("bsSkinButton3"));
     bsSkinButton4 = caidan_danwei->findChild<QPushButton*>(QStringLiteral("bsSkinButton4"));
-    connect(bsSkinButton1, &QPushButton::clicked, this, &Tlist::bsSkinButton1Click);
-    connect(bsSkinButton2, &QPushButton::clicked, this, &Tlist::bsSkinButton2Click);
-    connect(bsSkinButton3, &QPushButton::clicked, this, &Tlist::bsSkinButton3Click);
-    connect(bsSkinButton4, &QPushButton::clicked, this, &Tlist::bsSkinButton4Click);
+    onSignal(bsSkinButton1, &QPushButton::clicked, this, &Tlist::bsSkinButton1Click);
+    onSignal(bsSkinButton2, &QPushButton::clicked, this, &Tlist::bsSkinButton2Click);
+    onSignal(bsSkinButton3, &QPushButton::clicked, this, &Tlist::bsSkinButton3Click);
+    onSignal(bsSkinButton4, &QPushButton::clicked, this, &Tlist::bsSkinButton4Click);
     showPanel(Summary);
     FormCreate();
 }
@@ -136,15 +137,15 @@ QWidget* Tlist::buildPanel(List& list, const char* panelName, const QString& hea
     setTabOrder(choose, cancel);
 
     List* l = &list;
-    connect(navigator, &DbNavigator::insertClicked, this, [this, l] { insertItem(*l); });
-    connect(navigator, &DbNavigator::deleteClicked, this, [this, l] { deleteItem(*l); });
-    connect(navigator, &DbNavigator::postClicked, this, [this, l] { postItem(*l); });
-    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this, l](const QModelIndex& current, const QModelIndex& previous) {
-                gridRowChanged(*l, current.row(), previous.row());
-            });
-    connect(list.query, &StandingQuery::currentRowChanged, this, [this, l] { showQueryCurrent(*l); });
-    connect(list.model, &QAbstractItemModel::modelReset, this, [this, l] { showQueryCurrent(*l); });
+    onSignal(navigator, &DbNavigator::insertClicked, this, [this, l] { insertItem(*l); });
+    onSignal(navigator, &DbNavigator::deleteClicked, this, [this, l] { deleteItem(*l); });
+    onSignal(navigator, &DbNavigator::postClicked, this, [this, l] { postItem(*l); });
+    onSignal(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+             [this, l](const QModelIndex& current, const QModelIndex& previous) {
+                 gridRowChanged(*l, current.row(), previous.row());
+             });
+    onSignal(list.query, &StandingQuery::currentRowChanged, this, [this, l] { showQueryCurrent(*l); });
+    onSignal(list.model, &QAbstractItemModel::modelReset, this, [this, l] { showQueryCurrent(*l); });
     return page;
 }
 

@@ -1,6 +1,7 @@
 #include "quillet/reports/reportpages.h"
 
 #include "quillet/core/standingquery.h"
+#include "quillet/shell/handler.h"
 
 #include <QLineF>
 #include <QPaintDevice>
@@ -24,10 +25,10 @@ void RowTable::follow(const StandingQuery* query, const QVector<int>& fields)
     query_ = query;
     fields_ = fields;
     rows_ = query->rowCount();
-    changing_ = QObject::connect(query, &StandingQuery::aboutToChange, [this] { copyOut(); });
-    removing_ = QObject::connect(query, &StandingQuery::rowAboutToBeRemoved, [this] { copyOut(); });
+    changing_ = onSignal(query, &StandingQuery::aboutToChange, query, [this] { copyOut(); });
+    removing_ = onSignal(query, &StandingQuery::rowAboutToBeRemoved, query, [this] { copyOut(); });
     // Past the point of reading: the rows print empty rather than from freed memory.
-    gone_ = QObject::connect(query, &QObject::destroyed, [this] {
+    gone_ = onSignal(query, &QObject::destroyed, query, [this] {
         QObject::disconnect(changing_);
         QObject::disconnect(removing_);
         query_ = nullptr;

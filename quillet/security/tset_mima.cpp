@@ -2,6 +2,7 @@
 
 #include "quillet/core/datamodule2.h"
 #include "quillet/core/standingquery.h"
+#include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 #include "quillet/shell/tfr_wel.h"
 #include "quillet/shell/tmain.h"
@@ -63,7 +64,7 @@ Tset_mima::Tset_mima(TDataModule2* data, Tmain* main, QWidget* parent) : QDialog
     bsSkinCheckRadioBox1->setAccessibleName(bsSkinCheckRadioBox1->text());
     bsSkinCheckRadioBox1->setGeometry(20, 12, 300, 24);
     // The box's state, however it changed (click, Space, a screen reader's toggle), not the click.
-    connect(bsSkinCheckRadioBox1, &QCheckBox::toggled, this, &Tset_mima::bsSkinCheckRadioBox1Click);
+    onSignal(bsSkinCheckRadioBox1, &QCheckBox::toggled, this, &Tset_mima::bsSkinCheckRadioBox1Click);
 
     bsSkinGroupBox1 = new QGroupBox(QStringLiteral("设置密码"), this);
     bsSkinGroupBox1->setObjectName(QStringLiteral("bsSkinGroupBox1"));
@@ -91,9 +92,9 @@ Tset_mima::Tset_mima(TDataModule2* data, Tmain* main, QWidget* parent) : QDialog
     bsSkinButton1 = addButton(this, "bsSkinButton1", QStringLiteral("确  定"), 160, 192);
     bsSkinButton3 = addButton(this, "bsSkinButton3", QStringLiteral("确  定"), 160, 196);
     bsSkinButton2 = addButton(this, "bsSkinButton2", QStringLiteral("取  消"), 250, 192);
-    connect(bsSkinButton1, &QPushButton::clicked, this, &Tset_mima::bsSkinButton1Click);
-    connect(bsSkinButton3, &QPushButton::clicked, this, &Tset_mima::bsSkinButton3Click);
-    connect(bsSkinButton2, &QPushButton::clicked, this, &Tset_mima::bsSkinButton2Click);
+    onSignal(bsSkinButton1, &QPushButton::clicked, this, &Tset_mima::bsSkinButton1Click);
+    onSignal(bsSkinButton3, &QPushButton::clicked, this, &Tset_mima::bsSkinButton3Click);
+    onSignal(bsSkinButton2, &QPushButton::clicked, this, &Tset_mima::bsSkinButton2Click);
     useConfirmButton(bsSkinButton1);
 
     QWidget* order[] = {bsSkinCheckRadioBox1, bsSkinEdit1,   bsSkinEdit4,  bsSkinEdit2,
@@ -121,9 +122,9 @@ QLineEdit* Tset_mima::passwordInput(QWidget* parent, const char* name, QLabel* l
 void Tset_mima::bindData()
 {
     StandingQuery* q = data_->Query_qx_ub;
-    connect(q, &StandingQuery::changed, this, &Tset_mima::showPasswordRow);
-    connect(q, &StandingQuery::currentRowChanged, this, &Tset_mima::showPasswordRow);
-    connect(q, &StandingQuery::rowUpdated, this, &Tset_mima::showPasswordRow);
+    onSignal(q, &StandingQuery::changed, this, &Tset_mima::showPasswordRow);
+    onSignal(q, &StandingQuery::currentRowChanged, this, &Tset_mima::showPasswordRow);
+    onSignal(q, &StandingQuery::rowUpdated, this, &Tset_mima::showPasswordRow);
     showPasswordRow();
 }
 

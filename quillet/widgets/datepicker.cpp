@@ -1,5 +1,6 @@
 #include "quillet/widgets/datepicker.h"
 
+#include "quillet/shell/handler.h"
 #include "quillet/widgets/datetyping.h"
 
 #include <QAction>
@@ -26,10 +27,10 @@ DatePicker::DatePicker(Qt::DayOfWeek firstDayOfWeek, QWidget* parent)
 
     QAction* arrow = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     arrow->setToolTip(QStringLiteral("选择日期（F4）"));
-    connect(arrow, &QAction::triggered, this, &DatePicker::openCalendar);
-    connect(calendar_, &QCalendarWidget::clicked, this, &DatePicker::picked);
-    connect(calendar_, &QCalendarWidget::activated, this, &DatePicker::picked);
-    connect(typing_, &DateTyping::dateTyped, this, [this](const QDate& d) {
+    onSignal(arrow, &QAction::triggered, this, &DatePicker::openCalendar);
+    onSignal(calendar_, &QCalendarWidget::clicked, this, &DatePicker::picked);
+    onSignal(calendar_, &QCalendarWidget::activated, this, &DatePicker::picked);
+    onSignal(typing_, &DateTyping::dateTyped, this, [this](const QDate& d) {
         if (d == date_)
             return;
         date_ = d;

@@ -1,6 +1,7 @@
 #include "quillet/widgets/datetyping.h"
 
 #include "quillet/core/typeddate.h"
+#include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 
 #include <QEvent>
@@ -14,7 +15,7 @@ DateTyping::DateTyping(QLineEdit* edit, const QString& format) : QObject(edit), 
     edit->installEventFilter(this);
     lastGood_ = edit->text();
     // A text the program sets (a record's stored date, a day picked in a calendar) is good as set.
-    connect(edit, &QLineEdit::textChanged, this, [this] {
+    onSignal(edit, &QLineEdit::textChanged, this, [this] {
         if (!edit_->isModified())
             lastGood_ = edit_->text();
     });

@@ -1,5 +1,7 @@
 #include "quillet/widgets/shortcutkeys.h"
 
+#include "quillet/shell/handler.h"
+
 #include <QAbstractButton>
 #include <QShortcut>
 #include <QStringList>
@@ -20,7 +22,7 @@ void bind(QAbstractButton* button, const QList<QKeySequence>& keys, QWidget* sco
     for (const QKeySequence& key : keys) {
         auto* shortcut = new QShortcut(key, owner);
         shortcut->setContext(Qt::WindowShortcut);
-        QObject::connect(shortcut, &QShortcut::activated, button, [button, after] {
+        onSignal(shortcut, &QShortcut::activated, button, [button, after] {
             if (!button->isEnabled())
                 return;
             button->click();
