@@ -94,7 +94,7 @@ QString QuilletSession::addRecord(const QString& book, const QString& category, 
     return sql(TDataModule2::conn_qx_m, QStringLiteral("select max(bid) from qx_ab"));
 }
 
-void whenModal(const std::function<void(QWidget*)>& fn, int timeoutMs)
+QTimer* whenModal(const std::function<void(QWidget*)>& fn, int timeoutMs)
 {
     auto* timer = new QTimer;
     auto deadline = std::make_shared<QDeadlineTimer>(timeoutMs);
@@ -112,6 +112,7 @@ void whenModal(const std::function<void(QWidget*)>& fn, int timeoutMs)
         }
     });
     timer->start();
+    return timer;
 }
 
 void toggleByScreenReader(QWidget* box)

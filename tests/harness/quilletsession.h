@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class QTimer;
 class TDataModule2;
 
 // Records every box quillet would show and answers it: questions with the given answer.
@@ -72,8 +73,9 @@ void typeText(QWidget* input, const QString& text);
 // Replaces the whole text of a line edit or amount input by typing (empty: erases it).
 void typeOver(QWidget* input, const QString& text);
 
-// Calls fn with the next modal widget once one is shown (for driving exec()-ed dialogs).
-void whenModal(const std::function<void(QWidget*)>& fn, int timeoutMs = 5000);
+// Calls fn with the next modal widget once one is shown (for driving exec()-ed dialogs). Returns
+// the watch; deleting it ends the wait (where nothing modal can come any more).
+QTimer* whenModal(const std::function<void(QWidget*)>& fn, int timeoutMs = 5000);
 
 // Like QTEST_MAIN, but with quillet's application object, so errors thrown by handlers reach
 // the general error report as they do in the program.

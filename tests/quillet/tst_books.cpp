@@ -553,7 +553,7 @@ void TestBooks::defaultBookIsNeverDeleted()
     b.openSwitch();
     b.select("1");
     b.click(b.q, "bsSkinSpeedButton3");
-    QCOMPARE(b.s.log.texts(), QStringList{Tqiehuan::kDefaultBookKept}); // no question first
+    QCOMPARE(b.s.log.texts(), QStringList{QStringLiteral("默认账本不能被删除")}); // no question first
     QCOMPARE(booksInTable(), before);
     QCOMPARE(recordCount("1"), QStringLiteral("1"));
     QVERIFY(b.q->isVisible());
@@ -570,7 +570,7 @@ void TestBooks::deleteNotConfirmedChangesNothing()
     b.click(b.q, "bsSkinSpeedButton3");
     QCOMPARE(b.s.log.shown.size(), 1);
     QCOMPARE(b.s.log.shown[0].kind, Kind::Question);
-    QCOMPARE(b.s.log.shown[0].title, Tqiehuan::kDeleteTitle);
+    QCOMPARE(b.s.log.shown[0].title, QStringLiteral("删除确认"));
     QCOMPARE(b.s.log.shown[0].text, QStringLiteral("您确定要删除此账本吗?所有相关收支记录也会被清除！！"));
     QCOMPARE(booksInTable(), before);
     QCOMPARE(recordCount("2"), QStringLiteral("2"));
@@ -763,7 +763,7 @@ void TestBooks::emptyListRefusesBookOperations()
     });
     QTest::mouseClick(child<QAbstractButton>(b.q, button), Qt::LeftButton);
     QCoreApplication::processEvents();
-    QCOMPARE(b.s.log.texts(), QStringList{Tqiehuan::kNoBooks});
+    QCOMPARE(b.s.log.texts(), QStringList{QStringLiteral("无账本，请先新建。")});
     QVERIFY(!opened);
     QVERIFY(b.q->isVisible());
     QCOMPARE(sql("select count(*) from qx_aa"), QStringLiteral("0"));

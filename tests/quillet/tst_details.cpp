@@ -459,7 +459,7 @@ private Q_SLOTS:
         dialog->show();
         fill(dialog, typed[0], typed[1], typed[2], typed[3]);
         click(dialog, "bsSkinButton1");
-        QCOMPARE(d.s.log.texts(), QStringList{DetailDialog::kRequiredMessage});
+        QCOMPARE(d.s.log.texts(), QStringList{QStringLiteral("红色*号项必须填写")});
         QCOMPARE(d.s.log.shown.first().kind, Kind::Information);
         click(dialog, "bsSkinButton1");
         QCOMPARE(d.s.log.shown.size(), 2); // once per press
@@ -621,7 +621,7 @@ private Q_SLOTS:
         QApplication::setActiveWindow(d.w());
         d.w()->bsSkinSpeedButton3->setFocus();
         QTest::keyClick(d.w()->bsSkinSpeedButton3, Qt::Key_Return);
-        QCOMPARE(d.s.log.texts(Kind::Question), QStringList{Tmingxi::kDeleteQuestion});
+        QCOMPARE(d.s.log.texts(Kind::Question), QStringList{QStringLiteral("您确定要删除此记录吗?此操作不可恢复")});
         QCOMPARE(d.listed(), QStringList{});
     }
 
@@ -650,7 +650,7 @@ private Q_SLOTS:
         guard.start(0);
         QTest::mouseClick(child<QPushButton>(d.w(), button), Qt::LeftButton);
         QCoreApplication::processEvents();
-        QCOMPARE(d.s.log.texts(), QStringList{Tmingxi::kNoDetailsMessage});
+        QCOMPARE(d.s.log.texts(), QStringList{QStringLiteral("此记录没有明细，请您先添加")});
         QCOMPARE(d.s.log.shown.first().kind, Kind::Information);
         QCOMPARE(d.s.log.texts().first(), QStringLiteral("此记录没有明细，请您先添加"));
         QCOMPARE(opened, QStringList{});

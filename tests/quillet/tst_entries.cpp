@@ -396,7 +396,7 @@ private Q_SLOTS:
         typeAmounts(d, {QStringLiteral("1=") + total});
         const QStringList shown = amounts(d);
         clickSave(d);
-        QCOMPARE(l.s.log.texts(), QStringList{EntryDialog::kRequiredMessage});
+        QCOMPARE(l.s.log.texts(), QStringList{QStringLiteral("红色*号项必须填写")});
         QCOMPARE(l.s.log.shown.first().kind, Kind::Information);
         clickSave(d);
         QCOMPARE(l.s.log.shown.size(), 2); // once per click

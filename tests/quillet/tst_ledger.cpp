@@ -21,9 +21,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSet>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -285,18 +287,16 @@ void TestLedger::emptyListRefusesRecordOperations()
     QCOMPARE(l.grid()->model()->rowCount(), 0);
     const QString rows = QuilletSession::sql(TDataModule2::conn_qx_m, "select count(*) from qx_ab");
     bool opened = false;
-    QTest::ignoreMessage(QtWarningMsg, "whenModal: no modal widget appeared");
-    whenModal(
-        [&opened](QWidget* w) {
-            opened = true;
-            w->close();
-        },
-        300);
+    const QPointer<QTimer> watch = whenModal([&opened](QWidget* w) {
+        opened = true;
+        w->close();
+    });
     if (action == QLatin1String("dblclick"))
         QTest::mouseDClick(l.grid()->viewport(), Qt::LeftButton);
     else
         l.click(action.toLatin1().constData());
-    QTest::qWait(400);
+    // The handler has run to its end: a dialog it opened was shown and closed inside it.
+    delete watch;
     QCOMPARE(l.s.log.texts(), QStringList{kEmpty});
     QCOMPARE(l.s.log.shown.first().kind, messages::Kind::Information);
     QVERIFY(!opened); // no print preview either
