@@ -316,10 +316,19 @@ bool StandingQuery::forEachLazyRow(const QVector<int>& fieldIndexes, const RowVi
     const int k = int(fieldIndexes.size());
     const int n = int(fields_.size());
     const int keyCol = fieldIndex(keyField_);
+    // Where a key stands in the display order; built only when a row comes out of turn.
     std::unordered_map<qint64, int> position;
-    position.reserve(size_t(rows));
-    for (int r = 0; r < rows; ++r)
-        position.emplace(order_[r], r);
+    auto positionOf = [&](qint64 key, int next) {
+        if (next < rows && order_[next] == key)
+            return next;
+        if (position.empty()) {
+            position.reserve(size_t(rows));
+            for (int r = 0; r < rows; ++r)
+                position.emplace(order_[r], r);
+        }
+        const auto it = position.find(key);
+        return it == position.end() ? -1 : it->second;
+    };
     std::vector<std::string_view> cells(static_cast<size_t>(k));
     auto column = [](sqlite3_stmt* st, int i) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
@@ -354,10 +363,9 @@ bool StandingQuery::forEachLazyRow(const QVector<int>& fieldIndexes, const RowVi
             st.bind(i + 1, params_[i]);
         sqlite3_stmt* raw = st.raw();
         while (st.step()) {
-            const auto it = position.find(sqlite3_column_int64(raw, keyCol));
-            if (it == position.end() || it->second < next || it->second >= end)
+            const int p = positionOf(sqlite3_column_int64(raw, keyCol), next);
+            if (p < next || p >= end)
                 continue;
-            const int p = it->second;
             if (p == next) {
                 for (int c = 0; c < k; ++c) {
                     const int i = fieldIndexes[c];

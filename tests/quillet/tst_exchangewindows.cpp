@@ -8,6 +8,7 @@
 #include "quillet/exchange/importdialog.h"
 #include "quillet/reports/reportoutput.h"
 #include "quillet/reports/tfr_shouru.h"
+#include "quillet/reports/tfr_zhichu.h"
 #include "quillet/reports/tzongtongji.h"
 #include "quillet/shell/navigationbar.h"
 #include "quillet/shell/tmain.h"
@@ -184,6 +185,16 @@ private Q_SLOTS:
                  (QStringList{"编号,类别,日期,摘要,单位名称,收入总额,已收金额,应收账款",
                               "3,收入,2013-07-02,奖金,公司,0.1,0.1,0", "1,收入,2013-07-03,工资,公司,100,60,40", "",
                               "收入总计,100.1,已收总计,60.1,应收总计,40", ""}));
+        // 支出汇总: its own rows, titles and the expense line of the totals.
+        QTest::mouseClick(child<QAbstractButton>(m->bsSkinButtonsBar1, "bsSkinButtonsBar1Sections0Items1"),
+                          Qt::LeftButton);
+        choose.saveTo = s.folder.file("expense.csv");
+        QTest::mouseClick(child<QToolButton>(m->Fr_zhichu1, "btnExport"), Qt::LeftButton);
+        QCOMPARE(choose.suggested.section('/', -1),
+                 QStringLiteral("默认账本 支出汇总 %1.xlsx").arg(QDate::currentDate().toString("yyyy-MM-dd")));
+        QCOMPARE(csvLines(choose.saveTo),
+                 (QStringList{"编号,类别,日期,摘要,单位名称,支出总额,已付金额,应付账款",
+                              "2,支出,2013-07-01,房租,房东,50,50,0", "", "支出总计,50,已付总计,50,应付总计,0", ""}));
 
         Tzongtongji* w = s.f().zongtongji;
         choose.saveTo = s.folder.file("stats.csv");
