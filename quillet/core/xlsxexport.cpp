@@ -300,7 +300,7 @@ bool writeTable(const ExportTable& table, const QString& file, const ExportProgr
                 fit(c, int(v.size()) + 1);
                 qint64 n = 0;
                 const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), n);
-                if (error == std::errc() && end == v.data() + v.size() && std::llabs(n) < (1LL << 53))
+                if (error == std::errc() && end == v.data() + v.size() && n > -(1LL << 53) && n < (1LL << 53))
                     check(worksheet_write_number(sheet, row, col, double(n), nullptr));
                 else
                     writeText(row, col, v);
