@@ -178,3 +178,42 @@ bool TDataModule2::runSchemaUpgrade()
     ini::write(checkFile, QStringLiteral("data_set"), QStringLiteral("one"), QStringLiteral("0"));
     return true;
 }
+
+// ---- Receivables ledger, settling and period reports ----
+
+namespace {
+sqlite3* mainConnection()
+{
+    return sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false));
+}
+} // namespace
+
+receivables::Ledger TDataModule2::receivablesLedger(const receivables::Scope& scope, bool everyCounterparty,
+                                                    const QDate& asOf) const
+{
+    return receivables::ledger(mainConnection(), scope, everyCounterparty, asOf);
+}
+
+QVector<receivables::OpenRecord> TDataModule2::openRecords(const receivables::Scope& scope,
+                                                           const QString& counterparty) const
+{
+    return receivables::openRecords(mainConnection(), scope, counterparty);
+}
+
+periodreport::Report TDataModule2::periodReport(const receivables::Scope& scope, std::optional<int> year) const
+{
+    return periodreport::compute(mainConnection(), scope, year);
+}
+
+QVector<int> TDataModule2::reportYears(const receivables::Scope& scope) const
+{
+    return periodreport::years(mainConnection(), scope);
+}
+
+QVector<receivables::Application> TDataModule2::settle(const receivables::SettleRequest& request)
+{
+    QVector<receivables::Application> applied = receivables::settle(mainConnection(), names::kDetailFile, request);
+    Q_EMIT recordsChanged();
+    Q_EMIT detailsChanged();
+    return applied;
+}

@@ -5,6 +5,10 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
+
+#include "quillet/core/periodreport.h"
+#include "quillet/core/receivables.h"
 
 class StandingQuery;
 struct sqlite3;
@@ -152,6 +156,16 @@ signals:
     // ---- end of books, records, pick lists, password ------------------------------------------
 
 public:
+    // ---- Receivables ledger, settling and period reports ----
+    receivables::Ledger receivablesLedger(const receivables::Scope& scope, bool everyCounterparty,
+                                          const QDate& asOf) const;
+    QVector<receivables::OpenRecord> openRecords(const receivables::Scope& scope, const QString& counterparty) const;
+    periodreport::Report periodReport(const receivables::Scope& scope, std::optional<int> year) const;
+    QVector<int> reportYears(const receivables::Scope& scope) const;
+    // 收款 / 付款 in one transaction (receivables::settle); then recordsChanged() and detailsChanged().
+    QVector<receivables::Application> settle(const receivables::SettleRequest& request);
+    // ---- end of receivables ----
+
 signals:
     // What changed after a store operation committed; views reload in their slots.
     void currentBookChanged();

@@ -482,11 +482,6 @@ private:
     UCollator* collator_ = nullptr;
 };
 
-std::string chineseSortKey(std::string_view utf8)
-{
-    static const ChineseCollator collator;
-    return collator.key(utf8);
-}
 
 // Sorts positions 0..n-1 by key, stable, so equal values keep their present order.
 template <typename K> QVector<int> sortedPositions(const QVector<K>& keys, bool asc)
@@ -741,4 +736,10 @@ QString StandingQuery::insertRow(const QStringList& fields, const QStringList& v
                      .arg(quoted(table_), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
                  params);
     return QString::number(sqlite3_last_insert_rowid(db));
+}
+
+std::string chineseSortKey(std::string_view utf8)
+{
+    static const ChineseCollator collator;
+    return collator.key(utf8);
 }

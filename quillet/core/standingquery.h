@@ -13,6 +13,10 @@
 
 struct sqlite3;
 
+// A key whose byte order is Chinese text order: Latin letters (case ignored) before Han
+// characters, Han characters by pinyin.
+std::string chineseSortKey(std::string_view utf8);
+
 // A static cursor: open() reads the rows of its statement once; they do not follow later
 // changes until it is reopened. It has a current row, sorts its loaded rows in place, and
 // deleting the current row deletes that row from its table.

@@ -18,12 +18,8 @@ void Report::setParameter(const QString& name, const QString& value)
 
 std::shared_ptr<const Content> Report::fill(const StandingQuery& rows) const
 {
-    auto content = std::make_shared<Content>();
-    content->layout = Layout::load(layout_);
+    auto content = start();
     const Layout& layout = content->layout;
-    content->title = layout.fill(layout.title, parameters_);
-    for (const TotalsLine& line : layout.totals)
-        content->totals << layout.fill(line.text, parameters_);
 
     QVector<int> fields;
     for (const Column& c : layout.columns) {
@@ -34,6 +30,46 @@ std::shared_ptr<const Content> Report::fill(const StandingQuery& rows) const
     }
     content->rows.follow(&rows, fields);
     return content;
+}
+
+std::shared_ptr<Content> Report::start() const
+{
+    auto content = std::make_shared<Content>();
+    content->layout = Layout::load(layout_);
+    content->title = content->layout.fill(content->layout.title, parameters_);
+    for (const TotalsLine& line : content->layout.totals)
+        content->totals << content->layout.fill(line.text, parameters_);
+    return content;
+}
+
+void Report::setPicture(const QPicture& picture, qreal heightPoints)
+{
+    picture_ = picture;
+    pictureHeight_ = heightPoints;
+}
+
+std::shared_ptr<const Content> Report::fill(const QStringList& fields, const QVector<QStringList>& rows) const
+{
+    auto content = start();
+    const Layout& layout = content->layout;
+    QVector<QStringList> picked(rows.size());
+    for (const Column& c : layout.columns) {
+        const qsizetype index = fields.indexOf(c.field);
+        if (index < 0)
+            throw QuilletError(QStringLiteral("报表文件 %1 有误: 没有字段 %2").arg(layout_, c.field));
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            picked[r] << rows[r].value(index);
+    }
+    content->rows.hold(picked, int(layout.columns.size()));
+    content->picture = picture_;
+    content->pictureHeight = pictureHeight_;
+    return content;
+}
+
+void Report::execute(const QStringList& fields, const QVector<QStringList>& rows) const
+{
+    PreviewDialog dialog(fill(fields, rows), QApplication::activeWindow());
+    dialog.exec();
 }
 
 void Report::execute(const StandingQuery& rows) const

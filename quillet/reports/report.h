@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QMap>
+#include <QPicture>
+#include <QStringList>
+#include <QVector>
 #include <QString>
 
 #include <memory>
@@ -30,9 +33,18 @@ public:
     // Fills the report and shows it in the print preview.
     void execute(const StandingQuery& rows) const;
 
+    // The same for rows the program computed: `fields` names each given column as the
+    // layout's columns name them. An optional picture (a chart) opens the first page.
+    std::shared_ptr<const Content> fill(const QStringList& fields, const QVector<QStringList>& rows) const;
+    void execute(const QStringList& fields, const QVector<QStringList>& rows) const;
+    void setPicture(const QPicture& picture, qreal heightPoints);
+
 private:
+    std::shared_ptr<Content> start() const; // the layout read, title and totals filled in
     QString layout_;
     QMap<QString, QString> parameters_;
+    QPicture picture_;
+    qreal pictureHeight_ = 0;
 };
 
 } // namespace report

@@ -54,6 +54,20 @@ void RowTable::copyOut()
     query_ = nullptr;
 }
 
+void RowTable::hold(const QVector<QStringList>& rows, int columns)
+{
+    query_ = nullptr;
+    fields_.resize(columns);
+    rows_ = int(rows.size());
+    for (const QStringList& row : rows) {
+        for (int c = 0; c < columns; ++c) {
+            const QString v = row.value(c);
+            text_.append(reinterpret_cast<const char16_t*>(v.constData()), size_t(v.size()));
+            ends_.push_back(quint32(text_.size()));
+        }
+    }
+}
+
 QString RowTable::cell(int row, int column) const
 {
     if (query_)
@@ -70,11 +84,12 @@ Pages::Pages(std::shared_ptr<const Content> content, const QPageLayout& page)
 {
     const qreal height = page_.paintRect(QPageLayout::Point).height() - footerHeight();
     const qreal row = rowHeight();
-    firstCapacity_ = std::max(1, int(std::floor((height - titleHeight() - row) / row)));
+    const qreal opening = titleHeight() + (content_->picture.isNull() ? 0 : content_->pictureHeight);
+    firstCapacity_ = std::max(1, int(std::floor((height - opening - row) / row)));
     capacity_ = std::max(1, int(std::floor((height - row) / row)));
     const int rows = content_->rows.rowCount();
     int lastRows = rows;
-    qreal used = titleHeight() + row;
+    qreal used = opening + row;
     rowPages_ = 1;
     if (rows > firstCapacity_) {
         const int rest = rows - firstCapacity_;
@@ -248,6 +263,17 @@ void PagePainter::paint(QPainter& painter, int page)
         const QString t = title_.metrics.elidedText(content.title, Qt::ElideRight, width);
         painter.drawText(QPointF((width - title_.metrics.horizontalAdvance(t)) / 2, title_.baseline(y, h)), t);
         y += h;
+        if (!content.picture.isNull()) {
+            const qreal ph = content.pictureHeight * ky_;
+            const QRect source = content.picture.boundingRect();
+            painter.save();
+            painter.translate(0, y);
+            painter.scale(width / std::max(1, source.width()), ph / std::max(1, source.height()));
+            painter.translate(-source.topLeft());
+            painter.drawPicture(0, 0, content.picture);
+            painter.restore();
+            y += ph;
+        }
     }
 
     if (span.header) {

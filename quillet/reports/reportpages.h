@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPageLayout>
+#include <QPicture>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -31,6 +32,8 @@ public:
 
     // fields: the query's field index of each printed column.
     void follow(const StandingQuery* query, const QVector<int>& fields);
+    // Rows that are not a query's (computed figures): kept as given, one text per column.
+    void hold(const QVector<QStringList>& rows, int columns);
     int columns() const { return int(fields_.size()); }
     int rowCount() const { return rows_; }
     // Valid until the next call; a view into the copy once the rows were copied out.
@@ -57,6 +60,10 @@ struct Content {
     QString title;
     QStringList totals; // one text per totals line of the layout
     RowTable rows;
+    // A picture above the table on the first page (a chart), scaled into the table's width and
+    // pictureHeight points; none when empty.
+    QPicture picture;
+    qreal pictureHeight = 0;
 };
 
 // How a report falls onto pages of a given size. Every row is one line high (long texts are

@@ -9,10 +9,13 @@
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/core/datamodule2.h"
 #include "quillet/core/errors.h"
+#include "quillet/info/framehelp.h"
 #include "quillet/info/tabout.h"
 #include "quillet/info/thelp.h"
 #include "quillet/info/thezi.h"
 #include "quillet/info/ttobrisk.h"
+#include "quillet/ledgers/periodreportframe.h"
+#include "quillet/ledgers/receivablesframe.h"
 #include "quillet/reports/tfr_shouru.h"
 #include "quillet/reports/tfr_zhichu.h"
 #include "quillet/reports/tzongtongji.h"
@@ -99,6 +102,7 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     auto* client = new QWidget(body);
     client->setObjectName(QStringLiteral("clientArea"));
     auto* layout = new QGridLayout(client);
+    clientLayout_ = layout;
     layout->setContentsMargins(0, 0, 0, 0);
     Fr_wel1 = new TFr_wel(client);
     Fr_zhangben1 = new TFr_zhangben(client);
@@ -169,24 +173,29 @@ void Tmain::buildNavigationBar()
         const char* caption;
         const char* icon;
         void (Tmain::*click)();
-        QKeySequence key; // works whichever section is open; nothing while the bar is locked
+        // Top to bottom Ctrl+1 to Ctrl+0 (the digits run out before 关 于); works whichever section
+        // is open, nothing while the bar is locked.
+        QKeySequence key;
     } items[] = {
         {books, 2, "账 本", "ledger", &Tmain::bsSkinButtonsBar1Sections0Items2Click, Qt::CTRL | Qt::Key_1},
         {books, 0, "收入汇总", "summary_income", &Tmain::bsSkinButtonsBar1Sections0Items0Click, Qt::CTRL | Qt::Key_2},
         {books, 1, "支出汇总", "summary_expense", &Tmain::bsSkinButtonsBar1Sections0Items1Click, Qt::CTRL | Qt::Key_3},
         {books, 4, "汇总统计", "statistics", &Tmain::bsSkinButtonsBar1Sections0Items4Click, Qt::CTRL | Qt::Key_4},
-        {system, 0, "设置密码", "password", &Tmain::bsSkinButtonsBar1Sections1Items0Click, Qt::CTRL | Qt::Key_5},
-        {system, 1, "备 份", "backup", &Tmain::bsSkinButtonsBar1Sections1Items1Click, Qt::CTRL | Qt::Key_6},
-        {system, 2, "升 级", "upgrade", &Tmain::bsSkinButtonsBar1Sections1Items2Click, Qt::CTRL | Qt::Key_7},
-        {system, 3, "捐 助", "donate", &Tmain::bsSkinButtonsBar1Sections1Items3Click, Qt::CTRL | Qt::Key_8},
+        {books, 5, "往来对账", "receivables", &Tmain::bsSkinButtonsBar1Sections0Items5Click, Qt::CTRL | Qt::Key_5},
+        {books, 6, "收支报表", "period_report", &Tmain::bsSkinButtonsBar1Sections0Items6Click, Qt::CTRL | Qt::Key_6},
+        {system, 0, "设置密码", "password", &Tmain::bsSkinButtonsBar1Sections1Items0Click, Qt::CTRL | Qt::Key_7},
+        {system, 1, "备 份", "backup", &Tmain::bsSkinButtonsBar1Sections1Items1Click, Qt::CTRL | Qt::Key_8},
+        {system, 2, "升 级", "upgrade", &Tmain::bsSkinButtonsBar1Sections1Items2Click, Qt::CTRL | Qt::Key_9},
+        {system, 3, "捐 助", "donate", &Tmain::bsSkinButtonsBar1Sections1Items3Click, Qt::CTRL | Qt::Key_0},
         {system, 4, "帮 助", "help", &Tmain::bsSkinButtonsBar1Sections1Items4Click, Qt::Key_F1},
-        {system, 5, "关 于", "about", &Tmain::bsSkinButtonsBar1Sections1Items5Click, Qt::CTRL | Qt::Key_9},
+        {system, 5, "关 于", "about", &Tmain::bsSkinButtonsBar1Sections1Items5Click, {}},
     };
     for (const auto& item : items) {
         QToolButton* b = bar->addItem(item.section, item.index, QString::fromUtf8(item.caption),
                                       appearance::icon(QString::fromLatin1(item.icon)));
         onSignal(b, &QToolButton::clicked, this, item.click);
-        shortcutkeys::bind(b, {item.key}, this);
+        if (!item.key.isEmpty())
+            shortcutkeys::bind(b, {item.key}, this);
     }
     bar->openSection(books);
 }
@@ -245,6 +254,17 @@ void Tmain::bindData(TDataModule2* data)
     Fr_zhangben1->bindData(data);
     Fr_shouru1->bindData(data);
     Fr_zhichu1->bindData(data);
+    auto bookId = [this] { return Fr_zhangben1->currentBookId(); };
+    auto bookName = [this] { return Fr_zhangben1->currentBookName(); };
+    Fr_wanglai1 = new ReceivablesFrame(
+        {data, bookId, bookName, [this] { framehelp::show(framehelp::Page::Receivables, this); }}, Fr_wel1->parentWidget());
+    Fr_shouzhi1 = new PeriodReportFrame(
+        {data, bookId, bookName, [this] { framehelp::show(framehelp::Page::PeriodReport, this); }},
+        Fr_wel1->parentWidget());
+    for (QWidget* frame : {static_cast<QWidget*>(Fr_wanglai1), static_cast<QWidget*>(Fr_shouzhi1)}) {
+        frame->hide();
+        clientLayout_->addWidget(frame, 0, 0);
+    }
 }
 
 void Tmain::bindDialogs(const Dialogs& dialogs)
@@ -261,8 +281,10 @@ void Tmain::showLedgerFrame()
 void Tmain::showFrame(QWidget* frame)
 {
     for (QWidget* f : {static_cast<QWidget*>(Fr_wel1), static_cast<QWidget*>(Fr_zhangben1),
-                       static_cast<QWidget*>(Fr_shouru1), static_cast<QWidget*>(Fr_zhichu1)})
-        f->setVisible(f == frame);
+                       static_cast<QWidget*>(Fr_shouru1), static_cast<QWidget*>(Fr_zhichu1),
+                       static_cast<QWidget*>(Fr_wanglai1), static_cast<QWidget*>(Fr_shouzhi1)})
+        if (f)
+            f->setVisible(f == frame);
 }
 
 void Tmain::FormCreate()
@@ -383,6 +405,20 @@ void Tmain::bsSkinButtonsBar1Sections0Items4Click()
         return;
     }
     dialogs_.zongtongji->exec();
+}
+
+void Tmain::bsSkinButtonsBar1Sections0Items5Click()
+{
+    // Read before it shows, so the frame opens with current figures and reads them once.
+    Fr_wanglai1->reload();
+    showFrame(Fr_wanglai1);
+    Fr_wanglai1->grid->setFocus();
+}
+
+void Tmain::bsSkinButtonsBar1Sections0Items6Click()
+{
+    Fr_shouzhi1->reload();
+    showFrame(Fr_shouzhi1);
 }
 
 void Tmain::bsSkinButtonsBar1Sections1Items0Click()

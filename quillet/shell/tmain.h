@@ -8,6 +8,9 @@
 #include <functional>
 
 class NavigationBar;
+class PeriodReportFrame;
+class QGridLayout;
+class ReceivablesFrame;
 class QLabel;
 class QStatusBar;
 class QTimer;
@@ -61,6 +64,9 @@ public:
     TFr_zhangben* Fr_zhangben1 = nullptr;
     TFr_shouru* Fr_shouru1 = nullptr;
     TFr_zhichu* Fr_zhichu1 = nullptr;
+    // Made once the store exists (bindData).
+    ReceivablesFrame* Fr_wanglai1 = nullptr;
+    PeriodReportFrame* Fr_shouzhi1 = nullptr;
 
     // Completes the frames' binding to the data module once it exists.
     void bindData(TDataModule2* data);
@@ -89,6 +95,8 @@ public:
     void bsSkinButtonsBar1Sections0Items0Click(); // 收入汇总
     void bsSkinButtonsBar1Sections0Items1Click(); // 支出汇总
     void bsSkinButtonsBar1Sections0Items4Click(); // 汇总统计
+    void bsSkinButtonsBar1Sections0Items5Click(); // 往来对账
+    void bsSkinButtonsBar1Sections0Items6Click(); // 收支报表
     // Navigation bar, section "系 统".
     void bsSkinButtonsBar1Sections1Items0Click(); // 设置密码
     void bsSkinButtonsBar1Sections1Items1Click(); // 备 份
@@ -125,4 +133,5 @@ private:
     void loadPages();
 
     bool shown_ = false;
+    QGridLayout* clientLayout_ = nullptr;
 };

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QMap>
+#include <QPicture>
+#include <QString>
+#include <QStringList>
+
+class FigureTable;
+
+namespace ledgerprint {
+
+// Prints a figure table as it is shown (sorted, total row last) with a layout of print/, whose
+// columns name the table's columns by `fields`; parameters fill the title and totals lines.
+void printTable(const QString& layout, const QStringList& fields, const FigureTable& table,
+                const QMap<QString, QString>& parameters, const QPicture& picture = {}, qreal pictureHeight = 0);
+
+} // namespace ledgerprint

@@ -1,0 +1,335 @@
+#include "quillet/ledgers/periodreportframe.h"
+
+#include "quillet/core/datamodule2.h"
+#include "quillet/ledgers/figuretable.h"
+#include "quillet/ledgers/ledgerprint.h"
+#include "quillet/shell/application.h"
+#include "quillet/shell/messages.h"
+#include "quillet/widgets/framechrome.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPainter>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <cmath>
+
+using namespace periodreport;
+
+namespace {
+
+QIcon toolIcon(const char* name)
+{
+    return QIcon(QStringLiteral(":/summaries/summary_icons/%1.svg").arg(QString::fromLatin1(name)));
+}
+
+const QString kEveryYear = QStringLiteral("全部年份");
+
+// The chart's scale only: the figures themselves are exact in the tables.
+qreal approximate(const Money& m)
+{
+    return m.toString().toDouble();
+}
+
+QStringList rankedRow(const Ranked& r, int place)
+{
+    return {QString::number(place), r.name.isEmpty() ? QStringLiteral("（空）") : r.name, r.income.toString(),
+            r.expense.toString(), r.amount().toString()};
+}
+
+} // namespace
+
+static void initReportResources()
+{
+    Q_INIT_RESOURCE(summaries);
+}
+
+PeriodReportFrame::PeriodReportFrame(Context context, QWidget* parent) : QFrame(parent), context_(std::move(context))
+{
+    initReportResources();
+    setObjectName(QStringLiteral("Fr_shouzhi1"));
+    setAccessibleName(QStringLiteral("收支报表"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(framechrome::banner(this, QStringLiteral("收支报表"), QStringLiteral("每月赚了多少，一目了然")));
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("toolbar"));
+    bar->setFixedHeight(33);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(2);
+    auto add = [&](const char* name, const QString& caption, const char* icon, const QKeySequence& key, auto handler) {
+        QToolButton* b = framechrome::toolButton(bar, name, caption, toolIcon(icon));
+        b->setShortcut(key);
+        b->setToolTip(QStringLiteral("%1 (%2)").arg(caption, key.toString(QKeySequence::NativeText)));
+        connect(b, &QToolButton::clicked, this, handler);
+        row->addWidget(b);
+    };
+    add("refreshButton", QStringLiteral("刷新"), "shuaxin", QKeySequence(Qt::Key_F5), [this] { reload(); });
+    add("printButton", QStringLiteral("打 印"), "dayin", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { printClick(); });
+    add("helpButton", QStringLiteral("帮 助"), "bangzhu", QKeySequence(Qt::Key_F1), [this] {
+        if (context_.showHelp)
+            context_.showHelp();
+    });
+    row->addSpacing(12);
+    auto* yearLabel = new QLabel(QStringLiteral("年份(&Y):"), bar);
+    year = new QComboBox(bar);
+    year->setObjectName(QStringLiteral("year"));
+    year->setAccessibleName(QStringLiteral("年份"));
+    year->setMinimumContentsLength(8);
+    yearLabel->setBuddy(year);
+    allBooks = new QCheckBox(QStringLiteral("全部账本(&B)"), bar);
+    allBooks->setObjectName(QStringLiteral("allBooks"));
+    allBooks->setAccessibleName(QStringLiteral("全部账本"));
+    row->addWidget(yearLabel);
+    row->addWidget(year);
+    row->addSpacing(8);
+    row->addWidget(allBooks);
+    row->addStretch(1);
+    layout->addWidget(bar);
+
+    scopeLine = new QLabel(this);
+    scopeLine->setObjectName(QStringLiteral("scopeLine"));
+    scopeLine->setContentsMargins(6, 2, 6, 2);
+    layout->addWidget(scopeLine);
+
+    auto* body = new QGridLayout;
+    body->setContentsMargins(4, 4, 4, 4);
+    chartView = new QChartView(new QChart, this);
+    chartView->setObjectName(QStringLiteral("chart"));
+    chartView->setAccessibleName(QStringLiteral("收支图表"));
+    chartView->setAccessibleDescription(QStringLiteral("收入与支出的柱形，净额的折线；图中的数字见旁边的收支表格"));
+    chartView->setRenderHint(QPainter::Antialiasing);
+    chartView->setFocusPolicy(Qt::NoFocus);
+    chartView->chart()->setMargins(QMargins(2, 2, 2, 2));
+    chartView->chart()->legend()->setAlignment(Qt::AlignBottom);
+    chartView->setMinimumHeight(230);
+
+    periods_ = new FigureTable({QStringLiteral("期间"), QStringLiteral("收入"), QStringLiteral("支出"),
+                                QStringLiteral("净额"), QStringLiteral("已收"), QStringLiteral("已付")},
+                               {false, true, true, true, true, true}, this);
+    periodGrid = makeFigureGrid(this, periods_, QStringLiteral("periodGrid"), QStringLiteral("收支表格"));
+    periodGrid->setAccessibleDescription(QStringLiteral("每个期间的收入、支出、净额、已收、已付，最后一行为合计"));
+    periodGrid->setSortingEnabled(false); // in time order, as the chart
+    const QStringList rankedTitles = {QStringLiteral("名次"), QStringLiteral("名称"), QStringLiteral("收入"),
+                                      QStringLiteral("支出"), QStringLiteral("合计")};
+    counterparties_ = new FigureTable(rankedTitles, {true, false, true, true, true}, this);
+    summaries_ = new FigureTable(rankedTitles, {true, false, true, true, true}, this);
+    counterpartyGrid =
+        makeFigureGrid(this, counterparties_, QStringLiteral("counterpartyGrid"), QStringLiteral("金额最大的十个单位"));
+    summaryGrid = makeFigureGrid(this, summaries_, QStringLiteral("summaryGrid"), QStringLiteral("金额最大的十个摘要"));
+    for (QTableView* g : {periodGrid, counterpartyGrid, summaryGrid})
+        for (int c = 0; c < g->model()->columnCount(); ++c)
+            g->setColumnWidth(c, c == 0 ? 60 : 80);
+    counterpartyGrid->setColumnWidth(0, 40);
+    summaryGrid->setColumnWidth(0, 40);
+    counterpartyGrid->setColumnWidth(1, 120);
+    summaryGrid->setColumnWidth(1, 120);
+
+    auto caption = [this](const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        l->setStyleSheet(QStringLiteral("color: #123a75; font-weight: bold;"));
+        return l;
+    };
+    body->addWidget(chartView, 0, 0, 2, 1);
+    body->addWidget(caption(QStringLiteral("收支表格(&T)"), periodGrid), 0, 1);
+    body->addWidget(periodGrid, 1, 1);
+    body->addWidget(caption(QStringLiteral("金额最大的十个单位(&U)"), counterpartyGrid), 2, 0);
+    body->addWidget(caption(QStringLiteral("金额最大的十个摘要(&Z)"), summaryGrid), 2, 1);
+    body->addWidget(counterpartyGrid, 3, 0);
+    body->addWidget(summaryGrid, 3, 1);
+    body->setColumnStretch(0, 1);
+    body->setColumnStretch(1, 1);
+    body->setRowStretch(1, 3);
+    body->setRowStretch(3, 2);
+    layout->addLayout(body, 1);
+
+    connect(year, &QComboBox::currentIndexChanged, this, [this] {
+        if (!filling_)
+            fill();
+    });
+    connect(allBooks, &QCheckBox::toggled, this, [this] { reload(); });
+    auto changed = [this] {
+        if (!isVisible()) {
+            stale_ = true;
+            return;
+        }
+        reportErrors([this] { reload(); });
+    };
+    connect(context_.store, &TDataModule2::recordsChanged, this, changed);
+    connect(context_.store, &TDataModule2::currentBookChanged, this, changed);
+}
+
+QChart* PeriodReportFrame::chart() const
+{
+    return chartView->chart();
+}
+
+void PeriodReportFrame::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    if (stale_)
+        reportErrors([this] { reload(); });
+}
+
+receivables::Scope PeriodReportFrame::scope() const
+{
+    return receivables::Scope{allBooks->isChecked(), allBooks->isChecked() ? QString() : context_.currentBookId()};
+}
+
+std::optional<int> PeriodReportFrame::chosenYear() const
+{
+    bool ok = false;
+    const int y = year->currentData().toInt(&ok);
+    return ok && y > 0 ? std::optional<int>(y) : std::nullopt;
+}
+
+void PeriodReportFrame::fillYears()
+{
+    // The chosen year stays chosen; the first time it is this year (or the latest with records).
+    const QVariant before = year->count() > 0 ? year->currentData() : QVariant(today().year());
+    QVector<int> years = context_.store->reportYears(scope());
+    if (!years.contains(today().year()))
+        years.append(today().year());
+    std::sort(years.begin(), years.end(), std::greater<>());
+    filling_ = true;
+    year->clear();
+    for (int y : years)
+        year->addItem(QStringLiteral("%1年").arg(y), y);
+    year->addItem(kEveryYear, 0);
+    const int at = year->findData(before);
+    year->setCurrentIndex(at >= 0 ? at : 0);
+    filling_ = false;
+}
+
+void PeriodReportFrame::reload()
+{
+    stale_ = false;
+    fillYears();
+    fill();
+}
+
+void PeriodReportFrame::fill()
+{
+    report_ = {};
+    periods_->setRows({});
+    counterparties_->setRows({});
+    summaries_->setRows({});
+    report_ = context_.store->periodReport(scope(), chosenYear());
+    const bool byMonth = report_.year.has_value();
+    QVector<QStringList> rows;
+    for (const Period& p : report_.periods) {
+        const Figures& f = p.figures;
+        rows.append({byMonth ? QStringLiteral("%1月").arg(p.number) : QStringLiteral("%1年").arg(p.number),
+                     f.income.toString(), f.expense.toString(), f.net().toString(), f.received.toString(),
+                     f.paid.toString()});
+    }
+    const Figures& t = report_.total;
+    periods_->setRows(rows, {QStringLiteral("合计"), t.income.toString(), t.expense.toString(), t.net().toString(),
+                             t.received.toString(), t.paid.toString()});
+    QVector<QStringList> top;
+    for (int i = 0; i < report_.topCounterparties.size(); ++i)
+        top.append(rankedRow(report_.topCounterparties[i], i + 1));
+    counterparties_->setRows(top);
+    top.clear();
+    for (int i = 0; i < report_.topSummaries.size(); ++i)
+        top.append(rankedRow(report_.topSummaries[i], i + 1));
+    summaries_->setRows(top);
+
+    const QString where = allBooks->isChecked() ? QStringLiteral("全部账本")
+                                                : QStringLiteral("当前账本“%1”").arg(context_.currentBookName());
+    scopeLine->setText(QStringLiteral("%1，%2：收入 %3，支出 %4，净额 %5")
+                           .arg(where, year->currentText(), t.income.toString(), t.expense.toString(),
+                                t.net().toString()));
+    scopeLine->setAccessibleName(scopeLine->text());
+    drawChart();
+}
+
+void PeriodReportFrame::drawChart()
+{
+    QChart* c = chart();
+    c->removeAllSeries();
+    for (QAbstractAxis* axis : c->axes())
+        c->removeAxis(axis);
+    const bool byMonth = report_.year.has_value();
+    c->setTitle(byMonth ? QStringLiteral("%1年每月收支").arg(*report_.year) : QStringLiteral("每年收支"));
+    auto* income = new QBarSet(QStringLiteral("收入"));
+    auto* expense = new QBarSet(QStringLiteral("支出"));
+    income->setColor(QColor(0x2f, 0x9e, 0x44));
+    expense->setColor(QColor(0xd9, 0x48, 0x3b));
+    auto* net = new QLineSeries;
+    net->setName(QStringLiteral("净额"));
+    net->setColor(QColor(0x1f, 0x4e, 0x9c));
+    QStringList categories;
+    qreal low = 0, high = 0;
+    for (int i = 0; i < report_.periods.size(); ++i) {
+        const Figures& f = report_.periods[i].figures;
+        const qreal in = approximate(f.income), out = approximate(f.expense), n = approximate(f.net());
+        *income << in;
+        *expense << out;
+        net->append(i, n);
+        low = std::min({low, in, out, n});
+        high = std::max({high, in, out, n});
+        categories << (byMonth ? QStringLiteral("%1月").arg(report_.periods[i].number)
+                               : QString::number(report_.periods[i].number));
+    }
+    auto* bars = new QBarSeries;
+    bars->append(income);
+    bars->append(expense);
+    c->addSeries(bars);
+    c->addSeries(net);
+    auto* x = new QBarCategoryAxis;
+    x->append(categories);
+    auto* y = new QValueAxis;
+    y->setRange(low, high > low ? high * 1.05 : low + 1);
+    y->setLabelFormat(QStringLiteral("%.0f"));
+    c->addAxis(x, Qt::AlignBottom);
+    c->addAxis(y, Qt::AlignLeft);
+    for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(bars), static_cast<QAbstractSeries*>(net)}) {
+        s->attachAxis(x);
+        s->attachAxis(y);
+    }
+}
+
+QStringList PeriodReportFrame::printFields()
+{
+    return {QStringLiteral("qj"), QStringLiteral("sr"), QStringLiteral("zc"),
+            QStringLiteral("je"), QStringLiteral("ys"), QStringLiteral("yf")};
+}
+
+void PeriodReportFrame::printClick()
+{
+    // The chart as drawn on screen, in vectors, at a fixed print size whatever the window's.
+    QPicture picture;
+    {
+        QPainter p(&picture);
+        chartView->render(&p, QRectF(0, 0, 760, 300), chartView->rect());
+    }
+    QMap<QString, QString> parameters{
+        {QStringLiteral("zbm"), allBooks->isChecked() ? QStringLiteral("全部账本") : context_.currentBookName()},
+        {QStringLiteral("qj"), year->currentText()}};
+    const auto rankedLine = [](const QVector<Ranked>& list) {
+        QStringList parts;
+        for (int i = 0; i < list.size(); ++i)
+            parts << QStringLiteral("%1. %2 %3").arg(i + 1).arg(list[i].name, list[i].amount().toString());
+        return parts.isEmpty() ? QStringLiteral("无") : parts.join(QStringLiteral("  "));
+    };
+    parameters[QStringLiteral("dw")] = rankedLine(report_.topCounterparties);
+    parameters[QStringLiteral("zy")] = rankedLine(report_.topSummaries);
+    ledgerprint::printTable(QStringLiteral("print/szbb.json"), printFields(), *periods_, parameters, picture, 240);
+}

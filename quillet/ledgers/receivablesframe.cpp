@@ -1,0 +1,278 @@
+#include "quillet/ledgers/receivablesframe.h"
+
+#include "quillet/core/datamodule2.h"
+#include "quillet/ledgers/figuretable.h"
+#include "quillet/ledgers/ledgerprint.h"
+#include "quillet/ledgers/openrecordsdialog.h"
+#include "quillet/ledgers/settledialog.h"
+#include "quillet/shell/appearance.h"
+#include "quillet/shell/application.h"
+#include "quillet/shell/messages.h"
+#include "quillet/widgets/framechrome.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace receivables;
+
+namespace {
+
+QIcon toolIcon(const char* name)
+{
+    const QString n = QString::fromLatin1(name);
+    if (n == QLatin1String("income") || n == QLatin1String("expense"))
+        return appearance::icon(n);
+    return QIcon(QStringLiteral(":/summaries/summary_icons/%1.svg").arg(QString::fromLatin1(name)));
+}
+
+const QString kNoName = QStringLiteral("（未填单位名称）");
+
+} // namespace
+
+static void initLedgerResources()
+{
+    Q_INIT_RESOURCE(summaries);
+}
+
+ReceivablesFrame::ReceivablesFrame(Context context, QWidget* parent) : QFrame(parent), context_(std::move(context))
+{
+    initLedgerResources();
+    setObjectName(QStringLiteral("Fr_wanglai1"));
+    setAccessibleName(QStringLiteral("往来对账"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(framechrome::banner(this, QStringLiteral("往来对账"), QStringLiteral("谁欠我们，我们欠谁")));
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("toolbar"));
+    bar->setFixedHeight(33);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(2);
+    auto add = [&](const char* name, const QString& caption, const char* icon, const QKeySequence& key, auto handler) {
+        QToolButton* b = framechrome::toolButton(bar, name, caption, toolIcon(icon));
+        if (!key.isEmpty()) {
+            b->setShortcut(key);
+            b->setToolTip(QStringLiteral("%1 (%2)").arg(caption, key.toString(QKeySequence::NativeText)));
+        }
+        connect(b, &QToolButton::clicked, this, handler);
+        row->addWidget(b);
+        return b;
+    };
+    add("refreshButton", QStringLiteral("刷新"), "shuaxin", QKeySequence(Qt::Key_F5), [this] { refreshClick(); });
+    add("receiveButton", QStringLiteral("收款(&S)"), "income", {}, [this] { receiveClick(); })
+        ->setAccessibleName(QStringLiteral("收款"));
+    add("payButton", QStringLiteral("付款(&F)"), "expense", {}, [this] { payClick(); })
+        ->setAccessibleName(QStringLiteral("付款"));
+    add("printButton", QStringLiteral("打 印"), "dayin", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { printClick(); });
+    add("helpButton", QStringLiteral("帮 助"), "bangzhu", QKeySequence(Qt::Key_F1), [this] {
+        if (context_.showHelp)
+            context_.showHelp();
+    });
+    row->addSpacing(12);
+    allCounterparties = new QCheckBox(QStringLiteral("全部单位(&A)"), bar);
+    allCounterparties->setObjectName(QStringLiteral("allCounterparties"));
+    allCounterparties->setAccessibleName(QStringLiteral("全部单位"));
+    allCounterparties->setAccessibleDescription(QStringLiteral("也列出没有未结账款的单位"));
+    allBooks = new QCheckBox(QStringLiteral("全部账本(&B)"), bar);
+    allBooks->setObjectName(QStringLiteral("allBooks"));
+    allBooks->setAccessibleName(QStringLiteral("全部账本"));
+    allBooks->setAccessibleDescription(QStringLiteral("合计所有账本的记录，而不只是当前账本"));
+    auto* basisLabel = new QLabel(QStringLiteral("账龄按(&G):"), bar);
+    agingBasis = new QComboBox(bar);
+    agingBasis->setObjectName(QStringLiteral("agingBasis"));
+    agingBasis->addItems({QStringLiteral("应收账款"), QStringLiteral("应付账款")});
+    agingBasis->setAccessibleName(QStringLiteral("账龄按"));
+    basisLabel->setBuddy(agingBasis);
+    row->addWidget(allCounterparties);
+    row->addWidget(allBooks);
+    row->addSpacing(8);
+    row->addWidget(basisLabel);
+    row->addWidget(agingBasis);
+    row->addStretch(1);
+    layout->addWidget(bar);
+
+    scopeLine = new QLabel(this);
+    scopeLine->setObjectName(QStringLiteral("scopeLine"));
+    scopeLine->setContentsMargins(6, 2, 6, 2);
+    layout->addWidget(scopeLine);
+
+    model_ = new FigureTable({QStringLiteral("单位名称"), QStringLiteral("应收账款"), QStringLiteral("应付账款"),
+                              QStringLiteral("未结笔数"), QStringLiteral("最早未结日期"), QStringLiteral("30天以内"),
+                              QStringLiteral("31-60天"), QStringLiteral("61-90天"), QStringLiteral("90天以上")},
+                             {false, true, true, true, false, true, true, true, true}, this);
+    grid = makeFigureGrid(this, model_, QStringLiteral("ledgerGrid"), QStringLiteral("往来对账"));
+    grid->setAccessibleDescription(QStringLiteral("回车或双击打开该单位的未结记录"));
+    grid->installEventFilter(this);
+    const int widths[] = {200, 90, 90, 60, 90, 85, 85, 85, 85};
+    for (int i = 0; i < ColumnCount; ++i)
+        grid->setColumnWidth(i, widths[i]);
+    layout->addWidget(grid, 1);
+    connect(grid, &QTableView::doubleClicked, this, [this] { openRecordsOfSelected(); });
+
+    connect(allCounterparties, &QCheckBox::toggled, this, [this] { reload(); });
+    connect(allBooks, &QCheckBox::toggled, this, [this] { reload(); });
+    connect(agingBasis, &QComboBox::currentIndexChanged, this, [this] { fill(); });
+    followStore();
+}
+
+void ReceivablesFrame::followStore()
+{
+    // A change while the frame is hidden is read when it is shown next.
+    auto changed = [this] {
+        if (!isVisible()) {
+            stale_ = true;
+            return;
+        }
+        // A failed reload must not look like a failed write to whoever wrote.
+        reportErrors([this] { reload(); });
+    };
+    connect(context_.store, &TDataModule2::recordsChanged, this, changed);
+    connect(context_.store, &TDataModule2::currentBookChanged, this, changed);
+}
+
+void ReceivablesFrame::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    if (stale_)
+        reportErrors([this] { reload(); });
+}
+
+Scope ReceivablesFrame::scope() const
+{
+    return Scope{allBooks->isChecked(), allBooks->isChecked() ? QString() : context_.currentBookId()};
+}
+
+void ReceivablesFrame::reload()
+{
+    stale_ = false;
+    ledger_ = Ledger{};
+    model_->setRows({});
+    ledger_ = context_.store->receivablesLedger(scope(), allCounterparties->isChecked(), today());
+    fill();
+}
+
+void ReceivablesFrame::fill()
+{
+    const bool receivable = agingBasis->currentIndex() == 0;
+    auto texts = [&](const CounterpartyRow& r, const QString& name) {
+        const auto& aging = receivable ? r.receivableAging : r.payableAging;
+        return QStringList{name,
+                           r.receivable.toString(),
+                           r.payable.toString(),
+                           QString::number(r.openRecords),
+                           r.oldestOpen,
+                           aging[UpTo30].toString(),
+                           aging[Days31To60].toString(),
+                           aging[Days61To90].toString(),
+                           aging[Over90].toString()};
+    };
+    QVector<QStringList> rows;
+    rows.reserve(ledger_.rows.size());
+    for (const CounterpartyRow& r : ledger_.rows)
+        rows.append(texts(r, r.name.isEmpty() ? kNoName : r.name));
+    model_->setRows(rows, rows.isEmpty() ? QStringList() : texts(ledger_.total, QStringLiteral("合计")));
+    const QString where = allBooks->isChecked() ? QStringLiteral("全部账本")
+                                                : QStringLiteral("当前账本“%1”").arg(context_.currentBookName());
+    scopeLine->setText(rows.isEmpty()
+                           ? QStringLiteral("%1没有未结的应收、应付账款").arg(where)
+                           : QStringLiteral("%1：%2 个单位，账龄截至 %3")
+                                 .arg(where)
+                                 .arg(rows.size())
+                                 .arg(today().toString(QStringLiteral("yyyy-MM-dd"))));
+    scopeLine->setAccessibleName(scopeLine->text());
+    if (model_->rowCount() > 0 && !grid->currentIndex().isValid())
+        grid->setCurrentIndex(model_->index(0, 0));
+}
+
+std::optional<QString> ReceivablesFrame::selectedCounterparty() const
+{
+    const QModelIndex current = grid->currentIndex();
+    if (!current.isValid() || model_->isTotalRow(current.row()))
+        return std::nullopt;
+    const QString name = model_->cell(current.row(), Name);
+    return name == kNoName ? QString(QLatin1String("")) : name;
+}
+
+void ReceivablesFrame::refreshClick()
+{
+    reload();
+}
+
+void ReceivablesFrame::receiveClick()
+{
+    settle(Direction::Receive);
+}
+
+void ReceivablesFrame::payClick()
+{
+    settle(Direction::Pay);
+}
+
+void ReceivablesFrame::settle(Direction direction)
+{
+    const std::optional<QString> who = selectedCounterparty();
+    if (!who) {
+        messages::information(QStringLiteral("请先在列表中选择一个单位"));
+        return;
+    }
+    const int row = grid->currentIndex().row();
+    const QString open = model_->cell(row, direction == Direction::Receive ? Receivable : Payable);
+    SettleDialog dialog(context_.store, scope(), *who, direction, open, today(), window());
+    dialog.exec();
+    // The ledger has already followed the store's signal; keep the same counterparty selected.
+    for (int r = 0; r < model_->rowCount(); ++r)
+        if (model_->cell(r, Name) == (who->isEmpty() ? kNoName : *who))
+            grid->setCurrentIndex(model_->index(r, 0));
+    grid->setFocus();
+}
+
+void ReceivablesFrame::openRecordsOfSelected()
+{
+    const std::optional<QString> who = selectedCounterparty();
+    if (!who)
+        return;
+    OpenRecordsDialog dialog(context_.store->openRecords(scope(), *who), who->isEmpty() ? kNoName : *who, window());
+    dialog.exec();
+}
+
+QStringList ReceivablesFrame::printFields()
+{
+    return {QStringLiteral("dwmc"), QStringLiteral("yszk"), QStringLiteral("yfzk"), QStringLiteral("wjbs"),
+            QStringLiteral("zzrq"), QStringLiteral("zl30"), QStringLiteral("zl60"), QStringLiteral("zl90"),
+            QStringLiteral("zl91")};
+}
+
+void ReceivablesFrame::printClick()
+{
+    if (model_->dataRowCount() == 0) {
+        messages::information(QStringLiteral("没有可打印的往来账款"));
+        return;
+    }
+    const QString where =
+        allBooks->isChecked() ? QStringLiteral("全部账本") : context_.currentBookName();
+    ledgerprint::printTable(QStringLiteral("print/wl.json"), printFields(), *model_,
+                            {{QStringLiteral("zbm"), where},
+                             {QStringLiteral("jzrq"), today().toString(QStringLiteral("yyyy-MM-dd"))},
+                             {QStringLiteral("zlj"), agingBasis->currentText()}});
+}
+
+bool ReceivablesFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grid && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            openRecordsOfSelected();
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}

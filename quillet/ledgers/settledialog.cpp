@@ -1,0 +1,77 @@
+#include "quillet/ledgers/settledialog.h"
+
+#include "quillet/core/datamodule2.h"
+#include "quillet/widgets/amountinput.h"
+#include "quillet/widgets/datepicker.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace receivables;
+
+SettleDialog::SettleDialog(TDataModule2* store, Scope scope, QString counterparty, Direction direction,
+                           const QString& openAmount, const QDate& today, QWidget* parent)
+    : QDialog(parent), store_(store), scope_(std::move(scope)), counterparty_(std::move(counterparty)),
+      direction_(direction)
+{
+    const bool receive = direction_ == Direction::Receive;
+    const QString verb = directionText(direction_);
+    setObjectName(receive ? QStringLiteral("receiveDialog") : QStringLiteral("payDialog"));
+    setWindowTitle(verb);
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    auto* who = new QLabel(counterparty_.isEmpty() ? QStringLiteral("（未填单位名称）") : counterparty_, this);
+    who->setObjectName(QStringLiteral("counterparty"));
+    auto* whoCaption = new QLabel(QStringLiteral("单位名称:"), this);
+    who->setAccessibleName(whoCaption->text() + who->text());
+    form->addRow(whoCaption, who);
+    auto* open = new QLabel(openAmount, this);
+    open->setObjectName(QStringLiteral("openAmount"));
+    auto* openCaption = new QLabel(receive ? QStringLiteral("未收应收账款:") : QStringLiteral("未付应付账款:"), this);
+    open->setAccessibleName(openCaption->text() + openAmount);
+    form->addRow(openCaption, open);
+
+    amount = new AmountInput(this);
+    amount->setObjectName(QStringLiteral("amount"));
+    amount->setAccessibleName(QStringLiteral("%1金额").arg(verb));
+    auto* amountLabel = new QLabel(QStringLiteral("%1金额(&M):").arg(verb), this);
+    amountLabel->setBuddy(amount);
+    form->addRow(amountLabel, amount);
+
+    date = new DatePicker(Qt::Sunday, this);
+    date->setObjectName(QStringLiteral("date"));
+    date->setDate(today);
+    date->setAccessibleName(QStringLiteral("%1日期").arg(verb));
+    auto* dateLabel = new QLabel(QStringLiteral("%1日期(&D):").arg(verb), this);
+    dateLabel->setBuddy(date);
+    form->addRow(dateLabel, date);
+    layout->addLayout(form);
+
+    auto* note = new QLabel(QStringLiteral("金额从最早的未结记录开始冲销，每笔冲销记为该记录的一条明细。"), this);
+    note->setWordWrap(true);
+    note->setAccessibleName(note->text());
+    layout->addWidget(note);
+
+    auto* buttons = new QDialogButtonBox(this);
+    okButton = buttons->addButton(QStringLiteral("确 定"), QDialogButtonBox::AcceptRole);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setAccessibleName(QStringLiteral("确定"));
+    okButton->setDefault(true);
+    cancelButton = buttons->addButton(QStringLiteral("取 消"), QDialogButtonBox::RejectRole);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton->setAccessibleName(QStringLiteral("取消"));
+    connect(okButton, &QPushButton::clicked, this, &SettleDialog::okClick);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    amount->setFocus();
+}
+
+void SettleDialog::okClick()
+{
+    // A refused amount throws: the error report shows why, the dialog stays as it is.
+    applied_ = store_->settle({scope_, counterparty_, direction_, amount->amountText(), date->date()});
+    accept();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "quillet/core/receivables.h"
+
+#include <QDialog>
+
+class AmountInput;
+class DatePicker;
+class QLabel;
+class QPushButton;
+class TDataModule2;
+
+// 收款 / 付款 of one counterparty: an amount and a date, applied to its oldest open records
+// first in one store operation. A refused amount keeps the dialog open with what was typed.
+class SettleDialog : public QDialog {
+    Q_OBJECT
+public:
+    SettleDialog(TDataModule2* store, receivables::Scope scope, QString counterparty,
+                 receivables::Direction direction, const QString& openAmount, const QDate& today,
+                 QWidget* parent = nullptr);
+
+    AmountInput* amount = nullptr;
+    DatePicker* date = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+
+    // What the last accepted settle applied, record by record.
+    const QVector<receivables::Application>& applied() const { return applied_; }
+
+    void okClick();
+
+private:
+    TDataModule2* store_;
+    receivables::Scope scope_;
+    QString counterparty_;
+    receivables::Direction direction_;
+    QVector<receivables::Application> applied_;
+};
