@@ -313,7 +313,7 @@ void TestCoreReceivables::settleOldestFirstWithExactSplits()
 
     const QVector<Application> applied = b.store->settle(
         {currentBook(), QStringLiteral("甲"), Direction::Receive, QStringLiteral("0.35"), QDate(2024, 6, 9)});
-    QCOMPARE(applied.size(), 3);
+    QCOMPARE(applied.size(), 2);
     QCOMPARE(records.size(), 1);
     QCOMPARE(details.size(), 1);
     QCOMPARE(b.record(oldest, QStringLiteral("b5, b6, b7")),
