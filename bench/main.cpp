@@ -5,6 +5,7 @@
 #include "benchops.h"
 #include "completionbench.h"
 #include "exchangebench.h"
+#include "ledgerbench.h"
 #include "platform/closechannel.h"
 #include "platform/names.h"
 #include "printbench.h"
@@ -323,6 +324,7 @@ int main(int argc, char** argv)
                    reps),
                QStringLiteral("SQLite"));
 
+        ledgerbench::run(g_owner->forms(), records, reps, mainDb, report);
         benchops::run(g_owner->forms(), records, folder, reps, mainDb, pickDb, report);
         printbench::run(g_owner->forms(), records, folder, reps, report);
         exchangebench::run(g_owner->forms(), records, folder, reps, report);

@@ -111,9 +111,8 @@ Report compute(sqlite3* main, const receivables::Scope& scope, std::optional<int
             if (ym && year && ym->first != *year)
                 continue;
             QString what;
-            const auto a = receivables::resolveAmounts({column(raw, first), column(raw, first + 1),
-                                                        column(raw, first + 2)},
-                                                       income, &what);
+            const auto a = receivables::resolveAmounts(
+                {column(raw, first), column(raw, first + 1), column(raw, first + 2)}, income, &what);
             if (!ym)
                 what = QStringLiteral("日期“%1”无效").arg(date ? utf8(*date) : QString());
             if (!ym || !a) {

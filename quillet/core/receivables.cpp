@@ -1,10 +1,12 @@
 #include "quillet/core/receivables.h"
 
 #include "quillet/core/sqlite.h"
+#include "quillet/core/standingquery.h"
 #include "quillet/core/writetransaction.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace receivables {
@@ -214,8 +216,15 @@ Ledger ledger(sqlite3* main, const Scope& scope, bool everyCounterparty, const Q
             }
         }
         problems.throwIfAny();
+        // In Chinese order of the names, as every list of the program sorts text.
+        std::vector<std::pair<std::string, int>> order;
+        order.reserve(size_t(rows.size()));
+        for (const auto& [name, row] : index)
+            order.emplace_back(chineseSortKey(name), row);
+        std::sort(order.begin(), order.end());
         Ledger result;
-        for (CounterpartyRow& r : rows) {
+        for (const auto& [key, i] : order) {
+            CounterpartyRow& r = rows[i];
             if (!everyCounterparty && r.openRecords == 0)
                 continue;
             CounterpartyRow& t = result.total;
@@ -322,10 +331,10 @@ QVector<Application> settle(sqlite3* main, const QString& detailFile, const Sett
         const QString category = receive ? kIncome : kExpense;
         const QStringList f = receive ? QStringList{QStringLiteral("b5"), QStringLiteral("b6"), QStringLiteral("b7")}
                                       : QStringList{QStringLiteral("b8"), QStringLiteral("b9"), QStringLiteral("b10")};
-        sqlite::Statement st(main, QStringLiteral("select bid, b2, b4, %1, %2, %3 from qx_ab where b1 = ? and "
-                                                  "coalesce(b4, '') = ?%4 order by b2, bid")
-                                       .arg(f[0], f[1], f[2],
-                                            request.scope.allBooks ? QString() : QStringLiteral(" and b14 = ?")));
+        sqlite::Statement st(
+            main, QStringLiteral("select bid, b2, b4, %1, %2, %3 from qx_ab where b1 = ? and "
+                                 "coalesce(b4, '') = ?%4 order by b2, bid")
+                      .arg(f[0], f[1], f[2], request.scope.allBooks ? QString() : QStringLiteral(" and b14 = ?")));
         st.bind(1, category);
         st.bind(2, request.counterparty);
         if (!request.scope.allBooks)
@@ -359,10 +368,10 @@ QVector<Application> settle(sqlite3* main, const QString& detailFile, const Sett
             throw QuilletError(receive ? QStringLiteral("单位“%1”没有尚未收回的应收账款").arg(request.counterparty)
                                        : QStringLiteral("单位“%1”没有尚未付清的应付账款").arg(request.counterparty));
         if (openTotal < *amount)
-            throw QuilletError(
-                (receive ? QStringLiteral("收款金额 %1 超过单位“%2”尚未收回的应收账款 %3，没有做任何更改")
-                         : QStringLiteral("付款金额 %1 超过单位“%2”尚未付清的应付账款 %3，没有做任何更改"))
-                    .arg(amount->toString(), request.counterparty, openTotal.toString()));
+            throw QuilletError((receive
+                                    ? QStringLiteral("收款金额 %1 超过单位“%2”尚未收回的应收账款 %3，没有做任何更改")
+                                    : QStringLiteral("付款金额 %1 超过单位“%2”尚未付清的应付账款 %3，没有做任何更改"))
+                                   .arg(amount->toString(), request.counterparty, openTotal.toString()));
 
         const QString date = request.date.toString(QStringLiteral("yyyy-MM-dd"));
         const QString update = QStringLiteral("update qx_ab set %1 = ?, %2 = ? where bid = ?").arg(f[1], f[2]);

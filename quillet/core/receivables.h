@@ -74,7 +74,7 @@ struct CounterpartyRow {
 };
 
 struct Ledger {
-    QVector<CounterpartyRow> rows; // by name in the order the database gives; the view sorts
+    QVector<CounterpartyRow> rows; // in Chinese order of the names
     CounterpartyRow total;         // name empty
 };
 

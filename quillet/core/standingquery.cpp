@@ -482,7 +482,6 @@ private:
     UCollator* collator_ = nullptr;
 };
 
-
 // Sorts positions 0..n-1 by key, stable, so equal values keep their present order.
 template <typename K> QVector<int> sortedPositions(const QVector<K>& keys, bool asc)
 {

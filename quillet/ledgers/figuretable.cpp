@@ -53,8 +53,7 @@ QVariant FigureTable::data(const QModelIndex& index, int role) const
     case Qt::AccessibleTextRole:
         return cell(index.row(), index.column());
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::AlignVCenter |
-                                   (amount_.value(index.column()) ? Qt::AlignRight : Qt::AlignLeft));
+        return int(Qt::AlignVCenter) | int(amount_.value(index.column()) ? Qt::AlignRight : Qt::AlignLeft);
     case Qt::FontRole:
         if (isTotalRow(index.row())) {
             QFont f;

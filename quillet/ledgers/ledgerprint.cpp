@@ -6,12 +6,13 @@
 namespace ledgerprint {
 
 void printTable(const QString& layout, const QStringList& fields, const FigureTable& table,
-                const QMap<QString, QString>& parameters, const QPicture& picture, qreal pictureHeight)
+                const QMap<QString, QString>& parameters, const std::function<void(QPainter&, const QRectF&)>& picture,
+                qreal pictureHeight)
 {
     report::Report r(layout);
     for (auto it = parameters.begin(); it != parameters.end(); ++it)
         r.setParameter(it.key(), it.value());
-    if (!picture.isNull())
+    if (picture)
         r.setPicture(picture, pictureHeight);
     r.execute(fields, table.shownRows());
 }

@@ -1,17 +1,21 @@
 #pragma once
 
 #include <QMap>
-#include <QPicture>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class FigureTable;
+class QPainter;
+class QRectF;
 
 namespace ledgerprint {
 
 // Prints a figure table as it is shown (sorted, total row last) with a layout of print/, whose
 // columns name the table's columns by `fields`; parameters fill the title and totals lines.
 void printTable(const QString& layout, const QStringList& fields, const FigureTable& table,
-                const QMap<QString, QString>& parameters, const QPicture& picture = {}, qreal pictureHeight = 0);
+                const QMap<QString, QString>& parameters,
+                const std::function<void(QPainter&, const QRectF&)>& picture = {}, qreal pictureHeight = 0);
 
 } // namespace ledgerprint

@@ -10,16 +10,15 @@
 
 using namespace receivables;
 
-OpenRecordsDialog::OpenRecordsDialog(const QVector<OpenRecord>& records, const QString& counterparty,
-                                     QWidget* parent)
+OpenRecordsDialog::OpenRecordsDialog(const QVector<OpenRecord>& records, const QString& counterparty, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("openRecords"));
     setWindowTitle(QStringLiteral("%1的未结记录").arg(counterparty));
     resize(760, 380);
     auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(QStringLiteral("单位“%1”共有 %2 笔未结记录，最早的在前").arg(counterparty).arg(records.size()),
-                               this);
+    auto* heading = new QLabel(
+        QStringLiteral("单位“%1”共有 %2 笔未结记录，最早的在前").arg(counterparty).arg(records.size()), this);
     heading->setAccessibleName(heading->text());
     layout->addWidget(heading);
     model_ = new FigureTable({QStringLiteral("编号"), QStringLiteral("类别"), QStringLiteral("日期"),

@@ -14,17 +14,20 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsScene>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPainter>
+#include <QPointer>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
-#include <cmath>
+#include <algorithm>
+#include <functional>
 
 using namespace periodreport;
 
@@ -253,9 +256,9 @@ void PeriodReportFrame::fill()
 
     const QString where = allBooks->isChecked() ? QStringLiteral("全部账本")
                                                 : QStringLiteral("当前账本“%1”").arg(context_.currentBookName());
-    scopeLine->setText(QStringLiteral("%1，%2：收入 %3，支出 %4，净额 %5")
-                           .arg(where, year->currentText(), t.income.toString(), t.expense.toString(),
-                                t.net().toString()));
+    scopeLine->setText(
+        QStringLiteral("%1，%2：收入 %3，支出 %4，净额 %5")
+            .arg(where, year->currentText(), t.income.toString(), t.expense.toString(), t.net().toString()));
     scopeLine->setAccessibleName(scopeLine->text());
     drawChart();
 }
@@ -314,12 +317,13 @@ QStringList PeriodReportFrame::printFields()
 
 void PeriodReportFrame::printClick()
 {
-    // The chart as drawn on screen, in vectors, at a fixed print size whatever the window's.
-    QPicture picture;
-    {
-        QPainter p(&picture);
-        chartView->render(&p, QRectF(0, 0, 760, 300), chartView->rect());
-    }
+    // The chart as it is on screen, drawn in vectors into the page (text stays text). The preview
+    // is modal, so the chart outlives every page it paints.
+    const QPointer<QChartView> view = chartView;
+    const auto picture = [view](QPainter& painter, const QRectF& target) {
+        if (view)
+            view->scene()->render(&painter, target, view->scene()->sceneRect());
+    };
     QMap<QString, QString> parameters{
         {QStringLiteral("zbm"), allBooks->isChecked() ? QStringLiteral("全部账本") : context_.currentBookName()},
         {QStringLiteral("qj"), year->currentText()}};

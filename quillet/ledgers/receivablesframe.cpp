@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -68,10 +69,12 @@ ReceivablesFrame::ReceivablesFrame(Context context, QWidget* parent) : QFrame(pa
         return b;
     };
     add("refreshButton", QStringLiteral("刷新"), "shuaxin", QKeySequence(Qt::Key_F5), [this] { refreshClick(); });
-    add("receiveButton", QStringLiteral("收款(&S)"), "income", {}, [this] { receiveClick(); })
-        ->setAccessibleName(QStringLiteral("收款"));
-    add("payButton", QStringLiteral("付款(&F)"), "expense", {}, [this] { payClick(); })
-        ->setAccessibleName(QStringLiteral("付款"));
+    add("receiveButton", QStringLiteral("收款(&S)"), "income", {}, [this] {
+        receiveClick();
+    })->setAccessibleName(QStringLiteral("收款"));
+    add("payButton", QStringLiteral("付款(&F)"), "expense", {}, [this] {
+        payClick();
+    })->setAccessibleName(QStringLiteral("付款"));
     add("printButton", QStringLiteral("打 印"), "dayin", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { printClick(); });
     add("helpButton", QStringLiteral("帮 助"), "bangzhu", QKeySequence(Qt::Key_F1), [this] {
         if (context_.showHelp)
@@ -112,11 +115,11 @@ ReceivablesFrame::ReceivablesFrame(Context context, QWidget* parent) : QFrame(pa
     grid = makeFigureGrid(this, model_, QStringLiteral("ledgerGrid"), QStringLiteral("往来对账"));
     grid->setAccessibleDescription(QStringLiteral("回车或双击打开该单位的未结记录"));
     grid->installEventFilter(this);
+    grid->viewport()->installEventFilter(this);
     const int widths[] = {200, 90, 90, 60, 90, 85, 85, 85, 85};
     for (int i = 0; i < ColumnCount; ++i)
         grid->setColumnWidth(i, widths[i]);
     layout->addWidget(grid, 1);
-    connect(grid, &QTableView::doubleClicked, this, [this] { openRecordsOfSelected(); });
 
     connect(allCounterparties, &QCheckBox::toggled, this, [this] { reload(); });
     connect(allBooks, &QCheckBox::toggled, this, [this] { reload(); });
@@ -182,12 +185,11 @@ void ReceivablesFrame::fill()
     model_->setRows(rows, rows.isEmpty() ? QStringList() : texts(ledger_.total, QStringLiteral("合计")));
     const QString where = allBooks->isChecked() ? QStringLiteral("全部账本")
                                                 : QStringLiteral("当前账本“%1”").arg(context_.currentBookName());
-    scopeLine->setText(rows.isEmpty()
-                           ? QStringLiteral("%1没有未结的应收、应付账款").arg(where)
-                           : QStringLiteral("%1：%2 个单位，账龄截至 %3")
-                                 .arg(where)
-                                 .arg(rows.size())
-                                 .arg(today().toString(QStringLiteral("yyyy-MM-dd"))));
+    scopeLine->setText(rows.isEmpty() ? QStringLiteral("%1没有未结的应收、应付账款").arg(where)
+                                      : QStringLiteral("%1：%2 个单位，账龄截至 %3")
+                                            .arg(where)
+                                            .arg(rows.size())
+                                            .arg(today().toString(QStringLiteral("yyyy-MM-dd"))));
     scopeLine->setAccessibleName(scopeLine->text());
     if (model_->rowCount() > 0 && !grid->currentIndex().isValid())
         grid->setCurrentIndex(model_->index(0, 0));
@@ -246,9 +248,9 @@ void ReceivablesFrame::openRecordsOfSelected()
 
 QStringList ReceivablesFrame::printFields()
 {
-    return {QStringLiteral("dwmc"), QStringLiteral("yszk"), QStringLiteral("yfzk"), QStringLiteral("wjbs"),
-            QStringLiteral("zzrq"), QStringLiteral("zl30"), QStringLiteral("zl60"), QStringLiteral("zl90"),
-            QStringLiteral("zl91")};
+    return {QStringLiteral("dwmc"), QStringLiteral("yszk"), QStringLiteral("yfzk"),
+            QStringLiteral("wjbs"), QStringLiteral("zzrq"), QStringLiteral("zl30"),
+            QStringLiteral("zl60"), QStringLiteral("zl90"), QStringLiteral("zl91")};
 }
 
 void ReceivablesFrame::printClick()
@@ -257,8 +259,7 @@ void ReceivablesFrame::printClick()
         messages::information(QStringLiteral("没有可打印的往来账款"));
         return;
     }
-    const QString where =
-        allBooks->isChecked() ? QStringLiteral("全部账本") : context_.currentBookName();
+    const QString where = allBooks->isChecked() ? QStringLiteral("全部账本") : context_.currentBookName();
     ledgerprint::printTable(QStringLiteral("print/wl.json"), printFields(), *model_,
                             {{QStringLiteral("zbm"), where},
                              {QStringLiteral("jzrq"), today().toString(QStringLiteral("yyyy-MM-dd"))},
@@ -273,6 +274,16 @@ bool ReceivablesFrame::eventFilter(QObject* watched, QEvent* event)
             openRecordsOfSelected();
             return true;
         }
+    }
+    // A double click on a row: the event itself, so a click that lands on the row without the
+    // press before it (an assistive tool's) opens the list too.
+    if (watched == grid->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const QModelIndex at = grid->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (at.isValid()) {
+            grid->setCurrentIndex(at);
+            openRecordsOfSelected();
+        }
+        return true;
     }
     return QFrame::eventFilter(watched, event);
 }

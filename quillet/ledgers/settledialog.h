@@ -15,9 +15,8 @@ class TDataModule2;
 class SettleDialog : public QDialog {
     Q_OBJECT
 public:
-    SettleDialog(TDataModule2* store, receivables::Scope scope, QString counterparty,
-                 receivables::Direction direction, const QString& openAmount, const QDate& today,
-                 QWidget* parent = nullptr);
+    SettleDialog(TDataModule2* store, receivables::Scope scope, QString counterparty, receivables::Direction direction,
+                 const QString& openAmount, const QDate& today, QWidget* parent = nullptr);
 
     AmountInput* amount = nullptr;
     DatePicker* date = nullptr;

@@ -42,9 +42,9 @@ std::shared_ptr<Content> Report::start() const
     return content;
 }
 
-void Report::setPicture(const QPicture& picture, qreal heightPoints)
+void Report::setPicture(std::function<void(QPainter&, const QRectF&)> draw, qreal heightPoints)
 {
-    picture_ = picture;
+    picture_ = std::move(draw);
     pictureHeight_ = heightPoints;
 }
 

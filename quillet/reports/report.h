@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QMap>
-#include <QPicture>
+#include <QString>
 #include <QStringList>
 #include <QVector>
-#include <QString>
 
+#include <functional>
 #include <memory>
+
+class QPainter;
+class QRectF;
 
 class StandingQuery;
 
@@ -37,13 +40,13 @@ public:
     // layout's columns name them. An optional picture (a chart) opens the first page.
     std::shared_ptr<const Content> fill(const QStringList& fields, const QVector<QStringList>& rows) const;
     void execute(const QStringList& fields, const QVector<QStringList>& rows) const;
-    void setPicture(const QPicture& picture, qreal heightPoints);
+    void setPicture(std::function<void(QPainter&, const QRectF&)> draw, qreal heightPoints);
 
 private:
     std::shared_ptr<Content> start() const; // the layout read, title and totals filled in
     QString layout_;
     QMap<QString, QString> parameters_;
-    QPicture picture_;
+    std::function<void(QPainter&, const QRectF&)> picture_;
     qreal pictureHeight_ = 0;
 };
 

@@ -84,7 +84,7 @@ Pages::Pages(std::shared_ptr<const Content> content, const QPageLayout& page)
 {
     const qreal height = page_.paintRect(QPageLayout::Point).height() - footerHeight();
     const qreal row = rowHeight();
-    const qreal opening = titleHeight() + (content_->picture.isNull() ? 0 : content_->pictureHeight);
+    const qreal opening = titleHeight() + (content_->picture ? content_->pictureHeight : 0);
     firstCapacity_ = std::max(1, int(std::floor((height - opening - row) / row)));
     capacity_ = std::max(1, int(std::floor((height - row) / row)));
     const int rows = content_->rows.rowCount();
@@ -263,14 +263,10 @@ void PagePainter::paint(QPainter& painter, int page)
         const QString t = title_.metrics.elidedText(content.title, Qt::ElideRight, width);
         painter.drawText(QPointF((width - title_.metrics.horizontalAdvance(t)) / 2, title_.baseline(y, h)), t);
         y += h;
-        if (!content.picture.isNull()) {
+        if (content.picture) {
             const qreal ph = content.pictureHeight * ky_;
-            const QRect source = content.picture.boundingRect();
             painter.save();
-            painter.translate(0, y);
-            painter.scale(width / std::max(1, source.width()), ph / std::max(1, source.height()));
-            painter.translate(-source.topLeft());
-            painter.drawPicture(0, 0, content.picture);
+            content.picture(painter, QRectF(0, y, width, ph));
             painter.restore();
             y += ph;
         }

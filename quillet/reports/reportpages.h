@@ -6,11 +6,11 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPageLayout>
-#include <QPicture>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,9 +60,9 @@ struct Content {
     QString title;
     QStringList totals; // one text per totals line of the layout
     RowTable rows;
-    // A picture above the table on the first page (a chart), scaled into the table's width and
-    // pictureHeight points; none when empty.
-    QPicture picture;
+    // Draws a picture above the table on the first page (a chart) into the rectangle it is given:
+    // the table's width and pictureHeight points. None when empty.
+    std::function<void(QPainter&, const QRectF&)> picture;
     qreal pictureHeight = 0;
 };
 

@@ -40,6 +40,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 
@@ -256,8 +257,9 @@ void Tmain::bindData(TDataModule2* data)
     Fr_zhichu1->bindData(data);
     auto bookId = [this] { return Fr_zhangben1->currentBookId(); };
     auto bookName = [this] { return Fr_zhangben1->currentBookName(); };
-    Fr_wanglai1 = new ReceivablesFrame(
-        {data, bookId, bookName, [this] { framehelp::show(framehelp::Page::Receivables, this); }}, Fr_wel1->parentWidget());
+    Fr_wanglai1 =
+        new ReceivablesFrame({data, bookId, bookName, [this] { framehelp::show(framehelp::Page::Receivables, this); }},
+                             Fr_wel1->parentWidget());
     Fr_shouzhi1 = new PeriodReportFrame(
         {data, bookId, bookName, [this] { framehelp::show(framehelp::Page::PeriodReport, this); }},
         Fr_wel1->parentWidget());
@@ -265,6 +267,13 @@ void Tmain::bindData(TDataModule2* data)
         frame->hide();
         clientLayout_->addWidget(frame, 0, 0);
     }
+    // A settle changes records outside the ledger frame: its list and the book totals follow.
+    connect(data, &TDataModule2::recordsChanged, this, [this] {
+        reportErrors([this] {
+            Fr_zhangben1->reloadLedger();
+            Fr_zhangben1->refreshTotals();
+        });
+    });
 }
 
 void Tmain::bindDialogs(const Dialogs& dialogs)
@@ -280,9 +289,9 @@ void Tmain::showLedgerFrame()
 
 void Tmain::showFrame(QWidget* frame)
 {
-    for (QWidget* f : {static_cast<QWidget*>(Fr_wel1), static_cast<QWidget*>(Fr_zhangben1),
-                       static_cast<QWidget*>(Fr_shouru1), static_cast<QWidget*>(Fr_zhichu1),
-                       static_cast<QWidget*>(Fr_wanglai1), static_cast<QWidget*>(Fr_shouzhi1)})
+    for (QWidget* f :
+         {static_cast<QWidget*>(Fr_wel1), static_cast<QWidget*>(Fr_zhangben1), static_cast<QWidget*>(Fr_shouru1),
+          static_cast<QWidget*>(Fr_zhichu1), static_cast<QWidget*>(Fr_wanglai1), static_cast<QWidget*>(Fr_shouzhi1)})
         if (f)
             f->setVisible(f == frame);
 }

@@ -38,10 +38,10 @@ struct Books {
     {
         const bool income = category == QStringLiteral("收入");
         const QString cols = income ? QStringLiteral("b5, b6, b7") : QStringLiteral("b8, b9, b10");
-        sqlite::exec(handle(TDataModule2::conn_qx_m),
-                     QStringLiteral("insert into qx_ab (b1, b2, b3, b4, %1, b14) values (?, ?, ?, ?, ?, ?, ?, ?)")
-                         .arg(cols),
-                     {category, date, summary, who, total, settled, outstanding, book});
+        sqlite::exec(
+            handle(TDataModule2::conn_qx_m),
+            QStringLiteral("insert into qx_ab (b1, b2, b3, b4, %1, b14) values (?, ?, ?, ?, ?, ?, ?, ?)").arg(cols),
+            {category, date, summary, who, total, settled, outstanding, book});
         return QString::number(sqlite3_last_insert_rowid(handle(TDataModule2::conn_qx_m)));
     }
     QString income(const QString& date, const QString& who, const QVariant& total, const QVariant& settled,
@@ -254,15 +254,16 @@ void TestCoreReceivables::emptyAndUnreadableAmounts_data()
         << QStringLiteral("0");
     QTest::newRow("receivable blank") << in << QVariant(QStringLiteral("100")) << QVariant(QStringLiteral("30"))
                                       << QVariant(QStringLiteral("  ")) << QStringLiteral("70");
-    QTest::newRow("received empty") << in << QVariant(QStringLiteral("100")) << null
-                                    << QVariant(QStringLiteral("100")) << QStringLiteral("100");
+    QTest::newRow("received empty") << in << QVariant(QStringLiteral("100")) << null << QVariant(QStringLiteral("100"))
+                                    << QStringLiteral("100");
     QTest::newRow("total empty") << in << null << QVariant(QStringLiteral("0.1")) << QVariant(QStringLiteral("0.2"))
                                  << QStringLiteral("0.2");
     QTest::newRow("two empty") << in << null << null << QVariant(QStringLiteral("5"))
                                << QStringLiteral("收入总额、已收金额为空");
     QTest::newRow("all empty") << out << null << null << null << QStringLiteral("支出总额、已付金额、应付账款为空");
-    QTest::newRow("receivable not a number") << in << QVariant(QStringLiteral("100")) << QVariant(QStringLiteral("0"))
-                                             << QVariant(QStringLiteral("壹佰")) << QStringLiteral("应收账款“壹佰”不是数字");
+    QTest::newRow("receivable not a number")
+        << in << QVariant(QStringLiteral("100")) << QVariant(QStringLiteral("0")) << QVariant(QStringLiteral("壹佰"))
+        << QStringLiteral("应收账款“壹佰”不是数字");
     QTest::newRow("paid not a number") << out << QVariant(QStringLiteral("100")) << QVariant(QStringLiteral("1,0"))
                                        << QVariant(QStringLiteral("90")) << QStringLiteral("已付金额“1,0”不是数字");
 }
@@ -277,7 +278,8 @@ void TestCoreReceivables::emptyAndUnreadableAmounts()
     Books b;
     b.income(QStringLiteral("2024-06-01"), QStringLiteral("好的"), QStringLiteral("1"), QStringLiteral("0"),
              QStringLiteral("1"));
-    const QString bid = b.add(category, QStringLiteral("2024-06-02"), QStringLiteral("甲"), total, settled, outstanding);
+    const QString bid =
+        b.add(category, QStringLiteral("2024-06-02"), QStringLiteral("甲"), total, settled, outstanding);
     const bool readable = expected.front().isDigit();
     if (readable) {
         const Ledger l = b.store->receivablesLedger(currentBook(), true, kToday);
@@ -288,7 +290,8 @@ void TestCoreReceivables::emptyAndUnreadableAmounts()
         return;
     }
     const QString full =
-        QStringLiteral("以下记录的金额或日期无法计算，请先在账本中修改：\n编号 %1 的记录（单位“甲”）：%2").arg(bid, expected);
+        QStringLiteral("以下记录的金额或日期无法计算，请先在账本中修改：\n编号 %1 的记录（单位“甲”）：%2")
+            .arg(bid, expected);
     QCOMPARE(message([&] { b.store->receivablesLedger(currentBook(), false, kToday); }), full);
     QCOMPARE(message([&] { b.store->periodReport(currentBook(), 2024); }), full);
     QCOMPARE(message([&] { b.store->openRecords(currentBook(), QStringLiteral("甲")); }), full);
@@ -328,8 +331,8 @@ void TestCoreReceivables::settleOldestFirstWithExactSplits()
                                            QStringLiteral("收款|2024-06-09|收款||0.25|%1").arg(later)}));
 
     // The rest, to the last cent, closes the counterparty; the ledger follows.
-    b.store->settle({currentBook(), QStringLiteral("甲"), Direction::Receive, QStringLiteral("0.25"),
-                     QDate(2024, 6, 10)});
+    b.store->settle(
+        {currentBook(), QStringLiteral("甲"), Direction::Receive, QStringLiteral("0.25"), QDate(2024, 6, 10)});
     QCOMPARE(b.record(later, QStringLiteral("b6, b7")), (QStringList{QStringLiteral("0.30"), QStringLiteral("0.00")}));
     QCOMPARE(b.record(sameDay, QStringLiteral("b6, b7")),
              (QStringList{QStringLiteral("50.00"), QStringLiteral("0.00")}));
@@ -357,13 +360,15 @@ void TestCoreReceivables::overSettlingIsRefused_data()
     QTest::addColumn<int>("direction");
     QTest::addColumn<QString>("amount");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("receive a cent too much") << int(Direction::Receive) << QStringLiteral("10.01")
-                                             << QStringLiteral("收款金额 10.01 超过单位“甲”尚未收回的应收账款 10，没有做任何更改");
+    QTest::newRow("receive a cent too much")
+        << int(Direction::Receive) << QStringLiteral("10.01")
+        << QStringLiteral("收款金额 10.01 超过单位“甲”尚未收回的应收账款 10，没有做任何更改");
     QTest::newRow("pay too much") << int(Direction::Pay) << QStringLiteral("3.5")
                                   << QStringLiteral("付款金额 3.5 超过单位“甲”尚未付清的应付账款 3.4，没有做任何更改");
     QTest::newRow("zero") << int(Direction::Receive) << QStringLiteral("0")
                           << QStringLiteral("收款金额必须是大于 0 的数字");
-    QTest::newRow("negative") << int(Direction::Pay) << QStringLiteral("-1") << QStringLiteral("付款金额必须是大于 0 的数字");
+    QTest::newRow("negative") << int(Direction::Pay) << QStringLiteral("-1")
+                              << QStringLiteral("付款金额必须是大于 0 的数字");
     QTest::newRow("not a number") << int(Direction::Receive) << QStringLiteral("十元")
                                   << QStringLiteral("收款金额必须是大于 0 的数字");
 }
@@ -403,10 +408,11 @@ void TestCoreReceivables::aSettleThatFailsHalfWayWritesNothing()
                                 "begin select raise(abort, '磁盘已满'); end"));
     const QString before = Books::dump(TDataModule2::conn_qx_m, QStringLiteral("qx_ab"));
     QSignalSpy records(b.store.get(), &TDataModule2::recordsChanged);
-    QCOMPARE(message([&] {
-                 b.store->settle({currentBook(), QStringLiteral("甲"), Direction::Receive, QStringLiteral("25"), kToday});
-             }),
-             QStringLiteral("磁盘已满"));
+    QCOMPARE(
+        message([&] {
+            b.store->settle({currentBook(), QStringLiteral("甲"), Direction::Receive, QStringLiteral("25"), kToday});
+        }),
+        QStringLiteral("磁盘已满"));
     QCOMPARE(Books::dump(TDataModule2::conn_qx_m, QStringLiteral("qx_ab")), before);
     QVERIFY(Books::detailLines().isEmpty());
     QCOMPARE(records.size(), 0);
@@ -467,7 +473,8 @@ void TestCoreReceivables::periodReportByMonthAndYear()
     Books b;
     b.income(QStringLiteral("2024-01-15"), QStringLiteral("甲"), QStringLiteral("0.1"), QStringLiteral("0.1"),
              QStringLiteral("0"));
-    b.income(QStringLiteral("2024-01-31"), QStringLiteral("乙"), QStringLiteral("0.2"), QStringLiteral("0"), QVariant());
+    b.income(QStringLiteral("2024-01-31"), QStringLiteral("乙"), QStringLiteral("0.2"), QStringLiteral("0"),
+             QVariant());
     b.expense(QStringLiteral("2024-01-02"), QStringLiteral("丙"), QStringLiteral("1"), QStringLiteral("0.5"),
               QStringLiteral("0.5"));
     b.expense(QStringLiteral("2024-12-31"), QStringLiteral("丙"), QStringLiteral("3"), QStringLiteral("3"),
@@ -532,7 +539,8 @@ void TestCoreReceivables::periodReportNamesUnreadableRecords()
     const QString bad = b.income(QStringLiteral("2024/02/30"), QStringLiteral("乙"), QStringLiteral("1"),
                                  QStringLiteral("1"), QStringLiteral("0"));
     const QString expected =
-        QStringLiteral("以下记录的金额或日期无法计算，请先在账本中修改：\n编号 %1 的记录（单位“乙”）：日期“2024/02/30”无效")
+        QStringLiteral(
+            "以下记录的金额或日期无法计算，请先在账本中修改：\n编号 %1 的记录（单位“乙”）：日期“2024/02/30”无效")
             .arg(bad);
     QCOMPARE(message([&] { b.store->periodReport(currentBook(), 2024); }), expected);
     QCOMPARE(message([&] { b.store->periodReport(currentBook(), std::nullopt); }), expected);

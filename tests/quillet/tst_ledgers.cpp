@@ -1,0 +1,437 @@
+// The receivables ledger and the period report as a user meets them: navigation items, switches,
+// Return on a row, settling by keys, the chart and its table, printing.
+#include "printedpdf.h"
+#include "quilletsession.h"
+
+#include "quillet/books/tfr_zhangben.h"
+#include "quillet/core/datamodule2.h"
+#include "quillet/core/sumquery.h"
+#include "quillet/ledgers/figuretable.h"
+#include "quillet/ledgers/periodreportframe.h"
+#include "quillet/ledgers/receivablesframe.h"
+#include "quillet/ledgers/settledialog.h"
+#include "quillet/shell/navigationbar.h"
+#include "quillet/shell/tfr_wel.h"
+#include "quillet/shell/tmain.h"
+#include "quillet/widgets/amountinput.h"
+
+#include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QString kIncome = QStringLiteral("收入");
+const QString kExpense = QStringLiteral("支出");
+
+void installLayouts(const TempProgramFolder& folder)
+{
+    QDir().mkpath(folder.file(QStringLiteral("print")));
+    for (const char* name : {"print/wl.json", "print/szbb.json"}) {
+        const QString from = QDir(TempProgramFolder::buildDir()).filePath(QString::fromLatin1(name));
+        if (!QFile::copy(from, folder.file(QString::fromLatin1(name))))
+            qFatal("cannot install %s", name);
+    }
+}
+
+// One quillet shown, book 1 current, with today fixed at 2024-06-30.
+struct Ledgers {
+    Ledgers()
+    {
+        ReceivablesFrame::today = [] { return QDate(2024, 6, 30); };
+        PeriodReportFrame::today = [] { return QDate(2024, 6, 30); };
+    }
+    QuilletSession s{installLayouts};
+    Tmain* m = s.f().main;
+
+    void show()
+    {
+        s.showMain();
+        QApplication::setActiveWindow(m);
+        QVERIFY(QTest::qWaitForWindowActive(m));
+    }
+    static QString add(const QString& category, const QString& date, const QString& who, const QStringList& amounts,
+                       const QString& book = QStringLiteral("1"))
+    {
+        return QuilletSession::addRecord(book, category, date, QStringLiteral("货款"), who, amounts);
+    }
+    QToolButton* item(int index) const
+    {
+        return child<QToolButton>(m->bsSkinButtonsBar1, QStringLiteral("bsSkinButtonsBar1Sections0Items%1").arg(index));
+    }
+    ReceivablesFrame* ledger() const { return m->Fr_wanglai1; }
+    PeriodReportFrame* report() const { return m->Fr_shouzhi1; }
+    // The ledger's rows as shown: name and the chosen columns.
+    QStringList rows(const QVector<int>& columns = {ReceivablesFrame::Receivable}) const
+    {
+        QStringList out;
+        const FigureTable* t = ledger()->table();
+        for (int r = 0; r < t->rowCount(); ++r) {
+            QStringList cells{t->cell(r, ReceivablesFrame::Name)};
+            for (int c : columns)
+                cells << t->cell(r, c);
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    void select(const QString& name) const
+    {
+        QTableView* g = ledger()->grid;
+        for (int r = 0; r < ledger()->table()->rowCount(); ++r)
+            if (ledger()->table()->cell(r, 0) == name)
+                g->setCurrentIndex(ledger()->table()->index(r, 0));
+        g->setFocus();
+    }
+};
+
+} // namespace
+
+class TestLedgers : public QObject {
+    Q_OBJECT
+private slots:
+    void navigationItemsShowTheNewFrames();
+    void switchesAndSortingOfTheLedger();
+    void returnOnARowOpensItsOpenRecords();
+    void settleByKeys();
+    void overSettlingKeepsTheDialogOpen();
+    void unreadableAmountsAreNamed();
+    void periodReportChartAndItsTable();
+    void periodReportPrintsWithItsChart();
+    void ledgerPrints();
+};
+
+void TestLedgers::navigationItemsShowTheNewFrames()
+{
+    Ledgers t;
+    t.show();
+    QToolButton* ledgerItem = t.item(5);
+    QToolButton* reportItem = t.item(6);
+    QCOMPARE(ledgerItem->text(), QStringLiteral("往来对账"));
+    QCOMPARE(reportItem->text(), QStringLiteral("收支报表"));
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(ledgerItem);
+    QVERIFY(a);
+    QCOMPARE(a->text(QAccessible::Name), QStringLiteral("往来对账"));
+
+    // Reached by keys: Return on the focused item shows its frame and nothing else.
+    ledgerItem->setFocus();
+    QTest::keyClick(ledgerItem, Qt::Key_Return);
+    QTRY_VERIFY(t.ledger()->isVisible());
+    QVERIFY(!t.m->Fr_wel1->isVisible() && !t.m->Fr_zhangben1->isVisible() && !t.report()->isVisible());
+    QCOMPARE(QApplication::focusWidget(), t.ledger()->grid);
+    reportItem->click();
+    QVERIFY(t.report()->isVisible());
+    QVERIFY(!t.ledger()->isVisible());
+    t.item(2)->click(); // 账 本
+    QVERIFY(t.m->Fr_zhangben1->isVisible());
+    QVERIFY(!t.report()->isVisible() && !t.ledger()->isVisible());
+    QVERIFY(t.s.log.shown.isEmpty());
+
+    // Every control of both frames carries a name a screen reader reads.
+    for (QWidget* frame : {static_cast<QWidget*>(t.ledger()), static_cast<QWidget*>(t.report())})
+        for (QWidget* w : frame->findChildren<QWidget*>())
+            if ((w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QAbstractScrollArea*>(w->parentWidget()) &&
+                w->isVisibleTo(frame) && !w->inherits("QComboBoxListView") && !w->inherits("QLineEdit"))
+                QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName() + w->metaObject()->className()));
+}
+
+void TestLedgers::switchesAndSortingOfTheLedger()
+{
+    Ledgers t;
+    QuilletSession::sql(
+        TDataModule2::conn_qx_m,
+        QStringLiteral("insert into qx_aa (a1, a2, a3, a6) values ('分店', '2024-01-01 10:00', '', '0')"));
+    const QString other = QuilletSession::sql(TDataModule2::conn_qx_m, QStringLiteral("select max(aid) from qx_aa"));
+    t.add(kIncome, QStringLiteral("2024-06-01"), QStringLiteral("乙"),
+          {QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("100")});
+    t.add(kIncome, QStringLiteral("2024-03-01"), QStringLiteral("甲"),
+          {QStringLiteral("20"), QStringLiteral("0"), QStringLiteral("20")});
+    t.add(kExpense, QStringLiteral("2024-06-20"), QStringLiteral("丙"),
+          {QStringLiteral("5"), QStringLiteral("5"), QStringLiteral("0.00")});
+    t.add(kIncome, QStringLiteral("2024-06-01"), QStringLiteral("甲"),
+          {QStringLiteral("0.1"), QStringLiteral("0"), QStringLiteral("0.1")}, other);
+    t.show();
+    t.item(5)->click();
+    // In Chinese order of the names.
+    QCOMPARE(
+        t.rows({ReceivablesFrame::Receivable, ReceivablesFrame::OpenCount, ReceivablesFrame::AgeOver}),
+        (QStringList{QStringLiteral("甲|20|1|20"), QStringLiteral("乙|100|1|0"), QStringLiteral("合计|120|2|20")}));
+    QVERIFY(t.ledger()->scopeLine->text().startsWith(QStringLiteral("当前账本")));
+
+    // Space on the focused switches, as keyboard users toggle them.
+    t.ledger()->allBooks->setFocus();
+    QTest::keyClick(t.ledger()->allBooks, Qt::Key_Space);
+    QCOMPARE(t.rows(),
+             (QStringList{QStringLiteral("甲|20.1"), QStringLiteral("乙|100"), QStringLiteral("合计|120.1")}));
+    t.ledger()->allCounterparties->setFocus();
+    QTest::keyClick(t.ledger()->allCounterparties, Qt::Key_Space);
+    QCOMPARE(t.rows(), (QStringList{QStringLiteral("丙|0"), QStringLiteral("甲|20.1"), QStringLiteral("乙|100"),
+                                    QStringLiteral("合计|120.1")}));
+
+    // A title click sorts amounts by value; the total row stays last.
+    QHeaderView* header = t.ledger()->grid->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + 10, header->height() / 2));
+    const QStringList ascending = t.rows();
+    QCOMPARE(ascending.last(), QStringLiteral("合计|120.1"));
+    QCOMPARE(ascending.mid(0, 3),
+             (QStringList{QStringLiteral("丙|0"), QStringLiteral("甲|20.1"), QStringLiteral("乙|100")}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + 10, header->height() / 2));
+    QCOMPARE(t.rows().mid(0, 3),
+             (QStringList{QStringLiteral("乙|100"), QStringLiteral("甲|20.1"), QStringLiteral("丙|0")}));
+    QCOMPARE(t.rows().last(), QStringLiteral("合计|120.1"));
+}
+
+void TestLedgers::returnOnARowOpensItsOpenRecords()
+{
+    Ledgers t;
+    const QString late = t.add(kIncome, QStringLiteral("2024-06-01"), QStringLiteral("甲"),
+                               {QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("10")});
+    const QString early = t.add(kExpense, QStringLiteral("2024-01-01"), QStringLiteral("甲"),
+                                {QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2")});
+    t.add(kIncome, QStringLiteral("2024-02-01"), QStringLiteral("甲"),
+          {QStringLiteral("9"), QStringLiteral("9"), QStringLiteral("0")});
+    t.add(kIncome, QStringLiteral("2024-02-01"), QStringLiteral("乙"),
+          {QStringLiteral("9"), QStringLiteral("0"), QStringLiteral("9")});
+    t.show();
+    t.item(5)->click();
+    t.select(QStringLiteral("甲"));
+    QStringList seen;
+    QString title;
+    whenModal([&](QWidget* modal) {
+        title = modal->windowTitle();
+        auto* grid = child<QTableView>(modal, QStringLiteral("openRecordsGrid"));
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            seen << grid->model()->index(r, 0).data().toString() + QLatin1Char('|') +
+                        grid->model()->index(r, 7).data().toString();
+        QTest::keyClick(grid, Qt::Key_Escape);
+    });
+    QTest::keyClick(t.ledger()->grid, Qt::Key_Return);
+    QCOMPARE(title, QStringLiteral("甲的未结记录"));
+    QCOMPARE(seen, (QStringList{early + QStringLiteral("|2"), late + QStringLiteral("|10")}));
+
+    // The total row opens nothing; a double click on a row opens the same list.
+    seen.clear();
+    const int total = t.ledger()->table()->rowCount() - 1;
+    t.ledger()->grid->setCurrentIndex(t.ledger()->table()->index(total, 0));
+    QTest::keyClick(t.ledger()->grid, Qt::Key_Return);
+    QVERIFY(!QApplication::activeModalWidget());
+    whenModal([&](QWidget* modal) {
+        title = modal->windowTitle();
+        child<QPushButton>(modal, QStringLiteral("closeButton"))->click();
+    });
+    t.select(QStringLiteral("乙"));
+    QTableView* g = t.ledger()->grid;
+    const QRect cell = g->visualRect(g->currentIndex());
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(title, QStringLiteral("乙的未结记录"));
+}
+
+void TestLedgers::settleByKeys()
+{
+    Ledgers t;
+    const QString first = t.add(kIncome, QStringLiteral("2024-01-10"), QStringLiteral("甲"),
+                                {QStringLiteral("0.1"), QStringLiteral("0"), QStringLiteral("0.1")});
+    const QString second = t.add(kIncome, QStringLiteral("2024-02-10"), QStringLiteral("甲"),
+                                 {QStringLiteral("0.2"), QStringLiteral("0"), QStringLiteral("0.2")});
+    t.m->Fr_zhangben1->openCurrentBook();
+    t.m->Fr_zhangben1->showLedger();
+    t.show();
+    t.item(5)->click();
+    t.select(QStringLiteral("甲"));
+    QString dialogName;
+    whenModal([&](QWidget* modal) {
+        dialogName = modal->objectName();
+        auto* d = qobject_cast<SettleDialog*>(modal);
+        QVERIFY(d);
+        // A failed check must not leave the dialog waiting for keys that never come.
+        const auto closeAnyway = qScopeGuard([modal] { modal->close(); });
+        QTRY_COMPARE(QApplication::focusWidget(), d->amount);
+        typeText(d->amount, QStringLiteral("0.25"));
+        QTest::keyClick(d->amount, Qt::Key_Return);
+    });
+    // Alt+S is the 收款 button's key.
+    QTest::keyClick(t.ledger()->grid, Qt::Key_S, Qt::AltModifier);
+    QTRY_COMPARE(dialogName, QStringLiteral("receiveDialog")); // a shortcut clicks after a moment
+    QCOMPARE(t.s.log.shown.size(), 0);
+    QCOMPARE(QuilletSession::sql(TDataModule2::conn_qx_m,
+                                 QStringLiteral("select b6 || '/' || b7 from qx_ab where bid = ?"), {first}),
+             QStringLiteral("0.10/0.00"));
+    QCOMPARE(QuilletSession::sql(TDataModule2::conn_qx_m,
+                                 QStringLiteral("select b6 || '/' || b7 from qx_ab where bid = ?"), {second}),
+             QStringLiteral("0.15/0.05"));
+    QCOMPARE(
+        QuilletSession::sql(TDataModule2::conn_qx_u,
+                            QStringLiteral("select group_concat(ua1 || ua2 || ua5 || '#' || ua6, ';') from qx_ua")),
+        QStringLiteral("收款2024-06-300.10#%1;收款2024-06-300.15#%2").arg(first, second));
+    // This frame, the ledger and the book totals followed the store.
+    QCOMPARE(t.rows(), (QStringList{QStringLiteral("甲|0.05"), QStringLiteral("合计|0.05")}));
+    QCOMPARE(t.s.data()->Query_count_yingshou->tt1(), QStringLiteral("0.05"));
+    QCOMPARE(t.ledger()->grid->currentIndex().row(), 0);
+}
+
+void TestLedgers::overSettlingKeepsTheDialogOpen()
+{
+    Ledgers t;
+    t.add(kExpense, QStringLiteral("2024-01-10"), QStringLiteral("甲"),
+          {QStringLiteral("50"), QStringLiteral("20"), QStringLiteral("30")});
+    t.show();
+    t.item(5)->click();
+    t.select(QStringLiteral("甲"));
+    bool stillOpen = false;
+    whenModal([&](QWidget* modal) {
+        auto* d = qobject_cast<SettleDialog*>(modal);
+        QVERIFY(d);
+        const auto closeAnyway = qScopeGuard([modal] { modal->close(); });
+        QTRY_COMPARE(QApplication::focusWidget(), d->amount);
+        typeText(d->amount, QStringLiteral("30.01"));
+        QTest::keyClick(d->amount, Qt::Key_Return);
+        stillOpen = d->isVisible();
+        QCOMPARE(d->amount->amountText(), QStringLiteral("30.01"));
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    t.ledger()->findChild<QToolButton*>(QStringLiteral("payButton"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(stillOpen);
+    QCOMPARE(t.s.log.texts(),
+             QStringList{QStringLiteral("付款金额 30.01 超过单位“甲”尚未付清的应付账款 30，没有做任何更改")});
+    QCOMPARE(QuilletSession::sql(TDataModule2::conn_qx_m, QStringLiteral("select b9 || '/' || b10 from qx_ab")),
+             QStringLiteral("20/30"));
+    QCOMPARE(QuilletSession::sql(TDataModule2::conn_qx_u, QStringLiteral("select count(*) from qx_ua")),
+             QStringLiteral("0"));
+}
+
+void TestLedgers::unreadableAmountsAreNamed()
+{
+    Ledgers t;
+    const QString bad = t.add(kIncome, QStringLiteral("2024-01-10"), QStringLiteral("甲"),
+                              {QStringLiteral("100"), QStringLiteral("一百"), QString()});
+    t.show();
+    t.s.log.clear(); // the book totals' own report of the record
+    // Clicked as a user clicks, so what the handlers throw reaches the error report.
+    QTest::mouseClick(t.item(5), Qt::LeftButton);
+    QTest::mouseClick(t.item(6), Qt::LeftButton);
+    const QString expected =
+        QStringLiteral(
+            "以下记录的金额或日期无法计算，请先在账本中修改：\n编号 %1 的记录（单位“甲”）：已收金额“一百”不是数字")
+            .arg(bad);
+    QCOMPARE(t.s.log.texts(), (QStringList{expected, expected}));
+}
+
+void TestLedgers::periodReportChartAndItsTable()
+{
+    Ledgers t;
+    t.add(kIncome, QStringLiteral("2024-01-10"), QStringLiteral("甲"),
+          {QStringLiteral("0.1"), QStringLiteral("0.1"), QStringLiteral("0")});
+    t.add(kIncome, QStringLiteral("2024-01-20"), QStringLiteral("乙"),
+          {QStringLiteral("0.2"), QStringLiteral("0"), QStringLiteral("0.2")});
+    t.add(kExpense, QStringLiteral("2024-03-05"), QStringLiteral("丙"),
+          {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0")});
+    t.add(kExpense, QStringLiteral("2023-12-31"), QStringLiteral("丙"),
+          {QStringLiteral("7"), QStringLiteral("7"), QStringLiteral("0")});
+    t.show();
+    t.item(6)->click();
+    PeriodReportFrame* r = t.report();
+    QCOMPARE(r->year->currentText(), QStringLiteral("2024年"));
+    FigureTable* table = r->periodTable();
+    QCOMPARE(table->rowCount(), 13);
+    QCOMPARE(table->shownRows().at(0),
+             (QStringList{QStringLiteral("1月"), QStringLiteral("0.3"), QStringLiteral("0"), QStringLiteral("0.3"),
+                          QStringLiteral("0.1"), QStringLiteral("0")}));
+    QCOMPARE(table->shownRows().at(12),
+             (QStringList{QStringLiteral("合计"), QStringLiteral("0.3"), QStringLiteral("1"), QStringLiteral("-0.7"),
+                          QStringLiteral("0.1"), QStringLiteral("1")}));
+    QCOMPARE(r->counterpartyTable()->cell(0, 1), QStringLiteral("丙"));
+
+    // The chart draws the same figures: bars of income and expense, the net as a line.
+    const QList<QAbstractSeries*> series = r->chart()->series();
+    QCOMPARE(series.size(), 2);
+    auto* bars = qobject_cast<QBarSeries*>(series[0]);
+    auto* net = qobject_cast<QLineSeries*>(series[1]);
+    QVERIFY(bars && net);
+    QCOMPARE(bars->barSets().at(1)->at(2), 1.0);
+    QCOMPARE(net->count(), 12);
+    QCOMPARE(net->at(2).y(), -1.0);
+
+    // A screen reader finds the figures as a table: the chart names it, each cell reads.
+    QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(r->chartView);
+    QVERIFY(chart->text(QAccessible::Description).contains(QStringLiteral("收支表格")));
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(r->periodGrid);
+    QCOMPARE(grid->text(QAccessible::Name), QStringLiteral("收支表格"));
+    QAccessibleTableInterface* cells = grid->tableInterface();
+    QVERIFY(cells);
+    QCOMPARE(cells->cellAt(0, 3)->text(QAccessible::Name), QStringLiteral("0.3"));
+    QCOMPARE(cells->columnDescription(3), QStringLiteral("净额"));
+
+    // Every year, by year; the chosen year stays chosen after a change of the records.
+    r->year->setFocus();
+    r->year->setCurrentIndex(r->year->findText(QStringLiteral("全部年份")));
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(table->cell(0, 0), QStringLiteral("2023年"));
+    QCOMPARE(table->cell(0, 3), QStringLiteral("-7"));
+    QCOMPARE(r->chart()->series().size(), 2);
+    t.add(kIncome, QStringLiteral("2022-05-05"), QStringLiteral("丁"),
+          {QStringLiteral("4"), QStringLiteral("4"), QStringLiteral("0")});
+    Q_EMIT t.s.data()->recordsChanged();
+    QCOMPARE(r->year->currentText(), QStringLiteral("全部年份"));
+    QCOMPARE(table->rowCount(), 4);
+}
+
+void TestLedgers::periodReportPrintsWithItsChart()
+{
+    Ledgers t;
+    t.add(kIncome, QStringLiteral("2024-02-10"), QStringLiteral("甲公司"),
+          {QStringLiteral("1234.5"), QStringLiteral("0"), QStringLiteral("1234.5")});
+    t.add(kExpense, QStringLiteral("2024-02-11"), QStringLiteral("乙商行"),
+          {QStringLiteral("200"), QStringLiteral("200"), QStringLiteral("0")});
+    t.m->Fr_zhangben1->openCurrentBook();
+    t.show();
+    t.item(6)->click();
+    const PrintedPdf pdf =
+        printToPdf([&] { t.report()->findChild<QToolButton*>(QStringLiteral("printButton"))->click(); },
+                   t.s.folder.file(QStringLiteral("report.pdf")));
+    QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+    const QString text = PrintedPdf::squeezed(pdf.text());
+    QVERIFY2(text.contains(QStringLiteral("收支报表2024年")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("2024年每月收支"))); // the chart's title: the chart is on the page
+    QVERIFY(PrintedPdf::inOrder(text, {QStringLiteral("2月"), QStringLiteral("1234.5"), QStringLiteral("200"),
+                                       QStringLiteral("1034.5"), QStringLiteral("合计")}));
+    QVERIFY(text.contains(QStringLiteral("1.甲公司1234.5")));
+}
+
+void TestLedgers::ledgerPrints()
+{
+    Ledgers t;
+    t.add(kIncome, QStringLiteral("2024-02-10"), QStringLiteral("甲公司"),
+          {QStringLiteral("100"), QStringLiteral("0.5"), QStringLiteral("99.5")});
+    t.m->Fr_zhangben1->openCurrentBook();
+    t.show();
+    t.item(5)->click();
+    const PrintedPdf pdf =
+        printToPdf([&] { t.ledger()->findChild<QToolButton*>(QStringLiteral("printButton"))->click(); },
+                   t.s.folder.file(QStringLiteral("ledger.pdf")));
+    QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+    const QString text = PrintedPdf::squeezed(pdf.text());
+    QVERIFY2(text.contains(QStringLiteral("往来对账（账龄按应收账款，截至2024-06-30）")), qPrintable(text));
+    QVERIFY(PrintedPdf::inOrder(text, {QStringLiteral("甲公司"), QStringLiteral("99.5"), QStringLiteral("2024-02-10"),
+                                       QStringLiteral("合计"), QStringLiteral("99.5")}));
+}
+
+QUILLET_TEST_MAIN(TestLedgers)
+#include "tst_ledgers.moc"
