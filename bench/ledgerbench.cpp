@@ -58,7 +58,12 @@ void run(const Forms& forms, int records, int reps, sqlite3* mainDb, benchops::R
                    QCoreApplication::processEvents();
                },
                reps),
-           medianMs([&] { runAll(mainDb, ledgerSql, {book, asOf}); }, reps), QStringLiteral("SQLite GROUP BY"));
+           medianMs(
+               [&] {
+                   runAll(mainDb, ledgerSql, {book, asOf});
+               },
+               reps),
+           QStringLiteral("SQLite GROUP BY"));
 
     const QString year = QString::number(today.year());
     report(records, QStringLiteral("收支报表 opens"),

@@ -33,11 +33,6 @@ using namespace periodreport;
 
 namespace {
 
-QIcon toolIcon(const char* name)
-{
-    return QIcon(QStringLiteral(":/summaries/summary_icons/%1.svg").arg(QString::fromLatin1(name)));
-}
-
 const QString kEveryYear = QStringLiteral("全部年份");
 
 // The chart's scale only: the figures themselves are exact in the tables.
@@ -54,61 +49,24 @@ QStringList rankedRow(const Ranked& r, int place)
 
 } // namespace
 
-static void initReportResources()
+PeriodReportFrame::PeriodReportFrame(Context context, QWidget* parent)
+    : LedgerFrame(std::move(context), QStringLiteral("Fr_shouzhi1"), QStringLiteral("收支报表"),
+                  QStringLiteral("每月赚了多少，一目了然"), parent)
 {
-    Q_INIT_RESOURCE(summaries);
-}
-
-PeriodReportFrame::PeriodReportFrame(Context context, QWidget* parent) : QFrame(parent), context_(std::move(context))
-{
-    initReportResources();
-    setObjectName(QStringLiteral("Fr_shouzhi1"));
-    setAccessibleName(QStringLiteral("收支报表"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(framechrome::banner(this, QStringLiteral("收支报表"), QStringLiteral("每月赚了多少，一目了然")));
-
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("toolbar"));
-    bar->setFixedHeight(33);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 0, 4, 0);
-    row->setSpacing(2);
-    auto add = [&](const char* name, const QString& caption, const char* icon, const QKeySequence& key, auto handler) {
-        QToolButton* b = framechrome::toolButton(bar, name, caption, toolIcon(icon));
-        b->setShortcut(key);
-        b->setToolTip(QStringLiteral("%1 (%2)").arg(caption, key.toString(QKeySequence::NativeText)));
-        connect(b, &QToolButton::clicked, this, handler);
-        row->addWidget(b);
-    };
-    add("refreshButton", QStringLiteral("刷新"), "shuaxin", QKeySequence(Qt::Key_F5), [this] { reload(); });
-    add("printButton", QStringLiteral("打 印"), "dayin", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { printClick(); });
-    add("helpButton", QStringLiteral("帮 助"), "bangzhu", QKeySequence(Qt::Key_F1), [this] {
-        if (context_.showHelp)
-            context_.showHelp();
-    });
-    row->addSpacing(12);
+    addStandardTools([this] { printClick(); });
+    QWidget* bar = toolRow()->parentWidget();
     auto* yearLabel = new QLabel(QStringLiteral("年份(&Y):"), bar);
     year = new QComboBox(bar);
     year->setObjectName(QStringLiteral("year"));
     year->setAccessibleName(QStringLiteral("年份"));
     year->setMinimumContentsLength(8);
     yearLabel->setBuddy(year);
-    allBooks = new QCheckBox(QStringLiteral("全部账本(&B)"), bar);
-    allBooks->setObjectName(QStringLiteral("allBooks"));
-    allBooks->setAccessibleName(QStringLiteral("全部账本"));
-    row->addWidget(yearLabel);
-    row->addWidget(year);
-    row->addSpacing(8);
-    row->addWidget(allBooks);
-    row->addStretch(1);
-    layout->addWidget(bar);
-
-    scopeLine = new QLabel(this);
-    scopeLine->setObjectName(QStringLiteral("scopeLine"));
-    scopeLine->setContentsMargins(6, 2, 6, 2);
-    layout->addWidget(scopeLine);
+    toolRow()->addWidget(yearLabel);
+    toolRow()->addWidget(year);
+    toolRow()->addSpacing(8);
+    allBooks = addSwitch("allBooks", QStringLiteral("全部账本(&B)"), QStringLiteral("全部账本"),
+                         QStringLiteral("合计所有账本的记录，而不只是当前账本"));
+    toolRow()->addStretch(1);
 
     auto* body = new QGridLayout;
     body->setContentsMargins(4, 4, 4, 4);
@@ -160,39 +118,17 @@ PeriodReportFrame::PeriodReportFrame(Context context, QWidget* parent) : QFrame(
     body->setColumnStretch(1, 1);
     body->setRowStretch(1, 3);
     body->setRowStretch(3, 2);
-    layout->addLayout(body, 1);
+    LedgerFrame::body()->addLayout(body, 1);
 
     connect(year, &QComboBox::currentIndexChanged, this, [this] {
         if (!filling_)
             fill();
     });
-    connect(allBooks, &QCheckBox::toggled, this, [this] { reload(); });
-    auto changed = [this] {
-        if (!isVisible()) {
-            stale_ = true;
-            return;
-        }
-        reportErrors([this] { reload(); });
-    };
-    connect(context_.store, &TDataModule2::recordsChanged, this, changed);
-    connect(context_.store, &TDataModule2::currentBookChanged, this, changed);
 }
 
 QChart* PeriodReportFrame::chart() const
 {
     return chartView->chart();
-}
-
-void PeriodReportFrame::showEvent(QShowEvent* event)
-{
-    QFrame::showEvent(event);
-    if (stale_)
-        reportErrors([this] { reload(); });
-}
-
-receivables::Scope PeriodReportFrame::scope() const
-{
-    return receivables::Scope{allBooks->isChecked(), allBooks->isChecked() ? QString() : context_.currentBookId()};
 }
 
 std::optional<int> PeriodReportFrame::chosenYear() const
@@ -254,8 +190,7 @@ void PeriodReportFrame::fill()
         top.append(rankedRow(report_.topSummaries[i], i + 1));
     summaries_->setRows(top);
 
-    const QString where = allBooks->isChecked() ? QStringLiteral("全部账本")
-                                                : QStringLiteral("当前账本“%1”").arg(context_.currentBookName());
+    const QString where = scopeText();
     scopeLine->setText(
         QStringLiteral("%1，%2：收入 %3，支出 %4，净额 %5")
             .arg(where, year->currentText(), t.income.toString(), t.expense.toString(), t.net().toString()));

@@ -25,88 +25,32 @@ using namespace receivables;
 
 namespace {
 
-QIcon toolIcon(const char* name)
-{
-    const QString n = QString::fromLatin1(name);
-    if (n == QLatin1String("income") || n == QLatin1String("expense"))
-        return appearance::icon(n);
-    return QIcon(QStringLiteral(":/summaries/summary_icons/%1.svg").arg(QString::fromLatin1(name)));
-}
-
 const QString kNoName = QStringLiteral("（未填单位名称）");
 
 } // namespace
 
-static void initLedgerResources()
+ReceivablesFrame::ReceivablesFrame(Context context, QWidget* parent)
+    : LedgerFrame(std::move(context), QStringLiteral("Fr_wanglai1"), QStringLiteral("往来对账"),
+                  QStringLiteral("谁欠我们，我们欠谁"), parent)
 {
-    Q_INIT_RESOURCE(summaries);
-}
-
-ReceivablesFrame::ReceivablesFrame(Context context, QWidget* parent) : QFrame(parent), context_(std::move(context))
-{
-    initLedgerResources();
-    setObjectName(QStringLiteral("Fr_wanglai1"));
-    setAccessibleName(QStringLiteral("往来对账"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(framechrome::banner(this, QStringLiteral("往来对账"), QStringLiteral("谁欠我们，我们欠谁")));
-
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("toolbar"));
-    bar->setFixedHeight(33);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 0, 4, 0);
-    row->setSpacing(2);
-    auto add = [&](const char* name, const QString& caption, const char* icon, const QKeySequence& key, auto handler) {
-        QToolButton* b = framechrome::toolButton(bar, name, caption, toolIcon(icon));
-        if (!key.isEmpty()) {
-            b->setShortcut(key);
-            b->setToolTip(QStringLiteral("%1 (%2)").arg(caption, key.toString(QKeySequence::NativeText)));
-        }
-        connect(b, &QToolButton::clicked, this, handler);
-        row->addWidget(b);
-        return b;
-    };
-    add("refreshButton", QStringLiteral("刷新"), "shuaxin", QKeySequence(Qt::Key_F5), [this] { refreshClick(); });
-    add("receiveButton", QStringLiteral("收款(&S)"), "income", {}, [this] {
-        receiveClick();
-    })->setAccessibleName(QStringLiteral("收款"));
-    add("payButton", QStringLiteral("付款(&F)"), "expense", {}, [this] {
-        payClick();
-    })->setAccessibleName(QStringLiteral("付款"));
-    add("printButton", QStringLiteral("打 印"), "dayin", QKeySequence(Qt::CTRL | Qt::Key_P), [this] { printClick(); });
-    add("helpButton", QStringLiteral("帮 助"), "bangzhu", QKeySequence(Qt::Key_F1), [this] {
-        if (context_.showHelp)
-            context_.showHelp();
-    });
-    row->addSpacing(12);
-    allCounterparties = new QCheckBox(QStringLiteral("全部单位(&A)"), bar);
-    allCounterparties->setObjectName(QStringLiteral("allCounterparties"));
-    allCounterparties->setAccessibleName(QStringLiteral("全部单位"));
-    allCounterparties->setAccessibleDescription(QStringLiteral("也列出没有未结账款的单位"));
-    allBooks = new QCheckBox(QStringLiteral("全部账本(&B)"), bar);
-    allBooks->setObjectName(QStringLiteral("allBooks"));
-    allBooks->setAccessibleName(QStringLiteral("全部账本"));
-    allBooks->setAccessibleDescription(QStringLiteral("合计所有账本的记录，而不只是当前账本"));
+    addTool("receiveButton", QStringLiteral("收款(&S)"), QStringLiteral("income"), {}, [this] { receiveClick(); });
+    addTool("payButton", QStringLiteral("付款(&F)"), QStringLiteral("expense"), {}, [this] { payClick(); });
+    addStandardTools([this] { printClick(); });
+    QWidget* bar = toolRow()->parentWidget();
+    allCounterparties = addSwitch("allCounterparties", QStringLiteral("全部单位(&A)"), QStringLiteral("全部单位"),
+                                  QStringLiteral("也列出没有未结账款的单位"));
+    allBooks = addSwitch("allBooks", QStringLiteral("全部账本(&B)"), QStringLiteral("全部账本"),
+                         QStringLiteral("合计所有账本的记录，而不只是当前账本"));
     auto* basisLabel = new QLabel(QStringLiteral("账龄按(&G):"), bar);
     agingBasis = new QComboBox(bar);
     agingBasis->setObjectName(QStringLiteral("agingBasis"));
     agingBasis->addItems({QStringLiteral("应收账款"), QStringLiteral("应付账款")});
     agingBasis->setAccessibleName(QStringLiteral("账龄按"));
     basisLabel->setBuddy(agingBasis);
-    row->addWidget(allCounterparties);
-    row->addWidget(allBooks);
-    row->addSpacing(8);
-    row->addWidget(basisLabel);
-    row->addWidget(agingBasis);
-    row->addStretch(1);
-    layout->addWidget(bar);
-
-    scopeLine = new QLabel(this);
-    scopeLine->setObjectName(QStringLiteral("scopeLine"));
-    scopeLine->setContentsMargins(6, 2, 6, 2);
-    layout->addWidget(scopeLine);
+    toolRow()->addSpacing(8);
+    toolRow()->addWidget(basisLabel);
+    toolRow()->addWidget(agingBasis);
+    toolRow()->addStretch(1);
 
     model_ = new FigureTable({QStringLiteral("单位名称"), QStringLiteral("应收账款"), QStringLiteral("应付账款"),
                               QStringLiteral("未结笔数"), QStringLiteral("最早未结日期"), QStringLiteral("30天以内"),
@@ -119,39 +63,9 @@ ReceivablesFrame::ReceivablesFrame(Context context, QWidget* parent) : QFrame(pa
     const int widths[] = {200, 90, 90, 60, 90, 85, 85, 85, 85};
     for (int i = 0; i < ColumnCount; ++i)
         grid->setColumnWidth(i, widths[i]);
-    layout->addWidget(grid, 1);
+    body()->addWidget(grid, 1);
 
-    connect(allCounterparties, &QCheckBox::toggled, this, [this] { reload(); });
-    connect(allBooks, &QCheckBox::toggled, this, [this] { reload(); });
     connect(agingBasis, &QComboBox::currentIndexChanged, this, [this] { fill(); });
-    followStore();
-}
-
-void ReceivablesFrame::followStore()
-{
-    // A change while the frame is hidden is read when it is shown next.
-    auto changed = [this] {
-        if (!isVisible()) {
-            stale_ = true;
-            return;
-        }
-        // A failed reload must not look like a failed write to whoever wrote.
-        reportErrors([this] { reload(); });
-    };
-    connect(context_.store, &TDataModule2::recordsChanged, this, changed);
-    connect(context_.store, &TDataModule2::currentBookChanged, this, changed);
-}
-
-void ReceivablesFrame::showEvent(QShowEvent* event)
-{
-    QFrame::showEvent(event);
-    if (stale_)
-        reportErrors([this] { reload(); });
-}
-
-Scope ReceivablesFrame::scope() const
-{
-    return Scope{allBooks->isChecked(), allBooks->isChecked() ? QString() : context_.currentBookId()};
 }
 
 void ReceivablesFrame::reload()
@@ -183,8 +97,7 @@ void ReceivablesFrame::fill()
     for (const CounterpartyRow& r : ledger_.rows)
         rows.append(texts(r, r.name.isEmpty() ? kNoName : r.name));
     model_->setRows(rows, rows.isEmpty() ? QStringList() : texts(ledger_.total, QStringLiteral("合计")));
-    const QString where = allBooks->isChecked() ? QStringLiteral("全部账本")
-                                                : QStringLiteral("当前账本“%1”").arg(context_.currentBookName());
+    const QString where = scopeText();
     scopeLine->setText(rows.isEmpty() ? QStringLiteral("%1没有未结的应收、应付账款").arg(where)
                                       : QStringLiteral("%1：%2 个单位，账龄截至 %3")
                                             .arg(where)
@@ -202,11 +115,6 @@ std::optional<QString> ReceivablesFrame::selectedCounterparty() const
         return std::nullopt;
     const QString name = model_->cell(current.row(), Name);
     return name == kNoName ? QString(QLatin1String("")) : name;
-}
-
-void ReceivablesFrame::refreshClick()
-{
-    reload();
 }
 
 void ReceivablesFrame::receiveClick()

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "quillet/core/receivables.h"
+
+#include <QFrame>
+#include <QKeySequence>
+
+#include <functional>
+
+class QCheckBox;
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+class TDataModule2;
+
+// What the receivables ledger and the period report share: banner, toolbar, the 全部账本 switch,
+// a line saying what is shown, and reloading when the store says records or the book changed
+// (at once while shown, at the next show otherwise).
+class LedgerFrame : public QFrame {
+    Q_OBJECT
+public:
+    // What a frame needs of the rest of the program: the store, the current book (id and name)
+    // and the way to open its page of the usage guide.
+    struct Context {
+        TDataModule2* store = nullptr;
+        std::function<QString()> currentBookId;
+        std::function<QString()> currentBookName;
+        std::function<void()> showHelp;
+    };
+
+    QCheckBox* allBooks = nullptr; // 全部账本
+    QLabel* scopeLine = nullptr;
+
+    // Reads the figures again; throws what the store throws.
+    virtual void reload() = 0;
+    receivables::Scope scope() const;
+
+protected:
+    LedgerFrame(Context context, const QString& objectName, const QString& heading, const QString& slogan,
+                QWidget* parent);
+    // A toolbar button; a caption with "&" gets its Alt key, `key` another shortcut.
+    QToolButton* addTool(const char* name, const QString& caption, const QString& icon, const QKeySequence& key,
+                         const std::function<void()>& handler);
+    // A switch of the toolbar, named for a screen reader; toggling it reloads.
+    QCheckBox* addSwitch(const char* name, const QString& caption, const QString& spoken, const QString& description);
+    // 刷新 (F5) and 帮 助 (F1), the same in every frame.
+    void addStandardTools(const std::function<void()>& print);
+    QHBoxLayout* toolRow() const { return toolRow_; }
+    QVBoxLayout* body() const { return body_; }
+    // "全部账本" or 当前账本“name”.
+    QString scopeText() const;
+    void showEvent(QShowEvent* event) override;
+
+    Context context_;
+    bool stale_ = true;
+
+private:
+    QHBoxLayout* toolRow_ = nullptr;
+    QVBoxLayout* body_ = nullptr;
+};
