@@ -1,5 +1,6 @@
 #include "quillet/widgets/amountinput.h"
 
+#include "quillet/core/receivables.h"
 #include "quillet/shell/handler.h"
 
 #include <QApplication>
@@ -58,13 +59,7 @@ void AmountInput::setAmountText(const QString& text)
 void AmountInput::setValue(const Money& value)
 {
     // Two decimals, and every further one the value has: a set value is never rounded.
-    QString text = value.toString();
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    const qsizetype decimals = point < 0 ? 0 : text.size() - point - 1;
-    if (point < 0)
-        text += QLatin1Char('.');
-    text += QString(std::max<qsizetype>(0, 2 - decimals), QLatin1Char('0'));
-    setAmountText(text);
+    setAmountText(receivables::amountText(value));
 }
 
 void AmountInput::stepBy(int steps)
