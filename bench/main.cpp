@@ -184,6 +184,7 @@ int main(int argc, char** argv)
     QList<int> sizes = {10000, 100000, 1000000};
     const bool printOnly = args.contains(QLatin1String("--print-only"));
     const bool exchangeOnly = args.contains(QLatin1String("--exchange-only"));
+    const bool ledgersOnly = args.contains(QLatin1String("--ledgers-only"));
     if (args.contains(QLatin1String("--completion-only"))) {
         completionbench::run(100000, report);
         return 0;
@@ -257,8 +258,11 @@ int main(int argc, char** argv)
         TFr_zhangben* ledger = g_owner->forms().main->Fr_zhangben1;
         ledger->showLedger();
         QCoreApplication::processEvents();
-        if (exchangeOnly) {
-            exchangebench::run(g_owner->forms(), records, folder, reps, report);
+        if (exchangeOnly || ledgersOnly) {
+            if (exchangeOnly)
+                exchangebench::run(g_owner->forms(), records, folder, reps, report);
+            if (ledgersOnly)
+                ledgerbench::run(g_owner->forms(), records, reps, mainDb, report);
             destroyForms();
             sqlite3_close(mainDb);
             sqlite3_close(pickDb);
