@@ -3,6 +3,7 @@
 #include "quillet/core/datamodule2.h"
 #include "quillet/shell/appearance.h"
 #include "quillet/shell/application.h"
+#include "quillet/shell/handler.h"
 #include "quillet/widgets/framechrome.h"
 
 #include <QCheckBox>
@@ -47,11 +48,11 @@ LedgerFrame::LedgerFrame(Context context, const QString& objectName, const QStri
             stale_ = true;
             return;
         }
-        // A failed reload must not look like a failed write to whoever wrote.
-        reportErrors([this] { reload(); });
+        // What a reload throws stops at this slot: the write that signalled has succeeded.
+        reload();
     };
-    connect(context_.store, &TDataModule2::recordsChanged, this, changed);
-    connect(context_.store, &TDataModule2::currentBookChanged, this, changed);
+    onSignal(context_.store, &TDataModule2::recordsChanged, this, changed);
+    onSignal(context_.store, &TDataModule2::currentBookChanged, this, changed);
 }
 
 QToolButton* LedgerFrame::addTool(const char* name, const QString& caption, const QString& icon,
@@ -67,7 +68,7 @@ QToolButton* LedgerFrame::addTool(const char* name, const QString& caption, cons
         b->setShortcut(key);
         b->setToolTip(QStringLiteral("%1 (%2)").arg(b->accessibleName(), key.toString(QKeySequence::NativeText)));
     }
-    connect(b, &QToolButton::clicked, this, handler);
+    onSignal(b, &QToolButton::clicked, this, handler);
     toolRow_->addWidget(b);
     return b;
 }
@@ -89,7 +90,7 @@ QCheckBox* LedgerFrame::addSwitch(const char* name, const QString& caption, cons
     box->setObjectName(QString::fromLatin1(name));
     box->setAccessibleName(spoken);
     box->setAccessibleDescription(description);
-    connect(box, &QCheckBox::toggled, this, [this] { reload(); });
+    onSignal(box, &QCheckBox::toggled, this, [this] { reload(); });
     toolRow_->addWidget(box);
     return box;
 }

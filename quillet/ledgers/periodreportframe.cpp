@@ -3,7 +3,7 @@
 #include "quillet/core/datamodule2.h"
 #include "quillet/ledgers/figuretable.h"
 #include "quillet/ledgers/ledgerprint.h"
-#include "quillet/shell/application.h"
+#include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 #include "quillet/widgets/framechrome.h"
 
@@ -120,7 +120,7 @@ PeriodReportFrame::PeriodReportFrame(Context context, QWidget* parent)
     body->setRowStretch(3, 2);
     LedgerFrame::body()->addLayout(body, 1);
 
-    connect(year, &QComboBox::currentIndexChanged, this, [this] {
+    onSignal(year, &QComboBox::currentIndexChanged, this, [this] {
         if (!filling_)
             fill();
     });

@@ -6,7 +6,7 @@
 #include "quillet/ledgers/openrecordsdialog.h"
 #include "quillet/ledgers/settledialog.h"
 #include "quillet/shell/appearance.h"
-#include "quillet/shell/application.h"
+#include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 #include "quillet/widgets/framechrome.h"
 
@@ -65,7 +65,7 @@ ReceivablesFrame::ReceivablesFrame(Context context, QWidget* parent)
         grid->setColumnWidth(i, widths[i]);
     body()->addWidget(grid, 1);
 
-    connect(agingBasis, &QComboBox::currentIndexChanged, this, [this] { fill(); });
+    onSignal(agingBasis, &QComboBox::currentIndexChanged, this, [this] { fill(); });
 }
 
 void ReceivablesFrame::reload()

@@ -1,6 +1,7 @@
 #include "quillet/ledgers/settledialog.h"
 
 #include "quillet/core/datamodule2.h"
+#include "quillet/shell/handler.h"
 #include "quillet/widgets/amountinput.h"
 #include "quillet/widgets/datepicker.h"
 
@@ -63,7 +64,7 @@ SettleDialog::SettleDialog(TDataModule2* store, Scope scope, QString counterpart
     cancelButton = buttons->addButton(QStringLiteral("取 消"), QDialogButtonBox::RejectRole);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
     cancelButton->setAccessibleName(QStringLiteral("取消"));
-    connect(okButton, &QPushButton::clicked, this, &SettleDialog::okClick);
+    onSignal(okButton, &QPushButton::clicked, this, &SettleDialog::okClick);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(buttons);
     amount->setFocus();

@@ -268,11 +268,9 @@ void Tmain::bindData(TDataModule2* data)
         clientLayout_->addWidget(frame, 0, 0);
     }
     // A settle changes records outside the ledger frame: its list and the book totals follow.
-    connect(data, &TDataModule2::recordsChanged, this, [this] {
-        reportErrors([this] {
-            Fr_zhangben1->reloadLedger();
-            Fr_zhangben1->refreshTotals();
-        });
+    onSignal(data, &TDataModule2::recordsChanged, this, [this] {
+        Fr_zhangben1->reloadLedger();
+        Fr_zhangben1->refreshTotals();
     });
 }
 
