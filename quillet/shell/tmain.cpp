@@ -267,11 +267,6 @@ void Tmain::bindData(TDataModule2* data)
         frame->hide();
         clientLayout_->addWidget(frame, 0, 0);
     }
-    // A settle changes records outside the ledger frame: its list and the book totals follow.
-    onSignal(data, &TDataModule2::recordsChanged, this, [this] {
-        Fr_zhangben1->reloadLedger();
-        Fr_zhangben1->refreshTotals();
-    });
 }
 
 void Tmain::bindDialogs(const Dialogs& dialogs)
