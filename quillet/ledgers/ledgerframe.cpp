@@ -1,6 +1,8 @@
 #include "quillet/ledgers/ledgerframe.h"
 
 #include "quillet/core/datamodule2.h"
+#include "quillet/exchange/exportaction.h"
+#include "quillet/ledgers/figuretable.h"
 #include "quillet/shell/appearance.h"
 #include "quillet/shell/application.h"
 #include "quillet/shell/handler.h"
@@ -73,14 +75,27 @@ QToolButton* LedgerFrame::addTool(const char* name, const QString& caption, cons
     return b;
 }
 
-void LedgerFrame::addStandardTools(const std::function<void()>& print)
+void LedgerFrame::addStandardTools(const std::function<void()>& print, const std::function<void()>& exportFigures)
 {
     addTool("printButton", QStringLiteral("打 印"), QStringLiteral("dayin"), QKeySequence(Qt::CTRL | Qt::Key_P), print);
-    addTool("helpButton", QStringLiteral("帮 助"), QStringLiteral("bangzhu"), QKeySequence(Qt::Key_F1), [this] {
+    addTool("exportButton", QStringLiteral("导 出"), QStringLiteral("daochu"), {}, exportFigures)
+        ->setToolTip(QStringLiteral("把表格按当前的排序导出为 Excel 或 CSV 文件，合计行在最后"));
+    // F1 belongs to the navigation bar's 帮 助 in every frame; this button opens the frame's own page.
+    addTool("helpButton", QStringLiteral("帮 助(&H)"), QStringLiteral("bangzhu"), {}, [this] {
         if (context_.showHelp)
             context_.showHelp();
-    });
+    })->setToolTip(QStringLiteral("帮 助 (Alt+H)"));
     toolRow_->addSpacing(12);
+}
+
+void LedgerFrame::exportFigures(const FigureTable& figures, const QVector<ExportColumn>& columns, const QString& title)
+{
+    ExportTable table;
+    table.title = title;
+    table.columns = columns;
+    table.setRows(figures.shownRows());
+    const QString book = allBooks && allBooks->isChecked() ? QStringLiteral("全部账本") : context_.currentBookName();
+    exchange::exportTable(this, table, book + QLatin1Char(' ') + title);
 }
 
 QCheckBox* LedgerFrame::addSwitch(const char* name, const QString& caption, const QString& spoken,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quillet/core/exporttable.h"
 #include "quillet/core/receivables.h"
 
 #include <QFrame>
@@ -7,6 +8,7 @@
 
 #include <functional>
 
+class FigureTable;
 class QCheckBox;
 class QHBoxLayout;
 class QLabel;
@@ -44,8 +46,11 @@ protected:
                          const std::function<void()>& handler);
     // A switch of the toolbar, named for a screen reader; toggling it reloads.
     QCheckBox* addSwitch(const char* name, const QString& caption, const QString& spoken, const QString& description);
-    // 刷新 (F5) and 帮 助 (F1), the same in every frame.
-    void addStandardTools(const std::function<void()>& print);
+    // 打 印 (Ctrl+P), 导 出 and 帮 助 (Alt+H; F1 is the navigation bar's), the same in every frame.
+    void addStandardTools(const std::function<void()>& print, const std::function<void()>& exportFigures);
+    // 导 出 of a figure table as shown (sorted, the total row last) through the export every grid
+    // uses; the file is offered as "<book> <title>".
+    void exportFigures(const FigureTable& table, const QVector<ExportColumn>& columns, const QString& title);
     QHBoxLayout* toolRow() const { return toolRow_; }
     QVBoxLayout* body() const { return body_; }
     // "全部账本" or 当前账本“name”.

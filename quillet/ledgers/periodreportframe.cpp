@@ -53,7 +53,7 @@ PeriodReportFrame::PeriodReportFrame(Context context, QWidget* parent)
     : LedgerFrame(std::move(context), QStringLiteral("Fr_shouzhi1"), QStringLiteral("收支报表"),
                   QStringLiteral("每月赚了多少，一目了然"), parent)
 {
-    addStandardTools([this] { printClick(); });
+    addStandardTools([this] { printClick(); }, [this] { exportClick(); });
     QWidget* bar = toolRow()->parentWidget();
     auto* yearLabel = new QLabel(QStringLiteral("年份(&Y):"), bar);
     year = new QComboBox(bar);
@@ -242,6 +242,14 @@ void PeriodReportFrame::drawChart()
         s->attachAxis(x);
         s->attachAxis(y);
     }
+}
+
+void PeriodReportFrame::exportClick()
+{
+    QVector<ExportColumn> columns;
+    for (const QString& title : periods_->titles())
+        columns.append({title, columns.isEmpty() ? ExportColumn::Kind::Text : ExportColumn::Kind::Amount});
+    exportFigures(*periods_, columns, QStringLiteral("收支报表 %1").arg(year->currentText()));
 }
 
 QStringList PeriodReportFrame::printFields()

@@ -35,6 +35,7 @@ public:
 
     void reload() override;
     void printClick();
+    void exportClick(); // the table of months (or years) with its total row
     static QStringList printFields();
 
 private:

@@ -35,7 +35,7 @@ ReceivablesFrame::ReceivablesFrame(Context context, QWidget* parent)
 {
     addTool("receiveButton", QStringLiteral("收款(&S)"), QStringLiteral("income"), {}, [this] { receiveClick(); });
     addTool("payButton", QStringLiteral("付款(&F)"), QStringLiteral("expense"), {}, [this] { payClick(); });
-    addStandardTools([this] { printClick(); });
+    addStandardTools([this] { printClick(); }, [this] { exportClick(); });
     QWidget* bar = toolRow()->parentWidget();
     allCounterparties = addSwitch("allCounterparties", QStringLiteral("全部单位(&A)"), QStringLiteral("全部单位"),
                                   QStringLiteral("也列出没有未结账款的单位"));
@@ -172,6 +172,23 @@ void ReceivablesFrame::printClick()
                             {{QStringLiteral("zbm"), where},
                              {QStringLiteral("jzrq"), today().toString(QStringLiteral("yyyy-MM-dd"))},
                              {QStringLiteral("zlj"), agingBasis->currentText()}});
+}
+
+void ReceivablesFrame::exportClick()
+{
+    if (model_->dataRowCount() == 0) {
+        messages::information(QStringLiteral("没有可导出的往来账款"));
+        return;
+    }
+    using Kind = ExportColumn::Kind;
+    const Kind kinds[ColumnCount] = {Kind::Text,   Kind::Amount, Kind::Amount, Kind::Number, Kind::Date,
+                                     Kind::Amount, Kind::Amount, Kind::Amount, Kind::Amount};
+    // The file has no basis chooser beside it: the age columns say whose age they are.
+    const QString basis = agingBasis->currentIndex() == 0 ? QStringLiteral("应收") : QStringLiteral("应付");
+    QVector<ExportColumn> columns;
+    for (int c = 0; c < ColumnCount; ++c)
+        columns.append({c >= Age30 ? basis + model_->titles()[c] : model_->titles()[c], kinds[c]});
+    exportFigures(*model_, columns, QStringLiteral("往来对账"));
 }
 
 bool ReceivablesFrame::eventFilter(QObject* watched, QEvent* event)

@@ -36,6 +36,7 @@ public:
     void payClick();     // 付款
     void openRecordsOfSelected();
     void printClick();
+    void exportClick(); // the rows as shown and the total row
     // The names print/wl.json gives the columns.
     static QStringList printFields();
 

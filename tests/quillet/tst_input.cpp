@@ -319,6 +319,10 @@ private Q_SLOTS:
             << "bsSkinButtonsBar1Sections0Items0" << QKeySequence(Qt::CTRL | Qt::Key_2) << "frame Fr_shouru1";
         QTest::newRow("navigation: 汇总统计")
             << "bsSkinButtonsBar1Sections0Items4" << QKeySequence(Qt::CTRL | Qt::Key_4) << "opens 汇总统计";
+        QTest::newRow("navigation: 往来对账")
+            << "bsSkinButtonsBar1Sections0Items5" << QKeySequence(Qt::CTRL | Qt::Key_5) << "frame Fr_wanglai1";
+        QTest::newRow("navigation: 收支报表")
+            << "bsSkinButtonsBar1Sections0Items6" << QKeySequence(Qt::CTRL | Qt::Key_6) << "frame Fr_shouzhi1";
     }
     void keysDoWhatTheClickDoes()
     {

@@ -10,6 +10,7 @@
 #include "quillet/ledgers/periodreportframe.h"
 #include "quillet/ledgers/receivablesframe.h"
 #include "quillet/ledgers/settledialog.h"
+#include "quillet/reports/reportoutput.h"
 #include "quillet/shell/navigationbar.h"
 #include "quillet/shell/tfr_wel.h"
 #include "quillet/shell/tmain.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
@@ -100,6 +102,41 @@ struct Ledgers {
     }
 };
 
+// The save dialog of 导 出 answered with this file; what it suggested is kept.
+struct SaveAnswer {
+    QString file;
+    QString suggested;
+    explicit SaveAnswer(QString answer) : file(std::move(answer))
+    {
+        report::setSaveChooser([this](QWidget*, const QString& s) {
+            suggested = s.section(QLatin1Char('/'), -1);
+            return file;
+        });
+    }
+    ~SaveAnswer() { report::setSaveChooser({}); }
+};
+
+QStringList csvLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {QStringLiteral("no file")};
+    const QByteArray bytes = f.readAll();
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return {QStringLiteral("no byte-order mark")};
+    return QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
+}
+
+// Return on the frame's 导 出, as a keyboard user presses it.
+void pressExport(QWidget* frame)
+{
+    auto* button = frame->findChild<QToolButton*>(QStringLiteral("exportButton"));
+    QVERIFY(button);
+    QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), QStringLiteral("导 出"));
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Return);
+}
+
 } // namespace
 
 class TestLedgers : public QObject {
@@ -114,6 +151,9 @@ private slots:
     void periodReportChartAndItsTable();
     void periodReportPrintsWithItsChart();
     void ledgerPrints();
+    void keysOfTheFramesAndTheirHelp();
+    void ledgerExportsRowsAsShownWithTheTotal();
+    void periodReportExportsItsTable();
 };
 
 void TestLedgers::navigationItemsShowTheNewFrames()
@@ -431,6 +471,124 @@ void TestLedgers::ledgerPrints()
     QVERIFY2(text.contains(QStringLiteral("往来对账（账龄按应收账款，截至2024-06-30）")), qPrintable(text));
     QVERIFY(PrintedPdf::inOrder(text, {QStringLiteral("甲公司"), QStringLiteral("99.5"), QStringLiteral("2024-02-10"),
                                        QStringLiteral("合计"), QStringLiteral("99.5")}));
+}
+
+void TestLedgers::keysOfTheFramesAndTheirHelp()
+{
+    Ledgers t;
+    t.show();
+    // Ctrl+5 and Ctrl+6 open the frames from wherever the keyboard is.
+    QTest::keySequence(t.m, QKeySequence(Qt::CTRL | Qt::Key_5));
+    QTRY_VERIFY(t.ledger()->isVisible());
+    QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_6));
+    QTRY_VERIFY(t.report()->isVisible());
+    QVERIFY(!t.ledger()->isVisible());
+    QTest::keySequence(QApplication::focusWidget(), QKeySequence(Qt::CTRL | Qt::Key_5));
+    QTRY_VERIFY(t.ledger()->isVisible());
+
+    // F1 is the navigation bar's 帮 助 here too (no second owner makes it ambiguous); Alt+H opens
+    // the frame's own page.
+    for (const auto& [key, expected] :
+         {std::pair{QKeySequence(Qt::Key_F1), QStringLiteral("使用指南")},
+          std::pair{QKeySequence(Qt::ALT | Qt::Key_H), QStringLiteral("使用指南：往来对账")}}) {
+        QString title;
+        whenModal([&title](QWidget* modal) {
+            title = modal->windowTitle();
+            modal->close();
+        });
+        QTest::keySequence(QApplication::focusWidget(), key);
+        QTRY_COMPARE(title, expected);
+    }
+}
+
+void TestLedgers::ledgerExportsRowsAsShownWithTheTotal()
+{
+    Ledgers t;
+    t.add(kIncome, QStringLiteral("2024-05-20"), QStringLiteral("甲公司"),
+          {QStringLiteral("100"), QStringLiteral("0.5"), QStringLiteral("99.5")});
+    t.add(kExpense, QStringLiteral("2024-01-10"), QStringLiteral("乙商行"),
+          {QStringLiteral("200"), QStringLiteral("50"), QStringLiteral("150")});
+    t.add(kIncome, QStringLiteral("2024-06-25"), QStringLiteral("乙商行"),
+          {QStringLiteral("10.01"), QStringLiteral("0"), QStringLiteral("10.01")});
+    t.show();
+    t.item(5)->click();
+    // Sorted by 应收账款, smallest first: 乙商行 above 甲公司, the total row still last.
+    QTableView* grid = t.ledger()->grid;
+    const QHeaderView* header = grid->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(ReceivablesFrame::Receivable) + 5, 5));
+    QCOMPARE(t.rows(), (QStringList{QStringLiteral("乙商行|10.01"), QStringLiteral("甲公司|99.5"),
+                                    QStringLiteral("合计|109.51")}));
+
+    SaveAnswer answer(t.s.folder.file(QStringLiteral("wl.csv")));
+    pressExport(t.ledger());
+    QCOMPARE(
+        answer.suggested,
+        QStringLiteral("默认账本 往来对账 %1.xlsx").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    QCOMPARE(t.s.log.texts(), QStringList{QStringLiteral("已导出 3 行到“%1”。").arg(answer.file)});
+    QCOMPARE(csvLines(answer.file),
+             (QStringList{QStringLiteral("单位名称,应收账款,应付账款,未结笔数,最早未结日期,应收30天以内,应收31-60天,"
+                                         "应收61-90天,应收90天以上"),
+                          QStringLiteral("乙商行,10.01,150,2,2024-01-10,10.01,0,0,0"),
+                          QStringLiteral("甲公司,99.5,0,1,2024-05-20,0,99.5,0,0"),
+                          QStringLiteral("合计,109.51,150,3,2024-01-10,10.01,99.5,0,0"), QString()}));
+
+    // Ages of the payables: the file says whose ages its columns hold.
+    t.ledger()->agingBasis->setCurrentIndex(1);
+    t.s.log.clear();
+    answer.file = t.s.folder.file(QStringLiteral("wl2.csv"));
+    pressExport(t.ledger());
+    const QStringList lines = csvLines(answer.file);
+    QCOMPARE(lines.value(0), QStringLiteral("单位名称,应收账款,应付账款,未结笔数,最早未结日期,应付30天以内,应付31-60天,"
+                                            "应付61-90天,应付90天以上"));
+    QCOMPARE(lines.value(1), QStringLiteral("乙商行,10.01,150,2,2024-01-10,0,0,0,150"));
+
+    // Nothing open: nothing to write, and the user is told so.
+    t.s.log.clear();
+    answer.suggested.clear();
+    QuilletSession::sql(TDataModule2::conn_qx_m, QStringLiteral("update qx_ab set b7 = '0', b10 = '0'"));
+    t.s.data()->recordsChanged();
+    QTRY_COMPARE(t.ledger()->table()->rowCount(), 0);
+    pressExport(t.ledger());
+    QCOMPARE(t.s.log.texts(), QStringList{QStringLiteral("没有可导出的往来账款")});
+    QVERIFY(answer.suggested.isEmpty()); // no save dialog
+}
+
+void TestLedgers::periodReportExportsItsTable()
+{
+    Ledgers t;
+    t.add(kIncome, QStringLiteral("2024-05-20"), QStringLiteral("甲公司"),
+          {QStringLiteral("100"), QStringLiteral("0.5"), QStringLiteral("99.5")});
+    t.add(kExpense, QStringLiteral("2024-01-10"), QStringLiteral("乙商行"),
+          {QStringLiteral("200.3"), QStringLiteral("50"), QStringLiteral("150.3")});
+    t.add(kIncome, QStringLiteral("2023-06-25"), QStringLiteral("乙商行"),
+          {QStringLiteral("10.01"), QStringLiteral("10.01"), QStringLiteral("0")});
+    t.show();
+    t.item(6)->click();
+    SaveAnswer answer(t.s.folder.file(QStringLiteral("szbb.csv")));
+    pressExport(t.report());
+    QCOMPARE(answer.suggested, QStringLiteral("默认账本 收支报表 2024年 %1.xlsx")
+                                   .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    QStringList expected{QStringLiteral("期间,收入,支出,净额,已收,已付"), QStringLiteral("1月,0,200.3,-200.3,0,50")};
+    for (int month = 2; month <= 12; ++month)
+        expected << (month == 5 ? QStringLiteral("5月,100,0,100,0.5,0") : QStringLiteral("%1月,0,0,0,0,0").arg(month));
+    expected << QStringLiteral("合计,100,200.3,-100.3,0.5,50") << QString();
+    QCOMPARE(csvLines(answer.file), expected);
+
+    // Every year, by year, into a workbook named for what it holds.
+    t.report()->year->setCurrentIndex(t.report()->year->findText(QStringLiteral("全部年份")));
+    answer.file = t.s.folder.file(QStringLiteral("szbb.xlsx"));
+    pressExport(t.report());
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), answer.file, QStringLiteral("xl/workbook.xml")});
+    QVERIFY(unzip.waitForFinished(30000));
+    QVERIFY(unzip.readAllStandardOutput().contains("name=\"收支报表 全部年份\""));
+    answer.file = t.s.folder.file(QStringLiteral("szbb-years.csv"));
+    pressExport(t.report());
+    QCOMPARE(csvLines(answer.file), (QStringList{QStringLiteral("期间,收入,支出,净额,已收,已付"),
+                                                 QStringLiteral("2023年,10.01,0,10.01,10.01,0"),
+                                                 QStringLiteral("2024年,100,200.3,-100.3,0.5,50"),
+                                                 QStringLiteral("合计,110.01,200.3,-90.29,10.51,50"), QString()}));
 }
 
 QUILLET_TEST_MAIN(TestLedgers)
