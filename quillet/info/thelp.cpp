@@ -55,8 +55,9 @@ Thelp::Thelp(QWidget* parent) : QDialog(parent)
                                        "2026-12-12、20261212 或 12-12（今年），按 +/- 前后一天。<br>"
                                        "按键：新收入 Ctrl+I，新支出 Ctrl+O，明 细 Ctrl+D，修改选中 F2 或回车，"
                                        "删除选中 Del，速 查 Ctrl+F，刷新 F5，打 印 Ctrl+P，新账本 Ctrl+B，"
-                                       "切换账本 Ctrl+Shift+B，帮 助 F1；导航栏各项 Ctrl+1 至 Ctrl+9（自上而下，"
-                                       "帮 助为 F1）；对话框中按 Esc 关闭且不保存。</p>")));
+                                       "切换账本 Ctrl+Shift+B，帮 助 F1；导航栏各项 Ctrl+1 至 Ctrl+0（自上而下，"
+                                       "往来对账 Ctrl+5，收支报表 Ctrl+6；帮 助为 F1，关 于没有）；"
+                                       "对话框中按 Esc 关闭且不保存。</p>")));
     addPage(3, pageHtml(QStringLiteral("4 / 5"), QStringLiteral("二、新建及切换账本"),
                         QStringLiteral("<p>当前账本一行的“[切换]”可以换到另一个账本，"
                                        "或修改、删除账本；</p><p>点击“新账本”按钮可以新建一个账本。</p>")));

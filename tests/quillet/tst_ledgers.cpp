@@ -496,7 +496,8 @@ void TestLedgers::keysOfTheFramesAndTheirHelp()
             title = modal->windowTitle();
             modal->close();
         });
-        QTest::keySequence(QApplication::focusWidget(), key);
+        QApplication::setActiveWindow(t.m); // back from the dialog before
+        QTest::keySequence(t.ledger()->grid, key);
         QTRY_COMPARE(title, expected);
     }
 }
