@@ -23,9 +23,7 @@
 #include <vector>
 
 namespace benchops {
-namespace {
-
-void exec(sqlite3* db, const char* sql, const QStringList& params = {}, bool readAll = false)
+void exec(sqlite3* db, const char* sql, const QStringList& params, bool readAll)
 {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
@@ -42,6 +40,8 @@ void exec(sqlite3* db, const char* sql, const QStringList& params = {}, bool rea
     }
     sqlite3_finalize(st);
 }
+
+namespace {
 
 bool runTool(const QString& program, const QStringList& args, const QString& dir)
 {

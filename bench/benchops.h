@@ -13,4 +13,7 @@ namespace benchops {
 using Report = void (*)(int records, const QString& op, double ours, double floor, const QString& floorName);
 void run(const Forms& forms, int records, const QString& folder, int reps, sqlite3* mainDb, sqlite3* pickDb,
          Report report);
+// A floor: one statement through the plain SQLite C API, its texts bound in order; readAll reads
+// every column of every row as text.
+void exec(sqlite3* db, const char* sql, const QStringList& params = {}, bool readAll = false);
 } // namespace benchops

@@ -12,26 +12,6 @@
 
 namespace ledgerbench {
 
-namespace {
-
-// Steps through every row of a statement reading each column as text, as the frames read theirs.
-void runAll(sqlite3* db, const char* sql, const QStringList& params)
-{
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    for (int i = 0; i < params.size(); ++i) {
-        const QByteArray p = params[i].toUtf8();
-        sqlite3_bind_text(st, i + 1, p.constData(), int(p.size()), SQLITE_TRANSIENT);
-    }
-    const int n = sqlite3_column_count(st);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int i = 0; i < n; ++i)
-            sqlite3_column_text(st, i);
-    sqlite3_finalize(st);
-}
-
-} // namespace
-
 void run(const Forms& forms, int records, int reps, sqlite3* mainDb, benchops::Report report)
 {
     const QDate today(2026, 12, 31);
@@ -60,7 +40,7 @@ void run(const Forms& forms, int records, int reps, sqlite3* mainDb, benchops::R
                reps),
            medianMs(
                [&] {
-                   runAll(mainDb, ledgerSql, {book, asOf});
+                   benchops::exec(mainDb, ledgerSql, {book, asOf}, true);
                },
                reps),
            QStringLiteral("SQLite GROUP BY"));
@@ -75,21 +55,23 @@ void run(const Forms& forms, int records, int reps, sqlite3* mainDb, benchops::R
                reps),
            medianMs(
                [&] {
-                   runAll(mainDb,
-                          "select distinct substr(b2, 1, 4) from qx_ab where b1 in ('收入', '支出') and b14 = ?1 "
-                          "order by 1",
-                          {book});
-                   runAll(mainDb,
-                          "select substr(b2, 6, 2), sum(b5), sum(b8), sum(b6), sum(b9) from qx_ab "
-                          "where b14 = ?1 and substr(b2, 1, 4) = ?2 group by 1",
-                          {book, year});
+                   benchops::exec(
+                       mainDb,
+                       "select distinct substr(b2, 1, 4) from qx_ab where b1 in ('收入', '支出') and b14 = ?1 "
+                       "order by 1",
+                       {book}, true);
+                   benchops::exec(mainDb,
+                                  "select substr(b2, 6, 2), sum(b5), sum(b8), sum(b6), sum(b9) from qx_ab "
+                                  "where b14 = ?1 and substr(b2, 1, 4) = ?2 group by 1",
+                                  {book, year}, true);
                    for (const char* name : {"b4", "b3"})
-                       runAll(mainDb,
-                              qPrintable(QStringLiteral("select %1, sum(coalesce(b5, 0) + coalesce(b8, 0)) s from "
-                                                        "qx_ab where b14 = ?1 and substr(b2, 1, 4) = ?2 group by 1 "
-                                                        "order by s desc limit 10")
-                                             .arg(QLatin1String(name))),
-                              {book, year});
+                       benchops::exec(
+                           mainDb,
+                           qPrintable(QStringLiteral("select %1, sum(coalesce(b5, 0) + coalesce(b8, 0)) s from "
+                                                     "qx_ab where b14 = ?1 and substr(b2, 1, 4) = ?2 group by 1 "
+                                                     "order by s desc limit 10")
+                                          .arg(QLatin1String(name))),
+                           {book, year}, true);
                },
                reps),
            QStringLiteral("SQLite GROUP BY"));
