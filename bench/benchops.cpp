@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace benchops {
+
 void exec(sqlite3* db, const char* sql, const QStringList& params, bool readAll)
 {
     sqlite3_stmt* st = nullptr;
