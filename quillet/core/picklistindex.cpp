@@ -1,5 +1,6 @@
 #include "quillet/core/picklistindex.h"
 
+#include "quillet/core/errors.h"
 #include "quillet/core/standingquery.h"
 
 #include <QHash>
@@ -28,29 +29,37 @@ void PickListIndex::refresh()
     rowItem_.clear();
     if (!query_ || !query_->isOpen())
         return;
-    const int field = query_->fieldIndex(field_);
-    const int rows = query_->rowCount();
+    QVector<QString> texts;
+    try {
+        texts = query_->column(query_->fieldIndex(field_));
+    } catch (const DbError& e) {
+        // Asked while typing: nothing to offer this time, and another try at the next key.
+        qWarning("%s: %s", qPrintable(query_->name()), qPrintable(e.message()));
+        stale_ = true;
+        return;
+    }
+    const int rows = int(texts.size());
     rowItem_.reserve(rows);
-    std::unordered_map<QString, std::unique_ptr<pinyin::Keys>> kept;
-    QHash<QString, int> seen;
-    seen.reserve(rows);
+    // One lookup per row: the entry of a text remembers its keys across refreshes and, for this
+    // refresh, its item.
+    ++generation_;
     for (int row = 0; row < rows; ++row) {
-        QString text = field < 0 ? QString() : query_->cell(row, field);
+        QString& text = texts[row];
         if (text.isNull())
             text = QLatin1String("");
-        auto it = seen.constFind(text);
-        if (it == seen.cend()) {
-            auto& keys = kept[text];
-            if (auto old = keys_.find(text); old != keys_.end())
-                keys = std::move(old->second);
-            else
-                keys = std::make_unique<pinyin::Keys>(pinyin::keysOf(text));
-            it = seen.insert(text, int(items_.size()));
-            items_.append({text, keys.get()});
+        Entry& entry = entries_[text];
+        if (!entry.keys)
+            entry.keys = std::make_shared<const pinyin::Keys>(pinyin::keysOf(text));
+        if (entry.generation != generation_) {
+            entry.generation = generation_;
+            entry.item = int(items_.size());
+            items_.append({text, entry.keys.get()});
         }
-        rowItem_.append(*it);
+        rowItem_.append(entry.item);
     }
-    keys_ = std::move(kept);
+    // Texts gone from the list are forgotten once they are many.
+    if (entries_.size() > items_.size() * 2 + 1024)
+        entries_.removeIf([this](const auto& e) { return e.value().generation != generation_; });
 }
 
 QStringList PickListIndex::complete(const QString& typed, int limit)

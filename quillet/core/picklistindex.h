@@ -2,13 +2,13 @@
 
 #include "quillet/core/pinyinmatch.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 #include <QVector>
 
 #include <memory>
-#include <unordered_map>
 
 class StandingQuery;
 
@@ -44,5 +44,11 @@ private:
     bool stale_ = true;
     QVector<Item> items_;
     QVector<int> rowItem_; // item of each row of the query
-    std::unordered_map<QString, std::unique_ptr<pinyin::Keys>> keys_;
+    struct Entry {
+        std::shared_ptr<const pinyin::Keys> keys;
+        quint64 generation = 0; // the refresh that last met the text
+        int item = -1;          // its item in that refresh
+    };
+    quint64 generation_ = 0;
+    QHash<QString, Entry> entries_;
 };

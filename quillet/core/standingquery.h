@@ -67,6 +67,9 @@ public:
     using RowVisitor = std::function<bool(int row, const std::string_view* cells)>;
     bool forEachRow(const QVector<int>& fieldIndexes, const RowVisitor& visit) const;
     bool isNull(int row, int fieldIndex) const { return cell(row, fieldIndex).isNull(); }
+    // One field of every row in display order (null for NULL). A lazy query reads it in one
+    // statement instead of fetching block after block. Throws DbError.
+    QVector<QString> column(int fieldIndex) const;
 
     // Sorts the loaded rows by one field; amounts and keys by value, other fields as text in
     // Chinese order (pinyin; Latin letters without regard to case).

@@ -1,7 +1,10 @@
 #include "quillet/entries/picklistmodel.h"
 
+#include "quillet/core/picklistindex.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/shell/handler.h"
+
+#include <algorithm>
 
 namespace {
 const QString kField = QStringLiteral("z1");
@@ -9,31 +12,64 @@ const QString kKey = QStringLiteral("zid");
 } // namespace
 
 PickListModel::PickListModel(TDataModule2* data, TDataModule2::PickList list, QObject* parent)
-    : QAbstractTableModel(parent), data_(data), list_(list), query_(data->pickList(list))
+    : QAbstractTableModel(parent), data_(data), list_(list), query_(data->pickList(list)),
+      // Made before the connections below, so it hears of a change before this model asks it.
+      index_(PickListIndex::of(query_))
 {
     StandingQuery* query = query_;
     onSignal(query, &StandingQuery::aboutToChange, this, [this] { beginResetModel(); });
     onSignal(query, &StandingQuery::changed, this, [this] {
         shownCurrent_ = query_->currentRow();
         unsaved_.clear();
+        applyFilter();
         endResetModel();
     });
-    onSignal(query, &StandingQuery::rowAboutToBeRemoved, this,
-             [this](int row) { beginRemoveRows({}, rowOfQuery(row), rowOfQuery(row)); });
-    onSignal(query, &StandingQuery::rowRemoved, this, [this] { endRemoveRows(); });
+    onSignal(query, &StandingQuery::rowAboutToBeRemoved, this, [this](int row) {
+        const int shown = rowOfQuery(row);
+        removing_ = shown >= 0;
+        if (removing_)
+            beginRemoveRows({}, shown, shown);
+    });
+    onSignal(query, &StandingQuery::rowRemoved, this, [this](int row) {
+        if (filtered_) {
+            const auto at = std::lower_bound(shown_.begin(), shown_.end(), row);
+            for (auto it = shown_.erase(at, at != shown_.end() && *at == row ? at + 1 : at); it != shown_.end(); ++it)
+                --*it;
+        }
+        if (removing_)
+            endRemoveRows();
+        removing_ = false;
+    });
     onSignal(query, &StandingQuery::rowUpdated, this, [this](int row) {
-        const QModelIndex i = index(rowOfQuery(row), 0);
-        Q_EMIT dataChanged(i, i);
+        const int shown = rowOfQuery(row);
+        if (shown >= 0)
+            Q_EMIT dataChanged(index(shown, 0), index(shown, 0));
     });
     onSignal(query, &StandingQuery::currentRowChanged, this, &PickListModel::currentMoved);
     shownCurrent_ = query->currentRow();
+}
+
+void PickListModel::setFilter(const QString& typed)
+{
+    if (typed == filter_)
+        return;
+    beginResetModel();
+    filter_ = typed;
+    applyFilter();
+    endResetModel();
+}
+
+void PickListModel::applyFilter()
+{
+    filtered_ = !filter_.isEmpty();
+    shown_ = filtered_ ? index_->matchingRows(filter_) : QVector<int>();
 }
 
 int PickListModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() || !query_)
         return 0;
-    return query_->rowCount() + (newRow_ ? 1 : 0);
+    return int(filtered_ ? shown_.size() : query_->rowCount()) + offset();
 }
 
 int PickListModel::columnCount(const QModelIndex& parent) const
@@ -45,7 +81,20 @@ int PickListModel::queryRowOf(int row) const
 {
     if (row < 0 || isNewRow(row))
         return -1;
-    return row - (newRow_ ? 1 : 0);
+    row -= offset();
+    if (!filtered_)
+        return row;
+    return row < shown_.size() ? shown_[row] : -1;
+}
+
+int PickListModel::rowOfQuery(int queryRow) const
+{
+    if (queryRow < 0)
+        return -1;
+    if (!filtered_)
+        return queryRow + offset();
+    const auto at = std::lower_bound(shown_.cbegin(), shown_.cend(), queryRow);
+    return at != shown_.cend() && *at == queryRow ? int(at - shown_.cbegin()) + offset() : -1;
 }
 
 QVariant PickListModel::data(const QModelIndex& index, int role) const
@@ -116,10 +165,8 @@ void PickListModel::postEdits()
         if (row >= 0)
             data_->editPickItem(list_, key, text);
         unsaved_.remove(key);
-        if (row >= 0) {
-            const QModelIndex i = index(rowOfQuery(row), 0);
-            Q_EMIT dataChanged(i, i);
-        }
+        if (const int shown = rowOfQuery(row); shown >= 0)
+            Q_EMIT dataChanged(index(shown, 0), index(shown, 0));
     }
 }
 
@@ -128,7 +175,8 @@ void PickListModel::dropEdits()
     if (unsaved_.isEmpty())
         return;
     unsaved_.clear();
-    Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0));
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0));
 }
 
 void PickListModel::startNewRow()

@@ -7,9 +7,12 @@
 #include "quillet/core/datamodule2.h"
 #include "quillet/core/standingquery.h"
 
+class PickListIndex;
+
 // One pick list (a1 or a2) for an editable grid: the item texts z1 of its standing query, newest
 // first, edited in place, plus at most one new row on top that is written only when it got a
-// text. The row indicator shows the query's current row (▶) and the new row (*).
+// text. The row indicator shows the query's current row (▶) and the new row (*). A filter shows
+// only the items matching a typed text (a substring, pinyin initials or pinyin).
 class PickListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -29,9 +32,13 @@ public:
 
     bool hasNewRow() const { return newRow_; }
     bool isNewRow(int row) const { return newRow_ && row == 0; }
-    // Model row of a query row and back (-1 for the new row or none).
-    int rowOfQuery(int queryRow) const { return queryRow < 0 ? -1 : queryRow + (newRow_ ? 1 : 0); }
+    // Model row of a query row and back (-1 for the new row, a row the filter hides, or none).
+    int rowOfQuery(int queryRow) const;
     int queryRowOf(int row) const;
+
+    // Shows only the items matching typed; all of them for an empty text. Unwritten edits stay.
+    void setFilter(const QString& typed);
+    bool isFiltered() const { return filtered_; }
 
     void startNewRow();
     // Writes the new row when it has a text and reopens the list (it then stands on top, current);
@@ -46,6 +53,8 @@ public:
 
 private:
     void currentMoved(int queryRow);
+    void applyFilter();
+    int offset() const { return newRow_ ? 1 : 0; }
 
     TDataModule2* data_;
     TDataModule2::PickList list_;
@@ -54,4 +63,9 @@ private:
     QString newText_;
     int shownCurrent_ = -1;
     QHash<QString, QString> unsaved_; // zid -> typed text not yet written
+    PickListIndex* index_;
+    QString filter_;
+    bool filtered_ = false;
+    QVector<int> shown_; // with a filter: the query rows shown, ascending
+    bool removing_ = false;
 };

@@ -10,6 +10,7 @@
 #include "quillet/widgets/wheeltorow.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,6 +65,8 @@ Tlist::Tlist(TDataModule2* data, QWidget* parent) : QDialog(parent), data_(data)
     bsSkinButton2 = caidan_zhaiyao->findChild<QPushButton*>(QStringLiteral("bsSkinButton2"));
     bsSkinButton3 = caidan_danwei->findChild<QPushButton*>(QStringLiteral("bsSkinButton3"));
     bsSkinButton4 = caidan_danwei->findChild<QPushButton*>(QStringLiteral("bsSkinButton4"));
+    zhaiyaoFilter = summaries_.filter;
+    danweiFilter = counterparties_.filter;
     onSignal(bsSkinButton1, &QPushButton::clicked, this, &Tlist::bsSkinButton1Click);
     onSignal(bsSkinButton2, &QPushButton::clicked, this, &Tlist::bsSkinButton2Click);
     onSignal(bsSkinButton3, &QPushButton::clicked, this, &Tlist::bsSkinButton3Click);
@@ -95,13 +98,24 @@ QWidget* Tlist::buildPanel(List& list, const char* panelName, const QString& hea
     navigator->setObjectName(QString::fromLatin1(navigatorName));
     navigator->setGeometry(0, 26, 410, 25);
 
+    // Typing here narrows the list as the entry dialogs' completion does; Down goes to the list.
+    auto* filterLabel = new QLabel(QStringLiteral("筛选"), page);
+    filterLabel->setGeometry(6, 55, 36, 22);
+    list.filter = new QLineEdit(page);
+    list.filter->setObjectName(QString::fromLatin1(panelName).section(QLatin1Char('_'), 1) + QStringLiteral("Filter"));
+    list.filter->setGeometry(44, 55, 360, 22);
+    list.filter->setPlaceholderText(QStringLiteral("文字、拼音首字母或全拼"));
+    list.filter->setMaxLength(PickListModel::kMaxText);
+    list.filter->installEventFilter(this);
+    filterLabel->setBuddy(list.filter);
+
     list.model = new PickListModel(data_, list.list, this);
     list.grid = new DbGrid(page);
     DbGrid* grid = list.grid;
     grid->setObjectName(QString::fromLatin1(gridName));
     grid->setModel(list.model);
     grid->setItemDelegate(new ItemDelegate(grid));
-    grid->setGeometry(6, 55, 398, 182);
+    grid->setGeometry(6, 80, 398, 157);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -129,7 +143,9 @@ QWidget* Tlist::buildPanel(List& list, const char* panelName, const QString& hea
     cancel->setObjectName(QString::fromLatin1(cancelName));
     cancel->setGeometry(296, 248, 81, 33);
     cancel->setAutoDefault(false);
+    list.choose = choose;
 
+    setTabOrder(list.filter, navigator->insertButton());
     setTabOrder(navigator->insertButton(), navigator->deleteButton());
     setTabOrder(navigator->deleteButton(), navigator->postButton());
     setTabOrder(navigator->postButton(), grid);
@@ -146,6 +162,7 @@ QWidget* Tlist::buildPanel(List& list, const char* panelName, const QString& hea
              });
     onSignal(list.query, &StandingQuery::currentRowChanged, this, [this, l] { showQueryCurrent(*l); });
     onSignal(list.model, &QAbstractItemModel::modelReset, this, [this, l] { showQueryCurrent(*l); });
+    onSignal(list.filter, &QLineEdit::textChanged, this, [this, l] { filterChanged(*l); });
     return page;
 }
 
@@ -162,10 +179,39 @@ std::optional<QString> Tlist::pick(Panel panel)
 {
     showPanel(panel);
     List& list = panel == Summary ? summaries_ : counterparties_;
+    for (List* each : {&summaries_, &counterparties_})
+        each->filter->clear();
     showQueryCurrent(list);
-    list.grid->setFocus();
+    list.filter->setFocus();
     exec();
     return chosen_;
+}
+
+void Tlist::filterChanged(List& list)
+{
+    // An open cell keeps what was typed in it; the rows are built anew.
+    endEditing(list);
+    list.model->setFilter(list.filter->text().trimmed());
+    // The first item shown is the one 选  择 takes; with nothing shown there is nothing to take.
+    list.choose->setEnabled(!list.model->isFiltered() || list.model->rowCount() > 0);
+    const int first = list.model->queryRowOf(list.model->hasNewRow() ? 1 : 0);
+    if (first >= 0)
+        list.query->setCurrentRow(first);
+    showQueryCurrent(list);
+}
+
+bool Tlist::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        for (List* list : {&summaries_, &counterparties_}) {
+            if (watched == list->filter && (key == Qt::Key_Down || key == Qt::Key_PageDown)) {
+                list->grid->setFocus();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 // The grid's selection follows the list's current row, which the quick search shares.
@@ -226,6 +272,8 @@ void Tlist::endEditing(List& list)
 void Tlist::insertItem(List& list)
 {
     endEditing(list);
+    // A new item is written on top of the whole list: show the whole list.
+    list.filter->clear();
     list.model->startNewRow();
     const QModelIndex top = list.model->index(0, 0);
     list.grid->setCurrentIndex(top);
@@ -244,6 +292,8 @@ void Tlist::deleteItem(List& list)
     }
     if (current.isValid())
         list.query->setCurrentRow(list.model->queryRowOf(current.row()));
+    else if (list.model->isFiltered())
+        return;                        // the list's current item is one the filter hides
     if (list.query->currentRow() >= 0) // nothing on an empty list
         data_->deletePickItem(list.list, list.query->text(QStringLiteral("zid")));
     showQueryCurrent(list);

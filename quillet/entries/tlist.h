@@ -10,6 +10,7 @@ class DbGrid;
 class DbNavigator;
 class PickListModel;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class StandingQuery;
 
@@ -44,6 +45,8 @@ public:
     QPushButton* bsSkinButton2 = nullptr;
     QPushButton* bsSkinButton3 = nullptr;
     QPushButton* bsSkinButton4 = nullptr;
+    QLineEdit* zhaiyaoFilter = nullptr; // narrows the summaries
+    QLineEdit* danweiFilter = nullptr;  // narrows the counterparties
 
 public Q_SLOTS:
     void reject() override;
@@ -54,6 +57,8 @@ private:
         StandingQuery* query = nullptr;
         PickListModel* model = nullptr;
         DbGrid* grid = nullptr;
+        QLineEdit* filter = nullptr;
+        QPushButton* choose = nullptr;
         bool syncing = false;
     };
 
@@ -68,6 +73,8 @@ private:
     void showQueryCurrent(List& list);
     void gridRowChanged(List& list, int row, int previous);
     void leaveNewRow(List& list, int target);
+    void filterChanged(List& list);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     TDataModule2* data_;
     std::optional<QString> chosen_;

@@ -382,6 +382,79 @@ private Q_SLOTS:
         QVERIFY(l.s.log.shown.isEmpty());
     }
 
+    // The filter box, as a person uses it from an entry dialog: type, Return takes the first item
+    // shown. Items are listed newest first.
+    void theFilterNarrowsTheListAndReturnTakesTheFirstItem_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("pinyin initials") << "gz" << QStringList{"工资"};
+        QTest::newRow("full pinyin") << "gongzi" << QStringList{"工资"};
+        QTest::newRow("a syllable inside items") << "fei" << QStringList{"出差旅费", "Fax 费用"};
+        QTest::newRow("Latin without case") << "FAX" << QStringList{"Fax 费用"};
+        QTest::newRow("a substring") << "差旅" << QStringList{"出差旅费"};
+    }
+    void theFilterNarrowsTheListAndReturnTakesTheFirstItem()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, shown);
+        Lists l(Tlist::Summary, {"Fax 费用", "出差旅费", "工资", "房租"});
+        l.list->hide();
+        EntryDialog* entry = l.s.f().new_shouru;
+        entry->show();
+        QStringList seen;
+        whenModal([&](QWidget* modal) {
+            // Opened ready for typing in the filter.
+            QWidget* focus = modal->focusWidget();
+            auto* filter = child<QLineEdit>(modal, QStringLiteral("zhaiyaoFilter"));
+            typeText(focus, typed);
+            QCOMPARE(filter->text(), typed);
+            for (int r = 0; r < l.grid()->model()->rowCount(); ++r)
+                seen << l.grid()->model()->index(r, 0).data().toString();
+            QTest::keyClick(focus, Qt::Key_Return);
+        });
+        click(child<QToolButton>(entry, QStringLiteral("bsSkinSpeedButton1")));
+        QCOMPARE(seen, shown);
+        QCOMPARE(entry->bsSkinEdit4->text(), shown.first());
+        QCOMPARE(l.stored(), (QStringList{"房租", "工资", "出差旅费", "Fax 费用"})); // nothing written
+    }
+
+    // What the filter hides is out of reach of every button: with nothing shown 选  择 takes
+    // nothing and 删除 deletes nothing; an item shown is the one deleted.
+    void hiddenItemsAreNeverTakenOrDeleted()
+    {
+        Lists l(Tlist::Counterparty, {"甲公司", "乙公司", "丙商店"});
+        auto* filter = child<QLineEdit>(l.list, QStringLiteral("danweiFilter"));
+        auto* choose = child<QPushButton>(l.list, l.n.choose);
+        typeText(filter, QStringLiteral("无此项"));
+        QCOMPARE(l.grid()->model()->rowCount(), 0);
+        QVERIFY(!choose->isEnabled());
+        click(l.nav("nbDelete"));
+        QCOMPARE(l.stored(), (QStringList{"丙商店", "乙公司", "甲公司"}));
+
+        filter->clear();
+        typeText(filter, QStringLiteral("公司"));
+        QVERIFY(choose->isEnabled());
+        QCOMPARE(l.grid()->model()->rowCount(), 2);
+        QTest::keyClick(filter, Qt::Key_Down); // to the list, on its first item
+        QCOMPARE(l.list->focusWidget(), static_cast<QWidget*>(l.grid()));
+        QTest::keyClick(l.grid(), Qt::Key_Down);
+        QCOMPARE(l.grid()->currentIndex().data().toString(), QStringLiteral("甲公司"));
+        click(l.nav("nbDelete"));
+        QCOMPARE(l.stored(), (QStringList{"丙商店", "乙公司"}));
+        QCOMPARE(l.grid()->model()->rowCount(), 1);
+        QCOMPARE(l.grid()->currentIndex().data().toString(), QStringLiteral("乙公司"));
+
+        // A new item is written on top of the whole list, which 插入 shows again.
+        click(l.nav("nbInsert"));
+        QCOMPARE(filter->text(), QString());
+        typeText(l.editor(), QStringLiteral("丁工厂"));
+        click(l.nav("nbPost"));
+        QCOMPARE(l.stored(), (QStringList{"丁工厂", "丙商店", "乙公司"}));
+        QCOMPARE(l.grid()->model()->rowCount(), 3);
+        QVERIFY(l.s.log.shown.isEmpty());
+    }
+
     void deleteRemovesAtOnceWithoutAQuestion()
     {
         Lists l(Tlist::Summary, {"甲", "乙", "丙"});
@@ -510,19 +583,22 @@ private Q_SLOTS:
             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(grid);
             QCOMPARE(a->text(QAccessible::Name),
                      p == Tlist::Summary ? QStringLiteral("摘要") : QStringLiteral("单位名称"));
+            auto* filter = child<QLineEdit>(l.list, p == Tlist::Summary ? QStringLiteral("zhaiyaoFilter")
+                                                                        : QStringLiteral("danweiFilter"));
+            QCOMPARE(QAccessible::queryAccessibleInterface(filter)->text(QAccessible::Name), QStringLiteral("筛选"));
         }
         // Tab reaches every control of the visible panel in order, and leaves the grid.
         l.list->showPanel(Tlist::Counterparty);
         QWidget* w = child<QWidget>(child<QWidget>(l.list, QStringLiteral("bsSkinDBNavigator1")), "nbInsert");
         QStringList walked;
-        for (int i = 0; i < 7; ++i) {
+        for (int i = 0; i < 8; ++i) {
             walked << w->objectName();
             do {
                 w = w->nextInFocusChain();
             } while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(l.list));
         }
         QCOMPARE(walked, (QStringList{"nbInsert", "nbDelete", "nbPost", "bsSkinDBGrid1", "bsSkinButton3",
-                                      "bsSkinButton4", "nbInsert"}));
+                                      "bsSkinButton4", "danweiFilter", "nbInsert"}));
         QVERIFY(!child<DbGrid>(l.list, QStringLiteral("bsSkinDBGrid1"))->tabKeyNavigation());
         QVERIFY(child<QWidget>(l.list, QStringLiteral("caidan_danwei"))->isVisible());
         QVERIFY(!child<QWidget>(l.list, QStringLiteral("caidan_zhaiyao"))->isVisible());

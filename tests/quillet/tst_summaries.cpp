@@ -172,6 +172,7 @@ private Q_SLOTS:
     void printWithAnAmountThatIsNotANumberChangesNothing();
     void helpOpensTheGuide();
     void keyboardReachesEverythingAndSorts();
+    void amountColumnsAreRightAlignedAndShowTheStoredText();
 };
 
 void TestSummaries::layoutFollowsTheDesign_data()
@@ -632,6 +633,37 @@ void TestSummaries::keyboardReachesEverythingAndSorts()
     QTest::keyClick(grid, Qt::Key_Space);
     QCOMPARE(Summaries::title(fr, 4), QStringLiteral("单位名称 ∧"));
     t.m->hide();
+}
+
+// Amounts line up on their last digit in every grid, while the text shown stays what was stored.
+void TestSummaries::amountColumnsAreRightAlignedAndShowTheStoredText()
+{
+    Summaries t;
+    add("1", kIncome, "工资", {"1200.5", "1000", "200.50"});
+    add("1", kExpense, "房租", {"800", "0.75", "799.25"});
+    auto check = [](QTableView* grid, const QStringList& amounts) {
+        const QAbstractItemModel* model = grid->model();
+        QVERIFY(model->rowCount() > 0);
+        QStringList shown;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QString title = model->headerData(c, Qt::Horizontal).toString();
+            const QModelIndex cell = model->index(0, c);
+            const bool amount = title.endsWith(QStringLiteral("金额")) || title.endsWith(QStringLiteral("账款")) ||
+                                title.endsWith(QStringLiteral("总额"));
+            const int align = cell.data(Qt::TextAlignmentRole).toInt();
+            QVERIFY2(bool(align & Qt::AlignRight) == amount, qPrintable(title));
+            if (amount && !cell.data().toString().isEmpty())
+                shown << cell.data().toString();
+        }
+        QCOMPARE(shown, amounts);
+    };
+    t.navigate(kIncome);
+    check(Summaries::grid(t.frame(kIncome)), {"1200.5", "1000", "200.50"});
+    t.navigate(kExpense);
+    check(Summaries::grid(t.frame(kExpense)), {"800", "0.75", "799.25"});
+    t.navigateToLedger();
+    // The ledger lists the newest record first: the expense.
+    check(child<QTableView>(t.m->Fr_zhangben1, QStringLiteral("bsSkinDBGrid1")), {"800", "0.75", "799.25"});
 }
 
 QUILLET_TEST_MAIN(TestSummaries)
