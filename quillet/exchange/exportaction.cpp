@@ -57,12 +57,14 @@ bool exportTable(QWidget* parent, const ExportTable& table, const QString& name)
         file += QStringLiteral(".xlsx");
     const bool csv = file.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
 
-    // The progress dialog appears only when the export takes longer than a moment.
+    // The progress dialog appears only when the export takes longer than a moment: at once for a
+    // large table (the rows' estimate does not know the packing at the end), else after half a second.
+    constexpr int kLargeTable = 20000;
     QProgressDialog progress(QStringLiteral("正在导出到“%1”…").arg(QFileInfo(file).fileName()), QStringLiteral("取消"),
                              0, std::max(1, table.rowCount()), parent);
     progress.setWindowTitle(QStringLiteral("导出"));
     progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
+    progress.setMinimumDuration(table.rowCount() > kLargeTable ? 0 : 500);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     const ExportProgress step = [&progress](int done) {

@@ -28,6 +28,7 @@
 #include <QStringEncoder>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -224,7 +225,7 @@ private Q_SLOTS:
         choose.saveTo = s.folder.file("exports/大账本.xlsx");
         QSignalSpy changed(s.data(), &TDataModule2::recordsChanged);
         bool cancelled = false;
-        whenModal(
+        QTimer* watch = whenModal(
             [&](QWidget* w) {
                 auto* progress = qobject_cast<QProgressDialog*>(w);
                 QVERIFY2(progress, qPrintable(w->metaObject()->className()));
@@ -239,6 +240,7 @@ private Q_SLOTS:
             },
             60000);
         pressReturnOn(child<QToolButton>(fr, "btnExport"));
+        delete watch; // the export has returned: a watch still waiting must not answer a later dialog
         QVERIFY2(cancelled, "the export ended before its progress dialog showed");
         QCOMPARE(s.log.texts(), QStringList{QStringLiteral("已取消导出，没有保存文件。")});
         // No partial workbook, no temporary file, the earlier file as it was, the book unchanged.
