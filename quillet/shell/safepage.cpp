@@ -44,6 +44,13 @@ bool isBlank(QChar c)
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
 }
 
+// Control characters other than blanks (a NUL, a vertical tab, the C1 range) mean nothing on a
+// page and are dropped from what is shown.
+bool isControl(QChar c)
+{
+    return c.category() == QChar::Other_Control && !isBlank(c);
+}
+
 QChar asciiLower(QChar c)
 {
     return (c >= u'A' && c <= u'Z') ? QChar(c.unicode() + 32) : c;
@@ -296,7 +303,7 @@ void appendEscaped(QString& out, QStringView s, qsizetype limit)
                     out += c;
                     out += s[++i];
                 }
-            } else if (!c.isLowSurrogate()) {
+            } else if (!c.isLowSurrogate() && !isControl(c)) {
                 out += c;
             }
         }
@@ -541,10 +548,13 @@ QString elementText(const QString& html, const QString& id)
     for (t = tokens.next(); t.kind != Token::Done && text.size() < kMaxOutput; t = tokens.next()) {
         if (t.kind == Token::Text) {
             for (const QChar c : std::as_const(t.name)) {
-                if (isBlank(c)) {
+                // Any kind of space counts here, so the text is trimmed as a caller trims it.
+                if (c.isSpace()) {
                     space = true;
                     continue;
                 }
+                if (isControl(c))
+                    continue;
                 if (space && !text.isEmpty())
                     text += u' ';
                 space = false;

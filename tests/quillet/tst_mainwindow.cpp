@@ -446,6 +446,10 @@ void TestMainWindow::versionCheck_data()
     QTest::newRow("quoting and case") << QByteArray("<HTML><BODY><Div class=v ID='now'> <b>16</b> </Div></BODY></HTML>")
                                       << true << "";
     QTest::newRow("nested same tag") << QByteArray("<div id=now><div></div>16</div><div>9</div>") << true << "";
+    // Spaces of every kind and stray control characters around the number are not part of it.
+    QTest::newRow("odd spaces and controls") << QByteArrayLiteral("<p id=\"now\">&nbsp;\v\x01\0"
+                                                                  "16\x7f&#12288;</p>")
+                                             << true << "";
     QTest::newRow("15 is the same") << QByteArray("<p id=\"now\">15</p>") << false << "";
     QTest::newRow("14 is older") << QByteArray("<p id=\"now\">14</p>") << false << "";
     QTest::newRow("other id only") << QByteArray("<p id=\"nowhere\">16</p><p id=\"know\">16</p>") << false << "now";
