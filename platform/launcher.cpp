@@ -15,6 +15,12 @@ DesktopHook& hook()
     return h;
 }
 
+StartObserver& startObserver()
+{
+    static StartObserver o;
+    return o;
+}
+
 bool openWithDesktop(const QUrl& url)
 {
     if (hook()) {
@@ -27,6 +33,8 @@ bool openWithDesktop(const QUrl& url)
 
 bool startProgram(const QString& name)
 {
+    if (startObserver())
+        startObserver()(name);
     const QString path = programfiles::program(name);
     const QFileInfo info(path);
     if (!info.isFile() || !info.isExecutable())
@@ -47,6 +55,11 @@ bool openFolder(const QString& path)
 void setDesktopHook(DesktopHook h)
 {
     hook() = std::move(h);
+}
+
+void setStartObserver(StartObserver o)
+{
+    startObserver() = std::move(o);
 }
 
 } // namespace launcher

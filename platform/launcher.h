@@ -20,5 +20,9 @@ bool openFolder(const QString& path);
 // Tests observe what would be handed to the desktop instead of opening it.
 using DesktopHook = std::function<void(const QUrl&)>;
 void setDesktopHook(DesktopHook hook);
+// Tests learn of every start asked for, whether or not the program could be started; the program
+// is still started.
+using StartObserver = std::function<void(const QString& name)>;
+void setStartObserver(StartObserver observer);
 
 } // namespace launcher

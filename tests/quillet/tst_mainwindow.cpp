@@ -66,11 +66,17 @@ bool started(const TempProgramFolder& folder, const QString& name)
     return QFile::exists(folder.file(name + QStringLiteral(".started")));
 }
 
-// Programs are started detached; give a start that should not happen a fair chance to show.
+// Every start the window asks for, whether the program came up or not.
+QStringList& startsAsked()
+{
+    static QStringList asked;
+    return asked;
+}
+
+// Starts are asked for synchronously: callers first await the moment a start would have been asked.
 bool neverStarted(const TempProgramFolder& folder, const QString& name)
 {
-    QTest::qWait(400);
-    return !started(folder, name);
+    return !startsAsked().contains(name) && !started(folder, name);
 }
 
 const QString kBackup = QStringLiteral("quillet_backup");
@@ -119,6 +125,7 @@ private Q_SLOTS:
 void TestMainWindow::initTestCase()
 {
     qputenv("QUILLET_SITE", LocalSite::closedBase().toUtf8());
+    launcher::setStartObserver([](const QString& name) { startsAsked() << name; });
 }
 
 void TestMainWindow::init()
@@ -126,6 +133,7 @@ void TestMainWindow::init()
     // Nothing leaves the machine unless a case serves pages itself.
     Tmain::internetState = [] { return connectivity::State::Offline; };
     Tmain::today = [] { return QDate(2026, 12, 9); };
+    startsAsked().clear();
 }
 
 void TestMainWindow::cleanup()
@@ -535,9 +543,13 @@ void TestMainWindow::newsOffline()
         installFake(f, kUpdate);
         f.writeFile(QStringLiteral("verinfo.ini"), "[vernow]\nvernum=15\n");
     });
+    QSignalSpy versionFailed(mainWindow(s)->WebBrowser1, &WebPage::loadFailed);
     s.showMain();
     QTextBrowser* news = mainWindow(s)->Fr_wel1->WebBrowser1;
     QTRY_COMPARE_WITH_TIMEOUT(news->toPlainText().trimmed(), kOffline, 10000);
+    // Offline, no version page is asked for; otherwise its load fails, and no update may follow.
+    if (!systemSaysOffline)
+        QTRY_COMPARE_WITH_TIMEOUT(versionFailed.size(), 1, 10000);
     QCOMPARE(news->geometry(), QRect(-3, -2, 229, 229));
     // The text alone, 20 pixels from the top and 12 from the left, as the page's style asks.
     const QTextBlock first = news->document()->firstBlock();
