@@ -56,13 +56,57 @@ void run(int items, const std::function<void(int, const QString&, double, double
     {
         TDataModule2 store;
         StandingQuery* list = store.Query_qx_a1;
+        auto g = [](PickListIndex* index) { index->complete(QStringLiteral("g"), 50); };
+        // A list never read: every item read and its keys made (once, at start, when idle).
+        report(
+            items, QStringLiteral("completion, list read whole, keys made"),
+            medianMs([&] { g(new PickListIndex(list)); }, 3, [&] { qDeleteAll(list->findChildren<PickListIndex*>()); }),
+            0, {});
         PickListIndex* index = PickListIndex::of(list);
-        // A fresh list each time: the first question reads every item and makes its keys.
-        report(items, QStringLiteral("completion, first after a change"),
-               medianMs([&] { index->complete(QStringLiteral("g"), 50); }, 5, [&] { list->reopen(); }), 0, {});
-        // Keys are kept across a change; the items are read again.
-        report(items, QStringLiteral("completion, after one new item"),
-               medianMs([&] { index->complete(QStringLiteral("g"), 50); }, 5, [&] { list->reopen(); }), 0, {});
+        g(index);
+        // Each change as the store makes it; the next keystroke comes before the program is idle,
+        // so it pays for following the change.
+        int n = 0;
+        report(items, QStringLiteral("first keystroke after a new item"),
+               medianMs(
+                   [&] { g(index); }, 7,
+                   [&] { store.addPickItem(TDataModule2::PickList::Summaries, QStringLiteral("新项目%1").arg(++n)); }),
+               0, {});
+        report(items, QStringLiteral("first keystroke after an item used again"),
+               medianMs([&] { g(index); }, 7,
+                        [&] {
+                            store.addPickItem(TDataModule2::PickList::Summaries,
+                                              list->text(1000 + 100 * n++, QStringLiteral("z1")));
+                        }),
+               0, {});
+        report(items, QStringLiteral("first keystroke after a deletion"),
+               medianMs([&] { g(index); }, 7,
+                        [&] {
+                            store.deletePickItem(TDataModule2::PickList::Summaries,
+                                                 list->text(5, QStringLiteral("zid")));
+                        }),
+               0, {});
+        report(items, QStringLiteral("first keystroke after a reopen, nothing new"),
+               medianMs([&] { g(index); }, 7, [&] { list->reopen(); }), 0, {});
+        report(items, QStringLiteral("first keystroke after a title-click sort"),
+               medianMs([&] { g(index); }, 3, [&] { list->sortBy(QStringLiteral("z1"), Qt::AscendingOrder); }), 0, {});
+        list->reopen();
+        g(index);
+        // Rows gone behind the list's back: everything read again, the keys kept.
+        report(
+            items, QStringLiteral("first keystroke after a change by another program"),
+            medianMs([&] { g(index); }, 3,
+                     [&] {
+                         sqlite3* other = nullptr;
+                         sqlite3_open(
+                             QFile::encodeName(QDir(dir.path()).filePath(QStringLiteral("zuq_qx_f.dll"))).constData(),
+                             &other);
+                         sqlite3_exec(other, "delete from a1 where zid = (select min(zid) from a1)", nullptr, nullptr,
+                                      nullptr);
+                         sqlite3_close(other);
+                         list->reopen();
+                     }),
+            0, {});
         double worst = 0;
         for (const char* typed : {"g", "gz", "gongz", "gongzi", "工", "工资", "bgyp", "zzzz"}) {
             const double ms = medianMs([&] { index->complete(QString::fromUtf8(typed), 50); }, 7);

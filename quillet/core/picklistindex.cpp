@@ -3,14 +3,35 @@
 #include "quillet/core/errors.h"
 #include "quillet/core/standingquery.h"
 
-#include <QHash>
+#include <QSet>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// Items stand newest first: the first item whose key is not above the given one.
+template <typename Items> auto positionOf(Items& items, qint64 key)
+{
+    return std::lower_bound(items.begin(), items.end(), key, [](const auto& item, qint64 k) { return item.key > k; });
+}
+
+} // namespace
 
 PickListIndex::PickListIndex(StandingQuery* query, const QString& field) : QObject(query), query_(query), field_(field)
 {
-    auto stale = [this] { stale_ = true; };
-    connect(query, &StandingQuery::changed, this, stale);
-    connect(query, &StandingQuery::rowRemoved, this, stale);
-    connect(query, &StandingQuery::rowUpdated, this, stale);
+    connect(query, &StandingQuery::changed, this, [this] {
+        stale_ = true;
+        refreshWhenIdle();
+    });
+    connect(query, &StandingQuery::rowAboutToBeRemoved, this, &PickListIndex::rowAboutToBeRemoved);
+    connect(query, &StandingQuery::rowUpdated, this, &PickListIndex::rowUpdated);
+    refreshWhenIdle();
+}
+
+PickListIndex::~PickListIndex()
+{
+    qDeleteAll(texts_);
 }
 
 PickListIndex* PickListIndex::of(StandingQuery* query)
@@ -20,46 +41,262 @@ PickListIndex* PickListIndex::of(StandingQuery* query)
     return new PickListIndex(query);
 }
 
+void PickListIndex::refreshWhenIdle()
+{
+    // Following the list once it changed rather than at the next key, so typing never waits.
+    if (scheduled_)
+        return;
+    scheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        scheduled_ = false;
+        refresh();
+    });
+}
+
 void PickListIndex::refresh()
 {
     if (!stale_)
         return;
     stale_ = false;
-    items_.clear();
-    rowItem_.clear();
-    if (!query_ || !query_->isOpen())
-        return;
-    QVector<QString> texts;
     try {
-        texts = query_->column(query_->fieldIndex(field_));
+        if (!query_ || !query_->isOpen())
+            forget();
+        else if (!query_->hasRowKeys() || rows_.empty())
+            readAll();
+        else
+            readChanges();
     } catch (const DbError& e) {
         // Asked while typing: nothing to offer this time, and another try at the next key.
         qWarning("%s: %s", qPrintable(query_->name()), qPrintable(e.message()));
+        forget();
         stale_ = true;
+    }
+    // Texts gone from the list keep their keys until they are many.
+    if (texts_.size() > qsizetype(items_.size()) * 2 + 1024) {
+        for (auto it = texts_.begin(); it != texts_.end();) {
+            if (it.value()->rows == 0) {
+                delete it.value();
+                it = texts_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+void PickListIndex::forget()
+{
+    for (const Row& item : items_) {
+        item.text->rows = 0;
+        item.text->latest = 0;
+    }
+    rows_.clear();
+    newest_ = 0;
+    items_.clear();
+    shown_.clear();
+}
+
+PickListIndex::Text* PickListIndex::textOf(const QString& text)
+{
+    Text*& t = texts_[text.isNull() ? QString(QLatin1String("")) : text];
+    if (!t) {
+        t = new Text;
+        t->text = text.isNull() ? QString(QLatin1String("")) : text;
+        t->keys = pinyin::keysOf(t->text);
+    }
+    return t;
+}
+
+void PickListIndex::readAll()
+{
+    const QVector<QString> texts = query_->column(query_->fieldIndex(field_));
+    QVector<qint64> keys = query_->rowKeys();
+    const int n = int(texts.size());
+    if (!query_->hasRowKeys()) {
+        // Without keys the query's order stands for the order of use.
+        keys.resize(n);
+        for (int row = 0; row < n; ++row)
+            keys[row] = n - row;
+    }
+    forget();
+    texts_.reserve(n);
+    rows_.resize(size_t(n));
+    shown_.resize(n);
+    for (int row = 0; row < n; ++row) {
+        Text* t = textOf(texts[row]);
+        ++t->rows;
+        t->latest = std::max(t->latest, keys[row]);
+        rows_[size_t(row)] = {keys[row], t};
+        shown_[row] = t;
+    }
+    for (const Row& row : rows_) {
+        if (row.text->latest == row.key)
+            items_.push_back(row);
+    }
+    auto newer = [](const Row& a, const Row& b) { return a.key > b.key; };
+    if (!std::is_sorted(items_.begin(), items_.end(), newer))
+        std::sort(items_.begin(), items_.end(), newer);
+    if (std::is_sorted(rows_.begin(), rows_.end(), newer))
+        std::reverse(rows_.begin(), rows_.end());
+    else
+        std::sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
+    if (!rows_.empty())
+        newest_ = rows_.back().key;
+}
+
+std::vector<PickListIndex::Row>::iterator PickListIndex::findRow(qint64 key, std::vector<Row>::iterator hint)
+{
+    if (hint != rows_.end() && hint->key == key)
+        return hint;
+    const auto it = std::lower_bound(rows_.begin(), rows_.end(), key, [](const Row& r, qint64 k) { return r.key < k; });
+    return it != rows_.end() && it->key == key ? it : rows_.end();
+}
+
+void PickListIndex::readChanges()
+{
+    const QVector<qint64> keys = query_->rowKeys();
+    std::vector<qint64> fresh;
+    bool appended = true;
+    qsizetype known = 0;
+    shown_.resize(keys.size());
+    // The query lists the newest row first, so the row looked for next is mostly the one
+    // before the last one found.
+    auto hint = rows_.end();
+    for (qsizetype row = 0; row < keys.size(); ++row) {
+        const auto it = findRow(keys[row], hint);
+        if (it == rows_.end()) {
+            shown_[row] = nullptr;
+            fresh.push_back(keys[row]);
+            appended = appended && keys[row] > newest_;
+            continue;
+        }
+        shown_[row] = it->text;
+        ++known;
+        hint = it == rows_.begin() ? rows_.end() : it - 1;
+    }
+    // Rows vanished without a word, or came in among the old ones: the file changed some other way.
+    if (known != qsizetype(rows_.size()) || !appended) {
+        readAll();
         return;
     }
-    const int rows = int(texts.size());
-    rowItem_.reserve(rows);
-    // One lookup per row: the entry of a text remembers its keys across refreshes and, for this
-    // refresh, its item.
-    ++generation_;
-    for (int row = 0; row < rows; ++row) {
-        QString& text = texts[row];
-        if (text.isNull())
-            text = QLatin1String("");
-        Entry& entry = entries_[text];
-        if (!entry.keys)
-            entry.keys = std::make_shared<const pinyin::Keys>(pinyin::keysOf(text));
-        if (entry.generation != generation_) {
-            entry.generation = generation_;
-            entry.item = int(items_.size());
-            items_.append({text, entry.keys.get()});
-        }
-        rowItem_.append(entry.item);
+    if (fresh.empty())
+        return;
+    const QHash<qint64, QString> cells =
+        query_->cellsOfKeys(QVector<qint64>(fresh.begin(), fresh.end()), query_->fieldIndex(field_));
+    std::sort(fresh.begin(), fresh.end());
+    std::vector<qint64> leftBehind; // items whose text came again
+    for (const qint64 key : fresh) {
+        Text* t = textOf(cells.value(key));
+        if (t->latest && t->latest <= newest_)
+            leftBehind.push_back(t->latest);
+        ++t->rows;
+        t->latest = key; // above every key read before
+        rows_.push_back({key, t});
     }
-    // Texts gone from the list are forgotten once they are many.
-    if (entries_.size() > items_.size() * 2 + 1024)
-        entries_.removeIf([this](const auto& e) { return e.value().generation != generation_; });
+    newest_ = fresh.back();
+    std::vector<Row> front;
+    for (auto row = rows_.rbegin(); row != rows_.rend() && row->key >= fresh.front(); ++row) {
+        if (row->text->latest == row->key)
+            front.push_back(*row);
+    }
+    if (leftBehind.size() < 64) {
+        for (const qint64 key : leftBehind)
+            dropItem(key);
+    } else {
+        const QSet<qint64> gone(leftBehind.begin(), leftBehind.end());
+        std::erase_if(items_, [&gone](const Row& item) { return gone.contains(item.key); });
+    }
+    items_.insert(items_.begin(), front.begin(), front.end());
+    for (qsizetype row = 0; row < keys.size(); ++row) {
+        if (!shown_[row])
+            shown_[row] = findRow(keys[row], rows_.end())->text;
+    }
+}
+
+void PickListIndex::dropItem(qint64 key)
+{
+    const auto it = positionOf(items_, key);
+    if (it != items_.end() && it->key == key)
+        items_.erase(it);
+}
+
+void PickListIndex::placeItem(Text* text)
+{
+    items_.insert(positionOf(items_, text->latest), Row{text->latest, text});
+}
+
+void PickListIndex::retreat(Text* text, qsizetype below)
+{
+    // Its item moves back to its next newest row, if it has one.
+    dropItem(text->latest);
+    text->latest = 0;
+    for (qsizetype r = below - 1; r >= 0 && text->rows; --r) {
+        if (rows_[size_t(r)].text == text) {
+            text->latest = rows_[size_t(r)].key;
+            placeItem(text);
+            return;
+        }
+    }
+}
+
+void PickListIndex::setRowText(std::vector<Row>::iterator row, Text* text)
+{
+    Text* old = row->text;
+    if (old == text)
+        return;
+    const qint64 key = row->key;
+    row->text = text;
+    --old->rows;
+    ++text->rows;
+    if (old->latest == key)
+        retreat(old, row - rows_.begin());
+    if (key > text->latest) {
+        if (text->latest)
+            dropItem(text->latest);
+        text->latest = key;
+        placeItem(text);
+    }
+}
+
+void PickListIndex::removeRow(qint64 key)
+{
+    const auto it = findRow(key, rows_.end());
+    if (it == rows_.end())
+        return;
+    Text* text = it->text;
+    const auto at = it - rows_.begin();
+    rows_.erase(it);
+    --text->rows;
+    if (text->latest == key)
+        retreat(text, at);
+}
+
+void PickListIndex::rowUpdated(int row)
+{
+    if (!query_->hasRowKeys()) {
+        stale_ = true;
+        refreshWhenIdle();
+        return;
+    }
+    const auto it = findRow(query_->rowKey(row), rows_.end());
+    if (it == rows_.end())
+        return; // not read yet: it will be, as it is now
+    Text* text = textOf(query_->cell(row, query_->fieldIndex(field_)));
+    setRowText(it, text);
+    if (!stale_ && row < shown_.size())
+        shown_[row] = text;
+}
+
+void PickListIndex::rowAboutToBeRemoved(int row)
+{
+    if (!query_->hasRowKeys()) {
+        stale_ = true;
+        refreshWhenIdle();
+        return;
+    }
+    removeRow(query_->rowKey(row));
+    if (!stale_ && row < shown_.size())
+        shown_.remove(row);
 }
 
 QStringList PickListIndex::complete(const QString& typed, int limit)
@@ -69,11 +306,11 @@ QStringList PickListIndex::complete(const QString& typed, int limit)
     const pinyin::Query query(typed);
     if (query.isEmpty())
         return out;
-    for (const Item& item : std::as_const(items_)) {
+    for (const Row& item : items_) {
         if (out.size() >= limit)
             break;
-        if (!item.text.isEmpty() && query.matches(*item.keys))
-            out.append(item.text);
+        if (!item.text->text.isEmpty() && query.matches(item.text->keys))
+            out.append(item.text->text);
     }
     return out;
 }
@@ -82,12 +319,11 @@ QVector<int> PickListIndex::matchingRows(const QString& typed)
 {
     refresh();
     const pinyin::Query query(typed);
-    QVector<char> matched(items_.size());
-    for (qsizetype i = 0; i < items_.size(); ++i)
-        matched[i] = query.matches(*items_[i].keys);
+    for (const Row& item : items_)
+        item.text->matched = query.matches(item.text->keys);
     QVector<int> rows;
-    for (int row = 0; row < rowItem_.size(); ++row) {
-        if (matched[rowItem_[row]])
+    for (int row = 0; row < shown_.size(); ++row) {
+        if (shown_[row]->matched)
             rows.append(row);
     }
     return rows;

@@ -8,18 +8,25 @@
 #include <QStringList>
 #include <QVector>
 
-#include <memory>
+#include <vector>
 
 class StandingQuery;
 
 // The distinct items of a pick list (a text field of a standing query), most recently used first
-// (the query lists the newest row first), with their pinyin keys, for completing typed text and
-// filtering the list. It follows the query: any reopen, edit or delete makes it read the rows
-// again at the next question; the keys of texts it already knew are kept.
+// (the row with the highest key is the latest use), with their pinyin keys, for completing typed
+// text and filtering the list. It follows the query without reading every row again: after a
+// reopen only the rows it has not seen (a save appends rows), edits and deletions through the query
+// as they happen. A row's text changes only through the query; rows that vanished or came in below
+// the newest one mean the file changed some other way, and then it reads every row. Pinyin keys are
+// made once per text. It catches up when the program is idle after a change, so a keystroke rarely
+// finds it behind; when it does, it catches up first and never answers from an old list.
 class PickListIndex : public QObject {
     Q_OBJECT
 public:
     explicit PickListIndex(StandingQuery* query, const QString& field = QStringLiteral("z1"));
+    ~PickListIndex() override;
+    PickListIndex(const PickListIndex&) = delete;
+    PickListIndex& operator=(const PickListIndex&) = delete;
 
     // The one index of a query, made on first use and owned by the query.
     static PickListIndex* of(StandingQuery* query);
@@ -33,22 +40,41 @@ public:
     int itemCount();
 
 private:
-    struct Item {
+    struct Text {
         QString text;
-        const pinyin::Keys* keys;
+        pinyin::Keys keys;
+        qint64 latest = 0; // key of its newest row; 0 without rows
+        int rows = 0;
+        bool matched = false; // scratch for matchingRows
     };
+    // A row read, and an item: a text at the key of its newest row.
+    struct Row {
+        qint64 key;
+        Text* text;
+    };
+
     void refresh();
+    void forget();
+    void readAll();
+    void readChanges();
+    Text* textOf(const QString& text);
+    std::vector<Row>::iterator findRow(qint64 key, std::vector<Row>::iterator hint);
+    void setRowText(std::vector<Row>::iterator row, Text* text);
+    void removeRow(qint64 key);
+    void retreat(Text* text, qsizetype below);
+    void dropItem(qint64 key);
+    void placeItem(Text* text);
+    void rowUpdated(int row);
+    void rowAboutToBeRemoved(int row);
+    void refreshWhenIdle();
 
     QPointer<StandingQuery> query_;
     QString field_;
     bool stale_ = true;
-    QVector<Item> items_;
-    QVector<int> rowItem_; // item of each row of the query
-    struct Entry {
-        std::shared_ptr<const pinyin::Keys> keys;
-        quint64 generation = 0; // the refresh that last met the text
-        int item = -1;          // its item in that refresh
-    };
-    quint64 generation_ = 0;
-    QHash<QString, Entry> entries_;
+    bool scheduled_ = false;
+    QHash<QString, Text*> texts_; // owned; kept while rows_ or items_ point at them
+    std::vector<Row> rows_;       // every row read, by key ascending
+    qint64 newest_ = 0;           // highest key ever read
+    std::vector<Row> items_;      // newest first
+    QVector<Text*> shown_;        // text of each row in the query's order
 };

@@ -6,6 +6,7 @@
 #include "quillet/core/sqlite.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 
 #include <sqlite3.h>
@@ -432,6 +433,46 @@ QVector<QString> StandingQuery::column(int fieldIndex) const
     if (!byKey.isEmpty()) {
         for (; row < order_.size(); ++row)
             out[row] = byKey.value(order_[row]);
+    }
+    return out;
+}
+
+QHash<qint64, QString> StandingQuery::cellsOfKeys(const QVector<qint64>& keys, int fieldIndex) const
+{
+    QHash<qint64, QString> out;
+    if (keys.isEmpty() || fieldIndex < 0 || fieldIndex >= fields_.size())
+        return out;
+    requireTable();
+    // A few keys by themselves; many by the range they span, one walk of the key's index.
+    constexpr int kFew = 64;
+    const bool few = keys.size() <= kFew;
+    QString where;
+    if (few) {
+        QStringList marks;
+        for (int i = 0; i < keys.size(); ++i)
+            marks << QStringLiteral("?");
+        where = QStringLiteral("in (%1)").arg(marks.join(QLatin1Char(',')));
+    } else {
+        where = QStringLiteral("between ? and ?");
+    }
+    sqlite::Statement st(handle(connection_),
+                         QStringLiteral("select %1, %2 from %3 where %1 %4")
+                             .arg(quoted(keyField_), quoted(fields_[fieldIndex]), quoted(table_), where));
+    QSet<qint64> wanted;
+    if (few) {
+        for (int i = 0; i < keys.size(); ++i)
+            sqlite3_bind_int64(st.raw(), i + 1, keys[i]);
+    } else {
+        const auto [lo, hi] = std::minmax_element(keys.cbegin(), keys.cend());
+        sqlite3_bind_int64(st.raw(), 1, *lo);
+        sqlite3_bind_int64(st.raw(), 2, *hi);
+        wanted = QSet<qint64>(keys.cbegin(), keys.cend());
+    }
+    out.reserve(keys.size());
+    while (st.step()) {
+        const qint64 key = sqlite3_column_int64(st.raw(), 0);
+        if (few || wanted.contains(key))
+            out.insert(key, st.text(1));
     }
     return out;
 }

@@ -70,6 +70,14 @@ public:
     // One field of every row in display order (null for NULL). A lazy query reads it in one
     // statement instead of fetching block after block. Throws DbError.
     QVector<QString> column(int fieldIndex) const;
+    // A query over whole rows of a table keyed by an auto number knows each row's key: for
+    // following its changes row by row instead of reading every row again.
+    bool hasRowKeys() const { return lazy_; }
+    QVector<qint64> rowKeys() const { return lazy_ ? order_ : QVector<qint64>(); }
+    qint64 rowKey(int row) const { return lazy_ && row >= 0 && row < order_.size() ? order_[row] : -1; }
+    // One field of the table's rows with the given keys, as they are in the table now (a key
+    // whose row is gone is absent). Throws DbError.
+    QHash<qint64, QString> cellsOfKeys(const QVector<qint64>& keys, int fieldIndex) const;
 
     // Sorts the loaded rows by one field; amounts and keys by value, other fields as text in
     // Chinese order (pinyin; Latin letters without regard to case).

@@ -2,13 +2,108 @@
 // pinyin, distinct items with the most recently used first, following the list's changes.
 #include "tempprogramfolder.h"
 
+#include "platform/names.h"
 #include "quillet/core/datafiles.h"
 #include "quillet/core/datamodule2.h"
 #include "quillet/core/picklistindex.h"
 #include "quillet/core/pinyinmatch.h"
+#include "quillet/core/schema.h"
 #include "quillet/core/standingquery.h"
 
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
+
+namespace {
+
+const QStringList kTyped{"g", "gz", "f", "z", "s", "j", "b", "l", "a", "工", "费", "公司"};
+
+// Where an index that followed the list's changes answers otherwise than one that reads the list
+// as it is now; empty when they agree.
+QString differenceFromFreshRead(PickListIndex* followed, StandingQuery* list)
+{
+    PickListIndex fresh(list);
+    auto show = [](const auto& v) {
+        QStringList out;
+        for (const auto& x : v)
+            out << QVariant(x).toString();
+        return out.join(QLatin1Char(','));
+    };
+    if (followed->itemCount() != fresh.itemCount())
+        return QStringLiteral("%1 items, read afresh %2").arg(followed->itemCount()).arg(fresh.itemCount());
+    for (const QString& typed : QStringList{QString()} + kTyped) {
+        for (const int limit : {2, 1000}) {
+            const QStringList a = followed->complete(typed, limit);
+            const QStringList b = fresh.complete(typed, limit);
+            if (a != b)
+                return QStringLiteral("\"%1\" offers %2, read afresh %3").arg(typed, show(a), show(b));
+        }
+        const QVector<int> a = followed->matchingRows(typed);
+        const QVector<int> b = fresh.matchingRows(typed);
+        if (a != b)
+            return QStringLiteral("\"%1\" filters rows %2, read afresh %3").arg(typed, show(a), show(b));
+    }
+    return {};
+}
+
+// Another program writing the pick-list file while this one has it open.
+void writeFromOutside(const QString& sql, const QVariantList& values = {})
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outside"));
+        db.setDatabaseName(names::kPickFile);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.prepare(sql));
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        QVERIFY2(q.exec(), qPrintable(sql));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("outside"));
+}
+
+// One step of the program or of someone else on the pick lists, as written in the cases below:
+// "add T", "save T" (a record with summary and counterparty T), "edit ROW T", "delete ROW",
+// "sort", "reopen", "close", "idle" (the event loop runs), "outside add T...", "outside delete ROW".
+void perform(TDataModule2& store, const QString& step)
+{
+    const QStringList w = step.split(QLatin1Char(' '));
+    const auto list = TDataModule2::PickList::Summaries;
+    StandingQuery* a1 = store.pickList(list);
+    auto keyOf = [&](const QString& row) { return a1->text(row.toInt(), QStringLiteral("zid")); };
+    const QString op = w[0] == QLatin1String("outside") ? w.mid(0, 2).join(QLatin1Char(' ')) : w[0];
+    const QString text = w.value(w[0] == QLatin1String("edit") ? 2 : 1);
+    if (op == QLatin1String("add")) {
+        store.addPickItem(list, text);
+    } else if (op == QLatin1String("save")) {
+        store.addRecord(QStringLiteral("1"), {schema::kIncome, QStringLiteral("2026-12-13"), text, text,
+                                              QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("0")});
+    } else if (op == QLatin1String("edit")) {
+        store.editPickItem(list, keyOf(w[1]), text);
+    } else if (op == QLatin1String("delete")) {
+        store.deletePickItem(list, keyOf(w[1]));
+    } else if (op == QLatin1String("sort")) {
+        a1->sortBy(QStringLiteral("z1"), Qt::AscendingOrder);
+    } else if (op == QLatin1String("reopen")) {
+        a1->reopen();
+    } else if (op == QLatin1String("close")) {
+        a1->close();
+    } else if (op == QLatin1String("idle")) {
+        QCoreApplication::processEvents();
+    } else if (op == QLatin1String("outside add")) {
+        for (const QString& t : w.mid(2))
+            writeFromOutside(QStringLiteral("insert into a1 (z1) values (?)"), {t});
+        a1->reopen();
+    } else if (op == QLatin1String("outside delete")) {
+        writeFromOutside(QStringLiteral("delete from a1 where zid = ?"), {keyOf(w[2])});
+        a1->reopen();
+    } else {
+        qFatal("unknown step %s", qPrintable(step));
+    }
+}
+
+} // namespace
 
 class TestPinyinMatch : public QObject {
     Q_OBJECT
@@ -115,6 +210,114 @@ private Q_SLOTS:
         a1->setCurrentRow(0);
         a1->deleteCurrent();
         QCOMPARE(index->complete(QStringLiteral("gs"), 10), QStringList());
+    }
+
+    // The index reads only what changed; whatever the program did to the list meanwhile, it
+    // answers as an index reading the whole list now would.
+    void indexFollowsChangesAsAWholeReadWould_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        // The list starts as 房租, 工资, 加工费, 工资, 公积金 (oldest first), read once.
+        QTest::newRow("a new item goes first") << QStringList{"add 利息"};
+        QTest::newRow("an item used again moves first") << QStringList{"add 房租"};
+        QTest::newRow("a saved record files its summary") << QStringList{"save 加工费", "save 水电费"};
+        QTest::newRow("an empty text") << QStringList{"add ", "save "};
+        QTest::newRow("deleting the newest use moves the item back") << QStringList{"delete 1"};
+        QTest::newRow("deleting an older use changes no order") << QStringList{"delete 3"};
+        QTest::newRow("deleting the only use") << QStringList{"delete 4", "delete 0"};
+        QTest::newRow("editing into a new text") << QStringList{"edit 2 利息"};
+        QTest::newRow("editing into an older item's text") << QStringList{"edit 0 房租"};
+        QTest::newRow("editing the newest use away") << QStringList{"edit 1 公积金"};
+        QTest::newRow("several changes before the next question")
+            << QStringList{"add 利息", "add 工资", "delete 3", "edit 0 水电费", "save 公积金", "delete 0", "check"};
+        QTest::newRow("sorted by the title, then changed")
+            << QStringList{"sort", "check", "delete 2", "edit 1 房租", "check", "add 利息"};
+        QTest::newRow("reopened with nothing new") << QStringList{"reopen", "reopen"};
+        QTest::newRow("followed when the program is idle") << QStringList{"add 利息", "idle", "delete 0", "idle"};
+        QTest::newRow("closed, then open again") << QStringList{"close", "check", "reopen"};
+        QTest::newRow("appended by another program, twice the same")
+            << QStringList{"outside add 利息 水电费 利息", "delete 0"};
+        QTest::newRow("deleted by another program") << QStringList{"outside delete 2", "add 房租"};
+        QTest::newRow("deleted by another program among own changes")
+            << QStringList{"add 利息", "outside delete 0", "edit 0 工资"};
+    }
+    void indexFollowsChangesAsAWholeReadWould()
+    {
+        QFETCH(QStringList, steps);
+        TempProgramFolder folder;
+        datafiles::prepare(folder.path());
+        TDataModule2 store;
+        for (const char* text : {"房租", "工资", "加工费", "工资", "公积金"})
+            store.addPickItem(TDataModule2::PickList::Summaries, QString::fromUtf8(text));
+        PickListIndex* index = PickListIndex::of(store.Query_qx_a1);
+        QCOMPARE(index->complete(QStringLiteral("g"), 10), (QStringList{"公积金", "工资", "加工费"}));
+        // Each step is checked at once unless a later "check" is written: then the changes pile up.
+        const bool pileUp = steps.contains(QStringLiteral("check"));
+        for (const QString& step : steps) {
+            if (step != QLatin1String("check"))
+                perform(store, step);
+            if (!pileUp || step == QLatin1String("check"))
+                QVERIFY2(differenceFromFreshRead(index, store.Query_qx_a1).isEmpty(),
+                         qPrintable(step + QStringLiteral(": ") + differenceFromFreshRead(index, store.Query_qx_a1)));
+        }
+        QVERIFY2(differenceFromFreshRead(index, store.Query_qx_a1).isEmpty(), "at the end");
+    }
+
+    // Many changes in a random order, a few between questions, both lists.
+    void indexFollowsARandomRunOfChanges()
+    {
+        TempProgramFolder folder;
+        datafiles::prepare(folder.path());
+        TDataModule2 store;
+        const QStringList words{"工资",     "房租", "加工费", "公积金",   "水电费",
+                                "办公用品", "利息", "A4纸",   "张三公司", ""};
+        QRandomGenerator rng(13);
+        auto word = [&] { return words[int(rng.bounded(int(words.size())))]; };
+        auto row = [&] { return QString::number(rng.bounded(std::max(1, store.Query_qx_a1->rowCount()))); };
+        PickListIndex* summaries = PickListIndex::of(store.Query_qx_a1);
+        PickListIndex* counterparties = PickListIndex::of(store.Query_qx_a2);
+        QStringList done;
+        for (int i = 0; i < 250; ++i) {
+            const bool empty = store.Query_qx_a1->isEmpty();
+            QString step;
+            switch (rng.bounded(12)) {
+            case 0:
+            case 1:
+            case 2:
+                step = QStringLiteral("add ") + word();
+                break;
+            case 3:
+            case 4:
+                step = QStringLiteral("save ") + word();
+                break;
+            case 5:
+            case 6:
+                step = empty ? QStringLiteral("reopen") : QStringLiteral("edit %1 %2").arg(row(), word());
+                break;
+            case 7:
+            case 8:
+                step = empty ? QStringLiteral("reopen") : QStringLiteral("delete ") + row();
+                break;
+            case 9:
+                step = rng.bounded(2) ? QStringLiteral("sort") : QStringLiteral("idle");
+                break;
+            case 10:
+                step = QStringLiteral("outside add ") + word();
+                break;
+            default:
+                step = empty ? QStringLiteral("reopen") : QStringLiteral("outside delete ") + row();
+                break;
+            }
+            perform(store, step);
+            done << step;
+            if (rng.bounded(3) == 0) {
+                const QString a = differenceFromFreshRead(summaries, store.Query_qx_a1);
+                QVERIFY2(a.isEmpty(), qPrintable(done.join(QStringLiteral("; ")) + QStringLiteral(" -> ") + a));
+                const QString b = differenceFromFreshRead(counterparties, store.Query_qx_a2);
+                QVERIFY2(b.isEmpty(), qPrintable(done.join(QStringLiteral("; ")) + QStringLiteral(" -> ") + b));
+                done.clear();
+            }
+        }
     }
 };
 

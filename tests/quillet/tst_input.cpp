@@ -202,6 +202,48 @@ private Q_SLOTS:
         QCOMPARE(popupItems(edit), (QStringList{"工资"}));
     }
 
+    void savedTextsAreOfferedAtOnce()
+    {
+        Fixture f;
+        // The lists were read before the saves, so what is offered next must follow them.
+        auto* before = static_cast<QLineEdit*>(f.open(QStringLiteral("new_zhichu"), QStringLiteral("bsSkinEdit4")));
+        typeText(before, QStringLiteral("f"));
+        QCOMPARE(popupItems(before), (QStringList{"加工费", "房租"}));
+        QTest::keyClick(before->completer()->popup(), Qt::Key_Escape);
+        QTest::keyClick(before, Qt::Key_Escape);
+        QVERIFY(!f.s.f().new_zhichu->isVisible());
+        auto save = [&](const QString& summary, const QString& counterparty) {
+            QWidget* input = f.open(QStringLiteral("new_shouru"), QStringLiteral("bsSkinEdit4"));
+            QWidget* d = input->window();
+            typeOver(input, summary);
+            typeOver(child<QLineEdit>(d, QStringLiteral("bsSkinEdit5")), counterparty);
+            typeOver(child<QWidget>(d, QStringLiteral("bsSkinEdit1")), QStringLiteral("100"));
+            QTest::mouseClick(child<QPushButton>(d, QStringLiteral("bsSkinButton1")), Qt::LeftButton);
+            QVERIFY(!d->isVisible());
+        };
+        save(QStringLiteral("差旅报销"), QStringLiteral("王五商行"));
+        save(QStringLiteral("房租"), QStringLiteral("张三")); // used again: first from now on
+        QVERIFY(f.s.log.shown.isEmpty());
+        const struct {
+            const char* dialog;
+            const char* input;
+            const char* typed;
+            QStringList offered;
+        } cases[] = {
+            {"new_zhichu", "bsSkinEdit4", "clbx", {"差旅报销"}},
+            {"new_zhichu", "bsSkinEdit4", "f", {"房租", "加工费"}},
+            {"new_zhichu", "bsSkinEdit5", "s", {"张三", "王五商行", "李四公司"}},
+            {"new_mingxi", "bsSkinEdit2", "bx", {"差旅报销"}},
+        };
+        for (const auto& c : cases) {
+            auto* edit = static_cast<QLineEdit*>(f.open(QLatin1String(c.dialog), QLatin1String(c.input)));
+            typeText(edit, QString::fromUtf8(c.typed));
+            QCOMPARE(popupItems(edit), c.offered);
+            QTest::keyClick(edit->completer()->popup(), Qt::Key_Escape);
+            edit->window()->hide();
+        }
+    }
+
     void quickSearchBoxesComplete()
     {
         Fixture f;
