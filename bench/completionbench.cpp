@@ -6,7 +6,9 @@
 #include "quillet/core/standingquery.h"
 #include "timing.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -62,8 +64,19 @@ void run(int items, const std::function<void(int, const QString&, double, double
             items, QStringLiteral("completion, list read whole, keys made"),
             medianMs([&] { g(new PickListIndex(list)); }, 3, [&] { qDeleteAll(list->findChildren<PickListIndex*>()); }),
             0, {});
+        // What the program does while idle: a slice at a time, each pass of the event loop. The
+        // longest pass is how long the program does not answer meanwhile.
+        qDeleteAll(list->findChildren<PickListIndex*>());
         PickListIndex* index = PickListIndex::of(list);
-        g(index);
+        double longest = 0;
+        for (int i = 0; i < 200; ++i) {
+            QElapsedTimer t;
+            t.start();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, double(t.nsecsElapsed()) / 1e6);
+        }
+        report(items, QStringLiteral("list read whole when idle, longest pass"), longest, 0, {});
+        report(items, QStringLiteral("first keystroke after that"), medianMs([&] { g(index); }, 1), 0, {});
         // Each change as the store makes it; the next keystroke comes before the program is idle,
         // so it pays for following the change.
         int n = 0;

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -22,6 +23,11 @@ PickListIndex::PickListIndex(StandingQuery* query, const QString& field) : QObje
 {
     connect(query, &StandingQuery::changed, this, [this] {
         stale_ = true;
+        if (building_) {
+            // Its rows are no longer the ones being read: start again.
+            building_ = false;
+            forget();
+        }
         refreshWhenIdle();
     });
     connect(query, &StandingQuery::rowAboutToBeRemoved, this, &PickListIndex::rowAboutToBeRemoved);
@@ -49,30 +55,35 @@ void PickListIndex::refreshWhenIdle()
     scheduled_ = true;
     QTimer::singleShot(0, this, [this] {
         scheduled_ = false;
-        refresh();
+        refresh(false);
     });
 }
 
-void PickListIndex::refresh()
+void PickListIndex::refresh(bool whole)
 {
     if (!stale_)
         return;
-    stale_ = false;
     try {
-        if (!query_ || !query_->isOpen())
+        if (!query_ || !query_->isOpen()) {
             forget();
-        else if (!query_->hasRowKeys() || rows_.empty())
+            stale_ = false;
+        } else if (!query_->hasRowKeys()) {
             readAll();
-        else
-            readChanges();
+            stale_ = false;
+        } else if (building_ || rows_.empty() || !readChanges()) {
+            build(whole);
+        } else {
+            stale_ = false;
+        }
     } catch (const DbError& e) {
         // Asked while typing: nothing to offer this time, and another try at the next key.
         qWarning("%s: %s", qPrintable(query_->name()), qPrintable(e.message()));
+        building_ = false;
         forget();
         stale_ = true;
     }
     // Texts gone from the list keep their keys until they are many.
-    if (texts_.size() > qsizetype(items_.size()) * 2 + 1024) {
+    if (!building_ && texts_.size() > qsizetype(items_.size()) * 2 + 1024) {
         for (auto it = texts_.begin(); it != texts_.end();) {
             if (it.value()->rows == 0) {
                 delete it.value();
@@ -84,6 +95,45 @@ void PickListIndex::refresh()
     }
 }
 
+void PickListIndex::build(bool whole)
+{
+    if (!building_) {
+        forget();
+        const QVector<qint64> keys = query_->rowKeys();
+        pending_.assign(keys.cbegin(), keys.cend());
+        if (!std::is_sorted(pending_.begin(), pending_.end(), std::greater<>()))
+            std::sort(pending_.begin(), pending_.end(), std::greater<>());
+        building_ = true;
+    }
+    // The oldest rows first, as if they were appended one slice after the other; when idle, one
+    // slice at a time so that the program answers in between.
+    constexpr size_t kSlice = 4096;
+    do {
+        const size_t n = std::min(pending_.size(), kSlice);
+        const std::vector<qint64> slice(pending_.rbegin(), pending_.rbegin() + qsizetype(n));
+        pending_.resize(pending_.size() - n);
+        append(slice);
+    } while (whole && !pending_.empty());
+    if (!pending_.empty()) {
+        refreshWhenIdle();
+        return;
+    }
+    building_ = false;
+    const QVector<qint64> keys = query_->rowKeys();
+    shown_.resize(keys.size());
+    auto hint = rows_.end();
+    for (qsizetype row = 0; row < keys.size(); ++row) {
+        const auto it = findRow(keys[row], hint);
+        if (it == rows_.end()) {
+            forget(); // cannot be: every row was read; read again at the next question
+            return;
+        }
+        shown_[row] = it->text;
+        hint = it == rows_.begin() ? rows_.end() : it - 1;
+    }
+    stale_ = false;
+}
+
 void PickListIndex::forget()
 {
     for (const Row& item : items_) {
@@ -91,6 +141,7 @@ void PickListIndex::forget()
         item.text->latest = 0;
     }
     rows_.clear();
+    pending_.clear();
     newest_ = 0;
     items_.clear();
     shown_.clear();
@@ -152,7 +203,7 @@ std::vector<PickListIndex::Row>::iterator PickListIndex::findRow(qint64 key, std
     return it != rows_.end() && it->key == key ? it : rows_.end();
 }
 
-void PickListIndex::readChanges()
+bool PickListIndex::readChanges()
 {
     const QVector<qint64> keys = query_->rowKeys();
     std::vector<qint64> fresh;
@@ -175,15 +226,25 @@ void PickListIndex::readChanges()
         hint = it == rows_.begin() ? rows_.end() : it - 1;
     }
     // Rows vanished without a word, or came in among the old ones: the file changed some other way.
-    if (known != qsizetype(rows_.size()) || !appended) {
-        readAll();
-        return;
+    if (known != qsizetype(rows_.size()) || !appended)
+        return false;
+    if (fresh.empty())
+        return true;
+    std::sort(fresh.begin(), fresh.end());
+    append(fresh);
+    for (qsizetype row = 0; row < keys.size(); ++row) {
+        if (!shown_[row])
+            shown_[row] = findRow(keys[row], rows_.end())->text;
     }
+    return true;
+}
+
+void PickListIndex::append(const std::vector<qint64>& fresh)
+{
     if (fresh.empty())
         return;
     const QHash<qint64, QString> cells =
         query_->cellsOfKeys(QVector<qint64>(fresh.begin(), fresh.end()), query_->fieldIndex(field_));
-    std::sort(fresh.begin(), fresh.end());
     std::vector<qint64> leftBehind; // items whose text came again
     for (const qint64 key : fresh) {
         Text* t = textOf(cells.value(key));
@@ -207,10 +268,6 @@ void PickListIndex::readChanges()
         std::erase_if(items_, [&gone](const Row& item) { return gone.contains(item.key); });
     }
     items_.insert(items_.begin(), front.begin(), front.end());
-    for (qsizetype row = 0; row < keys.size(); ++row) {
-        if (!shown_[row])
-            shown_[row] = findRow(keys[row], rows_.end())->text;
-    }
 }
 
 void PickListIndex::dropItem(qint64 key)
@@ -294,7 +351,11 @@ void PickListIndex::rowAboutToBeRemoved(int row)
         refreshWhenIdle();
         return;
     }
-    removeRow(query_->rowKey(row));
+    const qint64 key = query_->rowKey(row);
+    removeRow(key);
+    const auto pending = std::lower_bound(pending_.begin(), pending_.end(), key, std::greater<>());
+    if (pending != pending_.end() && *pending == key)
+        pending_.erase(pending);
     if (!stale_ && row < shown_.size())
         shown_.remove(row);
 }

@@ -18,8 +18,9 @@ class StandingQuery;
 // reopen only the rows it has not seen (a save appends rows), edits and deletions through the query
 // as they happen. A row's text changes only through the query; rows that vanished or came in below
 // the newest one mean the file changed some other way, and then it reads every row. Pinyin keys are
-// made once per text. It catches up when the program is idle after a change, so a keystroke rarely
-// finds it behind; when it does, it catches up first and never answers from an old list.
+// made once per text. It catches up when the program is idle after a change (a whole list a slice
+// at a time), so a keystroke rarely finds it behind; when it does, it catches up first and never
+// answers from an old list.
 class PickListIndex : public QObject {
     Q_OBJECT
 public:
@@ -53,10 +54,12 @@ private:
         Text* text;
     };
 
-    void refresh();
+    void refresh(bool whole = true);
     void forget();
     void readAll();
-    void readChanges();
+    void build(bool whole);
+    bool readChanges();
+    void append(const std::vector<qint64>& fresh);
     Text* textOf(const QString& text);
     std::vector<Row>::iterator findRow(qint64 key, std::vector<Row>::iterator hint);
     void setRowText(std::vector<Row>::iterator row, Text* text);
@@ -72,6 +75,8 @@ private:
     QString field_;
     bool stale_ = true;
     bool scheduled_ = false;
+    bool building_ = false;       // reading a whole list, oldest rows first
+    std::vector<qint64> pending_; // its keys still to read, newest first
     QHash<QString, Text*> texts_; // owned; kept while rows_ or items_ point at them
     std::vector<Row> rows_;       // every row read, by key ascending
     qint64 newest_ = 0;           // highest key ever read

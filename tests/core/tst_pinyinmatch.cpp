@@ -256,11 +256,44 @@ private Q_SLOTS:
         for (const QString& step : steps) {
             if (step != QLatin1String("check"))
                 perform(store, step);
-            if (!pileUp || step == QLatin1String("check"))
-                QVERIFY2(differenceFromFreshRead(index, store.Query_qx_a1).isEmpty(),
-                         qPrintable(step + QStringLiteral(": ") + differenceFromFreshRead(index, store.Query_qx_a1)));
+            if (!pileUp || step == QLatin1String("check")) {
+                const QString difference = differenceFromFreshRead(index, store.Query_qx_a1);
+                QVERIFY2(difference.isEmpty(), qPrintable(step + QStringLiteral(": ") + difference));
+            }
         }
-        QVERIFY2(differenceFromFreshRead(index, store.Query_qx_a1).isEmpty(), "at the end");
+        const QString difference = differenceFromFreshRead(index, store.Query_qx_a1);
+        QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("at the end: ") + difference));
+    }
+
+    // A long list is read a slice at a time while the program is idle; changes meanwhile count.
+    void listReadWhileIdleFollowsChanges_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("nothing else") << QStringList{"idle"};
+        QTest::newRow("rows not read yet deleted and edited")
+            << QStringList{"delete 0", "edit 1 利息", "delete 3000", "edit 4000 工资"};
+        QTest::newRow("rows read already deleted and edited") << QStringList{"delete 9990", "edit 9980 利息"};
+        QTest::newRow("a new item") << QStringList{"add 利息", "idle"};
+        QTest::newRow("sorted") << QStringList{"sort"};
+        QTest::newRow("deleted by another program") << QStringList{"outside delete 5000", "idle"};
+    }
+    void listReadWhileIdleFollowsChanges()
+    {
+        QFETCH(QStringList, steps);
+        TempProgramFolder folder;
+        datafiles::prepare(folder.path());
+        TDataModule2 store;
+        // 10 000 rows of 3 000 texts, each used again now and then.
+        writeFromOutside(
+            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 10000) "
+                           "insert into a1 (z1) select '工资' || (i * 7 % 3000) from n"));
+        store.Query_qx_a1->reopen();
+        PickListIndex* index = PickListIndex::of(store.Query_qx_a1);
+        QCoreApplication::processEvents(); // part of the list
+        for (const QString& step : steps)
+            perform(store, step);
+        const QString difference = differenceFromFreshRead(index, store.Query_qx_a1);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
     // Many changes in a random order, a few between questions, both lists.
