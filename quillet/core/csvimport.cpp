@@ -17,8 +17,10 @@
 #include <unicode/ucnv.h>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -660,31 +662,35 @@ namespace {
 // UTF-16 to UTF-8 into a buffer that is used again for the next text: no allocation per field.
 void toUtf8(const QString& text, std::string* out)
 {
-    out->clear();
     const auto* s = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
+    // Written through a pointer into room for the longest form (three bytes a unit), then cut
+    // to size: a push_back per byte cost more than the insert it feeds.
+    out->resize(size_t(n) * 3);
+    char* o = out->data();
     for (qsizetype i = 0; i < n; ++i) {
         char32_t c = s[i];
         if (c < 0x80) {
-            out->push_back(char(c));
+            *o++ = char(c);
             continue;
         }
         if (c >= 0xd800 && c <= 0xdbff && i + 1 < n && s[i + 1] >= 0xdc00 && s[i + 1] <= 0xdfff)
-            c = 0x10000 + ((c - 0xd800) << 10) + (s[++i] - 0xdc00);
+            c = 0x10000 + ((c - 0xd800) << 10) + (s[++i] - 0xdc00); // two units, four bytes
         else if (c >= 0xd800 && c <= 0xdfff)
             c = 0xfffd; // a lone surrogate
         if (c < 0x800) {
-            out->push_back(char(0xc0 | (c >> 6)));
+            *o++ = char(0xc0 | (c >> 6));
         } else if (c < 0x10000) {
-            out->push_back(char(0xe0 | (c >> 12)));
-            out->push_back(char(0x80 | ((c >> 6) & 0x3f)));
+            *o++ = char(0xe0 | (c >> 12));
+            *o++ = char(0x80 | ((c >> 6) & 0x3f));
         } else {
-            out->push_back(char(0xf0 | (c >> 18)));
-            out->push_back(char(0x80 | ((c >> 12) & 0x3f)));
-            out->push_back(char(0x80 | ((c >> 6) & 0x3f)));
+            *o++ = char(0xf0 | (c >> 18));
+            *o++ = char(0x80 | ((c >> 12) & 0x3f));
+            *o++ = char(0x80 | ((c >> 6) & 0x3f));
         }
-        out->push_back(char(0x80 | (c & 0x3f)));
+        *o++ = char(0x80 | (c & 0x3f));
     }
+    out->resize(size_t(o - out->data()));
 }
 
 } // namespace
@@ -707,51 +713,54 @@ bool importRecords(TDataModule2& store, const QString& bookId, const QVector<Rec
         };
         // The pick lists get the texts the way a save appends them, newest last, in the same
         // transaction; a text the list already holds is not appended again, so a large import
-        // leaves lists a person can still pick from.
-        struct PickList {
-            std::unique_ptr<sqlite::Statement> add;
-            std::unordered_set<std::string> known;
-        } lists[2];
-        const char* const tables[2] = {"a1", "a2"};
-        for (int t = 0; t < 2; ++t) {
-            sqlite::Statement read(
-                db, QStringLiteral("select z1 from %1.%2").arg(TDataModule2::pickSchema, QLatin1String(tables[t])));
-            while (read.step()) {
-                const auto* z = reinterpret_cast<const char*>(sqlite3_column_text(read.raw(), 0));
-                lists[t].known.emplace(z ? z : "", size_t(sqlite3_column_bytes(read.raw(), 0)));
-            }
-            lists[t].add =
-                std::make_unique<sqlite::Statement>(db, QStringLiteral("insert into %1.%2 (z1)values (?)")
-                                                            .arg(TDataModule2::pickSchema, QLatin1String(tables[t])));
-        }
-        // Summaries and counterparties new to their lists, in the order of the records.
-        std::vector<std::string> newTexts[2];
-
+        // leaves lists a person can still pick from. The import's own texts are few beside the
+        // lists (a list grows by one item a save), so the lists are matched against them once,
+        // after the rows, without a copy of every item.
+        struct Texts {
+            std::deque<std::string> inOrder; // each text once, as first met; the views stay valid
+            std::unordered_set<std::string_view> seen;
+        } texts[2];
         const QByteArray book = bookId.toUtf8();
         std::string utf8[7];
         for (int i = 0; i < records.size(); ++i) {
             const Record& r = records[i];
             sqlite3_stmt* st = (r.category == kExpense ? expense : income).raw();
-            const QString* texts[7] = {&r.category, &r.date,    &r.summary,    &r.counterparty,
-                                       &r.total,    &r.settled, &r.outstanding};
+            const QString* fields[7] = {&r.category, &r.date,    &r.summary,    &r.counterparty,
+                                        &r.total,    &r.settled, &r.outstanding};
             for (int k = 0; k < 7; ++k) {
-                toUtf8(*texts[k], &utf8[k]);
+                toUtf8(*fields[k], &utf8[k]);
                 sqlite3_bind_text(st, k + 1, utf8[k].data(), int(utf8[k].size()), SQLITE_STATIC);
             }
             sqlite3_bind_text(st, 8, book.constData(), int(book.size()), SQLITE_STATIC);
             run(st);
             for (int t = 0; t < 2; ++t) {
-                if (lists[t].known.insert(utf8[2 + t]).second)
-                    newTexts[t].push_back(utf8[2 + t]);
+                Texts& list = texts[t];
+                if (!list.seen.contains(utf8[2 + t])) {
+                    list.inOrder.push_back(utf8[2 + t]);
+                    list.seen.insert(list.inOrder.back());
+                }
             }
             if ((i & 1023) == 1023 && progress && !progress(i + 1))
                 return false; // the transaction rolls back
         }
         for (int t = 0; t < 2; ++t) {
-            sqlite3_stmt* add = lists[t].add->raw();
-            for (const std::string& text : newTexts[t]) {
-                sqlite3_bind_text(add, 1, text.data(), int(text.size()), SQLITE_STATIC);
-                run(add);
+            const QString table = TDataModule2::pickSchema + QLatin1Char('.') + QLatin1String(t ? "a2" : "a1");
+            Texts& list = texts[t];
+            std::unordered_set<std::string_view> held;
+            sqlite::Statement read(db, QStringLiteral("select z1 from %1").arg(table));
+            while (held.size() < list.seen.size() && read.step()) {
+                const auto* z = reinterpret_cast<const char*>(sqlite3_column_text(read.raw(), 0));
+                const auto it =
+                    list.seen.find(std::string_view(z ? z : "", size_t(sqlite3_column_bytes(read.raw(), 0))));
+                if (it != list.seen.end())
+                    held.insert(*it);
+            }
+            sqlite::Statement add(db, QStringLiteral("insert into %1 (z1)values (?)").arg(table));
+            for (const std::string& text : list.inOrder) {
+                if (held.contains(text))
+                    continue;
+                sqlite3_bind_text(add.raw(), 1, text.data(), int(text.size()), SQLITE_STATIC);
+                run(add.raw());
             }
         }
         if (progress && !progress(int(records.size())))

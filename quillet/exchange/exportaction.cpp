@@ -3,12 +3,12 @@
 #include "quillet/core/csvexport.h"
 #include "quillet/core/exporttable.h"
 #include "quillet/core/xlsxexport.h"
+#include "quillet/exchange/rowprogress.h"
 #include "quillet/reports/reportoutput.h"
 #include "quillet/shell/messages.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProgressDialog>
 #include <QStandardPaths>
 
 namespace exchange {
@@ -57,20 +57,9 @@ bool exportTable(QWidget* parent, const ExportTable& table, const QString& name)
         file += QStringLiteral(".xlsx");
     const bool csv = file.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
 
-    // The progress dialog appears only when the export takes longer than a moment: at once for a
-    // large table (the rows' estimate does not know the packing at the end), else after half a second.
-    constexpr int kLargeTable = 20000;
-    QProgressDialog progress(QStringLiteral("正在导出到“%1”…").arg(QFileInfo(file).fileName()), QStringLiteral("取消"),
-                             0, std::max(1, table.rowCount()), parent);
-    progress.setWindowTitle(QStringLiteral("导出"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(table.rowCount() > kLargeTable ? 0 : 500);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    const ExportProgress step = [&progress](int done) {
-        progress.setValue(done);
-        return !progress.wasCanceled();
-    };
+    RowProgress progress(parent, QStringLiteral("导出"),
+                         QStringLiteral("正在导出到“%1”…").arg(QFileInfo(file).fileName()), table.rowCount());
+    const ExportProgress step = progress.stepper();
     const bool written = csv ? csv::writeTable(table, file, step) : xlsx::writeTable(table, file, step);
     progress.close();
     rememberFolder(file);

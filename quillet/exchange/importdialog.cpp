@@ -1,6 +1,7 @@
 #include "quillet/exchange/importdialog.h"
 
 #include "quillet/core/datamodule2.h"
+#include "quillet/exchange/rowprogress.h"
 #include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 
@@ -15,7 +16,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableView>
@@ -336,16 +336,8 @@ void ImportDialog::importClick()
             QStringLiteral("导入"),
             QStringLiteral("有 %1 处错误的行不会导入。\n是否导入其余 %2 条记录？").arg(bad).arg(records.size())))
         return;
-    QProgressDialog progress(QStringLiteral("正在导入…"), QStringLiteral("取消"), 0, int(records.size()), this);
-    progress.setWindowTitle(QStringLiteral("导入"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    const bool done = csvimport::importRecords(*store_, bookId_, records, [&progress](int n) {
-        progress.setValue(n);
-        return !progress.wasCanceled();
-    });
+    RowProgress progress(this, QStringLiteral("导入"), QStringLiteral("正在导入…"), int(records.size()));
+    const bool done = csvimport::importRecords(*store_, bookId_, records, progress.stepper());
     progress.close();
     if (!done) {
         messages::information(QStringLiteral("已取消导入，账本没有改变。"));

@@ -398,6 +398,14 @@ private slots:
         QCOMPARE(recordsOf("1"), before);
         QVERIFY(csvimport::importRecords(store, "1", records));
         QCOMPARE(recordsOf("1").size(), before.size() + 4);
+        const QStringList picksAfter = picksBefore + QStringList{"第一条", "第二条", "中途失败", "第四条"};
+        QCOMPARE(pickList("a1"), picksAfter);
+        // Texts the list holds already are not appended again; a new one is, once.
+        records.insert(1, csvimport::Record{"支出", "2013-07-02", "新的", "单位", "5", "5", "0.00"});
+        records << records[1];
+        QVERIFY(csvimport::importRecords(store, "1", records));
+        QCOMPARE(pickList("a1"), picksAfter + QStringList{"新的"});
+        QCOMPARE(pickList("a2").count(QStringLiteral("单位")), 1);
     }
 
     void linesAreCheckedOneByOne_data()

@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTableView>
@@ -98,6 +99,32 @@ struct Choosers {
         report::setSaveChooser({});
         report::setOpenChooser({});
     }
+};
+
+// Runs fn on a progress dialog at its first step after it showed (the step lets events in):
+// the moment a person first sees it, whatever the speed of the machine.
+class ShowWatch : public QObject {
+public:
+    explicit ShowWatch(std::function<void(QProgressDialog*)> fn) : fn_(std::move(fn))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ShowWatch() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (auto* progress = qobject_cast<QProgressDialog*>(watched);
+            progress && event->type() == QEvent::Show && fn_) {
+            auto fn = std::exchange(fn_, {});
+            QMetaObject::invokeMethod(
+                progress, [progress, fn] { fn(progress); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QProgressDialog*)> fn_;
 };
 
 } // namespace
@@ -249,6 +276,68 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 0);
         QCOMPARE(s.data()->Query_qx_ab->rowCount(), 100000);
         QCOMPARE(child<QLabel>(fr, "lblShouru")->text(), QStringLiteral("5000075000"));
+    }
+
+    void longImportShowsProgressAndCancelWritesNothing()
+    {
+        QuilletSession s;
+        QuilletSession::addRecord("1", "收入", "2013-07-01", "旧记录", "旧单位", {"10", "10", "0.00"});
+        TFr_zhangben* fr = showLedger(s);
+        // More lines than the rule shows the progress for at once: each a good record.
+        QByteArray csv = "日期,类别,摘要,单位名称,总额\n";
+        for (int i = 0; i < 30000; ++i)
+            csv += "2013-07-02,支出,摘要" + QByteArray::number(i) + ",单位,1.50\n";
+        s.folder.writeFile("大文件.csv", csv);
+        Choosers choose;
+        choose.openFrom = s.folder.file("大文件.csv");
+        auto pickCounts = [] {
+            return QuilletSession::sql("conn_qx_f",
+                                       "select (select count(*) from a1) || '/' || (select count(*) from a2)");
+        };
+        const QString picksBefore = pickCounts();
+        QSignalSpy changed(s.data(), &TDataModule2::recordsChanged);
+        QSignalSpy picks(s.data(), &TDataModule2::pickListsChanged);
+        // The progress dialog, as soon as it shows, is answered with Return on 取消; the import
+        // then stops at its next step, whatever the speed of the machine.
+        bool cancelled = false;
+        ShowWatch watch([&](QProgressDialog* progress) {
+            QCOMPARE(progress->windowTitle(), QStringLiteral("导入"));
+            QCOMPARE(progress->labelText(), QStringLiteral("正在导入…"));
+            QCOMPARE(progress->maximum(), 30000);
+            QVERIFY(progress->value() < progress->maximum());
+            auto* cancel = progress->findChild<QPushButton*>();
+            QVERIFY(cancel);
+            QCOMPARE(cancel->text(), QStringLiteral("取消"));
+            pressReturnOn(cancel);
+            cancelled = true;
+        });
+        bool seen = false;
+        whenModal(
+            [&](QWidget* w) {
+                auto* d = qobject_cast<ImportDialog*>(w);
+                QVERIFY(d);
+                seen = true;
+                // Closed whatever happens, so that a failure cannot leave the test waiting.
+                const QScopeGuard close([d] { d->reject(); });
+                QCOMPARE(child<QLabel>(d, "summary")->text(),
+                         QStringLiteral("UTF-8 编码：可导入 30000 条记录；重复 0 行（跳过）；有错误 0 行（不导入）。"));
+                pressReturnOn(child<QPushButton>(d, "btnImport"));
+                // Cancelled, the dialog stays for another try.
+                QVERIFY(d->isVisible());
+            },
+            60000);
+        pressReturnOn(child<QToolButton>(fr, "btnImport"));
+        QVERIFY(seen);
+        QVERIFY2(cancelled, "the import ended before its progress dialog showed");
+        QCOMPARE(s.log.texts(), QStringList{QStringLiteral("已取消导入，账本没有改变。")});
+        // Nothing written: the ledger, its totals and the pick lists as they were.
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(picks.count(), 0);
+        QCOMPARE(QuilletSession::sql("conn_qx_m", "select count(*) from qx_ab").toInt(), 1);
+        QCOMPARE(s.data()->Query_qx_ab->rowCount(), 1);
+        QCOMPARE(child<QLabel>(fr, "lblShouru")->text(), QStringLiteral("10"));
+        QCOMPARE(child<QLabel>(fr, "lblZhichu")->text(), QString());
+        QCOMPARE(pickCounts(), picksBefore);
     }
 
     void importReadsTheEncodingChosen()
