@@ -81,6 +81,19 @@ void pressReturnOn(QWidget* button)
     QTest::keyClick(button, Qt::Key_Return);
 }
 
+// A progress dialog seen while its work runs: its texts checked, then Return on 取消.
+void cancelWhileRunning(QProgressDialog* progress, const QString& title, const QString& label, bool* cancelled)
+{
+    QCOMPARE(progress->windowTitle(), title);
+    QCOMPARE(progress->labelText(), label);
+    QVERIFY(progress->value() < progress->maximum());
+    auto* cancel = progress->findChild<QPushButton*>();
+    QVERIFY(cancel);
+    QCOMPARE(cancel->text(), QStringLiteral("取消"));
+    pressReturnOn(cancel);
+    *cancelled = true;
+}
+
 // The save and open choosers answered with these files; what the save dialog suggested is kept.
 struct Choosers {
     QString saveTo;
@@ -256,14 +269,8 @@ private Q_SLOTS:
             [&](QWidget* w) {
                 auto* progress = qobject_cast<QProgressDialog*>(w);
                 QVERIFY2(progress, qPrintable(w->metaObject()->className()));
-                QCOMPARE(progress->windowTitle(), QStringLiteral("导出"));
-                QCOMPARE(progress->labelText(), QStringLiteral("正在导出到“大账本.xlsx”…"));
-                QVERIFY(progress->value() < progress->maximum());
-                auto* cancel = progress->findChild<QPushButton*>();
-                QVERIFY(cancel);
-                QCOMPARE(cancel->text(), QStringLiteral("取消"));
-                pressReturnOn(cancel);
-                cancelled = true;
+                cancelWhileRunning(progress, QStringLiteral("导出"), QStringLiteral("正在导出到“大账本.xlsx”…"),
+                                   &cancelled);
             },
             60000);
         pressReturnOn(child<QToolButton>(fr, "btnExport"));
@@ -301,15 +308,8 @@ private Q_SLOTS:
         // then stops at its next step, whatever the speed of the machine.
         bool cancelled = false;
         ShowWatch watch([&](QProgressDialog* progress) {
-            QCOMPARE(progress->windowTitle(), QStringLiteral("导入"));
-            QCOMPARE(progress->labelText(), QStringLiteral("正在导入…"));
             QCOMPARE(progress->maximum(), 30000);
-            QVERIFY(progress->value() < progress->maximum());
-            auto* cancel = progress->findChild<QPushButton*>();
-            QVERIFY(cancel);
-            QCOMPARE(cancel->text(), QStringLiteral("取消"));
-            pressReturnOn(cancel);
-            cancelled = true;
+            cancelWhileRunning(progress, QStringLiteral("导入"), QStringLiteral("正在导入…"), &cancelled);
         });
         bool seen = false;
         whenModal(
