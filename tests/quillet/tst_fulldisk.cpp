@@ -13,6 +13,7 @@
 #include "quillet/details/tnew_mingxi.h"
 #include "quillet/entries/tnew_shouru.h"
 #include "quillet/info/thelp.h"
+#include "quillet/reports/reportoutput.h"
 #include "quillet/security/tset_mima.h"
 #include "quillet/shell/tmain.h"
 #include "quillet/widgets/amountinput.h"
@@ -20,7 +21,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <QToolButton>
 
 #include <sqlite3.h>
 
@@ -241,6 +244,47 @@ private Q_SLOTS:
         QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         QVERIFY(box->isChecked());
         QCOMPARE(s.folder.readFile(QStringLiteral("iset.ini")), QByteArray("[pro_set]\nrun=1\n"));
+    }
+    void exportOnAFullDisk_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("csv") << "csv";
+        QTest::newRow("xlsx") << "xlsx";
+    }
+    void exportOnAFullDisk()
+    {
+        QFETCH(QString, suffix);
+        SmallFileSystem fs(256 * 1024);
+        QUILLET_REQUIRE_MOUNTED(fs);
+        QuilletSession s;
+        // More than the whole small file system holds, so no slack the fill leaves can take it.
+        QuilletSession::sql("conn_qx_m",
+                            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
+                            "insert into qx_ab (b1,b2,b3,b4,b5,b6,b7,b14) select '收入', '2013-07-01', "
+                            "'摘要' || i, '单位' || (i % 97), i || '.25', i || '.25', '0.00', '1' from n");
+        s.showMain();
+        TFr_zhangben* fr = s.f().main->Fr_zhangben1;
+        fr->openCurrentBook();
+        fr->showLedger();
+        const QString target = QDir(fs.path()).filePath(QStringLiteral("账本.") + suffix);
+        {
+            QFile older(target);
+            QVERIFY(older.open(QIODevice::WriteOnly) && older.write("上次导出的内容") > 0);
+        }
+        report::setSaveChooser([&target](QWidget*, const QString&) { return target; });
+        const QScopeGuard chooser([] { report::setSaveChooser({}); });
+        fs.fill();
+        QTest::mouseClick(child<QToolButton>(fr, QStringLiteral("btnExport")), Qt::LeftButton);
+        // The error names the file and the reason; no partial file, the earlier one as it was.
+        QCOMPARE(s.log.texts(Kind::Error),
+                 QStringList{QStringLiteral("无法导出到文件“%1”：磁盘空间已满。没有留下不完整的文件。")
+                                 .arg(QDir::toNativeSeparators(target))});
+        QStringList left = QDir(fs.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        left.removeAll(QStringLiteral(".filler"));
+        QCOMPARE(left, QStringList{QFileInfo(target).fileName()});
+        QFile older(target);
+        QVERIFY(older.open(QIODevice::ReadOnly));
+        QCOMPARE(older.readAll(), QByteArray("上次导出的内容"));
     }
 };
 
