@@ -160,14 +160,14 @@ PickListIndex::Text* PickListIndex::textOf(const QString& text)
 
 void PickListIndex::readAll()
 {
-    const QVector<QString> texts = query_->column(query_->fieldIndex(field_));
-    QVector<qint64> keys = query_->rowKeys();
-    const int n = int(texts.size());
-    if (!query_->hasRowKeys()) {
-        // Without keys the query's order stands for the order of use.
-        keys.resize(n);
-        for (int row = 0; row < n; ++row)
-            keys[row] = n - row;
+    // A query without row keys holds its rows already; its order stands for the order of use.
+    const int field = query_->fieldIndex(field_);
+    const int n = query_->rowCount();
+    QVector<QString> texts(n);
+    QVector<qint64> keys(n);
+    for (int row = 0; row < n; ++row) {
+        texts[row] = query_->cell(row, field);
+        keys[row] = n - row;
     }
     forget();
     texts_.reserve(n);

@@ -403,40 +403,6 @@ bool StandingQuery::forEachLazyRow(const QVector<int>& fieldIndexes, const RowVi
     return true;
 }
 
-QVector<QString> StandingQuery::column(int fieldIndex) const
-{
-    QVector<QString> out(order_.size());
-    if (fieldIndex < 0 || fieldIndex >= fields_.size())
-        return out;
-    if (!lazy_) {
-        for (int row = 0; row < order_.size(); ++row)
-            out[row] = cell(row, fieldIndex);
-        return out;
-    }
-    sqlite::Statement st(
-        handle(connection_),
-        QStringLiteral("select %1, %2 from (%3)").arg(quoted(keyField_), quoted(fields_[fieldIndex]), sql_));
-    for (int i = 0; i < params_.size(); ++i)
-        st.bind(i + 1, params_[i]);
-    // Unsorted, the rows come in the order they are shown; after a sort or a change by someone
-    // else, by key.
-    QHash<qint64, QString> byKey;
-    int row = 0;
-    while (st.step()) {
-        const qint64 key = sqlite3_column_int64(st.raw(), 0);
-        if (byKey.isEmpty() && row < order_.size() && order_[row] == key)
-            out[row++] = st.text(1);
-        else
-            byKey.insert(key, st.text(1));
-    }
-    // A row deleted meanwhile shows empty, as it does when fetched by itself.
-    if (!byKey.isEmpty()) {
-        for (; row < order_.size(); ++row)
-            out[row] = byKey.value(order_[row]);
-    }
-    return out;
-}
-
 QHash<qint64, QString> StandingQuery::cellsOfKeys(const QVector<qint64>& keys, int fieldIndex) const
 {
     QHash<qint64, QString> out;

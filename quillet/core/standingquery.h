@@ -67,9 +67,6 @@ public:
     using RowVisitor = std::function<bool(int row, const std::string_view* cells)>;
     bool forEachRow(const QVector<int>& fieldIndexes, const RowVisitor& visit) const;
     bool isNull(int row, int fieldIndex) const { return cell(row, fieldIndex).isNull(); }
-    // One field of every row in display order (null for NULL). A lazy query reads it in one
-    // statement instead of fetching block after block. Throws DbError.
-    QVector<QString> column(int fieldIndex) const;
     // A query over whole rows of a table keyed by an auto number knows each row's key: for
     // following its changes row by row instead of reading every row again.
     bool hasRowKeys() const { return lazy_; }
