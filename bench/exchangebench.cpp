@@ -273,12 +273,12 @@ void run(const Forms& forms, int records, const QString& folder, int reps, bench
             const csvimport::File file = csvimport::readFile(csv);
             stages[0] = double(t.nsecsElapsed()) / 1e6;
             csvimport::Mapping m;
-            m.columns = csvimport::guessMapping(file.lines.value(0).fields);
+            m.columns = csvimport::guessMapping(file.fields(0));
             const csvimport::Checked checked = csvimport::check(file, m, csvimport::existingRecordKeys(store, book));
             stages[1] = double(t.nsecsElapsed()) / 1e6;
-            const QVector<csvimport::Record> rows = csvimport::toImport(checked, true);
+            const QVector<const csvimport::CheckedLine*> rows = csvimport::toImport(checked, true);
             stages[2] = double(t.nsecsElapsed()) / 1e6;
-            csvimport::importRecords(store, book, rows);
+            csvimport::importRecords(store, book, checked, rows);
             stages[3] = double(t.nsecsElapsed()) / 1e6;
             imported = int(rows.size());
         },

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace csv {
@@ -91,6 +93,32 @@ bool needsGuard(std::string_view t)
 
 } // namespace
 
+namespace {
+
+bool needsQuotes(char c)
+{
+    return c == ',' || c == '"' || c == '\n' || c == '\r';
+}
+
+// A field written at o, which has room for twice its size and two quotes; the end it reached.
+char* putField(char* o, std::string_view t)
+{
+    if (std::none_of(t.begin(), t.end(), needsQuotes)) {
+        std::memcpy(o, t.data(), t.size());
+        return o + t.size();
+    }
+    *o++ = '"';
+    for (char c : t) {
+        if (c == '"')
+            *o++ = '"';
+        *o++ = c;
+    }
+    *o++ = '"';
+    return o;
+}
+
+} // namespace
+
 bool writeTable(const ExportTable& table, const QString& file, const ExportProgress& progress)
 {
     QSaveFile out(file);
@@ -102,25 +130,36 @@ bool writeTable(const ExportTable& table, const QString& file, const ExportProgr
     if (!out.open(QIODevice::WriteOnly))
         fail(out.errorString());
 
-    constexpr qsizetype kChunk = 1 << 20;
-    QByteArray buffer("\xEF\xBB\xBF");
-    buffer.reserve(kChunk + 64 * 1024);
+    // The rows are written by pointer into a buffer that goes to the file a megabyte at a time:
+    // an append per cell cost more than the file's own writing.
+    constexpr size_t kChunk = 1 << 20;
+    std::string buffer(kChunk + 64 * 1024, '\0');
+    size_t used = 0;
     auto flush = [&] {
-        if (out.write(buffer) != buffer.size())
+        if (out.write(buffer.data(), qint64(used)) != qint64(used))
             fail(out.errorString());
-        buffer.clear();
+        used = 0;
     };
-    auto endLine = [&] {
-        if (buffer.endsWith(','))
-            buffer.chop(1);
-        buffer += "\r\n";
+    auto room = [&](size_t bytes) {
+        if (used + bytes > buffer.size()) {
+            flush();
+            if (bytes > buffer.size())
+                buffer.resize(bytes);
+        }
+        return buffer.data() + used;
+    };
+    auto putLine = [&](const QByteArray& line) {
+        std::memcpy(room(size_t(line.size())), line.constData(), size_t(line.size()));
+        used += size_t(line.size());
     };
 
+    QByteArray titles("\xEF\xBB\xBF");
     for (const ExportColumn& c : table.columns) {
-        appendField(buffer, guardText(c.title).toUtf8());
-        buffer += ',';
+        appendField(titles, guardText(c.title).toUtf8());
+        titles += ',';
     }
-    endLine();
+    titles.chop(titles.endsWith(',') ? 1 : 0);
+    putLine(titles + "\r\n");
 
     const int columns = int(table.columns.size());
     QVector<bool> isText(columns);
@@ -129,19 +168,26 @@ bool writeTable(const ExportTable& table, const QString& file, const ExportProgr
     const int rows = table.rowCount();
     std::string guarded;
     const bool complete = table.forEachRow([&](int r, const std::string_view* cells) {
+        size_t bytes = 2; // the line end
+        for (int c = 0; c < columns; ++c)
+            bytes += 2 * cells[c].size() + 4; // quotes, guard and comma at most
+        char* o = room(bytes);
         for (int c = 0; c < columns; ++c) {
+            if (c)
+                *o++ = ',';
             if (isText[c] && needsGuard(cells[c])) {
                 guarded.assign(1, '\'');
                 guarded.append(cells[c]);
-                appendField(buffer, guarded);
+                o = putField(o, guarded);
             } else {
-                appendField(buffer, cells[c]);
+                o = putField(o, cells[c]);
             }
-            buffer += ',';
         }
-        endLine();
+        *o++ = '\r';
+        *o++ = '\n';
+        used = size_t(o - buffer.data());
         if ((r & 511) == 511) {
-            if (buffer.size() > kChunk)
+            if (used > kChunk)
                 flush();
             if (progress && !progress(r + 1))
                 return false;
@@ -154,16 +200,18 @@ bool writeTable(const ExportTable& table, const QString& file, const ExportProgr
     }
 
     if (!table.totals.isEmpty()) {
-        buffer += "\r\n";
+        QByteArray totals("\r\n");
         for (const ExportTotalLine& line : table.totals) {
             for (const ExportTotal& t : line) {
-                appendField(buffer, guardText(t.caption).toUtf8());
-                buffer += ',';
-                appendField(buffer, t.amount.toUtf8());
-                buffer += ',';
+                appendField(totals, guardText(t.caption).toUtf8());
+                totals += ',';
+                appendField(totals, t.amount.toUtf8());
+                totals += ',';
             }
-            endLine();
+            totals.chop(totals.endsWith(',') ? 1 : 0);
+            totals += "\r\n";
         }
+        putLine(totals);
     }
     flush();
     if (progress && !progress(rows)) {

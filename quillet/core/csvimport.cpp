@@ -1,23 +1,18 @@
 #include "quillet/core/csvimport.h"
 
-#include "quillet/core/csvexport.h"
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/money.h"
-#include "quillet/core/sqlite.h"
-#include "quillet/core/writetransaction.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSqlDatabase>
 
-#include <sqlite3.h>
 #include <unicode/ucnv.h>
 
 #include <algorithm>
-#include <deque>
+#include <charconv>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,9 +23,6 @@ namespace csvimport {
 
 namespace {
 
-const QString kIncome = QStringLiteral("收入");
-const QString kExpense = QStringLiteral("支出");
-
 // Byte offsets just past each invalid sequence; empty when the text is valid UTF-8.
 QVector<qsizetype> invalidUtf8(const QByteArray& bytes, qsizetype from, qsizetype* validMultibyte)
 {
@@ -40,6 +32,15 @@ QVector<qsizetype> invalidUtf8(const QByteArray& bytes, qsizetype from, qsizetyp
     const qsizetype n = bytes.size();
     qsizetype i = from;
     while (i < n) {
+        // Plain ASCII eight bytes at a time: most of a ledger is digits and punctuation.
+        if (i + 8 <= n) {
+            quint64 word;
+            std::memcpy(&word, s + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const unsigned char c = s[i];
         if (c < 0x80) {
             ++i;
@@ -123,37 +124,180 @@ QVector<int> linesOf(const QByteArray& bytes, const QVector<qsizetype>& offsets)
     return lines;
 }
 
-QChar detectDelimiter(const QString& text)
+char detectDelimiter(std::string_view text)
 {
     int commas = 0, tabs = 0, semicolons = 0;
     bool quoted = false;
-    for (QChar c : text) {
-        if (c == u'"')
+    for (char c : text) {
+        if (c == '"')
             quoted = !quoted;
-        else if (!quoted && (c == u'\n' || c == u'\r'))
+        else if (!quoted && (c == '\n' || c == '\r'))
             break;
-        else if (!quoted && c == u',')
+        else if (!quoted && c == ',')
             ++commas;
-        else if (!quoted && c == u'\t')
+        else if (!quoted && c == '\t')
             ++tabs;
-        else if (!quoted && c == u';')
+        else if (!quoted && c == ';')
             ++semicolons;
     }
     if (tabs > commas && tabs >= semicolons)
-        return u'\t';
+        return '\t';
     if (semicolons > commas)
-        return u';';
-    return u',';
+        return ';';
+    return ',';
 }
 
-QString trimmedField(const QString& f)
+// The code point at the start of s and how many bytes it takes; U+FFFD for a broken sequence.
+char32_t decodeFirst(std::string_view s, int* length)
 {
-    return f.trimmed();
+    const auto c = static_cast<unsigned char>(s[0]);
+    int len = c < 0x80 ? 1 : (c & 0xe0) == 0xc0 ? 2 : (c & 0xf0) == 0xe0 ? 3 : (c & 0xf8) == 0xf0 ? 4 : 0;
+    if (len == 0 || size_t(len) > s.size()) {
+        *length = 1;
+        return 0xfffd;
+    }
+    char32_t cp = len == 1 ? c : c & (0xff >> (len + 1));
+    for (int k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[size_t(k)]);
+        if ((b & 0xc0) != 0x80) {
+            *length = 1;
+            return 0xfffd;
+        }
+        cp = (cp << 6) | (b & 0x3f);
+    }
+    *length = len;
+    return cp;
+}
+
+bool isAsciiSpace(unsigned char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Whether the code point is a blank the way QString::trimmed sees it.
+bool isSpace(char32_t cp)
+{
+    return cp < 0x80 ? isAsciiSpace(static_cast<unsigned char>(cp)) : cp <= 0xffff && QChar(char16_t(cp)).isSpace();
+}
+
+// The text without the blanks around it (every kind of Unicode space, as QString::trimmed).
+std::string_view trimmed(std::string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e) {
+        const auto c = static_cast<unsigned char>(s[b]);
+        if (c < 0x80) {
+            if (!isAsciiSpace(c))
+                break;
+            ++b;
+            continue;
+        }
+        int len = 1;
+        if (!isSpace(decodeFirst(s.substr(b, e - b), &len)))
+            break;
+        b += size_t(len);
+    }
+    while (e > b) {
+        const auto c = static_cast<unsigned char>(s[e - 1]);
+        if (c < 0x80) {
+            if (!isAsciiSpace(c))
+                break;
+            --e;
+            continue;
+        }
+        size_t start = e - 1;
+        while (start > b && (static_cast<unsigned char>(s[start]) & 0xc0) == 0x80)
+            --start;
+        int len = 1;
+        if (!isSpace(decodeFirst(s.substr(start, e - start), &len)) || start + size_t(len) != e)
+            break;
+        e = start;
+    }
+    return s.substr(b, e - b);
+}
+
+// Length in UTF-16 units, as QString counts characters.
+qsizetype utf16Length(std::string_view s)
+{
+    qsizetype n = 0;
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        n += (c & 0xc0) != 0x80;
+        n += c >= 0xf0;
+    }
+    return n;
+}
+
+// The longest start of s that has at most limit UTF-16 units, cut between characters.
+size_t utf16Prefix(std::string_view s, qsizetype limit)
+{
+    qsizetype n = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if ((c & 0xc0) == 0x80)
+            continue;
+        n += c >= 0xf0 ? 2 : 1;
+        if (n > limit)
+            return i;
+    }
+    return s.size();
+}
+
+bool isBlank(std::string_view s)
+{
+    for (char ch : s)
+        if (!isAsciiSpace(static_cast<unsigned char>(ch)))
+            return static_cast<unsigned char>(ch) >= 0x80 && trimmed(s).empty();
+    return true;
+}
+
+QString qs(std::string_view v)
+{
+    return QString::fromUtf8(v.data(), qsizetype(v.size()));
+}
+
+// An apostrophe an export put before a text that would be a formula comes off again.
+std::string_view unguarded(std::string_view t)
+{
+    size_t i = 0;
+    while (i < t.size() && t[i] == '\'')
+        ++i;
+    if (i == 0 || i == t.size())
+        return t;
+    const char c = t[i];
+    const bool formula = c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+    return formula ? t.substr(1) : t;
 }
 
 } // namespace
 
-File parse(const QByteArray& bytes, Encoding encoding)
+std::string_view File::view(const Line& line, int column) const
+{
+    if (column < 0 || column >= line.count)
+        return {};
+    const Span& s = spans[size_t(line.first + column)];
+    return {text.constData() + s.offset, s.size};
+}
+
+QString File::field(int line, int column) const
+{
+    if (line < 0 || line >= lines.size())
+        return {};
+    const std::string_view v = view(lines[line], column);
+    return QString::fromUtf8(v.data(), qsizetype(v.size()));
+}
+
+QStringList File::fields(int line) const
+{
+    QStringList out;
+    if (line < 0 || line >= lines.size())
+        return out;
+    for (int c = 0; c < lines[line].count; ++c)
+        out << field(line, c);
+    return out;
+}
+
+File parse(QByteArray bytes, Encoding encoding)
 {
     File file;
     qsizetype start = 0;
@@ -163,7 +307,7 @@ File parse(const QByteArray& bytes, Encoding encoding)
         encoding = Encoding::Utf8;
     }
     QVector<qsizetype> bad;
-    QString text;
+    QByteArray gb;
     if (encoding != Encoding::Gb18030) {
         qsizetype valid = 0;
         bad = invalidUtf8(bytes, start, &valid);
@@ -171,58 +315,80 @@ File parse(const QByteArray& bytes, Encoding encoding)
         // decodes as some GB18030: a few bad sequences in much UTF-8 is a damaged UTF-8 file.
         if (encoding == Encoding::Automatic && bad.size() * 10 > valid) {
             QVector<qsizetype> gbBad;
-            QString gb = decodeGb18030(bytes, &gbBad);
+            QString decoded = decodeGb18030(bytes, &gbBad);
             if (gbBad.size() < bad.size()) {
                 encoding = Encoding::Gb18030;
                 bad = gbBad;
-                text = std::move(gb);
+                gb = decoded.toUtf8();
             }
         }
-        if (encoding != Encoding::Gb18030) {
+        if (encoding != Encoding::Gb18030)
             encoding = Encoding::Utf8;
-            text = QString::fromUtf8(bytes.constData() + start, bytes.size() - start);
-        }
     } else {
-        text = decodeGb18030(bytes, &bad);
+        gb = decodeGb18030(bytes, &bad).toUtf8();
     }
     file.encoding = encoding;
+    // Lines of the bad sequences are counted in the bytes as read, before they are unescaped.
     const QVector<int> badLines = linesOf(bytes, bad);
     int nextBad = 0;
+    if (encoding == Encoding::Gb18030) {
+        file.text = std::move(gb);
+        start = 0;
+    } else {
+        file.text = std::move(bytes);
+    }
+    bytes = QByteArray();
 
-    const QChar delimiter = detectDelimiter(text);
-    const QChar* p = text.constData();
-    const qsizetype n = text.size();
-    qsizetype i = 0;
+    // Room for every field and line at once: a large file is not copied as its tables grow.
+    {
+        const std::string_view all(file.text.constData() + start, size_t(file.text.size() - start));
+        const char d = detectDelimiter(all);
+        size_t fields = 1, newlines = 1;
+        for (char c : all) {
+            fields += c == d || c == '\n';
+            newlines += c == '\n';
+        }
+        file.spans.reserve(std::min(fields, size_t(kMaxFields) * newlines));
+        file.lines.reserve(qsizetype(newlines));
+    }
+    char* p = file.text.data();
+    const qsizetype n = file.text.size();
+    const char delimiter = detectDelimiter(std::string_view(p + start, size_t(n - start)));
+    qsizetype i = start;
     int line = 1;
     while (i < n) {
         Line record;
         record.number = line;
-        QString field;
+        record.first = int(file.spans.size());
         bool truncated = false;
-        auto add = [&](QChar c) {
-            if (field.size() < kMaxFieldChars)
-                field += c;
-            else
-                truncated = true;
-        };
+        // The field being read is p[fieldStart, w): a quoted field is written over itself as its
+        // doubled quotes become single ones, so w never passes i.
+        qsizetype fieldStart = i, w = i;
         auto endField = [&] {
-            if (record.fields.size() < kMaxFields)
-                record.fields << field;
-            else
+            if (record.count >= kMaxFields) {
                 truncated = true;
-            field.clear();
+                return;
+            }
+            std::string_view f(p + fieldStart, size_t(w - fieldStart));
+            if (qsizetype(f.size()) > kMaxFieldChars && utf16Length(f) > kMaxFieldChars) {
+                truncated = true;
+                f = f.substr(0, utf16Prefix(f, kMaxFieldChars));
+            }
+            file.spans.push_back(Span{quint32(fieldStart), quint32(f.size())});
+            ++record.count;
         };
         bool endOfRecord = false;
         while (i < n && !endOfRecord) {
-            if (p[i] == u'"' && field.isEmpty()) {
+            if (p[i] == '"' && w == fieldStart) {
                 // A quoted field: up to the quote that is not doubled.
                 const int opened = line;
                 ++i;
                 bool closed = false;
                 while (i < n) {
-                    if (p[i] == u'"') {
-                        if (i + 1 < n && p[i + 1] == u'"') {
-                            add(u'"');
+                    const char c = p[i];
+                    if (c == '"') {
+                        if (i + 1 < n && p[i + 1] == '"') {
+                            p[w++] = '"';
                             i += 2;
                             continue;
                         }
@@ -230,13 +396,13 @@ File parse(const QByteArray& bytes, Encoding encoding)
                         closed = true;
                         break;
                     }
-                    if (p[i] == u'\n')
+                    if (c == '\n' || (c == '\r' && !(i + 1 < n && p[i + 1] == '\n')))
                         ++line;
-                    else if (p[i] == u'\r' && !(i + 1 < n && p[i + 1] == u'\n'))
-                        ++line;
-                    add(p[i++]);
+                    p[w++] = c;
+                    ++i;
                 }
                 if (!closed) {
+                    file.spans.resize(size_t(record.first));
                     file.problem = QStringLiteral("第%1行：引号没有闭合，从这一行到文件末尾都无法读取").arg(opened);
                     return file;
                 }
@@ -244,22 +410,21 @@ File parse(const QByteArray& bytes, Encoding encoding)
             }
             // A run of plain characters up to the next delimiter or line end, taken at once.
             const qsizetype run = i;
-            while (i < n && p[i] != delimiter && p[i] != u'\r' && p[i] != u'\n')
+            while (i < n && p[i] != delimiter && p[i] != '\r' && p[i] != '\n')
                 ++i;
             if (i > run) {
-                const qsizetype room = kMaxFieldChars - field.size();
-                if (i - run > room)
-                    truncated = true;
-                field.append(p + run, std::min(i - run, room));
+                if (w != run)
+                    std::memmove(p + w, p + run, size_t(i - run));
+                w += i - run;
             }
             if (i >= n)
                 break;
+            endField();
             if (p[i] == delimiter) {
-                endField();
                 ++i;
+                fieldStart = w = i;
             } else {
-                endField();
-                i += (p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n') ? 2 : 1;
+                i += (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') ? 2 : 1;
                 ++line;
                 endOfRecord = true;
             }
@@ -270,15 +435,17 @@ File parse(const QByteArray& bytes, Encoding encoding)
         while (nextBad < badLines.size() && badLines[nextBad] < record.number)
             ++nextBad;
         if (nextBad < badLines.size() && badLines[nextBad] <= lastLine)
-            record.problem = QStringLiteral("文字编码无效（不是 UTF-8，也不是 GB18030）");
+            record.problem = LineProblem::Encoding;
         else if (truncated)
-            record.problem = QStringLiteral("一个字段超过%1个字符或字段超过%2个").arg(kMaxFieldChars).arg(kMaxFields);
+            record.problem = LineProblem::TooLong;
         // Lines with nothing in them are no records (spreadsheets end files with ",,,,,").
-        const bool blank = std::all_of(record.fields.cbegin(), record.fields.cend(), [](const QString& f) {
-            return std::all_of(f.cbegin(), f.cend(), [](QChar c) { return c.isSpace(); });
-        });
-        if (!blank || !record.problem.isEmpty())
-            file.lines << std::move(record);
+        bool blank = true;
+        for (int c = 0; c < record.count && blank; ++c)
+            blank = isBlank(file.view(record, c));
+        if (!blank || record.problem != LineProblem::None)
+            file.lines << record;
+        else
+            file.spans.resize(size_t(record.first));
     }
     return file;
 }
@@ -289,14 +456,29 @@ File readFile(const QString& path, Encoding encoding)
     const QString shown = QDir::toNativeSeparators(path);
     if (!f.open(QIODevice::ReadOnly))
         throw QuilletError(QStringLiteral("无法打开文件“%1”：%2").arg(shown, f.errorString()));
-    if (f.size() > kMaxFileBytes)
-        throw QuilletError(QStringLiteral("文件“%1”超过 %2 MB，无法导入。").arg(shown).arg(kMaxFileBytes >> 20));
-    const QByteArray bytes = f.read(kMaxFileBytes + 1);
+    const qint64 size = f.size();
+    auto tooLarge = [&] {
+        return QuilletError(QStringLiteral("文件“%1”超过 %2 MB，无法导入。").arg(shown).arg(kMaxFileBytes >> 20));
+    };
+    if (size > kMaxFileBytes)
+        throw tooLarge();
+    // Into a buffer of the file's size, read once: a large file is neither copied nor regrown.
+    QByteArray bytes(qsizetype(size) + 1, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const qint64 n = f.read(bytes.data() + got, bytes.size() - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(qsizetype(got));
+    if (got > size && got <= kMaxFileBytes) // it grew since it was opened
+        bytes.append(f.read(kMaxFileBytes + 1 - got));
     if (bytes.size() > kMaxFileBytes)
-        throw QuilletError(QStringLiteral("文件“%1”超过 %2 MB，无法导入。").arg(shown).arg(kMaxFileBytes >> 20));
+        throw tooLarge();
     if (f.error() != QFile::NoError)
         throw QuilletError(QStringLiteral("无法读取文件“%1”：%2").arg(shown, f.errorString()));
-    return parse(bytes, encoding);
+    return parse(std::move(bytes), encoding);
 }
 
 QString fieldTitle(Field field)
@@ -370,7 +552,8 @@ QVector<Field> guessMapping(const QStringList& header)
     QVector<Field> mapping;
     QSet<Field> taken;
     for (const QString& title : header) {
-        QString t = csv::unguardText(title).trimmed();
+        const QByteArray utf8 = title.toUtf8();
+        QString t = qs(unguarded(std::string_view(utf8.constData(), size_t(utf8.size())))).trimmed();
         t.remove(u':').remove(u'：').remove(u' ').remove(u'∧').remove(u'∨');
         Field f = words.value(t, Field::Ignore);
         if (taken.contains(f))
@@ -384,55 +567,72 @@ QVector<Field> guessMapping(const QStringList& header)
 
 namespace {
 
-// yyyy-mm-dd from the ways spreadsheets write a date: 2013-07-26, 2013/7/26, 2013.7.26,
-// 2013年7月26日, 20130726, with or without a time after it.
-QString normalDate(const QString& text, bool* ok)
+const std::string_view kIncome = "收入";
+const std::string_view kExpense = "支出";
+
+QString problemText(LineProblem problem)
+{
+    switch (problem) {
+    case LineProblem::None:
+        break;
+    case LineProblem::Encoding:
+        return QStringLiteral("文字编码无效（不是 UTF-8，也不是 GB18030）");
+    case LineProblem::TooLong:
+        return QStringLiteral("一个字段超过%1个字符或字段超过%2个").arg(kMaxFieldChars).arg(kMaxFields);
+    }
+    return {};
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Whether the text is a real date in one of the ways spreadsheets write one: 2013-07-26,
+// 2013/7/26, 2013.7.26, 2013年7月26日, 20130726, with or without a time after it. *changed gets
+// its yyyy-mm-dd form unless it is that already.
+bool normalDate(std::string_view text, std::string* changed)
 {
     // The stored form itself, as every export writes it: no pattern to match.
-    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
+    if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
         int v[3] = {0, 0, 0};
         bool digits = true;
-        for (int i = 0, part = 0; i < 10 && digits; ++i) {
+        for (size_t i = 0, part = 0; i < 10 && digits; ++i) {
             if (i == 4 || i == 7) {
                 ++part;
                 continue;
             }
-            const char16_t c = text[i].unicode();
-            digits = c >= u'0' && c <= u'9';
-            v[part] = v[part] * 10 + (c - u'0');
+            digits = isDigit(text[i]);
+            v[part] = v[part] * 10 + (text[i] - '0');
         }
-        if (digits) {
-            *ok = v[0] >= 1900 && QDate::isValid(v[0], v[1], v[2]);
-            return *ok ? text : QString();
-        }
+        if (digits)
+            return v[0] >= 1900 && QDate::isValid(v[0], v[1], v[2]);
     }
     static const QRegularExpression re(QStringLiteral(
         "^(\\d{4})(?:[-/.年](\\d{1,2})[-/.月](\\d{1,2})日?|(\\d{2})(\\d{2}))(?:[ T]\\d{1,2}:\\d{2}(?::\\d{2})?)?$"));
-    const auto m = re.match(text);
-    *ok = false;
+    const auto m = re.match(qs(text));
     if (!m.hasMatch())
-        return {};
+        return false;
     const int y = m.captured(1).toInt();
     const int mo = (m.capturedLength(2) ? m.captured(2) : m.captured(4)).toInt();
     const int d = (m.capturedLength(3) ? m.captured(3) : m.captured(5)).toInt();
     const QDate date(y, mo, d);
     if (!date.isValid() || y < 1900)
-        return {};
-    *ok = true;
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
+        return false;
+    *changed = date.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+    return true;
 }
 
 // -?(\d+(\.\d*)?|\.\d+)
-bool isPlainDecimal(QStringView t)
+bool isPlainDecimal(std::string_view t)
 {
-    qsizetype i = t.startsWith(u'-') ? 1 : 0;
+    size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
     int digits = 0, dots = 0;
     for (; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c == u'.') {
+        if (t[i] == '.') {
             if (++dots > 1)
                 return false;
-        } else if (c >= u'0' && c <= u'9') {
+        } else if (isDigit(t[i])) {
             ++digits;
         } else {
             return false;
@@ -441,10 +641,14 @@ bool isPlainDecimal(QStringView t)
     return digits > 0;
 }
 
-// The amount as it will be stored: the text as written, without blanks, currency sign or
-// thousands separators. Empty when it is no exact decimal.
-QString normalAmount(QString text)
+// Whether the text is an exact decimal amount. It is stored as written, without blanks,
+// currency sign or thousands separators: *changed gets that form unless it is the text already.
+bool normalAmount(std::string_view raw, std::string* changed)
 {
+    // As an export writes it: nothing to take off.
+    if (raw.size() <= 25 && isPlainDecimal(raw))
+        return Money::parse(raw).has_value();
+    QString text = qs(raw);
     text.remove(u' ');
     if (text.startsWith(u'¥') || text.startsWith(u'￥'))
         text.remove(0, 1);
@@ -453,182 +657,242 @@ QString normalAmount(QString text)
     static const QRegularExpression grouped(QStringLiteral("^-?\\d{1,3}(,\\d{3})+(\\.\\d+)?$"));
     if (text.contains(u',') && grouped.match(text).hasMatch())
         text.remove(u',');
-    if (text.size() > 25 || !isPlainDecimal(text) || !Money::parse(text))
-        return {};
-    return text;
+    *changed = text.toStdString();
+    return changed->size() <= 25 && isPlainDecimal(*changed) && Money::parse(std::string_view(*changed));
 }
 
-QString keyAmount(const QString& text)
+std::string keyAmount(std::string_view text)
 {
     const std::optional<Money> m = Money::parse(text);
-    return m ? m->toString() : text;
+    return m ? m->toString().toStdString() : std::string(text);
 }
+
+// The six captions of an export's total lines, with or without a colon.
+bool isTotalsCaption(std::string_view first)
+{
+    first = trimmed(first);
+    if (first.size() < 12 || first.size() > 64)
+        return false;
+    std::string s;
+    for (size_t i = 0; i < first.size();) {
+        if (first[i] == ':') {
+            ++i;
+        } else if (first.substr(i, 3) == "：") {
+            i += 3;
+        } else {
+            s += first[i++];
+        }
+    }
+    static const std::string_view captions[] = {"收入总计", "已收总计", "应收总计", "支出总计", "已付总计", "应付总计"};
+    return std::find(std::begin(captions), std::end(captions), s) != std::end(captions);
+}
+
+// A span with this bit is a range of Checked::ownText, else of Checked::fileText.
+constexpr quint32 kOwnText = 0x80000000u;
 
 } // namespace
 
-QString recordKey(const Record& r)
+std::string recordKey(const std::string_view (&t)[7])
 {
-    return QStringList{r.category,
-                       r.date,
-                       r.summary,
-                       r.counterparty,
-                       keyAmount(r.total),
-                       keyAmount(r.settled),
-                       keyAmount(r.outstanding)}
-        .join(QChar(0x1f));
-}
-
-QSet<QString> existingRecordKeys(TDataModule2& store, const QString& bookId)
-{
-    QSet<QString> keys;
-    sqlite::Statement st(sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false)),
-                         QStringLiteral("select b1, b2, b3, b4, b5, b6, b7, b8, b9, b10 from qx_ab where b14 = ?"));
-    st.bind(1, bookId);
-    (void)store;
-    while (st.step()) {
-        Record r{st.text(0), st.text(1), st.text(2), st.text(3), {}, {}, {}};
-        const int base = r.category == kExpense ? 7 : 4;
-        r.total = st.text(base);
-        r.settled = st.text(base + 1);
-        r.outstanding = st.text(base + 2);
-        keys.insert(recordKey(r));
+    std::string key;
+    for (int k = 0; k < 7; ++k) {
+        key += k < 4 ? std::string(t[k]) : keyAmount(t[k]);
+        key += '\x1f';
     }
-    return keys;
+    return key;
 }
 
-Checked check(const File& file, const Mapping& mapping, const QSet<QString>& existing)
+std::string_view Checked::text(const CheckedLine& line, int which) const
+{
+    const Span s = line.texts[which];
+    if (s.size == 0)
+        return {};
+    if (s.offset & kOwnText)
+        return std::string_view(ownText).substr(s.offset & ~kOwnText, s.size);
+    return {fileText.constData() + s.offset, s.size};
+}
+
+Record Checked::record(const CheckedLine& line) const
+{
+    std::string t[7];
+    for (int k = 0; k < 7; ++k)
+        t[k] = text(line, k);
+    return Record{t[0], t[1], t[2], t[3], t[4], t[5], t[6]};
+}
+
+Checked check(const File& file, const Mapping& mapping, const RecordKeys& existing)
 {
     Checked out;
     out.fileProblem = file.problem;
+    out.fileText = file.text;
+    const char* const base = file.text.constData();
+    // The two categories first, for every line to point to.
+    out.ownText.append(kIncome).append(kExpense);
+    const Span income{kOwnText, quint32(kIncome.size())};
+    const Span expense{kOwnText | quint32(kIncome.size()), quint32(kExpense.size())};
+    auto inFile = [&](std::string_view v) {
+        return v.empty() ? Span{} : Span{quint32(v.data() - base), quint32(v.size())};
+    };
+    auto own = [&](std::string_view v) {
+        const Span s{kOwnText | quint32(out.ownText.size()), quint32(v.size())};
+        out.ownText.append(v);
+        return s;
+    };
+
     QSet<QString> unknownWords;
     const QVector<Field>& cols = mapping.columns;
     auto columnOf = [&](Field f) { return int(cols.indexOf(f)); };
     const int cDate = columnOf(Field::Date), cCat = columnOf(Field::Category), cSum = columnOf(Field::Summary),
-              cCp = columnOf(Field::Counterparty);
+              cCp = columnOf(Field::Counterparty), cNum = columnOf(Field::Number);
     const int generic[3] = {columnOf(Field::Total), columnOf(Field::Settled), columnOf(Field::Outstanding)};
-    const int income[3] = {columnOf(Field::IncomeTotal), columnOf(Field::Received), columnOf(Field::Receivable)};
-    const int expense[3] = {columnOf(Field::ExpenseTotal), columnOf(Field::Paid), columnOf(Field::Payable)};
-    static const QStringList totalCaptions = {QStringLiteral("收入总计"), QStringLiteral("已收总计"),
-                                              QStringLiteral("应收总计"), QStringLiteral("支出总计"),
-                                              QStringLiteral("已付总计"), QStringLiteral("应付总计")};
+    const int incomeCols[3] = {columnOf(Field::IncomeTotal), columnOf(Field::Received), columnOf(Field::Receivable)};
+    const int expenseCols[3] = {columnOf(Field::ExpenseTotal), columnOf(Field::Paid), columnOf(Field::Payable)};
+    std::string changed;
 
     out.lines.reserve(file.lines.size());
     for (int li = mapping.firstLineIsHeader ? 1 : 0; li < file.lines.size(); ++li) {
         const Line& line = file.lines[li];
-        CheckedLine c;
+        CheckedLine& c = out.lines.emplace_back();
         c.line = line.number;
-        auto at = [&](int column) { return column < 0 ? QString() : trimmedField(line.fields.value(column)); };
-        const QString first = line.fields.value(0).trimmed().remove(u':').remove(u'：');
-        if (totalCaptions.contains(first)) {
+        auto at = [&](int column) { return trimmed(file.view(line, column)); };
+        if (isTotalsCaption(file.view(line, 0))) {
             c.totals = true;
-            out.lines << c;
             continue;
         }
-        if (!line.problem.isEmpty()) {
-            c.errors << line.problem;
+        if (line.problem != LineProblem::None) {
+            c.errors << problemText(line.problem);
             ++out.errors;
-            out.lines << c;
             continue;
         }
-        Record& r = c.record;
+        Span* const t = c.texts;
         auto amountsFilled = [&](const int(&cols3)[3]) {
             for (int col : cols3)
-                if (!at(col).isEmpty())
+                if (!at(col).empty())
                     return true;
             return false;
         };
         // Category.
+        auto categoryOf = [&](std::string_view word) -> std::optional<Span> {
+            if (word == kIncome)
+                return income;
+            if (word == kExpense)
+                return expense;
+            return std::nullopt;
+        };
+        auto wrongCategory = [&](const QString& w) {
+            c.errors << (w.isEmpty() ? QStringLiteral("缺少类别") : QStringLiteral("类别“%1”不是收入或支出").arg(w));
+        };
         if (cCat >= 0) {
-            const QString word = at(cCat);
-            if (word == kIncome || word == kExpense)
-                r.category = word;
-            else if (mapping.categoryWords.contains(word))
-                r.category = mapping.categoryWords.value(word);
-            else {
-                unknownWords.insert(word);
-                c.errors << (word.isEmpty() ? QStringLiteral("缺少类别")
-                                            : QStringLiteral("类别“%1”不是收入或支出").arg(word));
+            const std::string_view word = at(cCat);
+            if (const auto known = categoryOf(word)) {
+                t[0] = *known;
+            } else if (const QString w = qs(word); mapping.categoryWords.contains(w)) {
+                if (const auto mapped = categoryOf(mapping.categoryWords.value(w).toStdString()))
+                    t[0] = *mapped;
+                else
+                    wrongCategory(mapping.categoryWords.value(w));
+            } else {
+                unknownWords.insert(w);
+                wrongCategory(w);
             }
         } else if (!mapping.fixedCategory.isEmpty()) {
-            r.category = mapping.fixedCategory;
+            if (const auto fixed = categoryOf(mapping.fixedCategory.toStdString()))
+                t[0] = *fixed;
+            else
+                wrongCategory(mapping.fixedCategory);
         } else {
-            const bool in = amountsFilled(income), ex = amountsFilled(expense);
+            const bool in = amountsFilled(incomeCols), ex = amountsFilled(expenseCols);
             if (in != ex)
-                r.category = in ? kIncome : kExpense;
+                t[0] = in ? income : expense;
             else
                 c.errors << QStringLiteral("无法判断是收入还是支出");
         }
         // Date.
-        const QString dateText = at(cDate);
-        bool dateOk = false;
-        r.date = normalDate(dateText, &dateOk);
-        if (cDate < 0 || dateText.isEmpty())
+        const std::string_view dateText = at(cDate);
+        changed.clear();
+        if (cDate < 0 || dateText.empty())
             c.errors << QStringLiteral("缺少日期");
-        else if (!dateOk)
-            c.errors << QStringLiteral("日期“%1”不是有效的日期").arg(dateText);
+        else if (!normalDate(dateText, &changed))
+            c.errors << QStringLiteral("日期“%1”不是有效的日期").arg(qs(dateText));
+        else
+            t[1] = changed.empty() ? inFile(dateText) : own(changed);
         // Texts, exactly as written (an export's formula guard taken off again).
-        auto text = [&](int column, const QString& name, QString* into) {
-            *into = csv::unguardText(column < 0 ? QString() : line.fields.value(column));
-            if (into->trimmed().isEmpty())
+        auto text = [&](int column, const QString& name, Span* into) {
+            const std::string_view v = unguarded(file.view(line, column));
+            *into = inFile(v);
+            if (trimmed(v).empty())
                 c.errors << QStringLiteral("缺少%1").arg(name);
-            else if (into->size() > 160)
+            else if (qsizetype(v.size()) > 160 && utf16Length(v) > 160)
                 c.errors << QStringLiteral("%1超过160个字").arg(name);
         };
-        text(cSum, QStringLiteral("摘要"), &r.summary);
-        text(cCp, QStringLiteral("单位名称"), &r.counterparty);
+        text(cSum, QStringLiteral("摘要"), &t[2]);
+        text(cCp, QStringLiteral("单位名称"), &t[3]);
         // Amounts: the generic columns, else those of the record's category.
-        if (!r.category.isEmpty()) {
-            const bool isIncome = r.category == kIncome;
-            const int(&own)[3] = isIncome ? income : expense;
-            const int(&other)[3] = isIncome ? expense : income;
-            const QString names[3] = {isIncome ? QStringLiteral("收入总额") : QStringLiteral("支出总额"),
-                                      isIncome ? QStringLiteral("已收金额") : QStringLiteral("已付金额"),
-                                      isIncome ? QStringLiteral("应收账款") : QStringLiteral("应付账款")};
-            if (generic[0] < 0 && amountsFilled(other))
+        if (t[0].size != 0) {
+            const bool isIncome = t[0].offset == income.offset;
+            const int(&ownCols)[3] = isIncome ? incomeCols : expenseCols;
+            const int(&otherCols)[3] = isIncome ? expenseCols : incomeCols;
+            if (generic[0] < 0 && amountsFilled(otherCols))
                 c.errors << (isIncome ? QStringLiteral("收入记录不能有支出金额")
                                       : QStringLiteral("支出记录不能有收入金额"));
-            QString* into[3] = {&r.total, &r.settled, &r.outstanding};
+            auto name = [isIncome](int k) {
+                static const QString names[2][3] = {
+                    {QStringLiteral("支出总额"), QStringLiteral("已付金额"), QStringLiteral("应付账款")},
+                    {QStringLiteral("收入总额"), QStringLiteral("已收金额"), QStringLiteral("应收账款")}};
+                return names[isIncome][k];
+            };
             bool amountsOk = true;
+            std::optional<Money> value[3];
             for (int k = 0; k < 3; ++k) {
-                const int col = generic[k] >= 0 ? generic[k] : own[k];
-                const QString raw = at(col);
-                if (raw.isEmpty())
+                const std::string_view raw = at(generic[k] >= 0 ? generic[k] : ownCols[k]);
+                if (raw.empty())
                     continue;
-                *into[k] = normalAmount(raw);
-                if (into[k]->isEmpty()) {
-                    c.errors << QStringLiteral("%1“%2”不是金额").arg(names[k], raw);
+                changed.clear();
+                if (!normalAmount(raw, &changed)) {
+                    c.errors << QStringLiteral("%1“%2”不是金额").arg(name(k), qs(raw));
                     amountsOk = false;
+                    continue;
                 }
+                t[4 + k] = changed.empty() ? inFile(raw) : own(changed);
+                value[k] = Money::parse(changed.empty() ? raw : std::string_view(changed));
             }
-            if (r.total.isEmpty() && amountsOk) {
-                c.errors << QStringLiteral("缺少%1").arg(names[0]);
+            if (t[4].size == 0 && amountsOk) {
+                c.errors << QStringLiteral("缺少%1").arg(name(0));
                 amountsOk = false;
             }
             // What the entry dialogs do: an unsaid settled part is the whole total, the
             // outstanding part is what is left.
             if (amountsOk) {
-                if (r.settled.isEmpty())
-                    r.settled = r.total;
-                if (r.outstanding.isEmpty())
-                    r.outstanding = (*Money::parse(r.total) - *Money::parse(r.settled)).toFixed(2);
+                if (t[5].size == 0) {
+                    t[5] = t[4];
+                    value[1] = value[0];
+                }
+                if (t[6].size == 0)
+                    t[6] = own((*value[0] - *value[1]).toFixed(2).toStdString());
             }
         }
-        if (const int cNum = columnOf(Field::Number); cNum >= 0) {
-            bool ok = false;
-            c.order = at(cNum).toLongLong(&ok);
-            if (!ok)
+        if (cNum >= 0) {
+            std::string_view num = at(cNum);
+            if (!num.empty() && num[0] == '+')
+                num.remove_prefix(1);
+            const auto [end, ec] = std::from_chars(num.data(), num.data() + num.size(), c.order);
+            if (ec != std::errc() || end != num.data() + num.size())
                 c.order = 0;
         }
         if (c.errors.isEmpty()) {
             ++out.importable;
-            if (!existing.isEmpty() && existing.contains(recordKey(r))) {
-                c.duplicate = true;
-                ++out.duplicates;
+            if (!existing.empty()) {
+                std::string_view texts[7];
+                for (int k = 0; k < 7; ++k)
+                    texts[k] = out.text(c, k);
+                if (existing.contains(recordKey(texts))) {
+                    c.duplicate = true;
+                    ++out.duplicates;
+                }
             }
         } else {
             ++out.errors;
         }
-        out.lines << std::move(c);
     }
     out.categoryWordsUnknown = QStringList(unknownWords.begin(), unknownWords.end());
     out.categoryWordsUnknown.removeAll(QString());
@@ -636,139 +900,22 @@ Checked check(const File& file, const Mapping& mapping, const QSet<QString>& exi
     return out;
 }
 
-QVector<Record> toImport(const Checked& checked, bool skipDuplicates)
+QVector<const CheckedLine*> toImport(const Checked& checked, bool skipDuplicates)
 {
     QVector<const CheckedLine*> lines;
+    lines.reserve(checked.lines.size());
     for (const CheckedLine& l : checked.lines)
         if (l.errors.isEmpty() && !l.totals && !(skipDuplicates && l.duplicate))
             lines << &l;
     // Record numbers of an export give the order in which the records were made.
     std::stable_sort(lines.begin(), lines.end(),
                      [](const CheckedLine* a, const CheckedLine* b) { return a->order < b->order; });
-    QVector<Record> records;
-    records.reserve(lines.size());
-    for (const CheckedLine* l : lines)
-        records << l->record;
-    return records;
+    return lines;
 }
 
 QString describe(const CheckedLine& line)
 {
     return QStringLiteral("第%1行：%2").arg(line.line).arg(line.errors.join(QStringLiteral("；")));
-}
-
-namespace {
-
-// UTF-16 to UTF-8 into a buffer that is used again for the next text: no allocation per field.
-void toUtf8(const QString& text, std::string* out)
-{
-    const auto* s = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype n = text.size();
-    // Written through a pointer into room for the longest form (three bytes a unit), then cut
-    // to size: a push_back per byte cost more than the insert it feeds.
-    out->resize(size_t(n) * 3);
-    char* o = out->data();
-    for (qsizetype i = 0; i < n; ++i) {
-        char32_t c = s[i];
-        if (c < 0x80) {
-            *o++ = char(c);
-            continue;
-        }
-        if (c >= 0xd800 && c <= 0xdbff && i + 1 < n && s[i + 1] >= 0xdc00 && s[i + 1] <= 0xdfff)
-            c = 0x10000 + ((c - 0xd800) << 10) + (s[++i] - 0xdc00); // two units, four bytes
-        else if (c >= 0xd800 && c <= 0xdfff)
-            c = 0xfffd; // a lone surrogate
-        if (c < 0x800) {
-            *o++ = char(0xc0 | (c >> 6));
-        } else if (c < 0x10000) {
-            *o++ = char(0xe0 | (c >> 12));
-            *o++ = char(0x80 | ((c >> 6) & 0x3f));
-        } else {
-            *o++ = char(0xf0 | (c >> 18));
-            *o++ = char(0x80 | ((c >> 12) & 0x3f));
-            *o++ = char(0x80 | ((c >> 6) & 0x3f));
-        }
-        *o++ = char(0x80 | (c & 0x3f));
-    }
-    out->resize(size_t(o - out->data()));
-}
-
-} // namespace
-
-bool importRecords(TDataModule2& store, const QString& bookId, const QVector<Record>& records,
-                   const std::function<bool(int)>& progress)
-{
-    sqlite3* db = sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false));
-    {
-        WriteTransaction write(db);
-        sqlite::Statement income(
-            db, QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b5,b6,b7,b14)values (?,?,?,?,?,?,?,?)"));
-        sqlite::Statement expense(
-            db, QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b8,b9,b10,b14)values (?,?,?,?,?,?,?,?)"));
-        auto run = [db](sqlite3_stmt* st) {
-            const int rc = sqlite3_step(st);
-            sqlite3_reset(st);
-            if (rc != SQLITE_DONE)
-                throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), rc);
-        };
-        // The pick lists get the texts the way a save appends them, newest last, in the same
-        // transaction; a text the list already holds is not appended again, so a large import
-        // leaves lists a person can still pick from. The import's own texts are few beside the
-        // lists (a list grows by one item a save), so the lists are matched against them once,
-        // after the rows, without a copy of every item.
-        struct Texts {
-            std::deque<std::string> inOrder; // each text once, as first met; the views stay valid
-            std::unordered_set<std::string_view> seen;
-        } texts[2];
-        const QByteArray book = bookId.toUtf8();
-        std::string utf8[7];
-        for (int i = 0; i < records.size(); ++i) {
-            const Record& r = records[i];
-            sqlite3_stmt* st = (r.category == kExpense ? expense : income).raw();
-            const QString* fields[7] = {&r.category, &r.date,    &r.summary,    &r.counterparty,
-                                        &r.total,    &r.settled, &r.outstanding};
-            for (int k = 0; k < 7; ++k) {
-                toUtf8(*fields[k], &utf8[k]);
-                sqlite3_bind_text(st, k + 1, utf8[k].data(), int(utf8[k].size()), SQLITE_STATIC);
-            }
-            sqlite3_bind_text(st, 8, book.constData(), int(book.size()), SQLITE_STATIC);
-            run(st);
-            for (int t = 0; t < 2; ++t) {
-                Texts& list = texts[t];
-                if (!list.seen.contains(utf8[2 + t])) {
-                    list.inOrder.push_back(utf8[2 + t]);
-                    list.seen.insert(list.inOrder.back());
-                }
-            }
-            if ((i & 1023) == 1023 && progress && !progress(i + 1))
-                return false; // the transaction rolls back
-        }
-        for (int t = 0; t < 2; ++t) {
-            const QString table = TDataModule2::pickSchema + QLatin1Char('.') + QLatin1String(t ? "a2" : "a1");
-            Texts& list = texts[t];
-            std::unordered_set<std::string_view> held;
-            sqlite::Statement read(db, QStringLiteral("select z1 from %1").arg(table));
-            while (held.size() < list.seen.size() && read.step()) {
-                const auto* z = reinterpret_cast<const char*>(sqlite3_column_text(read.raw(), 0));
-                const auto it =
-                    list.seen.find(std::string_view(z ? z : "", size_t(sqlite3_column_bytes(read.raw(), 0))));
-                if (it != list.seen.end())
-                    held.insert(*it);
-            }
-            sqlite::Statement add(db, QStringLiteral("insert into %1 (z1)values (?)").arg(table));
-            for (const std::string& text : list.inOrder) {
-                if (held.contains(text))
-                    continue;
-                sqlite3_bind_text(add.raw(), 1, text.data(), int(text.size()), SQLITE_STATIC);
-                run(add.raw());
-            }
-        }
-        if (progress && !progress(int(records.size())))
-            return false;
-        write.commit();
-    }
-    store.recordWritten();
-    return true;
 }
 
 } // namespace csvimport

@@ -8,6 +8,10 @@
 #include <QVector>
 
 #include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 class TDataModule2;
 
@@ -17,18 +21,36 @@ namespace csvimport {
 
 enum class Encoding { Automatic, Utf8, Gb18030 };
 
+// A field of a line: a range of File::text.
+struct Span {
+    quint32 offset = 0;
+    quint32 size = 0;
+};
+
+// What made a line unreadable.
+enum class LineProblem : quint8 { None, Encoding, TooLong };
+
 // One record of the file: the physical line it starts on (1-based; a quoted line break makes a
-// record span lines) and its fields.
+// record span lines) and where its fields are. Small, as a large file has many.
 struct Line {
     int number = 0;
-    QStringList fields;
-    QString problem; // what made the line unreadable (encoding, length); empty when none
+    int first = 0; // its first field in File::spans
+    int count = 0; // how many fields it has
+    LineProblem problem = LineProblem::None;
 };
 
 struct File {
     Encoding encoding = Encoding::Utf8; // what the text was read as
     QVector<Line> lines;
     QString problem; // a problem of the whole rest of the file (a quote never closed), with its line
+    // The fields in UTF-8, quotes taken off, all in one buffer: a large file costs no string per
+    // field.
+    QByteArray text;
+    std::vector<Span> spans;
+
+    std::string_view view(const Line& line, int column) const; // empty past the line's fields
+    QString field(int line, int column) const;
+    QStringList fields(int line) const; // empty past the last line
 };
 
 // Limits that keep a hostile file from taking the memory.
@@ -36,7 +58,9 @@ constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
 constexpr int kMaxFieldChars = 65536;
 constexpr int kMaxFields = 1000;
 
-File parse(const QByteArray& bytes, Encoding encoding = Encoding::Automatic);
+// The bytes become the file's text (quoted fields are unescaped where they stand), so a file
+// read for this is not copied.
+File parse(QByteArray bytes, Encoding encoding = Encoding::Automatic);
 // Reads and parses a file; QuilletError naming it when it cannot be read or is too large.
 File readFile(const QString& path, Encoding encoding = Encoding::Automatic);
 
@@ -73,22 +97,24 @@ struct Mapping {
     QHash<QString, QString> categoryWords;
 };
 
-// A record as it will be stored: texts of the columns of qx_ab.
+// A record as it will be stored: UTF-8 texts of the columns of qx_ab, bound to the insert as
+// they are.
 struct Record {
-    QString category; // 收入 or 支出
-    QString date;     // yyyy-mm-dd
-    QString summary;
-    QString counterparty;
-    QString total, settled, outstanding;
+    std::string category; // 收入 or 支出
+    std::string date;     // yyyy-mm-dd
+    std::string summary;
+    std::string counterparty;
+    std::string total, settled, outstanding;
 };
 
 struct CheckedLine {
     int line = 0;
-    Record record;
-    QStringList errors;     // empty when the line can be imported
     bool duplicate = false; // the book already holds the same record
     bool totals = false;    // a total line of an export: skipped, not an error
     qint64 order = 0;       // the record number when the file has one
+    QStringList errors;     // empty when the line can be imported
+    // The record's texts in the order of Record's members; see Checked::record.
+    Span texts[7];
 };
 
 struct Checked {
@@ -98,16 +124,27 @@ struct Checked {
     int errors = 0;
     int duplicates = 0;
     QStringList categoryWordsUnknown; // category texts neither 收入/支出 nor mapped
+
+    // The records' texts are the file's own where a line holds them as they will be stored, so
+    // checking a large file copies next to nothing; what checking made of the others (a date
+    // written 2013/7/26, an amount with a currency sign) is in text of its own.
+    QByteArray fileText;
+    std::string ownText;
+    std::string_view text(const CheckedLine& line, int which) const;
+    Record record(const CheckedLine& line) const;
 };
 
 // The records of a book as keys, for marking duplicates.
-QSet<QString> existingRecordKeys(TDataModule2& store, const QString& bookId);
-QString recordKey(const Record& record);
+using RecordKeys = std::unordered_set<std::string>;
+RecordKeys existingRecordKeys(TDataModule2& store, const QString& bookId);
+// The same record gives the same key however its amounts are written (100, 100.00); the texts
+// in the order of Record's members.
+std::string recordKey(const std::string_view (&texts)[7]);
 
-Checked check(const File& file, const Mapping& mapping, const QSet<QString>& existing);
-// The records to write: lines without errors (and without duplicates when asked), in the order
-// of their record numbers when the file has them, else in the order of the file.
-QVector<Record> toImport(const Checked& checked, bool skipDuplicates);
+Checked check(const File& file, const Mapping& mapping, const RecordKeys& existing);
+// The lines to write: without errors (and without duplicates when asked), in the order of their
+// record numbers when the file has them, else in the order of the file. They point into checked.
+QVector<const CheckedLine*> toImport(const Checked& checked, bool skipDuplicates);
 // One line of the error list: 第12行：日期“2013-02-30”不是有效的日期
 QString describe(const CheckedLine& line);
 
@@ -115,6 +152,8 @@ QString describe(const CheckedLine& line);
 // lists, all in one transaction; then the store announces recordsChanged and pickListsChanged.
 // Returns false when cancelled (nothing written); throws DbError when the write fails (nothing
 // written).
+bool importRecords(TDataModule2& store, const QString& bookId, const Checked& checked,
+                   const QVector<const CheckedLine*>& lines, const std::function<bool(int done)>& progress = {});
 bool importRecords(TDataModule2& store, const QString& bookId, const QVector<Record>& records,
                    const std::function<bool(int done)>& progress = {});
 

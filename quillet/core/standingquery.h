@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -108,6 +109,7 @@ private:
     void sortLazy(int col, bool asc);
     const QVector<QString>* lazyRow(int row) const;
     bool forEachLazyRow(const QVector<int>& fieldIndexes, const RowVisitor& visit) const;
+    std::optional<bool> walkKeyRange(const QVector<int>& fieldIndexes, const RowVisitor& visit) const;
     void fetchAround(int row) const;
     QString keyOf(int row) const;
 

@@ -29,15 +29,15 @@ using csvimport::Field;
 class PreviewModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
-    void setLines(const QVector<CheckedLine>* lines)
+    void setChecked(const csvimport::Checked* checked)
     {
         beginResetModel();
-        lines_ = lines;
+        checked_ = checked;
         endResetModel();
     }
     int rowCount(const QModelIndex& parent = {}) const override
     {
-        return parent.isValid() || !lines_ ? 0 : int(lines_->size());
+        return parent.isValid() || !checked_ ? 0 : int(checked_->lines.size());
     }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 9; }
     QVariant headerData(int section, Qt::Orientation o, int role) const override
@@ -52,16 +52,16 @@ public:
     }
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!lines_ || !index.isValid())
+        if (!checked_ || !index.isValid())
             return {};
-        const CheckedLine& l = (*lines_)[index.row()];
+        const CheckedLine& l = checked_->lines[index.row()];
         if (role == Qt::ForegroundRole && index.column() == 1)
             return QColor(!l.errors.isEmpty() ? 0xc01818 : l.duplicate ? 0xa06000 : 0x1a7f1a);
         if (role == Qt::ToolTipRole && !l.errors.isEmpty())
             return l.errors.join(QLatin1Char('\n'));
         if (role != Qt::DisplayRole)
             return {};
-        const csvimport::Record& r = l.record;
+        const csvimport::Record r = checked_->record(l);
         switch (index.column()) {
         case 0:
             return l.line;
@@ -71,25 +71,25 @@ public:
                    : l.duplicate         ? QStringLiteral("重复")
                                          : QStringLiteral("可导入");
         case 2:
-            return r.category;
+            return QString::fromStdString(r.category);
         case 3:
-            return r.date;
+            return QString::fromStdString(r.date);
         case 4:
-            return r.summary;
+            return QString::fromStdString(r.summary);
         case 5:
-            return r.counterparty;
+            return QString::fromStdString(r.counterparty);
         case 6:
-            return r.total;
+            return QString::fromStdString(r.total);
         case 7:
-            return r.settled;
+            return QString::fromStdString(r.settled);
         case 8:
-            return r.outstanding;
+            return QString::fromStdString(r.outstanding);
         }
         return {};
     }
 
 private:
-    const QVector<CheckedLine>* lines_ = nullptr;
+    const csvimport::Checked* checked_ = nullptr;
 };
 
 ImportDialog::ImportDialog(TDataModule2* store, const QString& bookId, const QString& bookName, const QString& file,
@@ -228,7 +228,7 @@ void ImportDialog::buildMapping()
         delete item->widget();
         delete item;
     }
-    const QStringList first = parsed_.lines.value(0).fields;
+    const QStringList first = parsed_.fields(0);
     const QVector<Field> guess = csvimport::guessMapping(first);
     const QVector<Field> fields = csvimport::allFields();
     for (int i = 0; i < first.size(); ++i) {
@@ -271,7 +271,7 @@ void ImportDialog::recheck()
     const csvimport::Mapping m = mapping();
     fixedCategory_->setEnabled(!m.columns.contains(Field::Category));
     checked_ = csvimport::check(parsed_, m, existing_);
-    model_->setLines(&checked_.lines);
+    model_->setChecked(&checked_);
     preview_->resizeColumnsToContents();
 
     // Words of the category column the program does not know: the user says what each means.
@@ -327,7 +327,7 @@ void ImportDialog::recheck()
 
 void ImportDialog::importClick()
 {
-    const QVector<csvimport::Record> records = csvimport::toImport(checked_, skipDuplicates_->isChecked());
+    const QVector<const csvimport::CheckedLine*> records = csvimport::toImport(checked_, skipDuplicates_->isChecked());
     if (records.isEmpty())
         return;
     const int bad = checked_.errors + (checked_.fileProblem.isEmpty() ? 0 : 1);
@@ -337,7 +337,7 @@ void ImportDialog::importClick()
             QStringLiteral("有 %1 处错误的行不会导入。\n是否导入其余 %2 条记录？").arg(bad).arg(records.size())))
         return;
     RowProgress progress(this, QStringLiteral("导入"), QStringLiteral("正在导入…"), int(records.size()));
-    const bool done = csvimport::importRecords(*store_, bookId_, records, progress.stepper());
+    const bool done = csvimport::importRecords(*store_, bookId_, checked_, records, progress.stepper());
     progress.close();
     if (!done) {
         messages::information(QStringLiteral("已取消导入，账本没有改变。"));

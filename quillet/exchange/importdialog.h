@@ -41,7 +41,7 @@ private:
     QString file_;
     csvimport::File parsed_;
     csvimport::Checked checked_;
-    QSet<QString> existing_;
+    csvimport::RecordKeys existing_;
     QHash<QString, QString> categoryWords_;
     int imported_ = 0;
 

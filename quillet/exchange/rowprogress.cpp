@@ -26,8 +26,14 @@ void RowProgress::show()
 
 bool RowProgress::step(int done)
 {
-    if (!dialog_.isVisible() && clock_.elapsed() >= kMomentMs)
+    if (!dialog_.isVisible()) {
+        if (clock_.elapsed() < kMomentMs)
+            return true;
         show();
+    } else if (lastShown_.isValid() && lastShown_.elapsed() < kShowEveryMs && done < dialog_.maximum()) {
+        return !dialog_.wasCanceled();
+    }
     dialog_.setValue(done);
+    lastShown_.start();
     return !dialog_.wasCanceled();
 }

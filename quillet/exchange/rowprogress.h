@@ -13,6 +13,9 @@ class RowProgress {
 public:
     static constexpr int kLargeTable = 20000;
     static constexpr int kMomentMs = 500;
+    // Each value shown lets events run (a window-modal progress dialog does so): a score a second
+    // keeps the bar moving and 取消 answering; more only slow the work down.
+    static constexpr int kShowEveryMs = 50;
 
     RowProgress(QWidget* parent, const QString& title, const QString& label, int rows);
     RowProgress(const RowProgress&) = delete;
@@ -31,4 +34,5 @@ private:
 
     QProgressDialog dialog_;
     QElapsedTimer clock_;
+    QElapsedTimer lastShown_;
 };

@@ -140,11 +140,11 @@ ExportTable ledgerExport(StandingQuery& q)
     return t;
 }
 
-csvimport::Checked checkText(const QByteArray& bytes, const QSet<QString>& existing = {})
+csvimport::Checked checkText(const QByteArray& bytes, const csvimport::RecordKeys& existing = {})
 {
     const csvimport::File f = csvimport::parse(bytes);
     csvimport::Mapping m;
-    m.columns = csvimport::guessMapping(f.lines.value(0).fields);
+    m.columns = csvimport::guessMapping(f.fields(0));
     return csvimport::check(f, m, existing);
 }
 
@@ -352,14 +352,14 @@ private slots:
 
         const csvimport::File parsed = csvimport::readFile(file);
         csvimport::Mapping m;
-        m.columns = csvimport::guessMapping(parsed.lines[0].fields);
+        m.columns = csvimport::guessMapping(parsed.fields(0));
         const csvimport::Checked checked = csvimport::check(parsed, m, csvimport::existingRecordKeys(store, empty));
         QCOMPARE(errorList(checked), QStringList());
         QCOMPARE(checked.importable, 5);
         QCOMPARE(checked.duplicates, 0);
         QSignalSpy records(&store, &TDataModule2::recordsChanged);
         QSignalSpy picks(&store, &TDataModule2::pickListsChanged);
-        QVERIFY(csvimport::importRecords(store, empty, csvimport::toImport(checked, true)));
+        QVERIFY(csvimport::importRecords(store, empty, checked, csvimport::toImport(checked, true)));
         QCOMPARE(records.count(), 1);
         QCOMPARE(picks.count(), 1);
         QCOMPARE(recordsOf(empty), before);
@@ -449,6 +449,14 @@ private slots:
                                                            << QStringList() << 1;
         QTest::newRow("blank lines skipped") << head + "\n2013-07-26,收入,a,b,1,1,0\n\r\n,,, ,,,\n"
                                              << QStringList() << 1;
+        QTest::newRow("too many fields") << head + "2013-07-26,收入,a,b,1,1,0" + QByteArray(",x").repeated(1000) + "\n"
+                                         << QStringList{"第2行：一个字段超过65536个字符或字段超过1000个"} << 0;
+        // Ideographic and no-break spaces around values, as Chinese spreadsheets leave them.
+        QTest::newRow("wide blanks around values")
+            << head + "\u30002013-07-26\u3000,\u3000收入,a,b,\u00a0100\u00a0,100,0\n"
+            << QStringList() << 1;
+        QTest::newRow("only wide blanks are missing texts") << head + "2013-07-26,收入,\u3000,\u00a0\u3000,1,1,0\n"
+                                                            << QStringList{"第2行：缺少摘要；缺少单位名称"} << 0;
     }
     void linesAreCheckedOneByOne()
     {
@@ -460,15 +468,55 @@ private slots:
         QCOMPARE(c.importable, importable);
     }
 
+    // Fields as written, whatever the quoting: quoted fields are unescaped in the file's own buffer,
+    // so a mistake shows as a later field of the line shifted or cut.
+    void fieldsAreSplitAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QList<QStringList>>("lines");
+        QTest::addColumn<QList<int>>("numbers");
+        using L = QList<QStringList>;
+        QTest::newRow("doubled quotes and delimiters inside")
+            << QByteArray("a,\"b,\"\"c\"\"\",d\r\ne,f") << L{{"a", "b,\"c\"", "d"}, {"e", "f"}} << QList<int>{1, 2};
+        QTest::newRow("many doubled quotes shift the rest")
+            << QByteArray("\"\"\"\"\"\",x,\"y\"\"\",\"\"\nz") << L{{"\"\"", "x", "y\"", ""}, {"z"}} << QList<int>{1, 2};
+        QTest::newRow("text after the closing quote") << QByteArray("\"ab\"c,d\n") << L{{"abc", "d"}} << QList<int>{1};
+        QTest::newRow("quote inside a plain field") << QByteArray("a\"b,c\n") << L{{"a\"b", "c"}} << QList<int>{1};
+        QTest::newRow("line breaks in quotes")
+            << QByteArray("\"x\r\ny\rz\",w\n2,3") << L{{"x\r\ny\rz", "w"}, {"2", "3"}} << QList<int>{1, 4};
+        QTest::newRow("carriage returns end lines")
+            << QByteArray("a,b\rc,d\r") << L{{"a", "b"}, {"c", "d"}} << QList<int>{1, 2};
+        QTest::newRow("empty last field") << QByteArray("a,\n") << L{{"a", ""}} << QList<int>{1};
+        QTest::newRow("tabs") << QByteArray("a\tb,c\t\"d\te\"\n") << L{{"a", "b,c", "d\te"}} << QList<int>{1};
+        QTest::newRow("semicolons") << QByteArray("a;b;\"c;d\"\n") << L{{"a", "b", "c;d"}} << QList<int>{1};
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF\"甲\",乙") << L{{"甲", "乙"}} << QList<int>{1};
+    }
+    void fieldsAreSplitAsWritten()
+    {
+        QFETCH(QByteArray, csv);
+        QFETCH(QList<QStringList>, lines);
+        QFETCH(QList<int>, numbers);
+        const csvimport::File f = csvimport::parse(csv);
+        QCOMPARE(f.problem, QString());
+        QList<QStringList> got;
+        QList<int> gotNumbers;
+        for (int i = 0; i < f.lines.size(); ++i) {
+            got << f.fields(i);
+            gotNumbers << f.lines[i].number;
+        }
+        QCOMPARE(got, lines);
+        QCOMPARE(gotNumbers, numbers);
+    }
+
     void amountsLeftOutAreFilledAsTheDialogsDo()
     {
         const auto c = checkText("日期,类别,摘要,单位名称,收入总额,已收金额,应收账款,支出总额,已付金额,应付账款\n"
                                  "2013-07-26,收入,a,b,100,,,,,\n2013-07-26,支出,a,b,,,,50,20,\n"
                                  "2013-07-26,收入,a,b,1,1,0,5,,\n");
-        QCOMPARE(c.lines[0].record.settled, QStringLiteral("100"));
-        QCOMPARE(c.lines[0].record.outstanding, QStringLiteral("0.00"));
-        QCOMPARE(c.lines[1].record.total, QStringLiteral("50"));
-        QCOMPARE(c.lines[1].record.outstanding, QStringLiteral("30.00"));
+        QCOMPARE(c.record(c.lines[0]).settled, std::string("100"));
+        QCOMPARE(c.record(c.lines[0]).outstanding, std::string("0.00"));
+        QCOMPARE(c.record(c.lines[1]).total, std::string("50"));
+        QCOMPARE(c.record(c.lines[1]).outstanding, std::string("30.00"));
         QCOMPARE(csvimport::describe(c.lines[2]), QStringLiteral("第4行：收入记录不能有支出金额"));
     }
 
@@ -489,9 +537,9 @@ private slots:
         const csvimport::File f = csvimport::parse(bytes);
         QCOMPARE(int(f.encoding), encoding);
         QCOMPARE(f.lines.size(), 2);
-        QCOMPARE(f.lines[0].fields.value(0), QStringLiteral("日期"));
-        QCOMPARE(f.lines[1].fields.value(2), QStringLiteral("办公用品采购"));
-        QCOMPARE(f.lines[1].fields.value(3), QStringLiteral("北京某某公司"));
+        QCOMPARE(f.field(0, 0), QStringLiteral("日期"));
+        QCOMPARE(f.field(1, 2), QStringLiteral("办公用品采购"));
+        QCOMPARE(f.field(1, 3), QStringLiteral("北京某某公司"));
     }
 
     void sheetNames_data()
@@ -513,6 +561,56 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, name);
         QCOMPARE(xlsx::sheetName(title), name);
+    }
+
+    // A large book's export walks the table over its keys' range: a record of another book inside
+    // the range stays out, a record deleted since the ledger opened leaves its line empty and the
+    // lines after it in their places, and a cancel stops the walk with no file left.
+    void largeLedgerExportsEveryLineInItsPlace()
+    {
+        TempProgramFolder folder;
+        TDataModule2 store;
+        sqlite::exec(mainDb(), "begin");
+        for (int i = 0; i < 1500; ++i)
+            addRecord(i % 50 == 7 ? "2" : "1", i % 3 ? "收入" : "支出", "2013-07-26", QStringLiteral("摘要%1").arg(i),
+                      "单位", QString::number(i % 97), QString::number(i % 97), "0");
+        sqlite::exec(mainDb(), "commit");
+        store.reloadLedger("1");
+        StandingQuery& q = *store.Query_qx_ab;
+        QVERIFY(q.hasRowKeys());
+        auto expected = [] {
+            QStringList lines;
+            sqlite::Statement st(mainDb(), "select bid,b1,b2,b3,b4,b5,b6,b7,b8,b9,b10 from qx_ab where b14 = '1' "
+                                           "order by bid desc");
+            while (st.step()) {
+                QStringList cells;
+                for (int i = 0; i < 11; ++i)
+                    cells << st.text(i);
+                lines << cells.join(',');
+            }
+            return lines;
+        };
+        QTemporaryDir dir;
+        const QString file = dir.filePath("book.csv");
+        auto exported = [&] {
+            if (!csv::writeTable(ledgerExport(q), file))
+                return QStringList{"cancelled"};
+            QStringList lines = QString::fromUtf8(readAll(file).mid(3)).split("\r\n");
+            return lines.mid(1, q.rowCount());
+        };
+        QStringList want = expected();
+        QCOMPARE(want.size(), 1470);
+        QCOMPARE(exported(), want);
+
+        sqlite::exec(mainDb(), "delete from qx_ab where bid = ?", {QString::number(q.rowKey(10))});
+        want[10] = QString(10, u',');
+        QCOMPARE(exported(), want);
+
+        QFile::remove(file);
+        int calls = 0;
+        QVERIFY(!csv::writeTable(ledgerExport(q), file, [&](int done) { return ++calls, done < 1000; }));
+        QCOMPARE(calls, 2); // stopped at the second step, after 1024 rows
+        QCOMPARE(filesIn(dir.path()), QStringList());
     }
 
     void cancelledExportLeavesNothing_data()
