@@ -508,6 +508,31 @@ private slots:
         QCOMPARE(gotNumbers, numbers);
     }
 
+    // Without a category column the dialog's choice is every line's category; a word of the column
+    // stands for 收入 or 支出 as the user said. Any other category is the line's error, never written
+    // through one of the two statements.
+    void categoriesComeFromTheMapping()
+    {
+        const csvimport::File f = csvimport::parse("日期,摘要,单位名称,金额\n2013-07-26,a,b,5\n");
+        csvimport::Mapping m;
+        m.columns = csvimport::guessMapping(f.fields(0));
+        m.fixedCategory = "支出";
+        csvimport::Checked c = csvimport::check(f, m, {});
+        QCOMPARE(errorList(c), QStringList());
+        QCOMPARE(c.record(c.lines[0]).category, std::string("支出"));
+        m.fixedCategory = "转账";
+        QCOMPARE(errorList(csvimport::check(f, m, {})), QStringList{"第2行：类别“转账”不是收入或支出"});
+
+        const csvimport::File g =
+            csvimport::parse("日期,类别,摘要,单位名称,金额\n2013-07-26,进账,a,b,5\n2013-07-26,其他,a,b,5\n");
+        m.columns = csvimport::guessMapping(g.fields(0));
+        m.fixedCategory.clear();
+        m.categoryWords = {{"进账", "收入"}, {"其他", "转账"}};
+        c = csvimport::check(g, m, {});
+        QCOMPARE(c.record(c.lines[0]).category, std::string("收入"));
+        QCOMPARE(errorList(c), QStringList{"第3行：类别“转账”不是收入或支出"});
+    }
+
     void amountsLeftOutAreFilledAsTheDialogsDo()
     {
         const auto c = checkText("日期,类别,摘要,单位名称,收入总额,已收金额,应收账款,支出总额,已付金额,应付账款\n"
