@@ -329,9 +329,11 @@ int main(int argc, char** argv)
                QStringLiteral("SQLite"));
 
         ledgerbench::run(g_owner->forms(), records, reps, mainDb, report);
-        benchops::run(g_owner->forms(), records, folder, reps, mainDb, pickDb, report);
         printbench::run(g_owner->forms(), records, folder, reps, report);
+        // Before the restore, which puts new files under the open connections: SQLite refuses to
+        // write to a file that was replaced since it opened it, and the import writes.
         exchangebench::run(g_owner->forms(), records, folder, reps, report);
+        benchops::run(g_owner->forms(), records, folder, reps, mainDb, pickDb, report);
 
         destroyForms();
         sqlite3_close(mainDb);

@@ -319,6 +319,10 @@ void TestWebPages::hostilePage_data()
                             << "新版上线";
     QTest::newRow("named pipe") << top + "<img src=\"@/pipe\">"
                                 << "新版上线";
+    QTest::newRow("control characters") << top + QStringLiteral("<p>完") + QChar(0) + QChar(1) + QStringLiteral("成") +
+                                               QChar(0x0b) + QChar(0x7f) + QChar(0x85) + QChar(0x9f) +
+                                               QStringLiteral("了</p>")
+                                        << "新版上线\n完成了";
     QTest::newRow("30 nested tables") << nested(30, QStringLiteral("最里面")) << "最里面";
     QTest::newRow("3000 nested tables") << nested(3000, QStringLiteral("最里面")) << "最里面";
     QTest::newRow("scripts and markup")
