@@ -104,7 +104,8 @@ bool needsQuotes(char c)
 char* putField(char* o, std::string_view t)
 {
     if (std::none_of(t.begin(), t.end(), needsQuotes)) {
-        std::memcpy(o, t.data(), t.size());
+        if (!t.empty()) // an empty cell's view may have no pointer at all
+            std::memcpy(o, t.data(), t.size());
         return o + t.size();
     }
     *o++ = '"';
