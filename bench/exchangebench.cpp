@@ -220,6 +220,9 @@ void run(const Forms& forms, int records, const QString& folder, int reps, bench
     if (records > 100000)
         return;
     TFr_zhangben* ledger = forms.main->Fr_zhangben1;
+    // On the ledger's page, where 导 出 and 导  入 are: a page left shown by an earlier step (a
+    // report) would be refreshed by every write, which no user importing from the ledger waits for.
+    forms.main->bsSkinButtonsBar1Sections0Items2Click();
     ledger->bsSkinButton2Click(); // the whole book, newest first
     const Cells cells = loadCells(*forms.DataModule2->Query_qx_ab);
     std::vector<std::string> totals;
