@@ -1,5 +1,6 @@
 #include "quillet/core/csvexport.h"
 
+#include "quillet/core/csvguard.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/exportfile.h"
 
@@ -11,87 +12,6 @@
 #include <string>
 
 namespace csv {
-
-namespace {
-
-bool startsFormula(QStringView t)
-{
-    if (t.isEmpty())
-        return false;
-    const QChar c = t.front();
-    return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
-}
-
-bool looksGuarded(QStringView t)
-{
-    // An apostrophe before what would be a formula, or before another such guard.
-    qsizetype i = 0;
-    while (i < t.size() && t[i] == u'\'')
-        ++i;
-    return i > 0 && startsFormula(t.mid(i));
-}
-
-} // namespace
-
-QString guardText(const QString& text)
-{
-    if (startsFormula(text) || looksGuarded(text))
-        return QLatin1Char('\'') + text;
-    return text;
-}
-
-QString unguardText(const QString& text)
-{
-    return looksGuarded(text) ? text.mid(1) : text;
-}
-
-void appendField(QByteArray& line, std::string_view utf8)
-{
-    bool quote = false;
-    for (char c : utf8) {
-        if (c == ',' || c == '"' || c == '\n' || c == '\r') {
-            quote = true;
-            break;
-        }
-    }
-    if (!quote) {
-        line.append(utf8.data(), qsizetype(utf8.size()));
-        return;
-    }
-    line += '"';
-    for (char c : utf8) {
-        if (c == '"')
-            line += '"';
-        line += c;
-    }
-    line += '"';
-}
-
-void appendField(QByteArray& line, const QByteArray& utf8)
-{
-    appendField(line, std::string_view(utf8.constData(), size_t(utf8.size())));
-}
-
-namespace {
-
-bool startsFormula(std::string_view t)
-{
-    if (t.empty())
-        return false;
-    const char c = t.front();
-    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
-}
-
-// guardText on UTF-8: the guard characters are all ASCII.
-bool needsGuard(std::string_view t)
-{
-    size_t i = 0;
-    while (i < t.size() && t[i] == '\'')
-        ++i;
-    return startsFormula(t.substr(i));
-}
-
-} // namespace
 
 namespace {
 
@@ -119,6 +39,28 @@ char* putField(char* o, std::string_view t)
 }
 
 } // namespace
+
+QString guardText(const QString& text)
+{
+    return needsGuard(QStringView(text)) ? QLatin1Char('\'') + text : text;
+}
+
+QString unguardText(const QString& text)
+{
+    return looksGuarded(QStringView(text)) ? text.mid(1) : text;
+}
+
+void appendField(QByteArray& line, std::string_view utf8)
+{
+    const qsizetype at = line.size();
+    line.resize(at + 2 * qsizetype(utf8.size()) + 2);
+    line.truncate(putField(line.data() + at, utf8) - line.constData());
+}
+
+void appendField(QByteArray& line, const QByteArray& utf8)
+{
+    appendField(line, std::string_view(utf8.constData(), size_t(utf8.size())));
+}
 
 bool writeTable(const ExportTable& table, const QString& file, const ExportProgress& progress)
 {

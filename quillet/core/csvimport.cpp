@@ -1,5 +1,6 @@
 #include "quillet/core/csvimport.h"
 
+#include "quillet/core/csvguard.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/money.h"
 
@@ -259,14 +260,7 @@ QString qs(std::string_view v)
 // An apostrophe an export put before a text that would be a formula comes off again.
 std::string_view unguarded(std::string_view t)
 {
-    size_t i = 0;
-    while (i < t.size() && t[i] == '\'')
-        ++i;
-    if (i == 0 || i == t.size())
-        return t;
-    const char c = t[i];
-    const bool formula = c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
-    return formula ? t.substr(1) : t;
+    return csv::looksGuarded(t) ? t.substr(1) : t;
 }
 
 } // namespace
@@ -339,21 +333,20 @@ File parse(QByteArray bytes, Encoding encoding)
     }
     bytes = QByteArray();
 
+    char* p = file.text.data();
+    const qsizetype n = file.text.size();
+    const std::string_view all(p + start, size_t(n - start));
+    const char delimiter = detectDelimiter(all);
     // Room for every field and line at once: a large file is not copied as its tables grow.
     {
-        const std::string_view all(file.text.constData() + start, size_t(file.text.size() - start));
-        const char d = detectDelimiter(all);
         size_t fields = 1, newlines = 1;
         for (char c : all) {
-            fields += c == d || c == '\n';
+            fields += c == delimiter || c == '\n';
             newlines += c == '\n';
         }
         file.spans.reserve(std::min(fields, size_t(kMaxFields) * newlines));
         file.lines.reserve(qsizetype(newlines));
     }
-    char* p = file.text.data();
-    const qsizetype n = file.text.size();
-    const char delimiter = detectDelimiter(std::string_view(p + start, size_t(n - start)));
     qsizetype i = start;
     int line = 1;
     while (i < n) {

@@ -387,6 +387,8 @@ std::optional<bool> StandingQuery::walkKeyRange(const QVector<int>& fieldIndexes
 
 bool StandingQuery::forEachLazyRow(const QVector<int>& fieldIndexes, const RowVisitor& visit) const
 {
+    if (const std::optional<bool> walked = walkKeyRange(fieldIndexes, visit))
+        return *walked;
     const int rows = rowCount();
     const int k = int(fieldIndexes.size());
     const int n = int(fields_.size());
@@ -405,9 +407,6 @@ bool StandingQuery::forEachLazyRow(const QVector<int>& fieldIndexes, const RowVi
         return it == position.end() ? -1 : it->second;
     };
     std::vector<std::string_view> cells(static_cast<size_t>(k));
-
-    if (const std::optional<bool> walked = walkKeyRange(fieldIndexes, visit))
-        return *walked;
 
     // The statement gives the rows in its own order; while the display order is the same (no
     // title-click sort) each row goes out as it comes. A row that comes before its turn waits
