@@ -33,7 +33,7 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=()
   if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null || { echo "Missing packages: ${missing[*]}. Install them as root (apt-get install)." >&2; exit 1; }
+    command -v sudo >/dev/null || { echo "Missing packages. Install them as root, then run this again: apt-get install ${missing[*]}" >&2; exit 1; }
     SUDO=(sudo)
   fi
   "${SUDO[@]}" apt-get update -q
@@ -57,7 +57,10 @@ bench=OFF; [ "$what" = bench ] && bench=ON
 # The test hooks only where the tests run; a build to run or to pack never has them.
 hooks=OFF; [ "$what" = test ] && hooks=ON
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_WERROR=$werror -DQUILLET_BENCH=$bench -DQUILLET_TEST_HOOKS=$hooks >/dev/null
-cmake --build build -j "$(nproc)"
+# Starting needs the two programs only; the tests and their tools are built for `test`.
+targets=()
+[ "$what" = start ] && targets=(--target quillet quillet_backup)
+cmake --build build -j "$(nproc)" "${targets[@]}"
 
 case "$what" in
   start) exec ./build/quillet ;;
