@@ -240,3 +240,36 @@ QString Money::toFixed(int decimals) const
         s.insert(0, "-");
     return QString::fromStdString(s);
 }
+
+QString Money::shown(Shown style) const
+{
+    QString text = toString();
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative)
+        text.remove(0, 1);
+    qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point < 0) {
+        point = text.size();
+        text += QLatin1Char('.');
+    }
+    const qsizetype decimals = text.size() - point - 1;
+    if (decimals < 2)
+        text += QString(2 - decimals, QLatin1Char('0'));
+    if (style != Shown::Plain) {
+        for (qsizetype at = point - 3; at > 0; at -= 3)
+            text.insert(at, QLatin1Char(','));
+    }
+    if (style == Shown::Currency)
+        text.prepend(QChar(0x00A5));
+    if (negative)
+        text.prepend(QLatin1Char('-'));
+    return text;
+}
+
+QString shownAmount(const QString& stored, Money::Shown style)
+{
+    if (stored.isEmpty())
+        return stored;
+    const std::optional<Money> m = Money::parse(stored);
+    return m ? m->shown(style) : stored;
+}

@@ -51,6 +51,12 @@ public:
     // Fixed notation with this many decimals, rounded half away from zero (100.00, -20.00).
     QString toFixed(int decimals) const;
 
+    // How a person reads an amount: two decimals, or all of them when the value has more (a
+    // shown figure is never rounded); Grouped adds thousands separators, Currency also the
+    // yuan sign (-¥1,234.50).
+    enum class Shown { Plain, Grouped, Currency };
+    QString shown(Shown style = Shown::Plain) const;
+
 private:
     template <typename Ch> static std::optional<Money> parseChars(const Ch* text, qsizetype n);
     Money(MoneyUnits units, int scale) : units_(units), scale_(scale) {}
@@ -59,3 +65,7 @@ private:
     MoneyUnits units_ = 0;
     int scale_ = 0;
 };
+
+// A stored amount text as a person reads it (see Money::shown). Empty stays empty; a text that
+// is no number is shown as it is, so nothing stored is hidden.
+QString shownAmount(const QString& stored, Money::Shown style = Money::Shown::Plain);
