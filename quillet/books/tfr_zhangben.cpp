@@ -26,7 +26,9 @@
 #include "quillet/widgets/shortcutkeys.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -39,6 +41,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -301,8 +304,7 @@ QWidget* TFr_zhangben::buildSearchPanel()
     year_ = new QComboBox(sucha_);
     year_->setEditable(true);
     year_->setInsertPolicy(QComboBox::NoInsert);
-    year_->addItems({QString(), QStringLiteral("2013"), QStringLiteral("2012"), QStringLiteral("2011"),
-                     QStringLiteral("2010"), QStringLiteral("2009"), QStringLiteral("2008"), QStringLiteral("2007")});
+    year_->addItem(QString()); // the book's years when the panel opens (fillYears)
     labelled(QStringLiteral("年:"), year_, "cbNian", 64);
 
     month_ = new QComboBox(sucha_);
@@ -320,6 +322,9 @@ QWidget* TFr_zhangben::buildSearchPanel()
     // counterparty offer matching items in a popup once the lists are bound.
     for (QComboBox* c : {summary_, counterparty_, year_, month_})
         c->setCompleter(nullptr);
+    // Esc on an open drop-down closes the drop-down, not the panel.
+    for (QComboBox* c : {category_, summary_, counterparty_, year_, month_})
+        c->view()->installEventFilter(this);
 
     auto* search = new QPushButton(QStringLiteral("速 查"), sucha_);
     search->setObjectName(QStringLiteral("bsSkinButton1"));
@@ -431,10 +436,14 @@ void TFr_zhangben::bindData(TDataModule2* data)
     onSignal(data_, &TDataModule2::currentBookChanged, this, [this] {
         reloadLedger();
         refreshTotals();
+        if (!sucha_->isHidden()) // read when the panel opens otherwise
+            fillYears();
     });
     onSignal(data_, &TDataModule2::recordsChanged, this, [this] {
         data_->Query_qx_ab->reopen();
         refreshTotals();
+        if (!sucha_->isHidden()) // read when the panel opens otherwise
+            fillYears();
     });
 
     const QVector<SumQuery*> sums = data_->sumQueries();
@@ -526,6 +535,14 @@ bool TFr_zhangben::eventFilter(QObject* watched, QEvent* event)
     if (grid_ && watched == grid_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         bsSkinDBGrid1DblClick();
         return true;
+    }
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        for (QComboBox* c : {category_, summary_, counterparty_, year_, month_}) {
+            if (watched == c->view()) {
+                event->accept(); // the key goes on to the drop-down, which closes
+                return true;
+            }
+        }
     }
     return QFrame::eventFilter(watched, event);
 }
@@ -664,7 +681,31 @@ void TFr_zhangben::bsSkinSpeedButton6Click()
 
 void TFr_zhangben::bsSkinSpeedButton7Click()
 {
+    fillYears();
     sucha_->setVisible(true);
+}
+
+void TFr_zhangben::fillYears()
+{
+    // The years of the book's records and this year, newest first; what was typed or chosen stays.
+    QVector<int> years = data_->reportYears({false, currentBookId()});
+    const int thisYear = QDate::currentDate().year();
+    if (!years.contains(thisYear))
+        years.append(thisYear);
+    std::sort(years.begin(), years.end(), std::greater<>());
+    QStringList items{QString()};
+    for (int y : years)
+        items << QString::number(y);
+    QStringList shown;
+    for (int i = 0; i < year_->count(); ++i)
+        shown << year_->itemText(i);
+    if (shown == items)
+        return;
+    const QString kept = year_->currentText();
+    year_->clear();
+    year_->addItems(items);
+    year_->setCurrentIndex(-1);
+    year_->setEditText(kept);
 }
 
 void TFr_zhangben::bsSkinSpeedButton10Click()

@@ -121,6 +121,7 @@ private:
     QWidget* buildTotals();
     void bindGrid();
     void bindLookup(QComboBox* combo, StandingQuery* query);
+    void fillYears(); // the quick search's year list
     void placeHeaderStrip();
     bool ledgerIsEmpty() const;
 

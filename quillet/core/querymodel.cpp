@@ -10,6 +10,9 @@ QueryModel::QueryModel(StandingQuery* query, const QStringList& fields, const QS
     connect(query, &StandingQuery::changed, this, [this] {
         mapColumns();
         endResetModel();
+        // Reloaded rows are in the query's own order again: no title claims a sort.
+        if (!sorting_)
+            showArrowOn(-1, true);
     });
     connect(query, &StandingQuery::rowAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
     connect(query, &StandingQuery::rowRemoved, this, [this] { endRemoveRows(); });
@@ -37,14 +40,34 @@ void QueryModel::titleClick(int column, int& sortFlag)
     if (!query_ || !query_->isOpen() || column < 0 || column >= columnCount())
         return;
     const bool ascending = sortFlag == 0;
+    sorting_ = true;
     query_->sortBy(field(column), ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    sorting_ = false;
+    showArrowOn(column, ascending);
+    sortFlag = ascending ? 1 : 0;
+}
+
+void QueryModel::showArrowOn(int column, bool ascending)
+{
+    // Only the sorted column shows an arrow: an arrow left on another title would claim an order
+    // the rows do not have.
+    for (int c = 0; c < columnCount(); ++c) {
+        const QString plain = plainTitle(c);
+        if (c == column)
+            setTitle(c, QString(ascending ? QStringLiteral("%1 ∧") : QStringLiteral("%1 ∨")).arg(plain));
+        else if (plain != title(c))
+            setTitle(c, plain);
+    }
+}
+
+QString QueryModel::plainTitle(int column) const
+{
     QString plain = title(column).trimmed();
-    if (plain.contains(QStringLiteral("∨")) || plain.contains(QStringLiteral("∧"))) {
+    if (plain.endsWith(QStringLiteral("∨")) || plain.endsWith(QStringLiteral("∧"))) {
         plain.chop(1);
         plain = plain.trimmed();
     }
-    setTitle(column, QString(ascending ? QStringLiteral("%1 ∧") : QStringLiteral("%1 ∨")).arg(plain));
-    sortFlag = ascending ? 1 : 0;
+    return plain;
 }
 
 int QueryModel::rowCount(const QModelIndex& parent) const

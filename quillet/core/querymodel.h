@@ -19,9 +19,12 @@ public:
     QString title(int column) const { return titles_.value(column); }
     void setTitle(int column, const QString& title);
     // A click on a column title: sorts the loaded rows by that column, ascending when sortFlag is
-    // 0 and descending otherwise, marks the title with one arrow ("%s ∧" / "%s ∨") and flips
-    // sortFlag. Nothing happens while the query is closed.
+    // 0 and descending otherwise, marks the title with one arrow ("%s ∧" / "%s ∨"), takes the
+    // arrow off every other title and flips sortFlag. Nothing happens while the query is closed.
+    // Rows reloaded from the query take every arrow off.
     void titleClick(int column, int& sortFlag);
+    // The title without its sort arrow.
+    QString plainTitle(int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -33,5 +36,7 @@ private:
     QStringList fields_;
     QStringList titles_;
     QVector<int> columns_; // field index in the query per column, refreshed on change
+    bool sorting_ = false;
     void mapColumns();
+    void showArrowOn(int column, bool ascending); // -1: on no column
 };

@@ -2,6 +2,7 @@
 
 #include "quillet/shell/handler.h"
 #include "quillet/widgets/amountinput.h"
+#include "quillet/widgets/calendarheader.h"
 #include "quillet/widgets/datetyping.h"
 
 #include <QCalendarWidget>
@@ -48,6 +49,7 @@ Tedit_mingxi::Tedit_mingxi(TDataModule2* data, QWidget* parent)
     const int top = shape().date + 20;
     bsSkinMonthCalendar1->setGeometry(kInputLeft, top, 265, std::min(190, shape().client.height() - top - 2));
     bsSkinMonthCalendar1->setAccessibleName(QStringLiteral("日期"));
+    yearMonthHeader(bsSkinMonthCalendar1);
     bsSkinMonthCalendar1->hide();
 
     onSignal(bsSkinSpeedButton1, &QToolButton::clicked, this, &Tedit_mingxi::bsSkinSpeedButton1Click);

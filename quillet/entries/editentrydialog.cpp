@@ -2,7 +2,9 @@
 
 #include "quillet/shell/handler.h"
 #include "quillet/widgets/amountinput.h"
+#include "quillet/widgets/calendarheader.h"
 #include "quillet/widgets/datetyping.h"
+#include "quillet/widgets/shortcutkeys.h"
 
 #include <QCalendarWidget>
 #include <QGroupBox>
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QToolButton>
 
 #include <algorithm>
@@ -31,7 +34,7 @@ EditEntryDialog::EditEntryDialog(TDataModule2* data, Category category, const Sh
 
     bsSkinDateEdit1 = new QLineEdit(this);
     bsSkinDateEdit1->setObjectName(QStringLiteral("bsSkinDateEdit1"));
-    new DateTyping(bsSkinDateEdit1, QStringLiteral("yyyy-MM-dd")); // typed, or picked in the calendar
+    dateTyping_ = new DateTyping(bsSkinDateEdit1, QStringLiteral("yyyy-MM-dd")); // typed, or picked in the calendar
     bsSkinDateEdit1->setMaxLength(160);
     bsSkinDateEdit1->setGeometry(88, top() + 78, 110, 22);
     findChild<QLabel*>(QStringLiteral("bsSkinStdLabel3"))->setBuddy(bsSkinDateEdit1);
@@ -41,9 +44,8 @@ EditEntryDialog::EditEntryDialog(TDataModule2* data, Category category, const Sh
     bsSkinSpeedButton3->setIcon(QIcon(QStringLiteral(":/entries/icons/calendar.svg")));
     bsSkinSpeedButton3->setIconSize(QSize(16, 16));
     bsSkinSpeedButton3->setGeometry(200, top() + 78, 22, 22);
-    bsSkinSpeedButton3->setToolTip(QStringLiteral("选择日期"));
     bsSkinSpeedButton3->setAccessibleName(QStringLiteral("选择日期"));
-    bsSkinSpeedButton3->setFocusPolicy(Qt::StrongFocus);
+    shortcutkeys::bindInInput(bsSkinDateEdit1, bsSkinSpeedButton3, shortcutkeys::dropDownKeys());
 
     bsSkinMonthCalendar1 = new QCalendarWidget(this);
     bsSkinMonthCalendar1->setObjectName(QStringLiteral("bsSkinMonthCalendar1"));
@@ -54,6 +56,7 @@ EditEntryDialog::EditEntryDialog(TDataModule2* data, Category category, const Sh
     const int height = std::min(190, shape.client.height() - calendarAt.y());
     bsSkinMonthCalendar1->setGeometry(calendarAt.x(), calendarAt.y(), 265, height);
     bsSkinMonthCalendar1->setAccessibleName(QStringLiteral("登记日期"));
+    yearMonthHeader(bsSkinMonthCalendar1);
     bsSkinMonthCalendar1->hide();
 
     onSignal(bsSkinSpeedButton3, &QToolButton::clicked, this, &EditEntryDialog::bsSkinSpeedButton3Click);
@@ -63,9 +66,9 @@ EditEntryDialog::EditEntryDialog(TDataModule2* data, Category category, const Sh
              &EditEntryDialog::bsSkinMonthCalendar1NumberClick);
     bsSkinGroupBox1->installEventFilter(this);
 
-    QWidget* order[] = {bsSkinEdit4,   bsSkinSpeedButton1, bsSkinEdit5,        bsSkinSpeedButton2,
-                        bsSkinEdit1,   bsSkinEdit2,        bsSkinEdit3,        bsSkinButton1,
-                        bsSkinButton2, bsSkinDateEdit1,    bsSkinSpeedButton3, bsSkinMonthCalendar1};
+    // Summary, counterparty, the amounts, save, cancel, the date (and its calendar while open).
+    QWidget* order[] = {bsSkinEdit4,   bsSkinEdit5,   bsSkinEdit1,     bsSkinEdit2,         bsSkinEdit3,
+                        bsSkinButton1, bsSkinButton2, bsSkinDateEdit1, bsSkinMonthCalendar1};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -81,6 +84,19 @@ void EditEntryDialog::fill(const QString& recordId, const QString& summary, cons
     bsSkinEdit1->setAmountText(total);
     bsSkinEdit2->setAmountText(settled);
     bsSkinEdit3->setAmountText(outstanding);
+}
+
+void EditEntryDialog::showEvent(QShowEvent* event)
+{
+    // Every edit starts on the summary, as a new record does, wherever the last one was left.
+    if (!event->spontaneous())
+        bsSkinEdit4->setFocus();
+    EntryDialog::showEvent(event);
+}
+
+bool EditEntryDialog::takeTypedDate()
+{
+    return dateTyping_->commit();
 }
 
 void EditEntryDialog::bsSkinSpeedButton3Click()

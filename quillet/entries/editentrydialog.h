@@ -4,6 +4,7 @@
 
 #include <QPoint>
 
+class DateTyping;
 class QCalendarWidget;
 
 // The edit dialogs: filled by the caller from the selected record, update that record's own
@@ -30,7 +31,12 @@ public:
 
 protected:
     EditEntryDialog(TDataModule2* data, Category category, const Shape& shape, QPoint calendarAt, QWidget* parent);
+    bool takeTypedDate() override;
     void writeRecord(TDataModule2::RecordTexts record) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    DateTyping* dateTyping_ = nullptr;
 };

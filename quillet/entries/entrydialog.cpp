@@ -7,6 +7,7 @@
 #include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 #include "quillet/widgets/amountinput.h"
+#include "quillet/widgets/shortcutkeys.h"
 
 #include <QGroupBox>
 #include <QIcon>
@@ -41,9 +42,7 @@ QToolButton* pickButton(QWidget* parent, const char* name, const QString& captio
     b->setIcon(QIcon(icon));
     b->setIconSize(QSize(16, 16));
     b->setGeometry(x, y, 22, 22);
-    b->setToolTip(caption);
     b->setAccessibleName(caption);
-    b->setFocusPolicy(Qt::StrongFocus);
     return b;
 }
 
@@ -103,6 +102,8 @@ EntryDialog::EntryDialog(TDataModule2* data, Category category, const Shape& sha
     bsSkinEdit4->setGeometry(88, y0 - 2, 110, 22);
     summaryLabel->setBuddy(bsSkinEdit4);
     bsSkinSpeedButton1 = pickButton(this, "bsSkinSpeedButton1", QStringLiteral("选择项目摘要"), tag, 200, y0 - 2);
+    // Tab goes from input to input; the pick list opens with a key in the input.
+    shortcutkeys::bindInInput(bsSkinEdit4, bsSkinSpeedButton1, shortcutkeys::dropDownKeys());
 
     addMark(this, "bsSkinStdLabel5", 10, y0 + 40);
     QLabel* counterpartyLabel = addLabel(this, "bsSkinStdLabel2", QStringLiteral("单位名称:"), 20, y0 + 40);
@@ -112,6 +113,7 @@ EntryDialog::EntryDialog(TDataModule2* data, Category category, const Shape& sha
     bsSkinEdit5->setGeometry(88, y0 + 38, 110, 22);
     counterpartyLabel->setBuddy(bsSkinEdit5);
     bsSkinSpeedButton2 = pickButton(this, "bsSkinSpeedButton2", QStringLiteral("选择单位名称"), tag, 200, y0 + 38);
+    shortcutkeys::bindInInput(bsSkinEdit5, bsSkinSpeedButton2, shortcutkeys::dropDownKeys());
 
     addLabel(this, "bsSkinStdLabel3", QStringLiteral("登记日期:"), 20, y0 + 80);
 
@@ -146,6 +148,10 @@ EntryDialog::EntryDialog(TDataModule2* data, Category category, const Shape& sha
     bsSkinButton2->setObjectName(QStringLiteral("bsSkinButton2"));
     bsSkinButton2->setGeometry(360, 168, shape.cancelWidth, 33);
     bsSkinButton2->setAutoDefault(false);
+    // A click on save or cancel leaves the focus in the input: a date still being typed is
+    // checked by save and dropped by cancel, never checked after the dialog has closed.
+    bsSkinButton1->setFocusPolicy(Qt::TabFocus);
+    bsSkinButton2->setFocusPolicy(Qt::TabFocus);
 
     onSignal(bsSkinEdit1, &AmountInput::changed, this, &EntryDialog::bsSkinEdit1Change);
     onSignal(bsSkinEdit2, &AmountInput::changed, this, &EntryDialog::bsSkinEdit2Change);
@@ -194,6 +200,8 @@ void EntryDialog::bsSkinSpeedButton2Click()
 
 void EntryDialog::bsSkinButton1Click()
 {
+    if (!takeTypedDate())
+        return; // refused with its message; the dialog stays open
     if (bsSkinEdit4->text().isEmpty() || bsSkinEdit5->text().isEmpty() || bsSkinEdit1->amountText().isEmpty()) {
         messages::information(kRequiredMessage);
         return;

@@ -57,6 +57,8 @@ protected:
     };
     EntryDialog(TDataModule2* data, Category category, const Shape& shape, QWidget* parent);
 
+    // Takes a date typed and not yet taken; false when it was refused (its message follows).
+    virtual bool takeTypedDate() = 0;
     // Files the record with the store; the texts lack only what the dialog adds (the date).
     virtual void writeRecord(TDataModule2::RecordTexts record) = 0;
 

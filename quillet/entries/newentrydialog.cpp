@@ -22,9 +22,9 @@ NewEntryDialog::NewEntryDialog(TDataModule2* data, Category category, const Shap
     findChild<QLabel*>(QStringLiteral("bsSkinStdLabel3"))->setBuddy(bsSkinDateEdit1);
     onSignal(bsSkinDateEdit1, &DatePicker::dateChanged, this, &NewEntryDialog::bsSkinDateEdit1DateChange);
 
-    // Summary, counterparty, date, the amounts, save, cancel; each pick button right after its input.
-    QWidget* order[] = {bsSkinEdit4, bsSkinSpeedButton1, bsSkinEdit5, bsSkinSpeedButton2, bsSkinDateEdit1,
-                        bsSkinEdit1, bsSkinEdit2,        bsSkinEdit3, bsSkinButton1,      bsSkinButton2};
+    // Summary, counterparty, date, the amounts, save, cancel; the pick buttons open by key.
+    QWidget* order[] = {bsSkinEdit4, bsSkinEdit5, bsSkinDateEdit1, bsSkinEdit1,
+                        bsSkinEdit2, bsSkinEdit3, bsSkinButton1,   bsSkinButton2};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -51,6 +51,11 @@ void NewEntryDialog::FormShow()
 void NewEntryDialog::bsSkinDateEdit1DateChange()
 {
     RecordDateText = bsSkinDateEdit1->date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+bool NewEntryDialog::takeTypedDate()
+{
+    return bsSkinDateEdit1->takeTyped();
 }
 
 void NewEntryDialog::writeRecord(TDataModule2::RecordTexts record)

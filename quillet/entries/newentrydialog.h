@@ -22,5 +22,6 @@ protected:
     NewEntryDialog(TDataModule2* data, Category category, const Shape& shape, Qt::DayOfWeek firstDayOfWeek,
                    QWidget* parent);
     void showEvent(QShowEvent* event) override;
+    bool takeTypedDate() override;
     void writeRecord(TDataModule2::RecordTexts record) override;
 };

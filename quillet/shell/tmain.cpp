@@ -175,7 +175,7 @@ void Tmain::buildNavigationBar()
         const char* icon;
         void (Tmain::*click)();
         // Top to bottom Ctrl+1 to Ctrl+0 (the digits run out before 关 于); works whichever section
-        // is open, nothing while the bar is locked.
+        // is open and opens the item's own section, nothing while the bar is locked.
         QKeySequence key;
     } items[] = {
         {books, 2, "账 本", "ledger", &Tmain::bsSkinButtonsBar1Sections0Items2Click, Qt::CTRL | Qt::Key_1},
@@ -196,7 +196,7 @@ void Tmain::buildNavigationBar()
                                       appearance::icon(QString::fromLatin1(item.icon)));
         onSignal(b, &QToolButton::clicked, this, item.click);
         if (!item.key.isEmpty())
-            shortcutkeys::bind(b, {item.key}, this);
+            shortcutkeys::bind(b, {item.key}, this, [bar, section = item.section] { bar->openSection(section); });
     }
     bar->openSection(books);
 }

@@ -1,6 +1,7 @@
 #include "quillet/widgets/datepicker.h"
 
 #include "quillet/shell/handler.h"
+#include "quillet/widgets/calendarheader.h"
 #include "quillet/widgets/datetyping.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@ DatePicker::DatePicker(Qt::DayOfWeek firstDayOfWeek, QWidget* parent)
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar_->setGridVisible(false);
     calendar_->setAccessibleName(QStringLiteral("选择日期"));
+    yearMonthHeader(calendar_);
     // The drop-down takes the calendar's size: room for the month bar, the day names and six
     // weeks (a month can touch six), each row as tall as its text needs.
     const QFontMetrics fm(calendar_->font());
@@ -55,6 +57,11 @@ void DatePicker::picked(const QDate& date)
     calendar_->hide();
     setDate(date);
     setFocus();
+}
+
+bool DatePicker::takeTyped()
+{
+    return typing_->commit();
 }
 
 void DatePicker::openCalendar()

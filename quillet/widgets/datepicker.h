@@ -19,6 +19,8 @@ public:
     QString displayFormat() const { return QStringLiteral("yyyy/MM/dd"); }
     QCalendarWidget* calendarWidget() const { return calendar_; }
 
+    // Takes what was typed; false when it was refused (its message follows).
+    bool takeTyped();
     // Opens the drop-down calendar, as a click on the arrow does.
     void openCalendar();
 

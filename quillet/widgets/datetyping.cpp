@@ -5,6 +5,7 @@
 #include "quillet/shell/messages.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -71,7 +72,12 @@ bool DateTyping::eventFilter(QObject* watched, QEvent* event)
     if (watched != edit_)
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::FocusOut) {
-        commit();
+        // Checked when the person moves on within the window. A window that closes or loses the
+        // activation (Esc, cancel, another program) asks nothing: what was typed is checked when
+        // the input is left again, by the dialog's save, or dropped with the dialog.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            commit();
     } else if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();

@@ -17,6 +17,14 @@ namespace shortcutkeys {
 void bind(QAbstractButton* button, const QList<QKeySequence>& keys, QWidget* scope = nullptr,
           const std::function<void()>& after = {});
 
+// Keys pressed in an input that press its button, a button kept out of the Tab chain (a pick
+// button beside the input): named in the button's tooltip and in the input's description, so
+// the keyboard and a screen reader reach what the mouse reaches.
+void bindInInput(QWidget* input, QAbstractButton* button, const QList<QKeySequence>& keys);
+
+// The keys that open an input's pick list or calendar: F4 and Alt+Down.
+QList<QKeySequence> dropDownKeys();
+
 // "修改选中（F2、Return）": the caption and the keys as they are written in the usage guide.
 QString tooltip(const QString& caption, const QList<QKeySequence>& keys);
 

@@ -25,6 +25,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 using messages::Kind;
 
 namespace {
@@ -687,6 +689,62 @@ private Q_SLOTS:
                  QDate(2013, 7, 16));
     }
 
+    // Every calendar's month bar reads year then month, as Chinese dates are written: 2026年12月.
+    void calendarHeaderReadsYearThenMonth_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("new income: the drop-down") << "new_shouru";
+        QTest::newRow("new expense: the drop-down") << "new_zhichu";
+        QTest::newRow("edit income") << "edit_shouru";
+        QTest::newRow("edit expense") << "edit_zhichu";
+    }
+    void calendarHeaderReadsYearThenMonth()
+    {
+        QFETCH(QString, dialog);
+        Ledger l;
+        EntryDialog* d = l.dialog(dialog);
+        QCalendarWidget* calendar = nullptr;
+        if (dialog.startsWith(QLatin1String("new"))) {
+            NewEntryDialog* n = l.openNew(dialog);
+            n->bsSkinDateEdit1->setDate(QDate(2026, 12, 12));
+            calendar = n->bsSkinDateEdit1->calendarWidget();
+        } else {
+            auto* e = static_cast<EditEntryDialog*>(d);
+            e->fill(QStringLiteral("1"), QStringLiteral("s"), QStringLiteral("c"), QStringLiteral("2026-12-12"), "1",
+                    "1", "0");
+            e->bsSkinMonthCalendar1->setSelectedDate(QDate(2026, 12, 12));
+            e->show();
+            calendar = e->bsSkinMonthCalendar1;
+        }
+        QApplication::setActiveWindow(d);
+        auto* date = child<QLineEdit>(d, QStringLiteral("bsSkinDateEdit1"));
+        date->setFocus();
+        QTRY_VERIFY(date->hasFocus());
+        QTest::keyClick(date, Qt::Key_F4);
+        QTRY_VERIFY(calendar->isVisible());
+        // What the bar shows, left to right.
+        auto header = [calendar] {
+            QList<QToolButton*> parts;
+            for (QToolButton* b : calendar->findChildren<QToolButton*>()) {
+                if (b->isVisible() && !b->text().isEmpty())
+                    parts << b;
+            }
+            std::sort(parts.begin(), parts.end(), [](QToolButton* a, QToolButton* b) { return a->x() < b->x(); });
+            QString text;
+            for (QToolButton* b : parts)
+                text += b->text();
+            return text;
+        };
+        QTRY_COMPARE(header(), QStringLiteral("2026年12月"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown); // the next month
+        QTRY_COMPARE(header(), QStringLiteral("2027年1月"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+        QTRY_COMPARE(header(), QStringLiteral("2026年11月"));
+        calendar->hide();
+        d->reject();
+    }
+
     void calendarStaysOrHidesBetweenShowings_data()
     {
         QTest::addColumn<QString>("dialog");
@@ -806,12 +864,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("group");
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<QStringList>("focusChain");
-        const QStringList newChain{"bsSkinEdit4",     "bsSkinSpeedButton1", "bsSkinEdit5", "bsSkinSpeedButton2",
-                                   "bsSkinDateEdit1", "bsSkinEdit1",        "bsSkinEdit2", "bsSkinEdit3",
-                                   "bsSkinButton1",   "bsSkinButton2"};
-        const QStringList editChain{"bsSkinEdit4",   "bsSkinSpeedButton1", "bsSkinEdit5",       "bsSkinSpeedButton2",
-                                    "bsSkinEdit1",   "bsSkinEdit2",        "bsSkinEdit3",       "bsSkinButton1",
-                                    "bsSkinButton2", "bsSkinDateEdit1",    "bsSkinSpeedButton3"};
+        // The inputs in the form's order; the pick and calendar buttons open by key, not by Tab.
+        const QStringList newChain{"bsSkinEdit4", "bsSkinEdit5", "bsSkinDateEdit1", "bsSkinEdit1",
+                                   "bsSkinEdit2", "bsSkinEdit3", "bsSkinButton1",   "bsSkinButton2"};
+        const QStringList editChain{"bsSkinEdit4", "bsSkinEdit5",   "bsSkinEdit1",   "bsSkinEdit2",
+                                    "bsSkinEdit3", "bsSkinButton1", "bsSkinButton2", "bsSkinDateEdit1"};
         const QStringList income{"收入总额:", "已收金额:", "应收账款:"};
         const QStringList expense{"支出总额:", "已付金额:", "应付账款:"};
         QTest::newRow("new income") << "new_shouru"
@@ -857,7 +914,7 @@ private Q_SLOTS:
         for (const char* button : {"bsSkinSpeedButton1", "bsSkinSpeedButton2"})
             QVERIFY(!child<QWidget>(d, QString::fromLatin1(button))->accessibleName().isEmpty());
 
-        // Tab walks the controls in the form's order, the pick buttons right after their inputs.
+        // Tab walks the controls in the form's order.
         QWidget* w = child<QWidget>(d, focusChain.first());
         QStringList walked;
         for (int i = 0; i < focusChain.size(); ++i) {

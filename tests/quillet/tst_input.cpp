@@ -451,6 +451,74 @@ private Q_SLOTS:
         QVERIFY(f.s.log.shown.isEmpty());
     }
 
+    // A date being typed that is no day is not checked when the person closes the dialog: it
+    // closes at once, and no message about it comes up over the ledger afterwards.
+    void closingDropsABadTypedDateWithoutAWord_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("how");
+        for (const char* dialog : {"new_shouru", "edit_shouru"})
+            for (const char* how : {"Esc", "取消 clicked", "title bar close"})
+                QTest::addRow("%s: %s", dialog, how) << QString::fromLatin1(dialog) << QString::fromUtf8(how);
+    }
+    void closingDropsABadTypedDateWithoutAWord()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, how);
+        Fixture f;
+        auto* input = static_cast<QLineEdit*>(f.open(dialog, QStringLiteral("bsSkinDateEdit1")));
+        typeOver(input, QStringLiteral("2026-02-30"));
+        QWidget* d = input->window();
+        if (how == QLatin1String("Esc"))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else if (how.startsWith(QStringLiteral("取消")))
+            QTest::mouseClick(child<QAbstractButton>(d, QStringLiteral("bsSkinButton2")), Qt::LeftButton);
+        else
+            d->close();
+        QVERIFY(!d->isVisible());
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QVERIFY2(f.s.log.shown.isEmpty(), qPrintable(f.s.log.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(QuilletSession::sql(kMain, QStringLiteral("select count(*) from qx_ab")), QStringLiteral("0"));
+    }
+
+    // Save clicked with the mouse while a date that is no day is typed: the date is refused with
+    // its message and nothing is saved, neither with that date nor with the one shown before.
+    void saveRefusesABadTypedDate_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("new income") << "new_shouru";
+        QTest::newRow("edit income") << "edit_shouru";
+    }
+    void saveRefusesABadTypedDate()
+    {
+        QFETCH(QString, dialog);
+        Fixture f;
+        const QString bid =
+            QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2013-07-26"),
+                                      QStringLiteral("工资"), QStringLiteral("张三"), {"100", "100", "0"});
+        QCOMPARE(bid, QStringLiteral("1"));
+        auto* summary = static_cast<QLineEdit*>(f.open(dialog, QStringLiteral("bsSkinEdit4")));
+        QWidget* d = summary->window();
+        typeText(summary, QStringLiteral("房租"));
+        typeOver(child<QLineEdit>(d, QStringLiteral("bsSkinEdit5")), QStringLiteral("李四"));
+        typeOver(child<QWidget>(d, QStringLiteral("bsSkinEdit1")), QStringLiteral("10"));
+        auto* date = child<QLineEdit>(d, QStringLiteral("bsSkinDateEdit1"));
+        date->setFocus();
+        typeOver(date, QStringLiteral("2026-02-30"));
+        const QString before = QuilletSession::sql(kMain, QStringLiteral("select group_concat(b2 || b3) from qx_ab"));
+        QTest::mouseClick(child<QAbstractButton>(d, QStringLiteral("bsSkinButton1")), Qt::LeftButton);
+        QTRY_COMPARE(f.s.log.texts(), QStringList{"没有“2026-02-30”这一天，请重新输入日期。"});
+        QVERIFY(d->isVisible());
+        QCOMPARE(QuilletSession::sql(kMain, QStringLiteral("select group_concat(b2 || b3) from qx_ab")), before);
+        // A good date typed over it saves with that date.
+        typeOver(date, QStringLiteral("2026-03-08"));
+        QTest::mouseClick(child<QAbstractButton>(d, QStringLiteral("bsSkinButton1")), Qt::LeftButton);
+        QVERIFY(!d->isVisible());
+        QCOMPARE(QuilletSession::sql(kMain, QStringLiteral("select b2 from qx_ab where b3 = '房租'")),
+                 QStringLiteral("2026-03-08"));
+    }
+
     void fullWidthAmountsAreStoredAsAscii_data()
     {
         QTest::addColumn<QString>("typed");

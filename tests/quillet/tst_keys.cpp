@@ -15,6 +15,7 @@
 #include "quillet/entries/tnew_shouru.h"
 #include "quillet/entries/tnew_zhichu.h"
 #include "quillet/security/tset_mima.h"
+#include "quillet/shell/navigationbar.h"
 #include "quillet/shell/tmain.h"
 #include "quillet/widgets/amountinput.h"
 #include "quillet/widgets/dbgrid.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QTableView>
@@ -84,11 +86,13 @@ QDialog* prepare(QuilletSession& s, const QString& name)
         e->show();
         fillEntry(e);
         d = e;
-    } else if (name == QLatin1String("edit_shouru")) {
-        f.edit_shouru->fill(bid, "工资", "张三", "2013-07-26", "100", "100", "0");
-        f.edit_shouru->show();
-        fillEntry(f.edit_shouru);
-        d = f.edit_shouru;
+    } else if (name == QLatin1String("edit_shouru") || name == QLatin1String("edit_zhichu")) {
+        EditEntryDialog* e = name == QLatin1String("edit_shouru") ? static_cast<EditEntryDialog*>(f.edit_shouru)
+                                                                  : static_cast<EditEntryDialog*>(f.edit_zhichu);
+        e->fill(bid, "工资", "张三", "2013-07-26", "100", "100", "0");
+        e->show();
+        fillEntry(e);
+        d = e;
     } else if (name == QLatin1String("list")) {
         f.list->showPanel(Tlist::Summary);
         d = f.list;
@@ -137,22 +141,12 @@ private Q_SLOTS:
         // closes | opens <title> | calendar | new row | says <message>
         QTest::addColumn<QString>("outcome");
         const QString cancel = QStringLiteral("closes");
-        const QString pickList = QStringLiteral("opens 菜单项管理");
         QTest::newRow("new income: cancel") << "new_shouru"
                                             << "bsSkinButton2" << cancel;
-        QTest::newRow("new income: summary pick") << "new_shouru"
-                                                  << "bsSkinSpeedButton1" << pickList;
-        QTest::newRow("new expense: counterparty pick") << "new_zhichu"
-                                                        << "bsSkinSpeedButton2" << pickList;
         QTest::newRow("new expense: cancel") << "new_zhichu"
                                              << "bsSkinButton2" << cancel;
         QTest::newRow("edit income: cancel") << "edit_shouru"
                                              << "bsSkinButton2" << cancel;
-        QTest::newRow("edit income: calendar") << "edit_shouru"
-                                               << "bsSkinSpeedButton3"
-                                               << "calendar";
-        QTest::newRow("edit income: summary pick") << "edit_shouru"
-                                                   << "bsSkinSpeedButton1" << pickList;
         QTest::newRow("pick list: insert") << "list"
                                            << "bsSkinDBNavigator2/nbInsert"
                                            << "new row";
@@ -224,6 +218,150 @@ private Q_SLOTS:
         QCOMPARE(everything(), before);
         if (d->isVisible())
             d->reject();
+    }
+
+    // Tab goes from input to input in the form's order, the pick buttons left out, so what is
+    // typed after one Tab lands in the next input; every showing starts on the summary.
+    void tabGoesFromInputToInput_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QStringList>("order");
+        const QStringList newOrder = {"bsSkinEdit4", "bsSkinEdit5", "bsSkinDateEdit1", "bsSkinEdit1",
+                                      "bsSkinEdit2", "bsSkinEdit3", "bsSkinButton1",   "bsSkinButton2"};
+        const QStringList editOrder = {"bsSkinEdit4", "bsSkinEdit5",   "bsSkinEdit1",   "bsSkinEdit2",
+                                       "bsSkinEdit3", "bsSkinButton1", "bsSkinButton2", "bsSkinDateEdit1"};
+        QTest::newRow("new income") << "new_shouru" << newOrder;
+        QTest::newRow("new expense") << "new_zhichu" << newOrder;
+        QTest::newRow("edit income") << "edit_shouru" << editOrder;
+        QTest::newRow("edit expense") << "edit_zhichu" << editOrder;
+    }
+    void tabGoesFromInputToInput()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QStringList, order);
+        QuilletSession s;
+        QDialog* d = prepare(s, dialog); // the keyboard left in the total
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("bsSkinEdit1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!d->isVisible());
+        if (auto* edit = qobject_cast<EditEntryDialog*>(d))
+            edit->fill(edit->RecordId, "工资", "张三", "2013-07-26", "100", "100", "0");
+        d->show();
+        QApplication::setActiveWindow(d);
+        QTRY_COMPARE(QApplication::focusWidget(), child<QWidget>(d, order.first()));
+        for (int i = 1; i <= order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), order[i % order.size()]);
+            if (i == 1) { // typed after one Tab: over the counterparty, which Tab selected
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
+                QCOMPARE(child<QLineEdit>(d, "bsSkinEdit5")->text(), QStringLiteral("abc"));
+            }
+        }
+        QVERIFY(s.log.shown.isEmpty());
+        d->reject();
+    }
+
+    // The pick buttons are out of the Tab chain: F4 or Alt+Down in the input opens what the
+    // button opens, and the button's tooltip names the keys.
+    void keysInAnInputOpenItsPickList_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QString>("outcome"); // the panel of the pick list, or calendar
+        const QKeySequence f4(Qt::Key_F4);
+        const QKeySequence altDown(Qt::ALT | Qt::Key_Down);
+        QTest::newRow("new income, summary, F4") << "new_shouru"
+                                                 << "bsSkinEdit4"
+                                                 << "bsSkinSpeedButton1" << f4 << "caidan_zhaiyao";
+        QTest::newRow("new expense, counterparty, Alt+Down") << "new_zhichu"
+                                                             << "bsSkinEdit5"
+                                                             << "bsSkinSpeedButton2" << altDown << "caidan_danwei";
+        QTest::newRow("edit income, counterparty, F4") << "edit_shouru"
+                                                       << "bsSkinEdit5"
+                                                       << "bsSkinSpeedButton2" << f4 << "caidan_danwei";
+        QTest::newRow("edit expense, summary, Alt+Down") << "edit_zhichu"
+                                                         << "bsSkinEdit4"
+                                                         << "bsSkinSpeedButton1" << altDown << "caidan_zhaiyao";
+        QTest::newRow("edit income, date, F4") << "edit_shouru"
+                                               << "bsSkinDateEdit1"
+                                               << "bsSkinSpeedButton3" << f4 << "calendar";
+        QTest::newRow("edit expense, date, Alt+Down") << "edit_zhichu"
+                                                      << "bsSkinDateEdit1"
+                                                      << "bsSkinSpeedButton3" << altDown << "calendar";
+    }
+    void keysInAnInputOpenItsPickList()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, input);
+        QFETCH(QString, button);
+        QFETCH(QKeySequence, key);
+        QFETCH(QString, outcome);
+        QuilletSession s;
+        QDialog* d = prepare(s, dialog);
+        auto* b = child<QAbstractButton>(d, button);
+        QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!b->accessibleName().isEmpty());
+        for (const QKeySequence& k : {QKeySequence(Qt::Key_F4), QKeySequence(Qt::ALT | Qt::Key_Down)})
+            QVERIFY2(b->toolTip().contains(k.toString(QKeySequence::PortableText)), qPrintable(b->toolTip()));
+        auto* in = child<QLineEdit>(d, input);
+        in->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(in));
+        QString panel;
+        if (outcome != QLatin1String("calendar")) {
+            whenModal([&panel](QWidget* w) {
+                for (const char* name : {"caidan_zhaiyao", "caidan_danwei"})
+                    if (child<QWidget>(w, QString::fromLatin1(name))->isVisible())
+                        panel = QString::fromLatin1(name);
+                // 选  择 in the panel shown: the top item goes into the input.
+                child<QAbstractButton>(w, panel == QLatin1String("caidan_zhaiyao") ? "bsSkinButton1" : "bsSkinButton3")
+                    ->click();
+            });
+        }
+        QTest::keySequence(QApplication::focusWidget(), key);
+        if (outcome == QLatin1String("calendar")) {
+            QVERIFY(child<QCalendarWidget>(d, "bsSkinMonthCalendar1")->isVisible());
+        } else {
+            QTRY_COMPARE(panel, outcome);
+            QCOMPARE(in->text(), QStringLiteral("甲"));
+        }
+        QVERIFY(d->isVisible());
+        d->reject();
+    }
+
+    // A navigation key works from either section and opens the section of its item, so the bar
+    // shows where the person is.
+    void navigationKeysOpenTheirItemsSection_data()
+    {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QString>("frame");
+        QTest::newRow("Ctrl+1 账 本") << QKeySequence(Qt::CTRL | Qt::Key_1) << "Fr_zhangben1";
+        QTest::newRow("Ctrl+2 收入汇总") << QKeySequence(Qt::CTRL | Qt::Key_2) << "Fr_shouru1";
+        QTest::newRow("Ctrl+3 支出汇总") << QKeySequence(Qt::CTRL | Qt::Key_3) << "Fr_zhichu1";
+        QTest::newRow("Ctrl+5 往来对账") << QKeySequence(Qt::CTRL | Qt::Key_5) << "Fr_wanglai1";
+        QTest::newRow("Ctrl+6 收支报表") << QKeySequence(Qt::CTRL | Qt::Key_6) << "Fr_shouzhi1";
+    }
+    void navigationKeysOpenTheirItemsSection()
+    {
+        QFETCH(QKeySequence, key);
+        QFETCH(QString, frame);
+        QuilletSession s;
+        s.showMain();
+        Tmain* main = s.f().main;
+        QApplication::setActiveWindow(main);
+        auto* bar = child<NavigationBar>(main, "bsSkinButtonsBar1");
+        QTest::mouseClick(child<QAbstractButton>(main, "bsSkinButtonsBar1Sections1"), Qt::LeftButton);
+        QCOMPARE(bar->openSectionIndex(), 1);
+        QVERIFY(!child<QWidget>(main, frame)->isVisible());
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::keySequence(QApplication::focusWidget(), key);
+        QTRY_VERIFY(child<QWidget>(main, frame)->isVisible());
+        QCOMPARE(bar->openSectionIndex(), 0);
+        QVERIFY(child<QWidget>(main, "bsSkinButtonsBar1Sections0Items2")->isVisible());
+        QVERIFY(!child<QWidget>(main, "bsSkinButtonsBar1Sections1Items0")->isVisible());
+        QVERIFY(s.log.shown.isEmpty());
+        main->hide();
     }
 
     // Return in an input keeps its meaning: the dialog's default button.

@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -123,7 +124,7 @@ private Q_SLOTS:
     void deleteAsksAndKeepsDetailLines();
     void titleClicksAlternateWithOneArrow();
     void oneSortFlagServesAllColumnsAndAmountsSortByValue();
-    void refreshKeepsTitlesAndShowResetsThem();
+    void aReloadTakesTheArrowOffAndShowResetsTitles();
     void titleClickWhileClosedIsIgnored();
     void currentRowFollowsTheGridBothWays();
     void textColumnsSortInChineseOrder_data();
@@ -138,6 +139,8 @@ private Q_SLOTS:
     void dialogsOpenWithWhatTheyNeed();
     void lookupListsFollowPickListReopeningsAndKeepTypedText();
     void tabReachesEveryControl();
+    void yearListOffersTheBooksYearsNewestFirst();
+    void escapeOnAnOpenDropDownClosesOnlyTheDropDown();
 };
 
 void TestLedger::layoutFollowsTheDesign()
@@ -177,8 +180,6 @@ void TestLedger::layoutFollowsTheDesign()
     };
     QCOMPARE(items(l.combo("cbLeibie")), (QStringList{QString(), kIncome, kExpense}));
     QVERIFY(!l.combo("cbLeibie")->isEditable());
-    QCOMPARE(items(l.combo("cbNian")),
-             (QStringList{QString(), "2013", "2012", "2011", "2010", "2009", "2008", "2007"}));
     QCOMPARE(items(l.combo("cbYue")),
              (QStringList{QString(), "12", "11", "10", " 9", " 8", " 7", " 6", " 5", " 4", " 3", " 2", " 1"}));
     for (const char* name : {"cbNian", "cbYue", "cbZhaiyao", "cbDanwei"})
@@ -669,6 +670,13 @@ void TestLedger::titleClicksAlternateWithOneArrow()
     // Dates sort as their text, which is chronological.
     l.clickTitle(2);
     QCOMPARE(l.column(2), (QStringList{"2013-07-03", "2013-07-02", "2013-07-01"}));
+    // Only the sorted column shows an arrow.
+    QStringList arrows;
+    for (int c = 0; c < l.grid()->model()->columnCount(); ++c) {
+        if (l.title(c).contains(QStringLiteral("∧")) || l.title(c).contains(QStringLiteral("∨")))
+            arrows << l.title(c);
+    }
+    QCOMPARE(arrows, QStringList{"日期 ∨"});
 }
 
 void TestLedger::oneSortFlagServesAllColumnsAndAmountsSortByValue()
@@ -682,13 +690,13 @@ void TestLedger::oneSortFlagServesAllColumnsAndAmountsSortByValue()
     l.clickTitle(5); // income total: the same flag, so descending
     QCOMPARE(l.column(5), (QStringList{"100", "20", "3.5"}));
     QCOMPARE(l.title(5), QStringLiteral("收入总额 ∨"));
-    QCOMPARE(l.title(3), QStringLiteral("摘要 ∧")); // keeps its arrow
+    QCOMPARE(l.title(3), QStringLiteral("摘要")); // only the sorted column shows an arrow
     l.clickTitle(5);
     QCOMPARE(l.column(5), (QStringList{"3.5", "20", "100"}));
     QCOMPARE(l.title(5), QStringLiteral("收入总额 ∧"));
 }
 
-void TestLedger::refreshKeepsTitlesAndShowResetsThem()
+void TestLedger::aReloadTakesTheArrowOffAndShowResetsTitles()
 {
     Ledger l;
     const QString a = add("1", kIncome, "2013-07-01", "b", "X", {"1", "1", "0"});
@@ -701,10 +709,14 @@ void TestLedger::refreshKeepsTitlesAndShowResetsThem()
     l.clickTitle(0); // flag 1: descending by number
     l.clickTitle(0); // ascending
     QCOMPARE(l.bids(), (QStringList{a, b}));
-    l.click("bsSkinSpeedButton4");
-    QCOMPARE(l.bids(), (QStringList{b, a})); // newest first again
     QCOMPARE(l.title(0), QStringLiteral("编号 ∧"));
-    QCOMPARE(l.title(3), QStringLiteral("摘要 ∧"));
+    QCOMPARE(l.title(3), QStringLiteral("摘要"));
+    l.click("bsSkinSpeedButton4");
+    QCOMPARE(l.bids(), (QStringList{b, a})); // newest first again: no title claims an order
+    QCOMPARE(l.title(0), QStringLiteral("编号"));
+    QCOMPARE(l.title(3), QStringLiteral("摘要"));
+    l.clickTitle(3);
+    QCOMPARE(l.title(3), QStringLiteral("摘要 ∨"));
     const int flag = l.fr->SortFlag;
     // Showing the ledger reloads the list but leaves the totals to the refresh.
     const QString c = add("1", kIncome, "2013-07-03", "c", "X", {"5", "5", "0"});
@@ -1000,6 +1012,77 @@ void TestLedger::tabReachesEveryControl()
                              "bsSkinDBGrid1"})
         QVERIFY2(reached.contains(QString::fromLatin1(name)), name);
     l.s.f().main->hide();
+}
+
+// The year list offers the years of the current book's records and this year, newest first, and
+// follows records written while the panel is open.
+void TestLedger::yearListOffersTheBooksYearsNewestFirst()
+{
+    Ledger l;
+    QuilletSession::sql(TDataModule2::conn_qx_m,
+                        "insert into qx_aa (aid, a1, a2, a3, a6) values (11, 'B', '', '', '0')");
+    add("1", kIncome, "2019-03-01", "a", "X", {"1", "1", "0"});
+    add("1", kExpense, "2021-12-31", "b", "X", {"1", "1", "0"});
+    add("1", kIncome, "2019-07-01", "c", "X", {"1", "1", "0"});
+    add("11", kIncome, "2015-01-01", "d", "X", {"1", "1", "0"}); // another book's year
+    l.reload();
+    const int now = QDate::currentDate().year();
+    auto expected = [now](QList<int> years) {
+        if (!years.contains(now))
+            years << now;
+        std::sort(years.begin(), years.end(), std::greater<>());
+        QStringList out{QString()};
+        for (int y : years)
+            out << QString::number(y);
+        return out;
+    };
+    auto items = [&l] {
+        QStringList out;
+        for (int i = 0; i < l.combo("cbNian")->count(); ++i)
+            out << l.combo("cbNian")->itemText(i);
+        return out;
+    };
+    l.click("bsSkinSpeedButton7");
+    QCOMPARE(items(), expected({2019, 2021}));
+    // A year typed stays while the list follows a new record's year.
+    l.combo("cbNian")->setEditText(QStringLiteral("2019"));
+    l.s.data()->addRecord(QStringLiteral("1"),
+                          {kIncome, QStringLiteral("2030-01-02"), QStringLiteral("e"), QStringLiteral("X"),
+                           QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0")});
+    QCOMPARE(items(), expected({2019, 2021, 2030}));
+    QCOMPARE(l.combo("cbNian")->currentText(), QStringLiteral("2019"));
+    l.click("bsSkinButton1");
+    QCOMPARE(l.column(3), (QStringList{"c", "a"}));
+}
+
+// Esc on a drop-down that is open closes the drop-down; the panel stays until the next Esc.
+void TestLedger::escapeOnAnOpenDropDownClosesOnlyTheDropDown()
+{
+    Ledger l;
+    add("1", kIncome, "2019-03-01", "a", "X", {"1", "1", "0"});
+    l.reload();
+    Tmain* main = l.s.f().main;
+    main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    main->showFrame(l.fr);
+    QApplication::setActiveWindow(main);
+    auto* panel = child<QWidget>(l.fr, QStringLiteral("sucha"));
+    for (const char* name : {"cbLeibie", "cbNian"}) {
+        l.click("bsSkinSpeedButton7");
+        QComboBox* combo = l.combo(name);
+        combo->setFocus();
+        QTRY_VERIFY(combo->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+        QTRY_VERIFY(combo->view()->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!combo->view()->isVisible());
+        QVERIFY2(panel->isVisible(), name);
+        QTRY_VERIFY(combo->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY2(!panel->isVisible(), name);
+    }
+    QVERIFY(l.s.log.shown.isEmpty());
+    main->hide();
 }
 
 QUILLET_TEST_MAIN(TestLedger)

@@ -161,7 +161,7 @@ private Q_SLOTS:
     void oneSortFlagPerGridAndAmountsSortByValue();
     void aTitleClickSortsInChineseOrderAndKeepsTheSelectedRecord_data();
     void aTitleClickSortsInChineseOrderAndKeepsTheSelectedRecord();
-    void refreshKeepsTitlesAndShowResetsThem();
+    void aReloadTakesTheArrowOffAndShowResetsTitles();
     void titleClickWhileClosedIsIgnored();
     void printsTheFramesRowsTitleAndExactTotals_data();
     void printsTheFramesRowsTitleAndExactTotals();
@@ -342,11 +342,11 @@ void TestSummaries::titleClicksAlternateWithOneArrow()
     Summaries::clickTitle(fr, 3);
     QCOMPARE(Summaries::column(fr, 3), (QStringList{"a", "b", "c"}));
     QCOMPARE(Summaries::title(fr, 3), QStringLiteral("摘要 ∧"));
-    // The flag is the grid's: the date column now sorts descending, 摘要 keeps its arrow.
+    // The flag is the grid's: the date column now sorts descending and alone shows an arrow.
     Summaries::clickTitle(fr, 2);
     QCOMPARE(Summaries::column(fr, 2), (QStringList{"2013-07-03", "2013-07-02", "2013-07-01"}));
     QCOMPARE(Summaries::title(fr, 2), QStringLiteral("日期 ∨"));
-    QCOMPARE(Summaries::title(fr, 3), QStringLiteral("摘要 ∧"));
+    QCOMPARE(Summaries::title(fr, 3), QStringLiteral("摘要"));
     // The twin's grid has its own flag and titles.
     QCOMPARE(t.frame(other(category))->SortFlag, 0);
     QCOMPARE(Summaries::title(t.frame(other(category)), 3), QStringLiteral("摘要"));
@@ -401,7 +401,7 @@ void TestSummaries::oneSortFlagPerGridAndAmountsSortByValue()
     QCOMPARE(Summaries::column(fr, 3), (QStringList{"x", "y", "z", "w"}));
 }
 
-void TestSummaries::refreshKeepsTitlesAndShowResetsThem()
+void TestSummaries::aReloadTakesTheArrowOffAndShowResetsTitles()
 {
     Summaries t;
     const QString a = add("1", kIncome, "b", {"1", "1", "0"});
@@ -415,12 +415,15 @@ void TestSummaries::refreshKeepsTitlesAndShowResetsThem()
     QCOMPARE(Summaries::bids(fr), (QStringList{a, b}));
     QCOMPARE(fr->SortFlag, 1);
 
-    // Refresh: newest first again and new records in, titles and flag untouched.
+    QCOMPARE(Summaries::title(fr, 0), QStringLiteral("编号 ∧"));
+    QCOMPARE(Summaries::title(fr, 3), QStringLiteral("摘要"));
+
+    // Refresh: newest first again and new records in, no title claiming an order, flag untouched.
     const QString c = add("1", kIncome, "c", {"1", "1", "0"});
     Summaries::click(fr, "bsSkinSpeedButton4");
     QCOMPARE(Summaries::bids(fr), (QStringList{c, b, a}));
-    QCOMPARE(Summaries::title(fr, 0), QStringLiteral("编号 ∧"));
-    QCOMPARE(Summaries::title(fr, 3), QStringLiteral("摘要 ∧"));
+    QCOMPARE(Summaries::title(fr, 0), QStringLiteral("编号"));
+    QCOMPARE(Summaries::title(fr, 3), QStringLiteral("摘要"));
     QCOMPARE(fr->SortFlag, 1);
 
     // The navigation item restores the plain titles; the next click follows the flag as left.
