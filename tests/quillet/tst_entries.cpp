@@ -567,10 +567,13 @@ private Q_SLOTS:
             stored = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
         }
         QCOMPARE(d->RecordDateText, stored);
-        // The text cannot be typed or stepped.
+        // A text that is no date is refused when it is taken, and the date stays.
         QTest::keyClicks(picker, QStringLiteral("2099"));
         QTest::keyClick(picker, Qt::Key_Up);
+        QTest::keyClick(picker, Qt::Key_Return);
         QCOMPARE(d->RecordDateText, stored);
+        QTRY_COMPARE(l.s.log.shown.size(), 1);
+        QVERIFY(d->isVisible());
         fillTexts(d, QStringLiteral("a"), QStringLiteral("b"));
         clickSave(d);
         QCOMPARE(QuilletSession::sql(kMain, QStringLiteral("select b2 from qx_ab")), stored);

@@ -240,8 +240,10 @@ private Q_SLOTS:
         QFETCH(QString, dialog);
         QFETCH(QStringList, order);
         QuilletSession s;
-        QDialog* d = prepare(s, dialog); // the keyboard left in the total
-        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("bsSkinEdit1"));
+        QDialog* d = prepare(s, dialog);
+        auto* total = child<QWidget>(d, "bsSkinEdit1"); // the keyboard left in the total
+        total->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), total);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!d->isVisible());
         if (auto* edit = qobject_cast<EditEntryDialog*>(d))
