@@ -4,6 +4,7 @@
 #include "quillet/books/tqiehuan.h"
 #include "quillet/core/datamodule2.h"
 #include "quillet/core/exporttable.h"
+#include "quillet/core/money.h"
 #include "quillet/core/querymodel.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/core/sumquery.h"
@@ -21,6 +22,7 @@
 #include "quillet/shell/messages.h"
 #include "quillet/shell/tmain.h"
 #include "quillet/widgets/elidedlabel.h"
+#include "quillet/widgets/figuredelegate.h"
 #include "quillet/widgets/framechrome.h"
 #include "quillet/widgets/picklistcompleter.h"
 #include "quillet/widgets/shortcutkeys.h"
@@ -160,6 +162,7 @@ void TFr_zhangben::buildUi()
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setShowGrid(true);
     grid_->setWordWrap(false);
+    grid_->setItemDelegate(new FigureDelegate(grid_));
     grid_->setTabKeyNavigation(false);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Fixed row heights: a book of many records never measures its rows.
@@ -453,8 +456,8 @@ void TFr_zhangben::bindData(TDataModule2* data)
         // A screen reader hears the caption with the amount, not the caption alone.
         const QString caption = label->accessibleName();
         auto show = [q, label, caption] {
-            label->setText(q->tt1());
-            label->setAccessibleName(caption + QLatin1Char(' ') + q->tt1());
+            label->setText(shownAmount(q->tt1(), Money::Shown::Currency));
+            label->setAccessibleName(caption + QLatin1Char(' ') + label->text());
         };
         show();
         onSignal(q, &SumQuery::changed, label, show);
@@ -789,10 +792,11 @@ void TFr_zhangben::exportClick()
     table.title = currentBookName().isEmpty() ? QStringLiteral("收支记录") : currentBookName();
     table.setRecordColumns(ledgerFields(), plainTitles());
     table.setRowsFrom(*data_->Query_qx_ab, ledgerFields());
+    // The whole book's totals, as printing shows them but exact, as the sums give them.
     QStringList totals;
-    for (const QLabel* l : totals_)
-        totals << l->text();
-    table.totals = ExportTable::sixTotals(totals); // the whole book's, as printing shows them
+    for (const SumQuery* q : data_->sumQueries().mid(0, 6))
+        totals << q->tt1();
+    table.totals = ExportTable::sixTotals(totals);
     exchange::exportTable(this, table, currentBookName());
 }
 

@@ -1,5 +1,6 @@
 #include "quillet/core/querymodel.h"
 
+#include "quillet/core/money.h"
 #include "quillet/core/standingquery.h"
 
 QueryModel::QueryModel(StandingQuery* query, const QStringList& fields, const QStringList& titles, QObject* parent)
@@ -94,13 +95,18 @@ bool isAmountField(const QString& field)
 
 QVariant QueryModel::data(const QModelIndex& index, int role) const
 {
-    // Amounts read as amounts: right-aligned, the stored text unchanged.
+    // Amounts read as amounts: right-aligned.
     if (role == Qt::TextAlignmentRole && index.isValid())
         return isAmountField(field(index.column())) ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
     if (!index.isValid() || !query_ || (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole))
         return {};
     const QString v = query_->cell(index.row(), columns_.value(index.column(), -1));
-    return v.isNull() ? QVariant() : QVariant(v);
+    if (v.isNull())
+        return {};
+    // An amount reads with two decimals; editing and sorting keep the stored text.
+    if (role != Qt::EditRole && isAmountField(field(index.column())))
+        return shownAmount(v);
+    return v;
 }
 
 QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -371,7 +371,8 @@ QVector<Application> settle(sqlite3* main, const QString& detailFile, const Sett
             throw QuilletError((receive
                                     ? QStringLiteral("收款金额 %1 超过单位“%2”尚未收回的应收账款 %3，没有做任何更改")
                                     : QStringLiteral("付款金额 %1 超过单位“%2”尚未付清的应付账款 %3，没有做任何更改"))
-                                   .arg(amount->toString(), request.counterparty, openTotal.toString()));
+                                   .arg(amount->shown(Money::Shown::Grouped), request.counterparty,
+                                        openTotal.shown(Money::Shown::Grouped)));
 
         const QString date = request.date.toString(QStringLiteral("yyyy-MM-dd"));
         const QString update = QStringLiteral("update qx_ab set %1 = ?, %2 = ? where bid = ?").arg(f[1], f[2]);

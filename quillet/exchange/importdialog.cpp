@@ -1,9 +1,11 @@
 #include "quillet/exchange/importdialog.h"
 
 #include "quillet/core/datamodule2.h"
+#include "quillet/core/money.h"
 #include "quillet/exchange/rowprogress.h"
 #include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
+#include "quillet/widgets/figuredelegate.h"
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
@@ -59,6 +61,9 @@ public:
             return QColor(!l.errors.isEmpty() ? 0xc01818 : l.duplicate ? 0xa06000 : 0x1a7f1a);
         if (role == Qt::ToolTipRole && !l.errors.isEmpty())
             return l.errors.join(QLatin1Char('\n'));
+        // The amounts as the ledger's grid shows them: right-aligned, two decimals.
+        if (role == Qt::TextAlignmentRole && index.column() >= 6)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
         if (role != Qt::DisplayRole)
             return {};
         const csvimport::Record r = checked_->record(l);
@@ -79,11 +84,11 @@ public:
         case 5:
             return QString::fromStdString(r.counterparty);
         case 6:
-            return QString::fromStdString(r.total);
+            return shownAmount(QString::fromStdString(r.total));
         case 7:
-            return QString::fromStdString(r.settled);
+            return shownAmount(QString::fromStdString(r.settled));
         case 8:
-            return QString::fromStdString(r.outstanding);
+            return shownAmount(QString::fromStdString(r.outstanding));
         }
         return {};
     }
@@ -160,6 +165,7 @@ ImportDialog::ImportDialog(TDataModule2* store, const QString& bookId, const QSt
     preview_->setObjectName(QStringLiteral("preview"));
     preview_->setAccessibleName(QStringLiteral("导入预览"));
     preview_->setModel(model_);
+    preview_->setItemDelegate(new FigureDelegate(preview_));
     preview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     preview_->setSelectionBehavior(QAbstractItemView::SelectRows);
     preview_->verticalHeader()->hide();

@@ -2,6 +2,7 @@
 
 #include "quillet/core/money.h"
 #include "quillet/core/standingquery.h"
+#include "quillet/widgets/figuredelegate.h"
 
 #include <QFont>
 #include <QHeaderView>
@@ -11,10 +12,10 @@
 #include <string>
 #include <variant>
 
-FigureTable::FigureTable(const QStringList& titles, const QVector<bool>& amountColumns, QObject* parent)
-    : QAbstractTableModel(parent), titles_(titles), amount_(amountColumns)
+FigureTable::FigureTable(const QStringList& titles, const QVector<Kind>& kinds, QObject* parent)
+    : QAbstractTableModel(parent), titles_(titles), kinds_(kinds)
 {
-    amount_.resize(titles_.size());
+    kinds_.resize(titles_.size(), Text);
 }
 
 void FigureTable::setRows(const QVector<QStringList>& rows, const QStringList& total)
@@ -51,9 +52,16 @@ QVariant FigureTable::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return cell(index.row(), index.column());
+    case Qt::ToolTipRole: {
+        // A figure too wide for its column shows as ###; its tooltip still says it.
+        const bool amount = kinds_.value(index.column()) == Amount;
+        if (role == Qt::ToolTipRole && !amount)
+            return {};
+        const QString text = cell(index.row(), index.column());
+        return amount ? shownAmount(text, Money::Shown::Grouped) : text;
+    }
     case Qt::TextAlignmentRole:
-        return int(Qt::AlignVCenter) | int(amount_.value(index.column()) ? Qt::AlignRight : Qt::AlignLeft);
+        return int(Qt::AlignVCenter) | int(kinds_.value(index.column()) != Text ? Qt::AlignRight : Qt::AlignLeft);
     case Qt::FontRole:
         if (isTotalRow(index.row())) {
             QFont f;
@@ -87,7 +95,7 @@ void FigureTable::sort(int column, Qt::SortOrder order)
     for (qsizetype i = 0; i < n; ++i) {
         const QString& t = rows_[i][column];
         Key k;
-        if (amount_.value(column)) {
+        if (kinds_.value(column) != Text) {
             const std::optional<Money> m = Money::parse(t);
             k = std::pair<int, Money>{m ? 1 : 0, m.value_or(Money())};
         } else {
@@ -125,6 +133,7 @@ QTableView* makeFigureGrid(QWidget* parent, FigureTable* model, const QString& o
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setTabKeyNavigation(false);
     grid->setWordWrap(false);
+    grid->setItemDelegate(new FigureDelegate(grid));
     // No order until a title is clicked: the rows stay as the figures came.
     grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     grid->horizontalHeader()->setSortIndicatorShown(true);

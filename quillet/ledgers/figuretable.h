@@ -4,12 +4,14 @@
 #include <QStringList>
 #include <QVector>
 
-// A read-only table of figures as texts: amount columns sort by value, text columns in Chinese
-// order, and the total row (when there is one) stays last whatever the order.
+// A read-only table of figures as texts: number and money columns sort by value, text columns in
+// Chinese order, and the total row (when there is one) stays last whatever the order. The texts
+// stay exact (print and export take them); money shows with two decimals and thousands grouped.
 class FigureTable : public QAbstractTableModel {
     Q_OBJECT
 public:
-    FigureTable(const QStringList& titles, const QVector<bool>& amountColumns, QObject* parent = nullptr);
+    enum Kind { Text, Number, Amount };
+    FigureTable(const QStringList& titles, const QVector<Kind>& kinds, QObject* parent = nullptr);
 
     void setRows(const QVector<QStringList>& rows, const QStringList& total = {});
     QStringList titles() const { return titles_; }
@@ -27,7 +29,7 @@ public:
 
 private:
     QStringList titles_;
-    QVector<bool> amount_;
+    QVector<Kind> kinds_;
     QVector<QStringList> rows_;
     bool hasTotal_ = false;
     int sortColumn_ = -1;

@@ -24,7 +24,9 @@ OpenRecordsDialog::OpenRecordsDialog(const QVector<OpenRecord>& records, const Q
     model_ = new FigureTable({QStringLiteral("编号"), QStringLiteral("类别"), QStringLiteral("日期"),
                               QStringLiteral("摘要"), QStringLiteral("账本ID"), QStringLiteral("总额"),
                               QStringLiteral("已收/已付"), QStringLiteral("应收/应付")},
-                             {true, false, false, false, true, true, true, true}, this);
+                             {FigureTable::Number, FigureTable::Text, FigureTable::Text, FigureTable::Text,
+                              FigureTable::Number, FigureTable::Amount, FigureTable::Amount, FigureTable::Amount},
+                             this);
     QVector<QStringList> rows;
     for (const OpenRecord& r : records)
         rows.append({r.bid, r.category, r.date, r.summary, r.bookId, r.amounts.total.toString(),

@@ -82,14 +82,18 @@ PeriodReportFrame::PeriodReportFrame(Context context, QWidget* parent)
 
     periods_ = new FigureTable({QStringLiteral("期间"), QStringLiteral("收入"), QStringLiteral("支出"),
                                 QStringLiteral("净额"), QStringLiteral("已收"), QStringLiteral("已付")},
-                               {false, true, true, true, true, true}, this);
+                               {FigureTable::Text, FigureTable::Amount, FigureTable::Amount, FigureTable::Amount,
+                                FigureTable::Amount, FigureTable::Amount},
+                               this);
     periodGrid = makeFigureGrid(this, periods_, QStringLiteral("periodGrid"), QStringLiteral("收支表格"));
     periodGrid->setAccessibleDescription(QStringLiteral("每个期间的收入、支出、净额、已收、已付，最后一行为合计"));
     periodGrid->setSortingEnabled(false); // in time order, as the chart
     const QStringList rankedTitles = {QStringLiteral("名次"), QStringLiteral("名称"), QStringLiteral("收入"),
                                       QStringLiteral("支出"), QStringLiteral("合计")};
-    counterparties_ = new FigureTable(rankedTitles, {true, false, true, true, true}, this);
-    summaries_ = new FigureTable(rankedTitles, {true, false, true, true, true}, this);
+    const QVector<FigureTable::Kind> rankedKinds = {FigureTable::Number, FigureTable::Text, FigureTable::Amount,
+                                                    FigureTable::Amount, FigureTable::Amount};
+    counterparties_ = new FigureTable(rankedTitles, rankedKinds, this);
+    summaries_ = new FigureTable(rankedTitles, rankedKinds, this);
     counterpartyGrid =
         makeFigureGrid(this, counterparties_, QStringLiteral("counterpartyGrid"), QStringLiteral("金额最大的十个单位"));
     summaryGrid = makeFigureGrid(this, summaries_, QStringLiteral("summaryGrid"), QStringLiteral("金额最大的十个摘要"));
@@ -191,9 +195,9 @@ void PeriodReportFrame::fill()
     summaries_->setRows(top);
 
     const QString where = scopeText();
-    scopeLine->setText(
-        QStringLiteral("%1，%2：收入 %3，支出 %4，净额 %5")
-            .arg(where, year->currentText(), t.income.toString(), t.expense.toString(), t.net().toString()));
+    scopeLine->setText(QStringLiteral("%1，%2：收入 %3，支出 %4，净额 %5")
+                           .arg(where, year->currentText(), t.income.shown(Money::Shown::Currency),
+                                t.expense.shown(Money::Shown::Currency), t.net().shown(Money::Shown::Currency)));
     scopeLine->setAccessibleName(scopeLine->text());
     drawChart();
 }
@@ -273,7 +277,9 @@ void PeriodReportFrame::printClick()
     const auto rankedLine = [](const QVector<Ranked>& list) {
         QStringList parts;
         for (int i = 0; i < list.size(); ++i)
-            parts << QStringLiteral("%1. %2 %3").arg(i + 1).arg(list[i].name, list[i].amount().toString());
+            parts << QStringLiteral("%1. %2 %3")
+                         .arg(i + 1)
+                         .arg(list[i].name, list[i].amount().shown(Money::Shown::Grouped));
         return parts.isEmpty() ? QStringLiteral("无") : parts.join(QStringLiteral("  "));
     };
     parameters[QStringLiteral("dw")] = rankedLine(report_.topCounterparties);

@@ -55,7 +55,10 @@ ReceivablesFrame::ReceivablesFrame(Context context, QWidget* parent)
     model_ = new FigureTable({QStringLiteral("单位名称"), QStringLiteral("应收账款"), QStringLiteral("应付账款"),
                               QStringLiteral("未结笔数"), QStringLiteral("最早未结日期"), QStringLiteral("30天以内"),
                               QStringLiteral("31-60天"), QStringLiteral("61-90天"), QStringLiteral("90天以上")},
-                             {false, true, true, true, false, true, true, true, true}, this);
+                             {FigureTable::Text, FigureTable::Amount, FigureTable::Amount, FigureTable::Number,
+                              FigureTable::Text, FigureTable::Amount, FigureTable::Amount, FigureTable::Amount,
+                              FigureTable::Amount},
+                             this);
     grid = makeFigureGrid(this, model_, QStringLiteral("ledgerGrid"), QStringLiteral("往来对账"));
     grid->setAccessibleDescription(QStringLiteral("回车或双击打开该单位的未结记录"));
     grid->installEventFilter(this);

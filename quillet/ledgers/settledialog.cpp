@@ -1,6 +1,7 @@
 #include "quillet/ledgers/settledialog.h"
 
 #include "quillet/core/datamodule2.h"
+#include "quillet/core/money.h"
 #include "quillet/shell/handler.h"
 #include "quillet/widgets/amountinput.h"
 #include "quillet/widgets/datepicker.h"
@@ -29,10 +30,10 @@ SettleDialog::SettleDialog(TDataModule2* store, Scope scope, QString counterpart
     auto* whoCaption = new QLabel(QStringLiteral("单位名称:"), this);
     who->setAccessibleName(whoCaption->text() + who->text());
     form->addRow(whoCaption, who);
-    auto* open = new QLabel(openAmount, this);
+    auto* open = new QLabel(shownAmount(openAmount, Money::Shown::Grouped), this);
     open->setObjectName(QStringLiteral("openAmount"));
     auto* openCaption = new QLabel(receive ? QStringLiteral("未收应收账款:") : QStringLiteral("未付应付账款:"), this);
-    open->setAccessibleName(openCaption->text() + openAmount);
+    open->setAccessibleName(openCaption->text() + open->text());
     form->addRow(openCaption, open);
 
     amount = new AmountInput(this);

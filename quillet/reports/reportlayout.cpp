@@ -129,6 +129,7 @@ Layout Layout::load(const QString& name)
         col.color = color(name, c, "color", Qt::black);
         const QJsonValue isNumber = c.value(QLatin1String("number"));
         col.narrowToFit = isNumber.toBool(false);
+        col.amount = c.value(QLatin1String("amount")).toBool(false);
         l.columns << col;
     }
     for (const QJsonValue& v : o.value(QLatin1String("totals")).toArray()) {

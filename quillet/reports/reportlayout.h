@@ -21,6 +21,8 @@ struct Column {
     // Texts too wide for the column are cut with "…"; numbers are narrowed instead, so a
     // printed amount never loses a digit.
     bool narrowToFit = false;
+    // An amount column: the exact stored text prints with two decimals and thousands grouped.
+    bool amount = false;
 };
 
 struct TotalsLine {

@@ -1,5 +1,6 @@
 #include "quillet/reports/reportpages.h"
 
+#include "quillet/core/money.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/shell/handler.h"
 
@@ -296,8 +297,9 @@ void PagePainter::paint(QPainter& painter, int page)
                     pen = column.color;
                     painter.setPen(pen);
                 }
-                drawCell(painter, text_, content.rows.cell(r, c), column, columnX_[c], columnX_[c + 1] - columnX_[c],
-                         baseline);
+                const QString cell = content.rows.cell(r, c);
+                drawCell(painter, text_, column.amount ? shownAmount(cell, Money::Shown::Grouped) : cell, column,
+                         columnX_[c], columnX_[c + 1] - columnX_[c], baseline);
             }
             y += row;
         }

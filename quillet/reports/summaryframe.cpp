@@ -1,5 +1,7 @@
 #include "quillet/reports/summaryframe.h"
 
+#include "quillet/core/money.h"
+
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/core/datamodule2.h"
 #include "quillet/core/exporttable.h"
@@ -226,7 +228,7 @@ void SummaryFrame::bsSkinSpeedButton9Click()
     report::Report r(design_.layout);
     r.setParameter(QStringLiteral("zbm"), currentBookName() + design_.titleSuffix);
     for (int i = 0; i < design_.totalParameters.size(); ++i)
-        r.setParameter(design_.totalParameters[i], totals.value(i));
+        r.setParameter(design_.totalParameters[i], shownAmount(totals.value(i), Money::Shown::Currency));
     r.execute(*shared);
 }
 

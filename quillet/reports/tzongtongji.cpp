@@ -2,6 +2,7 @@
 
 #include "quillet/core/datamodule2.h"
 #include "quillet/core/exporttable.h"
+#include "quillet/core/money.h"
 #include "quillet/exchange/exportaction.h"
 #include "quillet/shell/handler.h"
 
@@ -119,22 +120,14 @@ void Tzongtongji::showEvent(QShowEvent* event)
 
 void Tzongtongji::FormShow()
 {
-    const QStringList figures = data_->statistics();
-    const QString count = figures.value(0);
+    figures_ = data_->statistics();
+    const QString count = figures_.value(0);
     zhangbenshu_->setText(count);
     zhangbenshu_->setAccessibleName(QStringLiteral("账本数 ") + count);
     static const char* const spoken[6] = {"收入总计", "已收总计", "应收总计", "支出总计", "已付总计", "应付总计"};
     for (int i = 0; i < 6; ++i) {
-        const QString value = figures.value(i + 1);
+        const QString value = shownAmount(figures_.value(i + 1), Money::Shown::Currency);
         totals_[i]->setText(value);
         totals_[i]->setAccessibleName(QString::fromUtf8(spoken[i]) + QLatin1Char(' ') + value);
     }
-}
-
-QStringList Tzongtongji::figures() const
-{
-    QStringList out{zhangbenshu_->text()};
-    for (const QLabel* l : totals_)
-        out << l->text();
-    return out;
 }

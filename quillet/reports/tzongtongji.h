@@ -15,9 +15,9 @@ public:
     // Reads the figures afresh; they do not change while the window is open.
     void FormShow();
 
-    // The shown values: the book count, then income total, received, receivable, expense total,
-    // paid, payable; empty where nothing counts.
-    QStringList figures() const;
+    // The values as read, exact (the labels show them with two decimals): the book count, then
+    // income total, received, receivable, expense total, paid, payable; empty where nothing counts.
+    QStringList figures() const { return figures_; }
 
     // 导 出: the count and the six totals as one row of a sheet.
     void exportClick();
@@ -29,4 +29,5 @@ private:
     TDataModule2* data_;
     QLabel* zhangbenshu_ = nullptr;
     QLabel* totals_[6] = {};
+    QStringList figures_;
 };

@@ -1,6 +1,5 @@
 #include "quillet/widgets/amountinput.h"
 
-#include "quillet/core/receivables.h"
 #include "quillet/shell/handler.h"
 
 #include <QApplication>
@@ -27,7 +26,7 @@ AmountInput::AmountInput(QWidget* parent) : QAbstractSpinBox(parent)
     setButtonSymbols(UpDownArrows);
     setAccelerated(false);
     setCorrectionMode(CorrectToPreviousValue);
-    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter); // as amounts stand in the grids
     onSignal(lineEdit(), &QLineEdit::textChanged, this, &AmountInput::onTextChanged);
     lineEdit()->installEventFilter(this);
     // An input method (full-width mode too) talks to the box that has the focus.
@@ -59,7 +58,7 @@ void AmountInput::setAmountText(const QString& text)
 void AmountInput::setValue(const Money& value)
 {
     // Two decimals, and every further one the value has: a set value is never rounded.
-    setAmountText(receivables::amountText(value));
+    setAmountText(value.shown());
 }
 
 void AmountInput::stepBy(int steps)

@@ -1,8 +1,13 @@
 #include "quillet/widgets/dbgrid.h"
 
+#include "quillet/widgets/figuredelegate.h"
+
 #include <QApplication>
 
-DbGrid::DbGrid(QWidget* parent) : QTableView(parent) {}
+DbGrid::DbGrid(QWidget* parent) : QTableView(parent)
+{
+    setItemDelegate(new FigureDelegate(this));
+}
 
 QWidget* DbGrid::openEditor() const
 {

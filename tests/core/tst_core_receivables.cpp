@@ -362,9 +362,10 @@ void TestCoreReceivables::overSettlingIsRefused_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("receive a cent too much")
         << int(Direction::Receive) << QStringLiteral("10.01")
-        << QStringLiteral("收款金额 10.01 超过单位“甲”尚未收回的应收账款 10，没有做任何更改");
+        << QStringLiteral("收款金额 10.01 超过单位“甲”尚未收回的应收账款 10.00，没有做任何更改");
     QTest::newRow("pay too much") << int(Direction::Pay) << QStringLiteral("3.5")
-                                  << QStringLiteral("付款金额 3.5 超过单位“甲”尚未付清的应付账款 3.4，没有做任何更改");
+                                  << QStringLiteral(
+                                         "付款金额 3.50 超过单位“甲”尚未付清的应付账款 3.40，没有做任何更改");
     QTest::newRow("zero") << int(Direction::Receive) << QStringLiteral("0")
                           << QStringLiteral("收款金额必须是大于 0 的数字");
     QTest::newRow("negative") << int(Direction::Pay) << QStringLiteral("-1")

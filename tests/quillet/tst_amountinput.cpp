@@ -140,6 +140,8 @@ private Q_SLOTS:
         AmountInput input;
         input.setValue(*Money::parse(value));
         QCOMPARE(input.amountText(), shown);
+        // Typed amounts stand as the grids show them.
+        QVERIFY(input.alignment() & Qt::AlignRight);
     }
 
     void signalsValueChangesNotKeystrokes()

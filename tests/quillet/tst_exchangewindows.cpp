@@ -282,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(readAll(choose.saveTo), QByteArray("上次导出的内容"));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(s.data()->Query_qx_ab->rowCount(), 100000);
-        QCOMPARE(child<QLabel>(fr, "lblShouru")->text(), QStringLiteral("5000075000"));
+        QCOMPARE(child<QLabel>(fr, "lblShouru")->text(), QStringLiteral("¥5,000,075,000.00"));
     }
 
     void longImportShowsProgressAndCancelWritesNothing()
@@ -335,7 +335,7 @@ private Q_SLOTS:
         QCOMPARE(picks.count(), 0);
         QCOMPARE(QuilletSession::sql("conn_qx_m", "select count(*) from qx_ab").toInt(), 1);
         QCOMPARE(s.data()->Query_qx_ab->rowCount(), 1);
-        QCOMPARE(child<QLabel>(fr, "lblShouru")->text(), QStringLiteral("10"));
+        QCOMPARE(child<QLabel>(fr, "lblShouru")->text(), QStringLiteral("¥10.00"));
         QCOMPARE(child<QLabel>(fr, "lblZhichu")->text(), QString());
         QCOMPARE(pickCounts(), picksBefore);
     }
@@ -375,6 +375,11 @@ private Q_SLOTS:
                 QCOMPARE(previewRow(preview, 2), (QStringList{"4", "可导入", "支出", "2013-07-07", "房租", "房东",
                                                               "800.00", "800.00", "0.00"}));
                 QCOMPARE(errors->toPlainText(), QStringLiteral("第3行：支出总额“壹佰”不是金额"));
+                // The amounts stand right-aligned, as in the ledger's grid.
+                for (int c = 0; c < preview->model()->columnCount(); ++c) {
+                    const int align = preview->model()->index(0, c).data(Qt::TextAlignmentRole).toInt();
+                    QCOMPARE(bool(align & Qt::AlignRight), c >= 6);
+                }
             };
             // Recognised by itself...
             QCOMPARE(encoding->currentText(), QStringLiteral("自动识别"));
@@ -468,7 +473,7 @@ private Q_SLOTS:
         QCOMPARE(s.data()->Query_qx_ab->rowCount(), 3);
         QCOMPARE(s.data()->Query_qx_ab->text(0, "b3"), QStringLiteral("房租"));
         QCOMPARE(s.data()->Query_qx_ab->text(0, "b10"), QStringLiteral("0.00"));
-        QCOMPARE(child<QLabel>(fr, "lblShouru")->text(), QStringLiteral("11.25"));
+        QCOMPARE(child<QLabel>(fr, "lblShouru")->text(), QStringLiteral("¥11.25"));
         QCOMPARE(s.data()->Query_qx_a1->text(0, "z1"), QStringLiteral("房租"));
     }
 };

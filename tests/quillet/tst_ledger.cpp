@@ -14,6 +14,7 @@
 #include "quillet/info/thelp.h"
 #include "quillet/shell/application.h"
 #include "quillet/shell/tmain.h"
+#include "quillet/widgets/figuredelegate.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -110,6 +111,8 @@ private Q_SLOTS:
     void layoutFollowsTheDesign();
     void onlyTheCurrentBooksRecordsAreListedAndSummed();
     void totalsAreExactAndEmptyWhenNothingCounts();
+    void amountsShowTwoDecimalsAndAreNeverCut_data();
+    void amountsShowTwoDecimalsAndAreNeverCut();
     void emptyListRefusesRecordOperations_data();
     void emptyListRefusesRecordOperations();
     void quickSearch_data();
@@ -230,21 +233,21 @@ void TestLedger::onlyTheCurrentBooksRecordsAreListedAndSummed()
     add("11", kExpense, "2013-07-04", "D", "W", {"500", "500", "0"});
     l.reload();
     QCOMPARE(l.bids(), (QStringList{c, a}));
-    QCOMPARE(l.total("lblShouru"), QStringLiteral("100"));
+    QCOMPARE(l.total("lblShouru"), QStringLiteral("¥100.00"));
     // Read aloud with its caption.
-    QCOMPARE(child<QLabel>(l.fr, QStringLiteral("lblShouru"))->accessibleName(), QStringLiteral("收入总计 100"));
-    QCOMPARE(l.total("lblYishou"), QStringLiteral("60"));
-    QCOMPARE(l.total("lblYingshou"), QStringLiteral("40"));
-    QCOMPARE(l.total("lblZhichu"), QStringLiteral("30"));
-    QCOMPARE(l.total("lblYifu"), QStringLiteral("10"));
-    QCOMPARE(l.total("lblYingfu"), QStringLiteral("20"));
+    QCOMPARE(child<QLabel>(l.fr, QStringLiteral("lblShouru"))->accessibleName(), QStringLiteral("收入总计 ¥100.00"));
+    QCOMPARE(l.total("lblYishou"), QStringLiteral("¥60.00"));
+    QCOMPARE(l.total("lblYingshou"), QStringLiteral("¥40.00"));
+    QCOMPARE(l.total("lblZhichu"), QStringLiteral("¥30.00"));
+    QCOMPARE(l.total("lblYifu"), QStringLiteral("¥10.00"));
+    QCOMPARE(l.total("lblYingfu"), QStringLiteral("¥20.00"));
 
     // Book 11 current: its two records only.
     QuilletSession::sql(TDataModule2::conn_qx_m, "update qx_aa set a6 = case aid when 11 then '1' else '0' end");
     l.load();
     QCOMPARE(l.column(2), (QStringList{"2013-07-04", "2013-07-02"}));
-    QCOMPARE(l.total("lblShouru"), QStringLiteral("1000"));
-    QCOMPARE(l.total("lblZhichu"), QStringLiteral("500"));
+    QCOMPARE(l.total("lblShouru"), QStringLiteral("¥1,000.00"));
+    QCOMPARE(l.total("lblZhichu"), QStringLiteral("¥500.00"));
     QCOMPARE(child<QLabel>(l.fr, QStringLiteral("lblZhangben"))->text(), QStringLiteral("B11"));
 }
 
@@ -254,12 +257,62 @@ void TestLedger::totalsAreExactAndEmptyWhenNothingCounts()
     add("1", kIncome, "2013-07-01", "A", "X", {"100", "0.1", "99.9"});
     add("1", kIncome, "2013-07-02", "B", "X", {"100.00", "0.2", "99.80"});
     l.reload();
-    QCOMPARE(l.total("lblShouru"), QStringLiteral("200"));
-    QCOMPARE(l.total("lblYishou"), QStringLiteral("0.3"));
-    QCOMPARE(l.total("lblYingshou"), QStringLiteral("199.7"));
+    QCOMPARE(l.total("lblShouru"), QStringLiteral("¥200.00"));
+    QCOMPARE(l.total("lblYishou"), QStringLiteral("¥0.30"));
+    QCOMPARE(l.total("lblYingshou"), QStringLiteral("¥199.70"));
     QCOMPARE(l.total("lblZhichu"), QString());
     QCOMPARE(l.total("lblYifu"), QString());
     QCOMPARE(l.total("lblYingfu"), QString());
+}
+
+void TestLedger::amountsShowTwoDecimalsAndAreNeverCut_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("whole") << "3600"
+                           << "3600.00";
+    QTest::newRow("one decimal") << "615.3"
+                                 << "615.30";
+    QTest::newRow("negative") << "-20"
+                              << "-20.00";
+    QTest::newRow("four decimals kept") << "0.1234"
+                                        << "0.1234";
+    QTest::newRow("15 digits") << "333333333333333"
+                               << "333333333333333.00";
+}
+
+// The grid shows the amount as a person reads it, sorts and edits the stored text, and a figure
+// too wide for its column is "###", never a cut "3333333…".
+void TestLedger::amountsShowTwoDecimalsAndAreNeverCut()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    Ledger l;
+    add("1", kIncome, "2013-07-01", "A", "X", {stored, "0", stored});
+    l.reload();
+    QWidget* window = l.fr->window();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTableView* grid = l.grid();
+    const QModelIndex cell = grid->model()->index(0, 5);
+    QCOMPARE(cell.data().toString(), shown);
+    QCOMPARE(cell.data(Qt::EditRole).toString(), stored);
+    QCOMPARE(grid->model()->index(0, 6).data().toString(), QStringLiteral("0.00"));
+    QCOMPARE(cell.data(Qt::ToolTipRole).toString(), shown);
+
+    auto* delegate = qobject_cast<FigureDelegate*>(grid->itemDelegateForIndex(cell));
+    QVERIFY(delegate);
+    const int fits = grid->fontMetrics().horizontalAdvance(shown) + 24;
+    grid->setColumnWidth(5, fits);
+    QCOMPARE(delegate->shownText(grid, cell), shown);
+    grid->setColumnWidth(5, 40);
+    QCOMPARE(delegate->shownText(grid, cell), FigureDelegate::kTooNarrow);
+    // The column as the design sets it: whole or ###, nothing in between.
+    grid->setColumnWidth(5, 70);
+    const QString atDesign = delegate->shownText(grid, cell);
+    QVERIFY2(atDesign == shown || atDesign == FigureDelegate::kTooNarrow, qPrintable(atDesign));
+    QVERIFY(grid->isVisible());
+    window->hide();
 }
 
 void TestLedger::emptyListRefusesRecordOperations_data()
@@ -600,7 +653,7 @@ void TestLedger::clearSearchRestoresTheWholeBook()
     QCOMPARE(l.bids(), (QStringList{c, b, a}));
     for (const char* name : {"cbLeibie", "cbZhaiyao", "cbDanwei", "cbNian", "cbYue"})
         QCOMPARE(l.combo(name)->currentText(), QString());
-    QCOMPARE(l.total("lblShouru"), QStringLiteral("6"));
+    QCOMPARE(l.total("lblShouru"), QStringLiteral("¥6.00"));
 }
 
 void TestLedger::deleteAsksAndKeepsDetailLines_data()
@@ -631,11 +684,11 @@ void TestLedger::deleteAsksAndKeepsDetailLines()
     QCOMPARE(l.s.log.shown[0].text, QStringLiteral("您确定要删除此记录吗?此操作不可恢复"));
     if (confirm) {
         QCOMPARE(l.bids(), (QStringList{c, a}));
-        QCOMPARE(l.total("lblShouru"), QStringLiteral("107"));
+        QCOMPARE(l.total("lblShouru"), QStringLiteral("¥107.00"));
         QCOMPARE(QuilletSession::sql(TDataModule2::conn_qx_m, "select count(*) from qx_ab where bid = ?", {b}), "0");
     } else {
         QCOMPARE(l.bids(), (QStringList{c, b, a}));
-        QCOMPARE(l.total("lblShouru"), QStringLiteral("157"));
+        QCOMPARE(l.total("lblShouru"), QStringLiteral("¥157.00"));
     }
     QCOMPARE(QuilletSession::sql(TDataModule2::conn_qx_u, "select count(*) from qx_ua where ua6 = ?", {b}), "1");
 
@@ -688,11 +741,11 @@ void TestLedger::oneSortFlagServesAllColumnsAndAmountsSortByValue()
     l.reload();
     l.clickTitle(3); // summary ascending
     l.clickTitle(5); // income total: the same flag, so descending
-    QCOMPARE(l.column(5), (QStringList{"100", "20", "3.5"}));
+    QCOMPARE(l.column(5), (QStringList{"100.00", "20.00", "3.50"}));
     QCOMPARE(l.title(5), QStringLiteral("收入总额 ∨"));
     QCOMPARE(l.title(3), QStringLiteral("摘要")); // only the sorted column shows an arrow
     l.clickTitle(5);
-    QCOMPARE(l.column(5), (QStringList{"3.5", "20", "100"}));
+    QCOMPARE(l.column(5), (QStringList{"3.50", "20.00", "100.00"}));
     QCOMPARE(l.title(5), QStringLiteral("收入总额 ∧"));
 }
 
@@ -725,9 +778,9 @@ void TestLedger::aReloadTakesTheArrowOffAndShowResetsTitles()
     QCOMPARE(l.title(3), QStringLiteral("摘要"));
     QCOMPARE(l.fr->SortFlag, flag);
     QCOMPARE(l.bids(), (QStringList{c, b, a}));
-    QCOMPARE(l.total("lblShouru"), QStringLiteral("2"));
+    QCOMPARE(l.total("lblShouru"), QStringLiteral("¥2.00"));
     l.click("bsSkinSpeedButton4");
-    QCOMPARE(l.total("lblShouru"), QStringLiteral("7"));
+    QCOMPARE(l.total("lblShouru"), QStringLiteral("¥7.00"));
 }
 
 void TestLedger::titleClickWhileClosedIsIgnored()

@@ -222,6 +222,12 @@ void TestLedgers::switchesAndSortingOfTheLedger()
     QTest::keyClick(t.ledger()->allCounterparties, Qt::Key_Space);
     QCOMPARE(t.rows(), (QStringList{QStringLiteral("丙|0"), QStringLiteral("甲|20.1"), QStringLiteral("乙|100"),
                                     QStringLiteral("合计|120.1")}));
+    // The grid reads them with two decimals, a count as a count; the table keeps them exact.
+    const QAbstractItemModel* shown = t.ledger()->grid->model();
+    QCOMPARE(shown->index(0, ReceivablesFrame::Receivable).data().toString(), QStringLiteral("0.00"));
+    QCOMPARE(shown->index(1, ReceivablesFrame::Receivable).data().toString(), QStringLiteral("20.10"));
+    QCOMPARE(shown->index(3, ReceivablesFrame::Receivable).data().toString(), QStringLiteral("120.10"));
+    QCOMPARE(shown->index(3, ReceivablesFrame::OpenCount).data().toString(), QStringLiteral("3"));
 
     // A title click sorts amounts by value; the total row stays last.
     QHeaderView* header = t.ledger()->grid->horizontalHeader();
@@ -264,7 +270,7 @@ void TestLedgers::returnOnARowOpensItsOpenRecords()
     });
     QTest::keyClick(t.ledger()->grid, Qt::Key_Return);
     QCOMPARE(title, QStringLiteral("甲的未结记录"));
-    QCOMPARE(seen, (QStringList{early + QStringLiteral("|2"), late + QStringLiteral("|10")}));
+    QCOMPARE(seen, (QStringList{early + QStringLiteral("|2.00"), late + QStringLiteral("|10.00")}));
 
     // The total row opens nothing; a double click on a row opens the same list.
     seen.clear();
@@ -340,6 +346,7 @@ void TestLedgers::overSettlingKeepsTheDialogOpen()
         QVERIFY(d);
         const auto closeAnyway = qScopeGuard([modal] { modal->close(); });
         QTRY_COMPARE(QApplication::focusWidget(), d->amount);
+        QCOMPARE(child<QLabel>(d, QStringLiteral("openAmount"))->text(), QStringLiteral("30.00"));
         typeText(d->amount, QStringLiteral("30.01"));
         QTest::keyClick(d->amount, Qt::Key_Return);
         stillOpen = d->isVisible();
@@ -350,7 +357,7 @@ void TestLedgers::overSettlingKeepsTheDialogOpen()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(stillOpen);
     QCOMPARE(t.s.log.texts(),
-             QStringList{QStringLiteral("付款金额 30.01 超过单位“甲”尚未付清的应付账款 30，没有做任何更改")});
+             QStringList{QStringLiteral("付款金额 30.01 超过单位“甲”尚未付清的应付账款 30.00，没有做任何更改")});
     QCOMPARE(QuilletSession::sql(TDataModule2::conn_qx_m, QStringLiteral("select b9 || '/' || b10 from qx_ab")),
              QStringLiteral("20/30"));
     QCOMPARE(QuilletSession::sql(TDataModule2::conn_qx_u, QStringLiteral("select count(*) from qx_ua")),
@@ -416,7 +423,10 @@ void TestLedgers::periodReportChartAndItsTable()
     QCOMPARE(grid->text(QAccessible::Name), QStringLiteral("收支表格"));
     QAccessibleTableInterface* cells = grid->tableInterface();
     QVERIFY(cells);
-    QCOMPARE(cells->cellAt(0, 3)->text(QAccessible::Name), QStringLiteral("0.3"));
+    QCOMPARE(cells->cellAt(0, 3)->text(QAccessible::Name), QStringLiteral("0.30"));
+    // The grid reads with two decimals; the table keeps the exact figures for print and export.
+    QCOMPARE(table->index(12, 3).data().toString(), QStringLiteral("-0.70"));
+    QCOMPARE(table->index(12, 0).data().toString(), QStringLiteral("合计"));
     QCOMPARE(cells->columnDescription(3), QStringLiteral("净额"));
 
     // Every year, by year; the chosen year stays chosen after a change of the records.
@@ -450,9 +460,10 @@ void TestLedgers::periodReportPrintsWithItsChart()
     const QString text = PrintedPdf::squeezed(pdf.text());
     QVERIFY2(text.contains(QStringLiteral("收支报表2024年")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("2024年每月收支"))); // the chart's title: the chart is on the page
-    QVERIFY(PrintedPdf::inOrder(text, {QStringLiteral("2月"), QStringLiteral("1234.5"), QStringLiteral("200"),
-                                       QStringLiteral("1034.5"), QStringLiteral("合计")}));
-    QVERIFY(text.contains(QStringLiteral("1.甲公司1234.5")));
+    QVERIFY2(PrintedPdf::inOrder(text, {QStringLiteral("2月"), QStringLiteral("1,234.50"), QStringLiteral("200.00"),
+                                        QStringLiteral("1,034.50"), QStringLiteral("合计")}),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("1.甲公司1,234.50")));
 }
 
 void TestLedgers::ledgerPrints()
@@ -469,8 +480,8 @@ void TestLedgers::ledgerPrints()
     QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
     const QString text = PrintedPdf::squeezed(pdf.text());
     QVERIFY2(text.contains(QStringLiteral("往来对账（账龄按应收账款，截至2024-06-30）")), qPrintable(text));
-    QVERIFY(PrintedPdf::inOrder(text, {QStringLiteral("甲公司"), QStringLiteral("99.5"), QStringLiteral("2024-02-10"),
-                                       QStringLiteral("合计"), QStringLiteral("99.5")}));
+    QVERIFY(PrintedPdf::inOrder(text, {QStringLiteral("甲公司"), QStringLiteral("99.50"), QStringLiteral("2024-02-10"),
+                                       QStringLiteral("合计"), QStringLiteral("99.50")}));
 }
 
 void TestLedgers::keysOfTheFramesAndTheirHelp()

@@ -168,9 +168,9 @@ void TestPrinting::printsTitleTotalsAndRowsInTheGridsOrder()
     QCOMPARE(page.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed(), kTitle);
     QVERIFY(hasHeader(page));
     QVERIFY(PrintedPdf::inOrder(page, {"乙收入", "甲支出", "丙收入"}));
-    // The whole book's totals, exact, below the rows.
-    for (const char* total :
-         {"收入总计: 200", "已收总计: 160", "应收总计: 40", "支出总计: 30.5", "已付总计: 10", "应付总计: 20.5"})
+    // The whole book's totals, exact with two decimals, below the rows.
+    for (const char* total : {"收入总计: ¥200.00", "已收总计: ¥160.00", "应收总计: ¥40.00", "支出总计: ¥30.50",
+                              "已付总计: ¥10.00", "应付总计: ¥20.50"})
         QVERIFY2(PrintedPdf::inOrder(page, {"丙收入", QString::fromUtf8(total)}), total);
     QVERIFY(PrintedPdf::squeezed(page).contains(QStringLiteral("第1页/共1页")));
     // The Chinese font travels inside the file.
@@ -201,9 +201,9 @@ void TestPrinting::printAfterQuickSearchHasOnlyTheRowsFoundAndTheWholeBooksTotal
     const QString text = pdf.text();
     QVERIFY(PrintedPdf::inOrder(text, {"房租", "工资"}));
     QVERIFY(!text.contains(QStringLiteral("奖金")));
-    QVERIFY(text.contains(QStringLiteral("收入总计: 600")));
-    QVERIFY(text.contains(QStringLiteral("已收总计: 400")));
-    QVERIFY(text.contains(QStringLiteral("支出总计: 80")));
+    QVERIFY(text.contains(QStringLiteral("收入总计: ¥600.00")));
+    QVERIFY(text.contains(QStringLiteral("已收总计: ¥400.00")));
+    QVERIFY(text.contains(QStringLiteral("支出总计: ¥80.00")));
 }
 
 void TestPrinting::cellsPrintAsTheyAreWithinTheirColumns_data()
@@ -216,10 +216,14 @@ void TestPrinting::cellsPrintAsTheyAreWithinTheirColumns_data()
                                              << "1" << QStringList{"<b>A&B</b>{{zbm}}"} << QStringList{};
     QTest::newRow("long summary is cut") << QStringLiteral("开头") + QString(60, QChar(0x957f)) + QStringLiteral("结尾")
                                          << "1" << QStringList{"开头长长", "…"} << QStringList{"结尾"};
-    // An amount is never cut: all 25 characters print, narrowed to the column.
+    // An amount is never cut: all its digits print, grouped and narrowed to the column.
     QTest::newRow("wide amount prints whole")
         << "宽金额"
-        << "1234567890123456789012.34" << QStringList{"1234567890123456789012.34"} << QStringList{"…"};
+        << "1234567890123456789012.34" << QStringList{"1,234,567,890,123,456,789,012.34"} << QStringList{"…"};
+    QTest::newRow("amount with two decimals") << "两位小数"
+                                              << "615.3" << QStringList{"615.30"} << QStringList{};
+    QTest::newRow("more decimals print whole") << "四位小数"
+                                               << "3600.1234" << QStringList{"3,600.1234"} << QStringList{};
     QTest::newRow("line break stays on its row") << "上一行\n下一行"
                                                  << "1" << QStringList{"上一行下一行"} << QStringList{};
 }
@@ -277,7 +281,7 @@ void TestPrinting::longLedgerRepeatsItsHeaderAndNumbersItsPages()
         QVERIFY2(PrintedPdf::squeezed(page).contains(QStringLiteral("第%1页/共%2页").arg(i + 1).arg(pdf.pageCount)),
                  qPrintable(page.right(200)));
         QCOMPARE(page.contains(kTitle), i == 0);
-        QCOMPARE(page.contains(QStringLiteral("收入总计: 100")), i == pdf.pageCount - 1);
+        QCOMPARE(page.contains(QStringLiteral("收入总计: ¥100.00")), i == pdf.pageCount - 1);
         const QStringList here = numbered(page);
         QVERIFY2(!here.isEmpty(), qPrintable(QString::number(i)));
         rows << here;
@@ -304,7 +308,7 @@ void TestPrinting::totalsThatDoNotFitGetAPageOfTheirOwn()
     QCOMPARE(pdf.pageCount, 2);
     QCOMPARE(numbered(pdf.pages[0]).size(), full);
     QVERIFY(!pdf.pages[0].contains(QStringLiteral("收入总计")));
-    QVERIFY(pdf.pages[1].contains(QStringLiteral("收入总计: %1").arg(full)));
+    QVERIFY(pdf.pages[1].contains(QStringLiteral("收入总计: ¥%1.00").arg(full)));
     QVERIFY(numbered(pdf.pages[1]).isEmpty());
     QVERIFY(PrintedPdf::squeezed(pdf.pages[1]).contains(QStringLiteral("第2页/共2页")));
 }

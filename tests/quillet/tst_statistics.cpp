@@ -2,6 +2,7 @@
 
 #include "quillet/reports/tzongtongji.h"
 
+#include <QLabel>
 #include <QTest>
 
 class TestStatistics : public QObject {
@@ -24,8 +25,12 @@ private Q_SLOTS:
         QuilletSession::addRecord("1", "收入", "2013-07-03", "a", "b", {"100", "100", "0"});
         w->show(); // every showing reads afresh
         QCOMPARE(w->figures(), (QStringList{"2", "200.3", "160.3", "40", "", "", ""}));
+        // Read with two decimals, thousands grouped and the yuan sign; exact in figures() for the export.
+        QCOMPARE(child<QLabel>(w, QStringLiteral("Query_zongshouru"))->text(), QStringLiteral("¥200.30"));
+        QCOMPARE(child<QLabel>(w, QStringLiteral("Query_zongyingshou"))->text(), QStringLiteral("¥40.00"));
+        QCOMPARE(child<QLabel>(w, QStringLiteral("Query_zongzhichu"))->text(), QString());
         QCOMPARE(child<QWidget>(w, QStringLiteral("Query_zongshouru"))->accessibleName(),
-                 QStringLiteral("收入总计 200.3"));
+                 QStringLiteral("收入总计 ¥200.30"));
         w->hide();
     }
 };

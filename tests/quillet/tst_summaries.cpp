@@ -4,6 +4,7 @@
 
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/core/datamodule2.h"
+#include "quillet/core/money.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/info/thelp.h"
 #include "quillet/reports/report.h"
@@ -91,12 +92,13 @@ struct Summaries {
             Qt::LeftButton);
     }
     static QTableView* grid(SummaryFrame* fr) { return child<QTableView>(fr, QStringLiteral("bsSkinDBGrid1")); }
-    static QStringList column(SummaryFrame* fr, int col)
+    // As shown; with Qt::EditRole the stored texts, which tell equal amounts apart.
+    static QStringList column(SummaryFrame* fr, int col, int role = Qt::DisplayRole)
     {
         QStringList out;
         const QAbstractItemModel* model = grid(fr)->model();
         for (int r = 0; r < model->rowCount(); ++r)
-            out << model->index(r, col).data().toString();
+            out << model->index(r, col).data(role).toString();
         return out;
     }
     static QStringList bids(SummaryFrame* fr) { return column(fr, 0); }
@@ -172,7 +174,7 @@ private Q_SLOTS:
     void printWithAnAmountThatIsNotANumberChangesNothing();
     void helpOpensTheGuide();
     void keyboardReachesEverythingAndSorts();
-    void amountColumnsAreRightAlignedAndShowTheStoredText();
+    void amountColumnsAreRightAlignedAndShowTwoDecimals();
 };
 
 void TestSummaries::layoutFollowsTheDesign_data()
@@ -270,7 +272,7 @@ void TestSummaries::listsTheCurrentBooksRecordsOfItsCategoryNewestFirst()
     QCOMPARE(Summaries::bids(fr), (QStringList{mine2, mine1}));
     QCOMPARE(Summaries::column(fr, 1), (QStringList{category, category}));
     // The amount columns are the frame's own category's.
-    QCOMPARE(Summaries::column(fr, 5), (QStringList{"4", "1"}));
+    QCOMPARE(Summaries::column(fr, 5), (QStringList{"4.00", "1.00"}));
     QVERIFY(t.s.log.shown.isEmpty());
 
     // Book 11 holds its own records only: "1" never matches "11" or the other way round.
@@ -392,10 +394,11 @@ void TestSummaries::oneSortFlagPerGridAndAmountsSortByValue()
     SummaryFrame* fr = t.frame(kExpense);
     t.navigate(kExpense);
     Summaries::clickTitle(fr, 5); // ascending by value: 3.5 < 20 < 100 = 100.00 (stable)
-    QCOMPARE(Summaries::column(fr, 5), (QStringList{"3.5", "20", "100.00", "100"}));
+    QCOMPARE(Summaries::column(fr, 5, Qt::EditRole), (QStringList{"3.5", "20", "100.00", "100"}));
+    QCOMPARE(Summaries::column(fr, 5), (QStringList{"3.50", "20.00", "100.00", "100.00"}));
     QCOMPARE(Summaries::title(fr, 5), QStringLiteral("支出总额 ∧"));
     Summaries::clickTitle(fr, 7);
-    QCOMPARE(Summaries::column(fr, 7), (QStringList{"100", "99", "18", "0.5"}));
+    QCOMPARE(Summaries::column(fr, 7), (QStringList{"100.00", "99.00", "18.00", "0.50"}));
     QCOMPARE(Summaries::title(fr, 7), QStringLiteral("应付账款 ∨"));
     Summaries::clickTitle(fr, 0); // record numbers as numbers
     QCOMPARE(Summaries::column(fr, 3), (QStringList{"x", "y", "z", "w"}));
@@ -455,10 +458,10 @@ void TestSummaries::printsTheFramesRowsTitleAndExactTotals_data()
     QTest::addColumn<QStringList>("totals");
     QTest::addColumn<QStringList>("absent"); // texts only the other layout has
     QTest::newRow("income") << kIncome << "默认账本 的收入汇总"
-                            << QStringList{"收入总计: 200.3", "已收总计: 100.1", "应收总计: 100.2"}
+                            << QStringList{"收入总计: ¥200.30", "已收总计: ¥100.10", "应收总计: ¥100.20"}
                             << QStringList{"支出总额", "支出总计"};
     QTest::newRow("expense") << kExpense << "默认账本 的支出汇总"
-                             << QStringList{"支出总计: 200.3", "已付总计: 100.1", "应付总计: 100.2"}
+                             << QStringList{"支出总计: ¥200.30", "已付总计: ¥100.10", "应付总计: ¥100.20"}
                              << QStringList{"收入总额", "收入总计"};
 }
 
@@ -537,6 +540,7 @@ void TestSummaries::printWithOnlyTheOtherCategoryPrintsNoRows()
     QVERIFY(!t.text.contains(QStringLiteral("房租")));
     QVERIFY(t.text.contains(QStringLiteral("收入总计: ")));
     QVERIFY(!t.text.contains(QStringLiteral("收入总计: 0")));
+    QVERIFY(!t.text.contains(QStringLiteral("收入总计: ¥"))); // nothing counts: empty, not ¥0.00
     QCOMPARE(t.s.f().DataModule2->Query_qx_ab->rowCount(), 0);
 
     // The same book's expense print lists its record.
@@ -544,7 +548,7 @@ void TestSummaries::printWithOnlyTheOtherCategoryPrintsNoRows()
     t.print(t.frame(kExpense));
     QCOMPARE(t.printed, 2);
     QVERIFY(t.text.contains(QStringLiteral("房租")));
-    QVERIFY(t.text.contains(QStringLiteral("支出总计: 80")));
+    QVERIFY(t.text.contains(QStringLiteral("支出总计: ¥80.00")));
 }
 
 void TestSummaries::printWithMissingLayoutIsReported()
@@ -628,18 +632,19 @@ void TestSummaries::keyboardReachesEverythingAndSorts()
     grid->setCurrentIndex(grid->model()->index(0, 5));
     QTest::keyClick(grid, Qt::Key_Space);
     QCOMPARE(Summaries::title(fr, 5), QStringLiteral("收入总额 ∧"));
-    QCOMPARE(Summaries::column(fr, 5), (QStringList{"20", "100"}));
+    QCOMPARE(Summaries::column(fr, 5), (QStringList{"20.00", "100.00"}));
     QTest::keyClick(grid, Qt::Key_Space); // the same column again
     QCOMPARE(Summaries::title(fr, 5), QStringLiteral("收入总额 ∨"));
-    QCOMPARE(Summaries::column(fr, 5), (QStringList{"100", "20"}));
+    QCOMPARE(Summaries::column(fr, 5), (QStringList{"100.00", "20.00"}));
     QTest::keyClick(grid, Qt::Key_Left);
     QTest::keyClick(grid, Qt::Key_Space);
     QCOMPARE(Summaries::title(fr, 4), QStringLiteral("单位名称 ∧"));
     t.m->hide();
 }
 
-// Amounts line up on their last digit in every grid, while the text shown stays what was stored.
-void TestSummaries::amountColumnsAreRightAlignedAndShowTheStoredText()
+// Amounts line up on their last digit in every grid and read with two decimals; the stored text
+// stays what is edited.
+void TestSummaries::amountColumnsAreRightAlignedAndShowTwoDecimals()
 {
     Summaries t;
     add("1", kIncome, "工资", {"1200.5", "1000", "200.50"});
@@ -655,18 +660,20 @@ void TestSummaries::amountColumnsAreRightAlignedAndShowTheStoredText()
                                 title.endsWith(QStringLiteral("总额"));
             const int align = cell.data(Qt::TextAlignmentRole).toInt();
             QVERIFY2(bool(align & Qt::AlignRight) == amount, qPrintable(title));
-            if (amount && !cell.data().toString().isEmpty())
+            if (amount && !cell.data().toString().isEmpty()) {
                 shown << cell.data().toString();
+                QCOMPARE(Money::parse(cell.data(Qt::EditRole).toString()), Money::parse(cell.data().toString()));
+            }
         }
         QCOMPARE(shown, amounts);
     };
     t.navigate(kIncome);
-    check(Summaries::grid(t.frame(kIncome)), {"1200.5", "1000", "200.50"});
+    check(Summaries::grid(t.frame(kIncome)), {"1200.50", "1000.00", "200.50"});
     t.navigate(kExpense);
-    check(Summaries::grid(t.frame(kExpense)), {"800", "0.75", "799.25"});
+    check(Summaries::grid(t.frame(kExpense)), {"800.00", "0.75", "799.25"});
     t.navigateToLedger();
     // The ledger lists the newest record first: the expense.
-    check(child<QTableView>(t.m->Fr_zhangben1, QStringLiteral("bsSkinDBGrid1")), {"800", "0.75", "799.25"});
+    check(child<QTableView>(t.m->Fr_zhangben1, QStringLiteral("bsSkinDBGrid1")), {"800.00", "0.75", "799.25"});
 }
 
 QUILLET_TEST_MAIN(TestSummaries)
