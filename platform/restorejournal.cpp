@@ -1,6 +1,7 @@
 #include "platform/restorejournal.h"
 
 #include "platform/names.h"
+#include "platform/systemerror.h"
 #include "platform/testhooks.h"
 
 #include <QDir>
@@ -42,7 +43,7 @@ QByteArray native(const QString& path)
 
 QString systemError()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return systemerror::text(errno);
 }
 
 // 0 when there is nothing (a rename keeps the inode, so it tells where a staged file went).
@@ -74,7 +75,7 @@ void syncFolder(const QString& folder)
     ::close(fd);
     // Some file systems cannot sync a folder.
     if (rc != 0 && error != EINVAL && error != EROFS)
-        throw Error(QStringLiteral("无法写入磁盘 %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error))));
+        throw Error(QStringLiteral("无法写入磁盘 %1: %2").arg(folder, systemerror::text(error)));
 }
 
 bool isDataFile(const QString& name)

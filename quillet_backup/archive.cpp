@@ -1,7 +1,9 @@
 #include "quillet_backup/archive.h"
 
 #include "platform/names.h"
+#include "platform/passwordformat.h"
 #include "platform/restorejournal.h"
+#include "platform/systemerror.h"
 #include "platform/testhooks.h"
 
 #include <QDeadlineTimer>
@@ -40,6 +42,11 @@ constexpr int kBusyWaitMs = 30000;
 constexpr qint64 kChunk = 64 * 1024;
 // Left free on the disk of the program folder after a restore has extracted its files.
 constexpr zip_uint64_t kReserve = 16 * 1024 * 1024;
+// No data file of ours comes near this (a million records take about 150 MB); an entry that
+// says or turns out to be larger is refused before more than this is written.
+constexpr zip_uint64_t kMaxDataFile = zip_uint64_t(1) << 30;
+// The database header we read before anything else of an entry.
+constexpr int kHeaderSize = 100;
 const QByteArray kSqliteHeader("SQLite format 3\0", 16);
 
 QByteArray native(const QString& path)
@@ -49,7 +56,46 @@ QByteArray native(const QString& path)
 
 QString systemError(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return systemerror::text(error);
+}
+
+// The engine's reason in Chinese, its own words in brackets.
+QString sqliteReason(int code, const QString& detail = QString())
+{
+    QString what;
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        what = QStringLiteral("磁盘已满");
+        break;
+    case SQLITE_READONLY:
+        what = QStringLiteral("文件或文件夹是只读的");
+        break;
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        what = QStringLiteral("无法打开，没有权限或不是普通文件");
+        break;
+    case SQLITE_NOTADB:
+        what = QStringLiteral("不是数据库");
+        break;
+    case SQLITE_CORRUPT:
+        what = QStringLiteral("已损坏");
+        break;
+    case SQLITE_IOERR:
+        what = QStringLiteral("读写出错");
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        what = QStringLiteral("正被其他程序占用");
+        break;
+    case SQLITE_NOMEM:
+        what = QStringLiteral("内存不足");
+        break;
+    default:
+        what = QStringLiteral("无法使用");
+        break;
+    }
+    return QStringLiteral("%1（%2）").arg(what, detail.isEmpty() ? QString::fromUtf8(sqlite3_errstr(code)) : detail);
 }
 
 void syncPath(const QString& path, bool folder)
@@ -76,7 +122,7 @@ Db openDb(const QString& path, int flags, const QString& what)
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
     Db db(raw);
     if (rc != SQLITE_OK)
-        throw BackupError(QStringLiteral("%1 %2: %3").arg(what, path, QString::fromUtf8(sqlite3_errstr(rc))));
+        throw BackupError(QStringLiteral("%1 %2: %3").arg(what, path, sqliteReason(rc)));
     return db;
 }
 
@@ -93,7 +139,8 @@ void snapshot(const QString& source, const QString& target)
     sqlite3_backup* copy = sqlite3_backup_init(dst.get(), "main", src.get(), "main");
     if (!copy)
         throw BackupError(
-            QStringLiteral("无法复制数据文件 %1: %2").arg(source, QString::fromUtf8(sqlite3_errmsg(dst.get()))));
+            QStringLiteral("无法复制数据文件 %1: %2")
+                .arg(source, sqliteReason(sqlite3_errcode(dst.get()), QString::fromUtf8(sqlite3_errmsg(dst.get())))));
     const QDeadlineTimer deadline(kBusyWaitMs);
     int rc = SQLITE_OK;
     for (;;) {
@@ -106,16 +153,65 @@ void snapshot(const QString& source, const QString& target)
     }
     sqlite3_backup_finish(copy);
     if (rc != SQLITE_DONE)
-        throw BackupError(QStringLiteral("无法复制数据文件 %1: %2").arg(source, QString::fromUtf8(sqlite3_errstr(rc))));
+        throw BackupError(QStringLiteral("无法复制数据文件 %1: %2").arg(source, sqliteReason(rc)));
     if (sqlite3_close(dst.release()) != SQLITE_OK)
         throw BackupError(QStringLiteral("无法写入临时文件 %1").arg(target));
 }
 
-QString zipErrorText(int code)
+// libzip's reason in Chinese, its own words in brackets.
+QString zipReason(zip_error_t* error)
+{
+    const int code = zip_error_code_zip(error);
+    const int system = zip_error_system_type(error) == ZIP_ET_SYS ? zip_error_code_system(error) : 0;
+    QString what;
+    switch (code) {
+    case ZIP_ER_NOZIP:
+        what = QStringLiteral("不是 zip 压缩文件");
+        break;
+    case ZIP_ER_CRC:
+        what = QStringLiteral("校验和不符，内容已损坏");
+        break;
+    case ZIP_ER_INCONS:
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_EOF:
+    case ZIP_ER_COMPRESSED_DATA:
+        what = QStringLiteral("压缩文件已损坏或不完整");
+        break;
+    case ZIP_ER_NOENT:
+        what = QStringLiteral("文件不存在");
+        break;
+    case ZIP_ER_EXISTS:
+        what = QStringLiteral("同名的文件已经存在");
+        break;
+    case ZIP_ER_MEMORY:
+        what = QStringLiteral("内存不足");
+        break;
+    case ZIP_ER_COMPNOTSUPP:
+        what = QStringLiteral("使用了不支持的压缩方式");
+        break;
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+        what = QStringLiteral("已加密");
+        break;
+    case ZIP_ER_MULTIDISK:
+        what = QStringLiteral("是分卷压缩文件");
+        break;
+    case ZIP_ER_RDONLY:
+        what = QStringLiteral("是只读的");
+        break;
+    default:
+        what = system ? systemerror::what(system) : QStringLiteral("读写出错");
+        break;
+    }
+    return QStringLiteral("%1（%2）").arg(what, QString::fromUtf8(zip_error_strerror(error)));
+}
+
+QString zipReason(int code)
 {
     zip_error_t error;
     zip_error_init_with_code(&error, code);
-    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    const QString text = zipReason(&error);
     zip_error_fini(&error);
     return text;
 }
@@ -207,7 +303,7 @@ void writeZip(const QString& path, const QDir& copies, const QDateTime& when)
     zip_source_t* sink = zip_source_function_create(zipTarget, &target, &error);
     zip_t* za = sink ? zip_open_from_source(sink, ZIP_CREATE, &error) : nullptr;
     if (!za) {
-        const QString text = QString::fromUtf8(zip_error_strerror(&error));
+        const QString text = zipReason(&error);
         zip_error_fini(&error);
         if (sink)
             zip_source_free(sink);
@@ -215,7 +311,7 @@ void writeZip(const QString& path, const QDir& copies, const QDateTime& when)
     }
     zip_error_fini(&error);
     auto fail = [&](const QString& what) {
-        const QString text = QStringLiteral("%1: %2").arg(what, QString::fromUtf8(zip_strerror(za)));
+        const QString text = QStringLiteral("%1: %2").arg(what, zipReason(zip_get_error(za)));
         zip_discard(za);
         throw BackupError(text);
     };
@@ -377,6 +473,7 @@ public:
     QString text(int i) const { return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st_, i))); }
     bool isNull(int i) const { return sqlite3_column_type(st_, i) == SQLITE_NULL; }
     qint64 number(int i) const { return sqlite3_column_int64(st_, i); }
+    sqlite3_stmt* raw() const { return st_; }
 
 private:
     sqlite3_stmt* st_ = nullptr;
@@ -488,6 +585,232 @@ void checkSchema(sqlite3* db, const QString& name)
     }
 }
 
+// What each column may hold, as the windows of quillet write it.
+enum class Rule { Key, Text, Amount, Flag, Hash };
+struct ColumnRule {
+    const char* name;
+    Rule rule;
+    int width; // characters
+};
+
+QList<ColumnRule> columnRules(const QString& table)
+{
+    if (table == QLatin1String("qx_aa"))
+        return {{"aid", Rule::Key, 0},
+                {"a1", Rule::Text, 20},
+                {"a2", Rule::Text, 50},
+                {"a3", Rule::Text, 40},
+                {"a6", Rule::Flag, 1}};
+    if (table == QLatin1String("qx_ab"))
+        return {{"bid", Rule::Key, 0},    {"b1", Rule::Text, 10},   {"b2", Rule::Text, 10},    {"b3", Rule::Text, 160},
+                {"b4", Rule::Text, 160},  {"b5", Rule::Amount, 25}, {"b6", Rule::Amount, 25},  {"b7", Rule::Amount, 25},
+                {"b8", Rule::Amount, 25}, {"b9", Rule::Amount, 25}, {"b10", Rule::Amount, 25}, {"b14", Rule::Text, 20}};
+    if (table == QLatin1String("a1") || table == QLatin1String("a2"))
+        return {{"zid", Rule::Key, 0}, {"z1", Rule::Text, 160}};
+    if (table == QLatin1String("qx_ua"))
+        return {{"uaid", Rule::Key, 0},   {"ua1", Rule::Text, 20},   {"ua2", Rule::Text, 10}, {"ua3", Rule::Text, 160},
+                {"ua4", Rule::Text, 160}, {"ua5", Rule::Amount, 25}, {"ua6", Rule::Text, 20}};
+    return {{"ub1", Rule::Hash, 255},
+            {"ub2", Rule::Flag, 1},
+            {"ub3", Rule::Text, 10},
+            {"ub4", Rule::Flag, 1},
+            {"ub5", Rule::Text, 1}};
+}
+
+qsizetype characters(std::string_view utf8)
+{
+    qsizetype n = 0;
+    for (const char c : utf8)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+// -?(\d+(\.\d*)?|\.\d+): what the amount inputs and the import store.
+bool isPlainDecimal(std::string_view t)
+{
+    size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
+    int digits = 0;
+    int points = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] == '.') {
+            if (++points > 1)
+                return false;
+        } else if (t[i] >= '0' && t[i] <= '9') {
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0;
+}
+
+// A stored text as a message quotes it: short, whatever its length.
+QString quoted(std::string_view text)
+{
+    constexpr int kShown = 30;
+    const QString head = QString::fromUtf8(text.data(), qsizetype(std::min<size_t>(text.size(), kShown * 4)));
+    return head.size() > kShown || text.size() > size_t(kShown) * 4 ? head.left(kShown) + QStringLiteral("…") : head;
+}
+
+// Why a stored value cannot have come from a window of quillet; empty when it can.
+QString valueProblem(sqlite3_stmt* st, int i, const ColumnRule& rule)
+{
+    if (rule.rule == Rule::Key)
+        return {};
+    const int type = sqlite3_column_type(st, i);
+    if (type == SQLITE_NULL)
+        return rule.rule == Rule::Flag ? QStringLiteral("是空的，应为 0 或 1") : QString();
+    if (type == SQLITE_BLOB)
+        return QStringLiteral("不是文本");
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+    const std::string_view text(data ? data : "", size_t(sqlite3_column_bytes(st, i)));
+    // No character takes more than four bytes: a long text is known as such without counting.
+    if (text.size() > size_t(rule.width) * 4 || characters(text) > rule.width)
+        return QStringLiteral("有 %1 个字符，超过了 %2 个").arg(characters(text)).arg(rule.width);
+    switch (rule.rule) {
+    case Rule::Amount:
+        if (!text.empty() && !isPlainDecimal(text))
+            return QStringLiteral("的金额“%1”不是数字").arg(quoted(text));
+        break;
+    case Rule::Flag:
+        if (text != "0" && text != "1")
+            return QStringLiteral("是“%1”，应为 0 或 1").arg(quoted(text));
+        break;
+    case Rule::Hash:
+        if (!text.empty() && !passwordformat::isOwnHash(QString::fromUtf8(text.data(), qsizetype(text.size()))))
+            return QStringLiteral("不是本程序设置的密码");
+        break;
+    default:
+        break;
+    }
+    return {};
+}
+
+// Every row as a window of quillet could have written it, read once in the table's order, so
+// the first row that no window could have written is the one named.
+void checkRows(sqlite3* db, const QString& name)
+{
+    for (const TableShape& shape : expectedTables(name)) {
+        const QList<ColumnRule> rules = columnRules(shape.table);
+        QStringList columns;
+        for (const ColumnRule& rule : rules)
+            columns << QStringLiteral("\"%1\"").arg(QLatin1String(rule.name));
+        Rows rows(db, QStringLiteral("select %1 from \"%2\"").arg(columns.join(QLatin1Char(',')), shape.table));
+        const bool passwordRow = shape.table == QLatin1String("qx_ub");
+        qint64 count = 0;
+        while (rows.next()) {
+            ++count;
+            const QString row =
+                shape.keyed ? QStringLiteral("编号为 %1 的记录").arg(rows.number(0)) : QStringLiteral("软件密码的记录");
+            for (int i = 0; i < rules.size(); ++i) {
+                QString problem = valueProblem(rows.raw(), i, rules[i]);
+                if (problem.isEmpty() && passwordRow && i == 2 && rows.text(2) != QLatin1String("8"))
+                    problem = QStringLiteral("应为 8");
+                if (!problem.isEmpty())
+                    throw BackupError(QStringLiteral("备份中的 %1 的数据表 %2 中%3的字段 %4 %5，不是本程序写入的数据")
+                                          .arg(name, shape.table, row, QLatin1String(rules[i].name), problem));
+            }
+        }
+        if (passwordRow && count != 1)
+            throw BackupError(QStringLiteral("备份中的 %1 的数据表 qx_ub 应有且只有一条软件密码的记录，却有 %2 条，"
+                                             "不是本程序写入的数据")
+                                  .arg(name)
+                                  .arg(count));
+    }
+}
+
+quint32 bigEndian(const QByteArray& bytes, int at, int size)
+{
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = value << 8 | quint8(bytes[at + i]);
+    return value;
+}
+
+// The database header, read before the rest of the entry is written anywhere: what quillet's
+// engine settings rely on, and a length that agrees with the entry's.
+void checkHeader(const QByteArray& header, zip_uint64_t entrySize, const QString& name)
+{
+    if (header.size() < kHeaderSize || !header.startsWith(kSqliteHeader))
+        throw BackupError(QStringLiteral("备份中的 %1 不是数据库").arg(name));
+    auto refuse = [&name](const QString& what) {
+        throw BackupError(QStringLiteral("备份中的 %1 %2，不是本程序能打开的数据文件").arg(name, what));
+    };
+    const quint32 stored = bigEndian(header, 16, 2);
+    const quint32 pageSize = stored == 1 ? 65536 : stored;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        refuse(QStringLiteral("的页大小 %1 无效").arg(stored));
+    if (header[18] != 1 || header[19] != 1)
+        refuse(header[18] == 2 || header[19] == 2 ? QStringLiteral("使用预写日志（WAL）模式，本程序只用回滚日志")
+                                                  : QStringLiteral("的文件格式版本未知"));
+    if (header[20] != 0)
+        refuse(QStringLiteral("每页留有 %1 字节的保留区（加密或校验扩展的格式）").arg(quint8(header[20])));
+    if (header[21] != 64 || header[22] != 32 || header[23] != 32)
+        refuse(QStringLiteral("的文件头已损坏"));
+    const quint32 format = bigEndian(header, 44, 4);
+    if (format < 1 || format > 4)
+        refuse(QStringLiteral("的格式编号 %1 未知").arg(format));
+    const quint32 encoding = bigEndian(header, 56, 4);
+    if (encoding != 1)
+        refuse(encoding == 2 || encoding == 3 ? QStringLiteral("的文本编码是 UTF-16，本程序只用 UTF-8")
+                                              : QStringLiteral("的文本编码未知"));
+    // The page count is kept by every engine of the last fifteen years, which marks it valid by
+    // repeating the change counter; a file of ours is exactly that many pages long.
+    const quint32 pages = bigEndian(header, 28, 4);
+    if (pages != 0 && bigEndian(header, 92, 4) == bigEndian(header, 24, 4) &&
+        zip_uint64_t(pages) * pageSize != entrySize)
+        throw BackupError(QStringLiteral("备份中的 %1 已损坏 (长度与数据库不符)").arg(name));
+}
+
+QString sizeText(zip_uint64_t bytes)
+{
+    constexpr double kMiB = 1024.0 * 1024.0;
+    return bytes >= (zip_uint64_t(1) << 30) ? QStringLiteral("%1 GB").arg(double(bytes) / (kMiB * 1024), 0, 'f', 1)
+                                            : QStringLiteral("%1 MB").arg(double(bytes) / kMiB, 0, 'f', 1);
+}
+
+QString immutableUri(const QString& path)
+{
+    return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded()) + QStringLiteral("?immutable=1");
+}
+
+// Opens the three checked files as quillet opens its own: the pick lists attached to the main
+// file on one connection (so they must agree, for one, on their text encoding), every table
+// read through it; the details on a connection of their own.
+void openTogether(const QString& main, const QString& pick, const QString& detail)
+{
+    const QString both = QStringLiteral("%1 和 %2").arg(names::kMainFile, names::kPickFile);
+    auto failed = [](const QString& files, sqlite3* db) {
+        throw BackupError(QStringLiteral("备份中的 %1 不能像 Quillmate 那样一起打开: %2")
+                              .arg(files, sqliteReason(sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)))));
+    };
+    {
+        Db db = openDb(immutableUri(main), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, QStringLiteral("无法检查"));
+        sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_stmt* attach = nullptr;
+        const QByteArray pickUri = immutableUri(pick).toUtf8();
+        const bool attached =
+            sqlite3_prepare_v2(db.get(), "attach database ? as pick", -1, &attach, nullptr) == SQLITE_OK &&
+            sqlite3_bind_text(attach, 1, pickUri.constData(), int(pickUri.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+            sqlite3_step(attach) == SQLITE_DONE;
+        sqlite3_finalize(attach);
+        if (!attached)
+            failed(both, db.get());
+        for (const char* table : {"main.qx_aa", "main.qx_ab", "pick.a1", "pick.a2"}) {
+            if (sqlite3_exec(db.get(), QByteArray("select * from ") + table + " limit 1", nullptr, nullptr, nullptr) !=
+                SQLITE_OK)
+                failed(both, db.get());
+        }
+    }
+    Db db = openDb(immutableUri(detail), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, QStringLiteral("无法检查"));
+    for (const char* table : {"qx_ua", "qx_ub"}) {
+        if (sqlite3_exec(db.get(), QByteArray("select * from ") + table + " limit 1", nullptr, nullptr, nullptr) !=
+            SQLITE_OK)
+            failed(names::kDetailFile, db.get());
+    }
+}
+
 void checkDatabase(const QString& path, const QString& name)
 {
     QFile file(path);
@@ -495,8 +818,7 @@ void checkDatabase(const QString& path, const QString& name)
         throw BackupError(QStringLiteral("备份中的 %1 不是数据库").arg(name));
     file.close();
     // Immutable: the check reads the file as it is and leaves no journal or lock file beside it.
-    const QString uri = QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded()) + QStringLiteral("?immutable=1");
-    Db db = openDb(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, QStringLiteral("无法检查"));
+    Db db = openDb(immutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, QStringLiteral("无法检查"));
     // Nothing stored in the file runs while we look at it.
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -513,6 +835,7 @@ void checkDatabase(const QString& path, const QString& name)
     }
     if (problems != QStringList{QStringLiteral("ok")})
         throw BackupError(QStringLiteral("备份中的 %1 已损坏: %2").arg(name, problems.join(QLatin1Char(';'))));
+    checkRows(db.get(), name);
 }
 
 bool isPlainFile(zip_uint8_t opsys, zip_uint32_t attributes)
@@ -601,7 +924,7 @@ QString writeArchive(const QString& dataFolder, const QString& backupFolder, con
         throw BackupError(QStringLiteral("备份位置不存在: %1").arg(backupFolder));
     QTemporaryDir copies;
     if (!copies.isValid())
-        throw BackupError(QStringLiteral("无法创建临时文件夹: %1").arg(copies.errorString()));
+        throw BackupError(QStringLiteral("无法创建临时文件夹: %1").arg(systemError(errno)));
     int taken = 0;
     for (const QString& name : dataFiles()) {
         const QString source = QDir(dataFolder).filePath(name);
@@ -663,7 +986,7 @@ Restore::Restore(const QString& archivePath, const QString& dataFolder) : folder
     int code = 0;
     zip_t* za = zip_open(native(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!za)
-        throw BackupError(QStringLiteral("无法打开备份文件 %1: %2").arg(archivePath, zipErrorText(code)));
+        throw BackupError(QStringLiteral("无法打开备份文件 %1: %2").arg(archivePath, zipReason(code)));
     // Read only: discard, never write back.
     const std::unique_ptr<zip_t, void (*)(zip_t*)> closer(za, zip_discard);
 
@@ -677,7 +1000,13 @@ Restore::Restore(const QString& archivePath, const QString& dataFolder) : folder
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(za, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-            throw BackupError(QStringLiteral("备份文件已损坏: %1").arg(QString::fromUtf8(zip_strerror(za))));
+            throw BackupError(QStringLiteral("备份文件 %1 已损坏: %2").arg(archivePath, zipReason(zip_get_error(za))));
+        // Refused by what it says before a byte is written; what it turns out to be is held to
+        // that below.
+        if (st.size > kMaxDataFile)
+            throw BackupError(QStringLiteral("备份中的 %1 解压后有 %2，超过数据文件的上限 %3，不是本程序的数据文件")
+                                  .arg((st.valid & ZIP_STAT_NAME) ? QString::fromUtf8(st.name) : archivePath,
+                                       sizeText(st.size), sizeText(kMaxDataFile)));
         needed += st.size;
     }
     const QStorageInfo disk(folder_);
@@ -701,7 +1030,7 @@ Restore::Restore(const QString& archivePath, const QString& dataFolder) : folder
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(za, i, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
-            throw BackupError(QStringLiteral("备份文件已损坏: %1").arg(QString::fromUtf8(zip_strerror(za))));
+            throw BackupError(QStringLiteral("备份文件 %1 已损坏: %2").arg(archivePath, zipReason(zip_get_error(za))));
         // Exact names only: no folder part, no absolute path, nothing that leaves the program folder.
         const QString name = QString::fromUtf8(st.name);
         if (!wanted.contains(name) || seen.contains(name))
@@ -717,7 +1046,7 @@ Restore::Restore(const QString& archivePath, const QString& dataFolder) : folder
         // In the program folder, so that putting it in place is a rename on the same disk.
         QTemporaryFile out(QDir(folder_).filePath(QStringLiteral(".%1.restore-XXXXXX").arg(name)));
         if (!out.open())
-            throw BackupError(QStringLiteral("无法在程序文件夹中写入: %1").arg(out.errorString()));
+            throw BackupError(QStringLiteral("无法在数据文件夹 %1 中写入: %2").arg(folder_, systemError(errno)));
         out.setAutoRemove(false);
         auto entry = std::make_unique<Entry>();
         entry->name = name;
@@ -726,38 +1055,49 @@ Restore::Restore(const QString& archivePath, const QString& dataFolder) : folder
 
         zip_file_t* zf = zip_fopen_index(za, i, 0);
         if (!zf)
-            throw BackupError(QStringLiteral("无法读取备份中的 %1: %2").arg(name, QString::fromUtf8(zip_strerror(za))));
+            throw BackupError(QStringLiteral("无法读取备份中的 %1: %2").arg(name, zipReason(zip_get_error(za))));
+        std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zf, zip_fclose);
         QByteArray buffer(kChunk, Qt::Uninitialized);
+        QByteArray header;
         uLong crc = crc32(0L, Z_NULL, 0);
-        qint64 total = 0;
+        zip_uint64_t total = 0;
         zip_int64_t n;
         while ((n = zip_fread(zf, buffer.data(), zip_uint64_t(buffer.size()))) > 0) {
             crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.constData()), uInt(n));
-            total += n;
-            if (zip_uint64_t(total) > st.size) {
-                zip_fclose(zf);
+            total += zip_uint64_t(n);
+            // The declared size is at most kMaxDataFile: nothing beyond it is ever written.
+            if (total > st.size)
                 throw BackupError(QStringLiteral("备份中的 %1 已损坏 (长度不符)").arg(name));
+            // A bomb of zeros or anything else that is no database stops at its first bytes.
+            if (header.size() < kHeaderSize) {
+                header.append(buffer.constData(), qMin<qsizetype>(n, kHeaderSize - header.size()));
+                if (header.size() == kHeaderSize)
+                    checkHeader(header, st.size, name);
             }
-            if (out.write(buffer.constData(), n) != n) {
-                zip_fclose(zf);
-                throw BackupError(QStringLiteral("无法在程序文件夹中写入: %1").arg(out.errorString()));
-            }
+            if (out.write(buffer.constData(), n) != n)
+                throw BackupError(
+                    QStringLiteral("无法在数据文件夹 %1 中写入: %2").arg(folder_, systemError(errno ? errno : EIO)));
         }
-        const QString readError = QString::fromUtf8(zip_file_strerror(zf));
-        const int closed = zip_fclose(zf);
+        const QString readReason = zipReason(zip_file_get_error(zf));
+        const int closed = zip_fclose(file.release());
         if (n < 0 || closed != 0)
-            throw BackupError(QStringLiteral("备份中的 %1 已损坏: %2").arg(name, readError));
-        if (((st.valid & ZIP_STAT_SIZE) && zip_uint64_t(total) != st.size) ||
-            ((st.valid & ZIP_STAT_CRC) && crc != st.crc))
+            throw BackupError(QStringLiteral("备份中的 %1 已损坏: %2").arg(name, readReason));
+        if (header.size() < kHeaderSize)
+            checkHeader(header, st.size, name);
+        if (((st.valid & ZIP_STAT_SIZE) && total != st.size) || ((st.valid & ZIP_STAT_CRC) && crc != st.crc))
             throw BackupError(QStringLiteral("备份中的 %1 已损坏 (校验和不符)").arg(name));
         if (!out.flush() || ::fsync(out.handle()) != 0)
-            throw BackupError(QStringLiteral("无法在程序文件夹中写入: %1").arg(systemError(errno)));
+            throw BackupError(QStringLiteral("无法在数据文件夹 %1 中写入: %2").arg(folder_, systemError(errno)));
         out.close();
         // Each extracted database is checked on its own thread while the next one is extracted.
         checks.push_back(std::async(std::launch::async, checkDatabase, out.fileName(), name));
     }
     for (auto& check : checks)
         check.get(); // the first problem found is the one reported
+    QMap<QString, QString> staged;
+    for (const auto& entry : entries_)
+        staged.insert(entry->name, entry->path);
+    openTogether(staged.value(names::kMainFile), staged.value(names::kPickFile), staged.value(names::kDetailFile));
 }
 
 Restore::~Restore() = default;

@@ -4,6 +4,8 @@
 
 #include <QThread>
 
+#include <new>
+
 namespace backup {
 
 Worker::Worker(QObject* parent) : QObject(parent) {}
@@ -22,8 +24,10 @@ void Worker::run(std::function<void()> work)
             work();
         } catch (const BackupError& e) {
             error_ = e.message();
+        } catch (const std::bad_alloc& e) {
+            error_ = QStringLiteral("内存不足（%1）").arg(QString::fromLocal8Bit(e.what()));
         } catch (const std::exception& e) {
-            error_ = QString::fromLocal8Bit(e.what());
+            error_ = QStringLiteral("操作意外中止（%1）").arg(QString::fromLocal8Bit(e.what()));
         } catch (...) {
             error_ = QStringLiteral("未知错误");
         }

@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <stdexcept>
 
@@ -71,12 +72,13 @@ QString integrity(const QString& database)
     return rows.join(QLatin1Char(';'));
 }
 
-void makeDataFiles(const QString& folder, const QString& marker, int records)
+void makeDataFiles(const QString& folder, const QString& marker, int records, const QString& mainPrologue)
 {
     const QDir dir(folder);
     for (const QString& name : {names::kMainFile, names::kPickFile, names::kDetailFile})
         QFile::remove(dir.filePath(name));
-    QString main =
+    QString main = mainPrologue;
+    main +=
         QStringLiteral("CREATE TABLE qx_aa (aid integer primary key autoincrement, a1 nvarchar(20), a2 nvarchar(50), "
                        "a3 nvarchar(40), a6 nvarchar(1));"
                        "CREATE TABLE qx_ab (bid integer primary key autoincrement, b1 nvarchar(10), b2 nvarchar(10), "
@@ -165,6 +167,107 @@ QList<ZipEntry> dataEntries(const QString& folder)
     for (const QString& name : {names::kDetailFile, names::kMainFile, names::kPickFile})
         entries.append({name, readFile(QDir(folder).filePath(name))});
     return entries;
+}
+
+namespace {
+
+void le16(QByteArray& out, quint32 v)
+{
+    out.append(char(v & 0xff)).append(char((v >> 8) & 0xff));
+}
+
+void le32(QByteArray& out, quint32 v)
+{
+    le16(out, v & 0xffff);
+    le16(out, v >> 16);
+}
+
+// Zeros in a raw deflate stream: one flushed block of a mebibyte, repeated, then the end.
+QByteArray deflatedZeros(qint64 mebibytes, quint32* crc)
+{
+    const QByteArray zeros(1 << 20, '\0');
+    z_stream z{};
+    if (deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        qFatal("deflateInit2");
+    QByteArray block(1 << 16, Qt::Uninitialized);
+    auto run = [&](const QByteArray& in, int flush) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        z.avail_in = uInt(in.size());
+        z.next_out = reinterpret_cast<Bytef*>(block.data());
+        z.avail_out = uInt(block.size());
+        if (deflate(&z, flush) == Z_STREAM_ERROR || z.avail_in != 0 || z.avail_out == 0)
+            qFatal("deflate");
+        return block.left(block.size() - qsizetype(z.avail_out));
+    };
+    const QByteArray one = run(zeros, Z_FULL_FLUSH);
+    const QByteArray end = run(QByteArray(), Z_FINISH);
+    deflateEnd(&z);
+    const uLong crcOne = crc32(0L, reinterpret_cast<const Bytef*>(zeros.constData()), uInt(zeros.size()));
+    uLong all = crc32(0L, Z_NULL, 0);
+    QByteArray out;
+    for (qint64 i = 0; i < mebibytes; ++i) {
+        out += one;
+        all = crc32_combine(all, crcOne, z_off_t(zeros.size()));
+    }
+    *crc = quint32(all);
+    return out + end;
+}
+
+} // namespace
+
+void writeZipBomb(const QString& path, const QList<ZipEntry>& entries, const QString& bomb, qint64 zeroMiB,
+                  qint64 declaredSize)
+{
+    QByteArray file;
+    QByteArray central;
+    for (const ZipEntry& entry : entries) {
+        const bool isBomb = entry.name == bomb;
+        quint32 crc = 0;
+        const QByteArray data = isBomb ? deflatedZeros(zeroMiB, &crc) : entry.data;
+        if (!isBomb)
+            crc = quint32(crc32(0L, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+        const quint64 size = isBomb ? quint64(declaredSize >= 0 ? declaredSize : zeroMiB << 20) : quint64(data.size());
+        if (size > 0xfffffffeULL)
+            qFatal("a bomb of 4 GiB or more needs zip64");
+        const QByteArray name = entry.name.toUtf8();
+        const quint32 offset = quint32(file.size());
+        auto common = [&](QByteArray& out) {
+            le16(out, 20);             // version needed
+            le16(out, 0);              // flags
+            le16(out, isBomb ? 8 : 0); // deflated or stored
+            le16(out, 0);              // time
+            le16(out, 0x21);           // 1980-01-01
+            le32(out, crc);
+            le32(out, quint32(data.size()));
+            le32(out, quint32(size));
+            le16(out, quint32(name.size()));
+            le16(out, 0); // extra
+        };
+        le32(file, 0x04034b50);
+        common(file);
+        file += name;
+        file += data;
+        le32(central, 0x02014b50);
+        le16(central, 3 << 8 | 20); // made on Unix
+        common(central);
+        le16(central, 0);                      // comment
+        le16(central, 0);                      // disk
+        le16(central, 0);                      // internal attributes
+        le32(central, quint32(0100600) << 16); // a plain file
+        le32(central, offset);
+        central += name;
+    }
+    const quint32 centralAt = quint32(file.size());
+    file += central;
+    le32(file, 0x06054b50);
+    le16(file, 0);
+    le16(file, 0);
+    le16(file, quint32(entries.size()));
+    le16(file, quint32(entries.size()));
+    le32(file, quint32(central.size()));
+    le32(file, centralAt);
+    le16(file, 0);
+    writeFile(path, file);
 }
 
 QMap<QString, QByteArray> contents(const QString& folder)

@@ -11,8 +11,9 @@
 namespace fixture {
 
 // Creates zuq_qx_u.dll, zuq_qx_m.dll and zuq_qx_f.dll in folder with quillet's tables; the
-// default book is named marker, and records rows are added to qx_ab.
-void makeDataFiles(const QString& folder, const QString& marker, int records = 0);
+// default book is named marker, and records rows are added to qx_ab. mainPrologue runs first
+// on the new main file (a pragma that sets how it is made).
+void makeDataFiles(const QString& folder, const QString& marker, int records = 0, const QString& mainPrologue = {});
 // The name of book 1 in folder's zuq_qx_m.dll (empty when it cannot be read).
 QString marker(const QString& folder);
 
@@ -33,6 +34,12 @@ struct ZipEntry {
 void writeZip(const QString& path, const QList<ZipEntry>& entries);
 // The three data files of folder as zip entries (details, main, pick lists).
 QList<ZipEntry> dataEntries(const QString& folder);
+
+// Writes a zip of these entries, each stored as it is, except that the entry named bomb holds
+// zeroMiB mebibytes of zeros, deflated (a few kilobytes) and said to be declaredSize bytes long
+// (the true size when negative).
+void writeZipBomb(const QString& path, const QList<ZipEntry>& entries, const QString& bomb, qint64 zeroMiB,
+                  qint64 declaredSize = -1);
 
 // Every file under folder, by relative path, with its content.
 QMap<QString, QByteArray> contents(const QString& folder);

@@ -185,8 +185,8 @@ private Q_SLOTS:
         fixture::makeDataFiles(f.program, QStringLiteral("live"), 20000);
         const QString main = QDir(f.program).filePath(names::kMainFile);
 
-        // Every transaction adds one book and one record: a consistent copy has as many of each
-        // beyond the start, a torn one not.
+        // Every transaction adds one book and one record (a summary as long as a window allows):
+        // a consistent copy has as many of each beyond the start, a torn one not.
         std::atomic<bool> stop{false};
         std::atomic<int> commits{0};
         std::thread writer([&] {
@@ -198,7 +198,7 @@ private Q_SLOTS:
                 const QByteArray sql = QStringLiteral("BEGIN IMMEDIATE;"
                                                       "INSERT INTO qx_aa (a1, a6) VALUES ('w%1', '0');"
                                                       "INSERT INTO qx_ab (b1, b3, b5, b14) VALUES ('收入', "
-                                                      "hex(randomblob(200)), '1.00', 'w%1');"
+                                                      "hex(randomblob(80)), '1.00', 'w%1');"
                                                       "COMMIT;")
                                            .arg(++i)
                                            .toUtf8();

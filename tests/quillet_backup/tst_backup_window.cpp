@@ -34,6 +34,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 using backup::Tmain;
@@ -41,6 +42,19 @@ using backup::Tmain;
 namespace {
 
 const QDateTime kMoment(QDate(2024, 3, 9), QTime(9, 5, 1));
+
+// Rows no window of quillet writes, by the data file and statement that make them.
+const std::map<QString, std::pair<QString, QString>> kHostileRows{
+    {QStringLiteral("long summary"),
+     {names::kMainFile, QStringLiteral("UPDATE qx_ab SET b3 = printf('%.*c', 52428800, 'x') WHERE bid = 3")}},
+    {QStringLiteral("formula"), {names::kMainFile, QStringLiteral("UPDATE qx_ab SET b5 = '=1+1' WHERE bid = 2")}},
+    {QStringLiteral("switch"), {names::kDetailFile, QStringLiteral("UPDATE qx_ub SET ub2 = '2'")}},
+    {QStringLiteral("no password row"), {names::kDetailFile, QStringLiteral("DELETE FROM qx_ub")}},
+    {QStringLiteral("costly hash"),
+     {names::kDetailFile, QStringLiteral("UPDATE qx_ub SET ub2 = '1', ub4 = '1', ub1 = '$argon2id$v=19$m=4194304,"
+                                         "t=4000000000,p=1$c29tZXNhbHRzb21lc2FsdA$"
+                                         "aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g'")}},
+};
 
 // One backup tool on a program folder of its own: data files, a backup folder with a Chinese
 // name and blanks, backupset.ini pointing at it, and a home folder for the default.
@@ -397,6 +411,45 @@ private Q_SLOTS:
         QTest::newRow("archive with a trigger")
             << QStringLiteral("trigger")
             << QStringLiteral("备份中的 zuq_qx_m.dll 含有触发器 wipe，不是本程序的数据文件");
+        // Files quillet could not open or rows no window of it could have written: refused
+        // before anything is replaced, naming the file and the row.
+        QTest::newRow("UTF-16 database")
+            << QStringLiteral("utf16")
+            << QStringLiteral(
+                   "备份中的 zuq_qx_m.dll 的文本编码是 UTF-16，本程序只用 UTF-8，不是本程序能打开的数据文件");
+        QTest::newRow("write-ahead log")
+            << QStringLiteral("wal")
+            << QStringLiteral(
+                   "备份中的 zuq_qx_m.dll 使用预写日志（WAL）模式，本程序只用回滚日志，不是本程序能打开的数据文件");
+        QTest::newRow("a summary of 50 MB")
+            << QStringLiteral("long summary")
+            << QStringLiteral("备份中的 zuq_qx_m.dll 的数据表 qx_ab 中编号为 3 的记录的字段 b3 有 52428800 个字符，"
+                              "超过了 160 个，不是本程序写入的数据");
+        QTest::newRow("an amount that is a formula")
+            << QStringLiteral("formula")
+            << QStringLiteral("备份中的 zuq_qx_m.dll 的数据表 qx_ab 中编号为 2 的记录的字段 b5 的金额“=1+1”不是数字，"
+                              "不是本程序写入的数据");
+        QTest::newRow("a password hash of huge cost")
+            << QStringLiteral("costly hash")
+            << QStringLiteral("备份中的 zuq_qx_u.dll 的数据表 qx_ub 中软件密码的记录的字段 ub1 不是本程序设置的密码，"
+                              "不是本程序写入的数据");
+        QTest::newRow("a damaged password switch")
+            << QStringLiteral("switch")
+            << QStringLiteral("备份中的 zuq_qx_u.dll 的数据表 qx_ub 中软件密码的记录的字段 ub2 是“2”，应为 0 或 1，"
+                              "不是本程序写入的数据");
+        QTest::newRow("no password row")
+            << QStringLiteral("no password row")
+            << QStringLiteral("备份中的 zuq_qx_u.dll 的数据表 qx_ub 应有且只有一条软件密码的记录，却有 0 条，"
+                              "不是本程序写入的数据");
+        // Zip bombs: refused by what they say and by what they turn out to be, before the data
+        // folder takes more than the largest data file there can be.
+        QTest::newRow("a bomb of 2 GB")
+            << QStringLiteral("bomb")
+            << QStringLiteral("备份中的 zuq_qx_m.dll 解压后有 2.0 GB，超过数据文件的上限 1.0 GB，不是本程序的数据文件");
+        QTest::newRow("a gigabyte of zeros")
+            << QStringLiteral("zeros") << QStringLiteral("备份中的 zuq_qx_m.dll 不是数据库");
+        QTest::newRow("a bomb that understates its size")
+            << QStringLiteral("understated") << QStringLiteral("备份中的 zuq_qx_m.dll 已损坏 (长度不符)");
         QTest::newRow("quillet does not close")
             << QStringLiteral("stuck") << QStringLiteral("Quillmate 仍在运行，未能关闭；数据未作任何改动");
         QTest::newRow("no private runtime folder")
@@ -419,6 +472,21 @@ private Q_SLOTS:
         } else if (fault == QLatin1String("trigger")) {
             fixture::exec(QDir(staging).filePath(names::kMainFile),
                           QStringLiteral("CREATE TRIGGER wipe AFTER INSERT ON qx_ab BEGIN DELETE FROM qx_ab; END"));
+            fixture::writeZip(tool.archive(name), fixture::dataEntries(staging));
+        } else if (fault == QLatin1String("utf16") || fault == QLatin1String("wal")) {
+            fixture::makeDataFiles(staging, QStringLiteral("备份"), 10,
+                                   fault == QLatin1String("wal") ? QStringLiteral("PRAGMA journal_mode=WAL;")
+                                                                 : QStringLiteral("PRAGMA encoding='UTF-16le';"));
+            fixture::writeZip(tool.archive(name), fixture::dataEntries(staging));
+        } else if (fault == QLatin1String("bomb") || fault == QLatin1String("zeros") ||
+                   fault == QLatin1String("understated")) {
+            const qint64 mebibytes = fault == QLatin1String("bomb")    ? 2048
+                                     : fault == QLatin1String("zeros") ? 1024
+                                                                       : 64;
+            fixture::writeZipBomb(tool.archive(name), fixture::dataEntries(staging), names::kMainFile, mebibytes,
+                                  fault == QLatin1String("understated") ? 8192 : -1);
+        } else if (const auto row = kHostileRows.find(fault); row != kHostileRows.end()) {
+            fixture::exec(QDir(staging).filePath(row->second.first), row->second.second);
             fixture::writeZip(tool.archive(name), fixture::dataEntries(staging));
         }
         Tmain* main = tool.open();
