@@ -1,9 +1,12 @@
 #include "platform/datafolder.h"
 
 #include "platform/names.h"
+#include "platform/systemerror.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -35,7 +38,7 @@ QString reason(int error)
     case EDQUOT:
         return QStringLiteral("磁盘已满");
     default:
-        return QString::fromLocal8Bit(std::strerror(error));
+        return systemerror::text(error);
     }
 }
 
@@ -114,6 +117,12 @@ QString enter()
     if (::stat(native.constData(), &st) != 0 || ::access(native.constData(), R_OK | W_OK | X_OK) != 0)
         return QStringLiteral("数据文件夹 %1 不可写入，程序无法在其中保存数据，没有改动任何文件。\n%2")
             .arg(folder, howToReclaim(folder, st, "700"));
+    // The data are the user's alone: a folder others can enter (made by hand, or by an older
+    // version) is closed before anything is read from it.
+    if ((st.st_mode & 0077) != 0 && ::chmod(native.constData(), 0700) != 0)
+        return QStringLiteral("数据文件夹 %1 的权限是 %2，其他用户也能进入，而程序无法把它改为只有你能访问：%3。\n%4")
+            .arg(folder, QString::number(st.st_mode & 0777, 8), systemerror::text(errno),
+                 howToReclaim(folder, st, "700"));
     // A data file the user cannot open is named before anything reads or writes one.
     for (const QString& name : {names::kMainFile, names::kPickFile, names::kDetailFile}) {
         const QString path = QDir(folder).filePath(name);
@@ -141,16 +150,28 @@ bool isPrivateFolder(const QString& path)
 
 } // namespace
 
-QString runtimeFolder()
+namespace {
+
+QString cacheFolder()
 {
-    // The desktop session's runtime folder, but only when it is truly ours: a lock or socket in
-    // a folder others can write to could be answered or blocked by them.
-    const QString session = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (QDir::isAbsolutePath(session) && isPrivateFolder(session))
-        return session;
     QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
     if (!QDir::isAbsolutePath(cache))
         cache = QDir::homePath() + QStringLiteral("/.cache");
+    return cache;
+}
+
+QString decideRuntimeFolder(const QString& session, const QString& cache)
+{
+    // The desktop session's runtime folder, but only when it is truly ours: a lock or socket in
+    // a folder others can write to could be answered or blocked by them. A named folder that
+    // does not exist yet is made here, as Qt makes it the first time it is asked for it: deciding
+    // on the fallback now and finding the session's folder later would split the copies of the
+    // program between two locks.
+    if (QDir::isAbsolutePath(session)) {
+        ::mkdir(QFile::encodeName(session).constData(), 0700);
+        if (isPrivateFolder(session))
+            return session;
+    }
     const QString own = cache + QStringLiteral("/quillmate-run");
     QDir().mkpath(cache);
     const QByteArray path = QFile::encodeName(own);
@@ -160,6 +181,23 @@ QString runtimeFolder()
     if (::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0077))
         ::chmod(path.constData(), 0700);
     return isPrivateFolder(own) ? own : QString();
+}
+
+} // namespace
+
+QString runtimeFolder()
+{
+    // Decided once for the environment the process runs in, so the lock, the close channel and
+    // the backup tool keep to one folder whatever is made or changed on the disk meanwhile.
+    // (Tests that change the environment get a decision for each.)
+    static QMutex mutex;
+    static QHash<QPair<QString, QString>, QString> decided;
+    const QPair<QString, QString> key{qEnvironmentVariable("XDG_RUNTIME_DIR"), cacheFolder()};
+    const QMutexLocker lock(&mutex);
+    const auto it = decided.constFind(key);
+    if (it != decided.constEnd())
+        return *it;
+    return decided[key] = decideRuntimeFolder(key.first, key.second);
 }
 
 } // namespace datafolder

@@ -242,8 +242,10 @@ private Q_SLOTS:
         QCOMPARE(datafolder::runtimeFolder(), own);
         QCOMPARE(QFileInfo(own).permissions() & 0x0077, QFileDevice::Permissions());
 
-        QVERIFY(QDir(own).removeRecursively());
-        folder.writeFile(QStringLiteral("home/.cache/quillmate-run"), "a file where the folder should be");
+        // A process decides once where its lock lives: another home, whose folder is taken by a file.
+        qputenv("HOME", QFile::encodeName(folder.file(QStringLiteral("home2"))));
+        QVERIFY(QDir().mkpath(folder.file(QStringLiteral("home2/.cache"))));
+        folder.writeFile(QStringLiteral("home2/.cache/quillmate-run"), "a file where the folder should be");
         InstanceGuard guard(QStringLiteral("quilletscribbet_zuq"));
         QVERIFY(!guard.tryAcquire());
         QVERIFY(guard.unavailable());
@@ -253,6 +255,34 @@ private Q_SLOTS:
                  QStringLiteral("没有只属于当前用户的运行文件夹（$XDG_RUNTIME_DIR 或 ~/.cache/quillmate-run）"));
         InstanceGuard asker(QStringLiteral("quilletscribbet_zuq"));
         QCOMPARE(closechannel::closeAndTakeGuard(QStringLiteral("t"), asker, 300), closechannel::Outcome::NoGuard);
+    }
+
+    // One decision per environment: what is made or changed on the disk afterwards (a folder
+    // made by Qt, a chmod) moves neither the lock nor the channel of a running program.
+    void runtimeFolderIsDecidedOnce()
+    {
+        TempProgramFolder folder;
+        const QByteArray oldHome = qgetenv("HOME");
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        qputenv("HOME", QFile::encodeName(folder.file(QStringLiteral("home"))));
+        qunsetenv("XDG_CACHE_HOME");
+        // Named but not there yet: made private on the spot, as Qt would make it later.
+        const QString session = folder.file(QStringLiteral("session"));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(session));
+        QCOMPARE(datafolder::runtimeFolder(), session);
+        QCOMPARE(QFileInfo(session).permissions() & 0x0077, QFileDevice::Permissions());
+        InstanceGuard running(QStringLiteral("quilletscribbet_zuq"));
+        QVERIFY(running.tryAcquire());
+        QVERIFY(QFile::setPermissions(session, QFileDevice::Permissions(0x7777)));
+        QCOMPARE(datafolder::runtimeFolder(), session);
+        InstanceGuard second(QStringLiteral("quilletscribbet_zuq"));
+        QVERIFY(!second.tryAcquire());
+        QVERIFY(!second.unavailable());
+        // A parent that is missing as well is not made: the fallback, for every process alike.
+        const QString deep = folder.file(QStringLiteral("missing/session"));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(deep));
+        QCOMPARE(datafolder::runtimeFolder(), folder.file(QStringLiteral("home/.cache/quillmate-run")));
+        QVERIFY(!QFileInfo::exists(deep));
     }
 
     // A request the asker did not confirm (it gave up and hung up) closes nothing.

@@ -14,9 +14,11 @@
 #include <QDialog>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -136,9 +138,32 @@ private Q_SLOTS:
         QCOMPARE(s.log.texts(messages::Kind::Error), (QStringList{"database is locked", "database is locked"}));
     }
 
+    void secondCopyEndsAndFirstKeepsRunning_data()
+    {
+        QTest::addColumn<bool>("runtimeFolderMissing");
+        QTest::newRow("private runtime folder") << false;
+        // Named by the session but not made yet: the first copy must not take its lock in one
+        // folder while Qt makes the named one, where the second would look.
+        QTest::newRow("runtime folder named but missing") << true;
+    }
+
     void secondCopyEndsAndFirstKeepsRunning()
     {
+        QFETCH(bool, runtimeFolderMissing);
         TempProgramFolder folder;
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+        const auto restoreEnvironment = qScopeGuard([&] {
+            qputenv("XDG_RUNTIME_DIR", oldRuntime);
+            if (oldCache.isNull())
+                qunsetenv("XDG_CACHE_HOME");
+            else
+                qputenv("XDG_CACHE_HOME", oldCache);
+        });
+        if (runtimeFolderMissing) {
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.file(QStringLiteral("run-not-made-yet"))));
+            qputenv("XDG_CACHE_HOME", QFile::encodeName(folder.file(QStringLiteral("cache"))));
+        }
         QProcess first;
         startQuillet(first, folder);
         const QByteArray mainFile = folder.readFile(QStringLiteral("zuq_qx_m.dll"));
@@ -156,6 +181,30 @@ private Q_SLOTS:
         QVERIFY(first.waitForFinished(15000));
         QCOMPARE(first.exitCode(), 0);
         QVERIFY(!guardHeld());
+    }
+
+    // A data folder others can enter (made by hand, or by an older version) is closed at start.
+    void dataFolderIsClosedToOthers_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("0755") << 0755;
+        QTest::newRow("0777") << 0777;
+        QTest::newRow("0750") << 0750;
+    }
+
+    void dataFolderIsClosedToOthers()
+    {
+        QFETCH(int, mode);
+        TempProgramFolder folder;
+        QVERIFY(::chmod(QFile::encodeName(folder.path()).constData(), mode_t(mode)) == 0);
+        QProcess quillet;
+        startQuillet(quillet, folder);
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(folder.path()).constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0700));
+        QVERIFY(closechannel::sendCloseRequest(names::kApplicationTitle, 5000));
+        QVERIFY(quillet.waitForFinished(15000));
+        QCOMPARE(quillet.exitCode(), 0);
     }
 
     void aKilledCopyDoesNotBlockTheNextStart()
