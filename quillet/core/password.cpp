@@ -1,5 +1,6 @@
 #include "quillet/core/password.h"
 
+#include "platform/passwordformat.h"
 #include "quillet/core/errors.h"
 
 #include <sodium.h>
@@ -8,6 +9,9 @@
 
 namespace password {
 namespace {
+
+static_assert(passwordformat::kPasses == crypto_pwhash_argon2id_OPSLIMIT_INTERACTIVE);
+static_assert(passwordformat::kMemoryKiB * 1024ULL == crypto_pwhash_argon2id_MEMLIMIT_INTERACTIVE);
 
 void initSodium()
 {
@@ -26,17 +30,23 @@ QString hash(const QString& typed)
     const QByteArray bytes = typed.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()),
-                              crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                              passwordformat::kPasses, size_t(passwordformat::kMemoryKiB) * 1024,
                               crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw QuilletError(QStringLiteral("无法生成密码散列"));
     return QString::fromLatin1(out);
+}
+
+bool isOwnHash(const QString& stored)
+{
+    return passwordformat::isOwnHash(stored);
 }
 
 bool verify(const QString& typed, const QString& stored)
 {
     if (stored.isEmpty())
         return typed.isEmpty();
-    if (!stored.startsWith(QLatin1String(crypto_pwhash_argon2id_STRPREFIX)))
+    // A hash with other parameters was not made here; checking it could take any time and memory.
+    if (!isOwnHash(stored))
         return false;
     initSodium();
     const QByteArray hashText = stored.toLatin1();

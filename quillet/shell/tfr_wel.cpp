@@ -2,6 +2,7 @@
 
 #include "platform/addresses.h"
 #include "platform/launcher.h"
+#include "platform/names.h"
 #include "quillet/core/datamodule2.h"
 #include "quillet/core/password.h"
 #include "quillet/core/standingquery.h"
@@ -291,6 +292,15 @@ void TFr_wel::bsSkinButton1Click()
     // Nothing of the typed password stays in the input, whatever the outcome.
     const QString typed = Pass_edit->text();
     Pass_edit->clear();
+    // Locked with no hash of ours to check against (a damaged or foreign password row): no
+    // input can be right, and the user must learn that and how to get back to their data.
+    if (!password::isOwnHash(bsSkinDBText2->text())) {
+        messages::information(QStringLiteral("数据文件 %1 中的软件密码记录已损坏，或不是本程序设置的密码，无法核对，"
+                                             "程序保持锁定。\n请关闭 Quillmate，用备份工具的“从备份恢复数据”"
+                                             "恢复一份完好的备份。")
+                                  .arg(names::kDetailFile));
+        return;
+    }
     if (!password::verify(typed, bsSkinDBText2->text())) {
         messages::information(QStringLiteral("您输入的密码错误"));
         return;

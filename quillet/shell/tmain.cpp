@@ -371,12 +371,13 @@ void Tmain::Timer1Timer()
 
 void Tmain::applyLockRule()
 {
+    // Only a clear "off" opens the program: a damaged or missing switch asks for the password.
     const QString flag = Fr_wel1->bsSkinDBText1->text();
     if (flag == QLatin1String("0")) {
         Fr_wel1->bsSkinGroupBox2->setVisible(true);
         Fr_wel1->bsSkinGroupBox1->setVisible(false);
         bsSkinButtonsBar1->setEnabled(true);
-    } else if (flag == QLatin1String("1")) {
+    } else {
         Fr_wel1->bsSkinGroupBox2->setVisible(false);
         Fr_wel1->bsSkinGroupBox1->setVisible(true);
         bsSkinButtonsBar1->setEnabled(false);

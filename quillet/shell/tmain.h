@@ -83,8 +83,8 @@ public:
     // Makes this frame the only visible one of the four.
     void showFrame(QWidget* frame);
 
-    // Password switch "1": locked (login box, navigation bar off); "0": unlocked (shortcut box,
-    // navigation bar on); anything else changes nothing. Does not switch frames.
+    // Password switch "0": unlocked (shortcut box, navigation bar on); "1", and anything else (a
+    // damaged or missing row): locked (login box, navigation bar off). Does not switch frames.
     void applyLockRule();
 
     // Closes without asking, also over open dialogs: the close request of another program.

@@ -1,6 +1,7 @@
 #include "storefixture.h"
 
 #include "quillet/core/errors.h"
+#include "quillet/core/password.h"
 
 #include <QSignalSpy>
 
@@ -41,6 +42,35 @@ private Q_SLOTS:
         QVERIFY(!s.store->passwordIsOn());
         QVERIFY(!s.store->passwordInForce());
         QCOMPARE(changed.count(), 3);
+    }
+
+    // Only a hash made with the program's own parameters is checked; any other, however well
+    // formed, is refused without running it (one of huge cost would take gigabytes and hours).
+    void foreignHashesAreNeverRun_data()
+    {
+        QTest::addColumn<QString>("stored");
+        const QString salt = QStringLiteral("$c29tZXNhbHRzb21lc2FsdA$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g");
+        QTest::newRow("huge cost") << QStringLiteral("$argon2id$v=19$m=4194304,t=4000000000,p=1") + salt;
+        QTest::newRow("more passes") << QStringLiteral("$argon2id$v=19$m=65536,t=3,p=1") + salt;
+        QTest::newRow("more lanes") << QStringLiteral("$argon2id$v=19$m=65536,t=2,p=64") + salt;
+        QTest::newRow("argon2i") << QStringLiteral("$argon2i$v=19$m=65536,t=2,p=1") + salt;
+        QTest::newRow("cut short") << QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1") + salt.chopped(1);
+        QTest::newRow("stored as typed") << QStringLiteral("abc");
+    }
+    void foreignHashesAreNeverRun()
+    {
+        QFETCH(QString, stored);
+        StoreFixture s;
+        StoreFixture::exec(Conn::conn_qx_u,
+                           QStringLiteral("update qx_ub set ub1 = '%1', ub2 = '1', ub4 = '1'").arg(stored));
+        s.store->reloadPasswordRow();
+        QVERIFY(!password::isOwnHash(stored));
+        QVERIFY(!s.store->verifyPassword(QStringLiteral("abc")));
+        QVERIFY(!s.store->verifyPassword(QString()));
+        // Our own hashes pass the same door.
+        const QString own = password::hash(QStringLiteral("abc"));
+        QVERIFY(password::isOwnHash(own));
+        QVERIFY(password::verify(QStringLiteral("abc"), own));
     }
 
     void aMissingRowIsAnErrorNotASilentSuccess_data()

@@ -620,11 +620,13 @@ void TestMainWindow::upgradeNotice()
 void TestMainWindow::lockRule_data()
 {
     QTest::addColumn<QString>("ub2"); // null: no password row
-    QTest::addColumn<int>("state");   // 1 locked, 0 unlocked, -1 unchanged
+    QTest::addColumn<int>("state");   // 1 locked, 0 unlocked
     QTest::newRow("on") << "1" << 1;
     QTest::newRow("off") << "0" << 0;
-    QTest::newRow("other") << "2" << -1;
-    QTest::newRow("no row") << QString() << -1;
+    // Only a clear "off" opens the program: a damaged or missing switch asks for the password.
+    QTest::newRow("other") << "2" << 1;
+    QTest::newRow("empty") << "" << 1;
+    QTest::newRow("no row") << QString() << 1;
 }
 
 void TestMainWindow::lockRule()
@@ -655,13 +657,7 @@ void TestMainWindow::lockRule()
         QVERIFY(wel->bsSkinGroupBox2->isVisible());
         break;
     default:
-        // Both boxes as created; the login box lies above the shortcut box.
-        QVERIFY(m->bsSkinButtonsBar1->isEnabled());
-        QVERIFY(wel->bsSkinGroupBox1->isVisible());
-        QVERIFY(wel->bsSkinGroupBox2->isVisible());
-        QVERIFY(wel->bsSkinGroupBox1->parentWidget()->children().indexOf(wel->bsSkinGroupBox1) >
-                wel->bsSkinGroupBox1->parentWidget()->children().indexOf(wel->bsSkinGroupBox2));
-        break;
+        QFAIL("no such state");
     }
     // The current book is loaded whether locked or not, and nothing was reported.
     QCOMPARE(m->Fr_zhangben1->currentBookId(), QStringLiteral("1"));

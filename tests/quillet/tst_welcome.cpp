@@ -32,13 +32,20 @@
 namespace {
 
 const QString kWrong = QStringLiteral("您输入的密码错误");
+const QString kCannotCheck =
+    QStringLiteral("数据文件 zuq_qx_u.dll 中的软件密码记录已损坏，或不是本程序设置的密码，无法核对，程序保持锁定。\n"
+                   "请关闭 Quillmate，用备份工具的“从备份恢复数据”恢复一份完好的备份。");
 
 // A shown main window whose password row holds this stored text and switch.
 struct Welcome {
-    explicit Welcome(const QString& stored = QString(), const QString& ub2 = QStringLiteral("0"))
+    // damage: a statement run on the detail file afterwards, as another program might have.
+    explicit Welcome(const QString& stored = QString(), const QString& ub2 = QStringLiteral("0"),
+                     const QString& damage = QString())
     {
         QuilletSession::sql(TDataModule2::conn_qx_u, QStringLiteral("update qx_ub set ub1 = ?, ub2 = ?, ub4 = ?"),
                             {stored.isNull() ? QStringLiteral("") : stored, ub2, ub2});
+        if (!damage.isEmpty())
+            QuilletSession::sql(TDataModule2::conn_qx_u, damage);
         s.f().DataModule2->Query_qx_ub->reopen();
         QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2026-12-01"),
                                   QStringLiteral("房租"), QStringLiteral("张三"), {QStringLiteral("100")});
@@ -79,6 +86,8 @@ private Q_SLOTS:
     void passwordHash();
     void login_data();
     void login();
+    void damagedPasswordRowKeepsTheLock_data();
+    void damagedPasswordRowKeepsTheLock();
     void lockButtonLocksAgain();
     void wrongThenRightPassword();
     void blanksNeverEnter();
@@ -163,30 +172,32 @@ void TestWelcome::login_data()
 {
     QTest::addColumn<QString>("stored"); // "hash:" + password, or stored as is
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("unlocks");
+    QTest::addColumn<QString>("shown"); // the box shown; none when it unlocks
     QTest::newRow("right") << "hash:abc"
-                           << "abc" << true;
+                           << "abc" << QString();
     QTest::newRow("other case refused") << "hash:abc"
-                                        << "ABC" << false;
+                                        << "ABC" << kWrong;
     QTest::newRow("prefix refused") << "hash:abc"
-                                    << "ab" << false;
+                                    << "ab" << kWrong;
     QTest::newRow("empty refused") << "hash:abc"
-                                   << "" << false;
+                                   << "" << kWrong;
     QTest::newRow("ten characters") << "hash:Ab3$%xY9z0"
-                                    << "Ab3$%xY9z0" << true;
+                                    << "Ab3$%xY9z0" << QString();
+    // Locked with nothing to check against: no input opens it, and the box says what to do.
     QTest::newRow("no password, empty input") << ""
-                                              << "" << true;
+                                              << "" << kCannotCheck;
     QTest::newRow("no password, some input") << ""
-                                             << "x" << false;
+                                             << "x" << kCannotCheck;
     QTest::newRow("stored as typed is no hash") << "abc"
-                                                << "abc" << false;
+                                                << "abc" << kCannotCheck;
 }
 
 void TestWelcome::login()
 {
     QFETCH(QString, stored);
     QFETCH(QString, typed);
-    QFETCH(bool, unlocks);
+    QFETCH(QString, shown);
+    const bool unlocks = shown.isEmpty();
     if (stored.startsWith(QLatin1String("hash:")))
         stored = password::hash(stored.mid(5));
     Welcome w(stored, QStringLiteral("1"));
@@ -209,10 +220,61 @@ void TestWelcome::login()
         QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("编号"));
         QCOMPARE(grid->model()->headerData(10, Qt::Horizontal).toString(), QStringLiteral("应付账款"));
     } else {
-        QCOMPARE(w.s.log.texts(messages::Kind::Information), QStringList{kWrong});
+        QCOMPARE(w.s.log.texts(messages::Kind::Information), QStringList{shown});
         QVERIFY(!w.m->bsSkinButtonsBar1->isEnabled());
         QVERIFY(w.onlyVisible(w.m->Fr_wel1));
         QVERIFY(w.wel->bsSkinGroupBox1->isVisible());
+        QVERIFY(!w.s.f().DataModule2->Query_qx_ab->isOpen());
+    }
+}
+
+void TestWelcome::damagedPasswordRowKeepsTheLock_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown"); // none when it unlocks
+    QTest::newRow("switch is 2, right password") << "update qx_ub set ub2 = '2'"
+                                                 << "pw" << QString();
+    QTest::newRow("switch is 2, wrong password") << "update qx_ub set ub2 = '2'"
+                                                 << "pW" << kWrong;
+    QTest::newRow("switch is empty, right password") << "update qx_ub set ub2 = NULL"
+                                                     << "pw" << QString();
+    QTest::newRow("switch is empty, no input") << "update qx_ub set ub2 = NULL"
+                                               << "" << kWrong;
+    QTest::newRow("no password row") << "delete from qx_ub"
+                                     << "pw" << kCannotCheck;
+    QTest::newRow("no password row, no input") << "delete from qx_ub"
+                                               << "" << kCannotCheck;
+    QTest::newRow("hash of huge cost") << "update qx_ub set ub1 = '$argon2id$v=19$m=4194304,t=4000000000,p=1$"
+                                          "c29tZXNhbHRzb21lc2FsdA$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g'"
+                                       << "pw" << kCannotCheck;
+}
+
+// Only a clear "off" opens the program at start: any other switch, or none, shows the login box
+// with the ledger out of reach. A row without a hash of ours says so and how to get back.
+void TestWelcome::damagedPasswordRowKeepsTheLock()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    Welcome w(password::hash(QStringLiteral("pw")), QStringLiteral("1"), damage);
+    QVERIFY(!w.m->bsSkinButtonsBar1->isEnabled());
+    QVERIFY(w.wel->bsSkinGroupBox1->isVisible());
+    QVERIFY(!w.wel->bsSkinGroupBox2->isVisible());
+    QVERIFY(w.onlyVisible(w.wel));
+    QVERIFY(w.s.log.shown.isEmpty());
+    w.s.f().DataModule2->Query_qx_ab->close();
+
+    w.type(typed);
+    if (shown.isEmpty()) {
+        QVERIFY(w.s.log.shown.isEmpty());
+        QVERIFY(w.m->bsSkinButtonsBar1->isEnabled());
+        QVERIFY(w.onlyVisible(w.m->Fr_zhangben1));
+        QCOMPARE(w.ledgerRows(), 1);
+    } else {
+        QCOMPARE(w.s.log.texts(messages::Kind::Information), QStringList{shown});
+        QVERIFY(!w.m->bsSkinButtonsBar1->isEnabled());
+        QVERIFY(w.onlyVisible(w.wel));
         QVERIFY(!w.s.f().DataModule2->Query_qx_ab->isOpen());
     }
 }
