@@ -61,7 +61,7 @@ bool writeRecords(TDataModule2& store, const QString& bookId, int count, const T
             const int rc = sqlite3_step(st);
             sqlite3_reset(st);
             if (rc != SQLITE_DONE)
-                throw DbError(QString::fromUtf8(sqlite3_errmsg(db)), rc);
+                throw sqlite::failure(db, rc);
         };
         // The pick lists get the texts the way a save appends them, newest last, in the same
         // transaction; a text the list already holds is not appended again, so a large import

@@ -252,6 +252,9 @@ QStringList fileNames()
 
 QString describe(const QString& name, int code, const QString& detail)
 {
+    // Described already by the statement that failed.
+    if (detail.startsWith(QStringLiteral("数据文件 ")))
+        return detail;
     QString what;
     switch (code & 0xff) {
     case SQLITE_CANTOPEN:

@@ -1,6 +1,9 @@
 #include "quillet/core/sqlite.h"
 
+#include "quillet/core/datafiles.h"
 #include "quillet/core/errors.h"
+
+#include <QFileInfo>
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -8,6 +11,28 @@
 #include <sqlite3.h>
 
 namespace sqlite {
+
+// The engine's failure as a person reads it: the data files of the connection, what happened,
+// the engine's own words in brackets. Our own functions report in Chinese already (an amount
+// that is no number) and are passed on as they are.
+DbError failure(sqlite3* db, int code)
+{
+    const QString detail = QString::fromUtf8(sqlite3_errmsg(db));
+    for (const QChar c : detail) {
+        if (c.unicode() >= 0x80)
+            return DbError(detail, code);
+    }
+    // Every file of the connection: the pick lists or the details may be attached to the main one.
+    QStringList files;
+    for (int i = 0; const char* schema = sqlite3_db_name(db, i); ++i) {
+        const char* path = sqlite3_db_filename(db, schema);
+        if (path && *path)
+            files << QFileInfo(QString::fromUtf8(path)).fileName();
+    }
+    if (files.isEmpty())
+        return DbError(detail, code);
+    return DbError(datafiles::describe(files.join(QStringLiteral("、")), code, detail), code);
+}
 
 sqlite3* handleOf(const QSqlDatabase& db)
 {
@@ -24,11 +49,10 @@ Statement::Statement(sqlite3* db, const QString& sql) : db_(db), sql_(sql)
 {
     const QByteArray utf8 = sql.toUtf8();
     if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt_, nullptr) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-        const int code = sqlite3_errcode(db);
+        DbError error = failure(db, sqlite3_extended_errcode(db));
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
-        throw DbError(message, code);
+        throw error;
     }
 }
 
@@ -47,7 +71,7 @@ void Statement::bind(int index, const QVariant& value)
         rc = sqlite3_bind_text16(stmt_, index, s.utf16(), int(s.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
     }
     if (rc != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)), rc);
+        throw failure(db_, rc);
 }
 
 bool Statement::step()
@@ -60,7 +84,7 @@ bool Statement::step()
     done_ = true;
     if (rc == SQLITE_DONE)
         return false;
-    throw DbError(QString::fromUtf8(sqlite3_errmsg(db_)), rc);
+    throw failure(db_, rc);
 }
 
 int Statement::columnCount() const

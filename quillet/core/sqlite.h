@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 
+class DbError;
 struct sqlite3;
 struct sqlite3_stmt;
 class QSqlDatabase;
@@ -35,6 +36,10 @@ private:
     QString sql_;
     bool done_ = false; // stepping past the end would silently run the statement again
 };
+
+// The engine's last failure on db as a person reads it: the data files of the connection and
+// what happened, in Chinese, the engine's words in brackets.
+DbError failure(sqlite3* db, int code);
 
 // Runs one statement to completion.
 void exec(sqlite3* db, const QString& sql, const QVariantList& params = {});

@@ -13,6 +13,7 @@
 #include "quillet/details/tnew_mingxi.h"
 #include "quillet/entries/tnew_shouru.h"
 #include "quillet/info/thelp.h"
+#include "quillet/ledgers/settledialog.h"
 #include "quillet/reports/reportoutput.h"
 #include "quillet/security/tset_mima.h"
 #include "quillet/shell/tmain.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
@@ -136,6 +138,26 @@ Writer writer(const QString& name, const Forms& f)
                            QLatin1String("1");
                 }};
     }
+    if (name == QLatin1String("settlement")) {
+        // A receipt against a new income record of its own counterparty.
+        return {[&f](const QString& text) {
+                    const QString book = f.main->Fr_zhangben1->currentBookId();
+                    QuilletSession::addRecord(book, QStringLiteral("收入"), QStringLiteral("2026-12-01"),
+                                              QStringLiteral("货款"), text, {"100", "0", "100"});
+                    auto* d = new SettleDialog(f.DataModule2, receivables::Scope{false, book}, text,
+                                               receivables::Direction::Receive, QStringLiteral("100"),
+                                               QDate(2026, 12, 13), f.main);
+                    d->show();
+                    typeOver(d->amount, QStringLiteral("1"));
+                    return d;
+                },
+                "okButton",
+                [](const QString& folder, const QString& text) {
+                    return onDisk(folder + QStringLiteral("/zuq_qx_m.dll"),
+                                  QStringLiteral("select b6 || '/' || b7 from qx_ab where b4 = '%1'").arg(text)) ==
+                           QLatin1String("1.00/99.00");
+                }};
+    }
     // The start-up password, set anew each time from the switched-off state.
     return {[&f](const QString& text) {
                 QuilletSession::sql(TDataModule2::conn_qx_u,
@@ -170,6 +192,7 @@ private Q_SLOTS:
         QTest::newRow("new book") << "new book";
         QTest::newRow("detail line") << "detail line";
         QTest::newRow("password") << "password";
+        QTest::newRow("settlement") << "settlement";
     }
 
     // With the disk full a save fails and the dialog stays open; once there is room again the
@@ -198,6 +221,11 @@ private Q_SLOTS:
             if (d->isVisible()) {
                 ++failed;
                 QCOMPARE(s.log.texts(Kind::Error).size(), 1);
+                // In Chinese, naming the data file; the engine's words only in brackets after it.
+                const QString error = s.log.texts(Kind::Error).constFirst();
+                static const QRegularExpression chinese(
+                    QStringLiteral("^数据文件 zuq_qx_[muf]\\.dll(、zuq_qx_[fu]\\.dll)* \\S[^\\n]*\\n（[^\\n]+）$"));
+                QVERIFY2(chinese.match(error).hasMatch(), qPrintable(error));
                 QVERIFY2(!w.check(folder, text), "a failed save reached the disk");
                 fs.release();
                 s.log.clear();
