@@ -812,6 +812,6 @@ void TFr_zhangben::importClick()
     if (file.isEmpty())
         return;
     exchange::rememberFolder(file);
-    ImportDialog dialog(data_, book, currentBookName(), file, this);
-    dialog.exec();
+    if (const auto dialog = ImportDialog::open(data_, book, currentBookName(), file, this))
+        dialog->exec();
 }

@@ -3,6 +3,7 @@
 #include "quillet/core/csvguard.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/exportfile.h"
+#include "quillet/core/exporttemps.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -64,6 +65,7 @@ void appendField(QByteArray& line, const QByteArray& utf8)
 
 bool writeTable(const ExportTable& table, const QString& file, const ExportProgress& progress)
 {
+    exporttemps::sweep(); // what a killed workbook export left
     QSaveFile out(file);
     const QString folder = QFileInfo(file).absolutePath();
     auto fail = [&](const QString& systemText) {

@@ -3,6 +3,7 @@
 #include "quillet/core/csvguard.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/money.h"
+#include "quillet/core/systemreason.h"
 
 #include <QDate>
 #include <QDir>
@@ -10,6 +11,12 @@
 #include <QRegularExpression>
 
 #include <unicode/ucnv.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <charconv>
@@ -123,6 +130,120 @@ QVector<int> linesOf(const QByteArray& bytes, const QVector<qsizetype>& offsets)
         lines << (off > 0 && bytes[off - 1] == '\n' ? line - 1 : line);
     }
     return lines;
+}
+
+// The encoding a byte-order mark at the start says, and the mark's length; Automatic without one.
+Encoding markedEncoding(const QByteArray& b, qsizetype* length)
+{
+    struct Mark {
+        const char* bytes;
+        qsizetype size;
+        Encoding encoding;
+    };
+    // UTF-32LE's mark starts as UTF-16LE's: the longer ones first.
+    static const Mark marks[] = {{"\xFF\xFE\x00\x00", 4, Encoding::Utf32Le},
+                                 {"\x00\x00\xFE\xFF", 4, Encoding::Utf32Be},
+                                 {"\xEF\xBB\xBF", 3, Encoding::Utf8},
+                                 {"\xFF\xFE", 2, Encoding::Utf16Le},
+                                 {"\xFE\xFF", 2, Encoding::Utf16Be}};
+    for (const Mark& m : marks) {
+        if (b.size() >= m.size && std::memcmp(b.constData(), m.bytes, size_t(m.size)) == 0) {
+            *length = m.size;
+            return m.encoding;
+        }
+    }
+    *length = 0;
+    return Encoding::Automatic;
+}
+
+// UTF-16 without a mark: the digits, commas and line breaks of a CSV file are ASCII, each with a
+// zero byte beside it, on the same side all through; text in UTF-8 or GB18030 has no zero bytes.
+Encoding utf16ByZeros(const QByteArray& b)
+{
+    const qsizetype n = std::min<qsizetype>(b.size(), 8192) & ~qsizetype(1);
+    qsizetype even = 0, odd = 0;
+    for (qsizetype i = 0; i < n; i += 2) {
+        even += b[i] == 0;
+        odd += b[i + 1] == 0;
+    }
+    const qsizetype pairs = n / 2;
+    if (pairs < 2)
+        return Encoding::Automatic;
+    if (odd * 4 >= pairs && odd > 8 * even)
+        return Encoding::Utf16Le;
+    if (even * 4 >= pairs && even > 8 * odd)
+        return Encoding::Utf16Be;
+    return Encoding::Automatic;
+}
+
+bool isWide(Encoding e)
+{
+    return e == Encoding::Utf16Le || e == Encoding::Utf16Be || e == Encoding::Utf32Le || e == Encoding::Utf32Be;
+}
+
+void appendUtf8(QByteArray& out, char32_t cp)
+{
+    char b[4];
+    int n = 0;
+    if (cp < 0x80) {
+        b[n++] = char(cp);
+    } else if (cp < 0x800) {
+        b[n++] = char(0xc0 | (cp >> 6));
+        b[n++] = char(0x80 | (cp & 0x3f));
+    } else if (cp < 0x10000) {
+        b[n++] = char(0xe0 | (cp >> 12));
+        b[n++] = char(0x80 | ((cp >> 6) & 0x3f));
+        b[n++] = char(0x80 | (cp & 0x3f));
+    } else {
+        b[n++] = char(0xf0 | (cp >> 18));
+        b[n++] = char(0x80 | ((cp >> 12) & 0x3f));
+        b[n++] = char(0x80 | ((cp >> 6) & 0x3f));
+        b[n++] = char(0x80 | (cp & 0x3f));
+    }
+    out.append(b, n);
+}
+
+// UTF-16 or UTF-32 text from `from` as UTF-8. A unit that is no character (a lone surrogate, a
+// value past U+10FFFF, an odd byte at the end) becomes U+FFFD; *bad gets the offsets in the
+// result just past each, so that their lines are counted in the result.
+QByteArray decodeWide(const QByteArray& bytes, qsizetype from, Encoding e, QVector<qsizetype>* bad)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    const bool wide32 = e == Encoding::Utf32Le || e == Encoding::Utf32Be;
+    const bool little = e == Encoding::Utf16Le || e == Encoding::Utf32Le;
+    const qsizetype unit = wide32 ? 4 : 2;
+    QByteArray out;
+    out.reserve(wide32 ? n - from : (n - from) / 2 * 3);
+    auto read = [&](qsizetype i) -> char32_t {
+        if (unit == 2)
+            return little ? char32_t(s[i] | s[i + 1] << 8) : char32_t(s[i] << 8 | s[i + 1]);
+        return little ? char32_t(s[i]) | char32_t(s[i + 1]) << 8 | char32_t(s[i + 2]) << 16 | char32_t(s[i + 3]) << 24
+                      : char32_t(s[i]) << 24 | char32_t(s[i + 1]) << 16 | char32_t(s[i + 2]) << 8 | char32_t(s[i + 3]);
+    };
+    auto replacement = [&] {
+        appendUtf8(out, 0xfffd);
+        bad->append(out.size());
+    };
+    qsizetype i = from;
+    while (i + unit <= n) {
+        char32_t cp = read(i);
+        i += unit;
+        if (!wide32 && cp >= 0xd800 && cp <= 0xdbff && i + 2 <= n) {
+            const char32_t low = read(i);
+            if (low >= 0xdc00 && low <= 0xdfff) {
+                cp = 0x10000 + ((cp - 0xd800) << 10) + (low - 0xdc00);
+                i += 2;
+            }
+        }
+        if (cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff))
+            replacement();
+        else
+            appendUtf8(out, cp);
+    }
+    if (i < n)
+        replacement();
+    return out;
 }
 
 char detectDelimiter(std::string_view text)
@@ -294,44 +415,65 @@ QStringList File::fields(int line) const
 File parse(QByteArray bytes, Encoding encoding)
 {
     File file;
+    // A byte-order mark says what the file is, whatever was chosen.
     qsizetype start = 0;
-    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
-    if (bom) {
-        start = 3;
-        encoding = Encoding::Utf8;
-    }
+    const Encoding marked = markedEncoding(bytes, &start);
+    if (marked != Encoding::Automatic)
+        encoding = marked;
+    else if (encoding == Encoding::Automatic)
+        encoding = utf16ByZeros(bytes);
     QVector<qsizetype> bad;
-    QByteArray gb;
-    if (encoding != Encoding::Gb18030) {
-        qsizetype valid = 0;
-        bad = invalidUtf8(bytes, start, &valid);
-        // Chinese text in GB18030 is hardly ever valid UTF-8, while UTF-8 Chinese text often
-        // decodes as some GB18030: a few bad sequences in much UTF-8 is a damaged UTF-8 file.
-        if (encoding == Encoding::Automatic && bad.size() * 10 > valid) {
-            QVector<qsizetype> gbBad;
-            QString decoded = decodeGb18030(bytes, &gbBad);
-            if (gbBad.size() < bad.size()) {
-                encoding = Encoding::Gb18030;
-                bad = gbBad;
-                gb = decoded.toUtf8();
-            }
-        }
-        if (encoding != Encoding::Gb18030)
-            encoding = Encoding::Utf8;
+    QVector<int> badLines;
+    if (isWide(encoding)) {
+        file.text = decodeWide(bytes, start, encoding, &bad);
+        bytes = QByteArray();
+        start = 0;
+        badLines = linesOf(file.text, bad);
     } else {
-        gb = decodeGb18030(bytes, &bad).toUtf8();
+        QByteArray gb;
+        if (encoding != Encoding::Gb18030) {
+            qsizetype valid = 0;
+            bad = invalidUtf8(bytes, start, &valid);
+            // Chinese text in GB18030 is hardly ever valid UTF-8, while UTF-8 Chinese text often
+            // decodes as some GB18030: a few bad sequences in much UTF-8 is a damaged UTF-8 file.
+            if (encoding == Encoding::Automatic && bad.size() * 10 > valid) {
+                QVector<qsizetype> gbBad;
+                QString decoded = decodeGb18030(bytes, &gbBad);
+                if (gbBad.size() < bad.size()) {
+                    encoding = Encoding::Gb18030;
+                    bad = gbBad;
+                    gb = decoded.toUtf8();
+                }
+            }
+            if (encoding != Encoding::Gb18030)
+                encoding = Encoding::Utf8;
+        } else {
+            gb = decodeGb18030(bytes, &bad).toUtf8();
+        }
+        // Lines of the bad sequences are counted in the bytes as read, before they are unescaped.
+        badLines = linesOf(bytes, bad);
+        if (encoding == Encoding::Gb18030) {
+            file.text = std::move(gb);
+            start = 0;
+        } else {
+            file.text = std::move(bytes);
+        }
+        bytes = QByteArray();
     }
     file.encoding = encoding;
-    // Lines of the bad sequences are counted in the bytes as read, before they are unescaped.
-    const QVector<int> badLines = linesOf(bytes, bad);
     int nextBad = 0;
-    if (encoding == Encoding::Gb18030) {
-        file.text = std::move(gb);
-        start = 0;
-    } else {
-        file.text = std::move(bytes);
+    // A zero byte is no text: the lines holding one are refused, not stored.
+    QVector<int> nulLines;
+    {
+        QVector<qsizetype> nuls;
+        const char* t = file.text.constData();
+        const char* end = t + file.text.size();
+        for (const char* z = t + start; z < end && (z = static_cast<const char*>(std::memchr(z, 0, size_t(end - z))));
+             ++z)
+            nuls << (z - t) + 1;
+        nulLines = linesOf(file.text, nuls);
     }
-    bytes = QByteArray();
+    int nextNul = 0;
 
     char* p = file.text.data();
     const qsizetype n = file.text.size();
@@ -353,13 +495,13 @@ File parse(QByteArray bytes, Encoding encoding)
         Line record;
         record.number = line;
         record.first = int(file.spans.size());
-        bool truncated = false;
+        bool truncated = false, tooMany = false;
         // The field being read is p[fieldStart, w): a quoted field is written over itself as its
         // doubled quotes become single ones, so w never passes i.
         qsizetype fieldStart = i, w = i;
         auto endField = [&] {
             if (record.count >= kMaxFields) {
-                truncated = true;
+                tooMany = true;
                 return;
             }
             std::string_view f(p + fieldStart, size_t(w - fieldStart));
@@ -427,8 +569,14 @@ File parse(QByteArray bytes, Encoding encoding)
         const int lastLine = endOfRecord ? line - 1 : line;
         while (nextBad < badLines.size() && badLines[nextBad] < record.number)
             ++nextBad;
+        while (nextNul < nulLines.size() && nulLines[nextNul] < record.number)
+            ++nextNul;
         if (nextBad < badLines.size() && badLines[nextBad] <= lastLine)
             record.problem = LineProblem::Encoding;
+        else if (nextNul < nulLines.size() && nulLines[nextNul] <= lastLine)
+            record.problem = LineProblem::Nul;
+        else if (tooMany)
+            record.problem = LineProblem::TooManyFields;
         else if (truncated)
             record.problem = LineProblem::TooLong;
         // Lines with nothing in them are no records (spreadsheets end files with ",,,,,").
@@ -443,35 +591,117 @@ File parse(QByteArray bytes, Encoding encoding)
     return file;
 }
 
+namespace {
+
+// What kind of thing a path names that is no regular file.
+QString kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("文件夹");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("命名管道");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("套接字");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("设备");
+    return QStringLiteral("特殊文件");
+}
+
+struct Fd {
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ino == b.st_ino && a.st_dev == b.st_dev;
+}
+
+} // namespace
+
 File readFile(const QString& path, Encoding encoding)
 {
-    QFile f(path);
+    return *readFile(path, encoding, ReadProgress());
+}
+
+std::optional<File> readFile(const QString& path, Encoding encoding, const ReadProgress& progress)
+{
     const QString shown = QDir::toNativeSeparators(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw QuilletError(QStringLiteral("无法打开文件“%1”：%2").arg(shown, f.errorString()));
-    const qint64 size = f.size();
-    auto tooLarge = [&] {
-        return QuilletError(QStringLiteral("文件“%1”超过 %2 MB，无法导入。").arg(shown).arg(kMaxFileBytes >> 20));
+    auto failed = [&](const QString& what, int error) {
+        return QuilletError(QStringLiteral("无法导入文件“%1”：%2，%3。").arg(shown, what, systemReason(error)));
     };
-    if (size > kMaxFileBytes)
-        throw tooLarge();
-    // Into a buffer of the file's size, read once: a large file is neither copied nor regrown.
+    // Opened without waiting: opening a named pipe for reading would wait for a writer for good.
+    Fd f;
+    f.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (f.fd < 0)
+        throw failed(QStringLiteral("无法打开"), errno);
+    struct stat before {};
+    if (::fstat(f.fd, &before) != 0)
+        throw failed(QStringLiteral("无法读取"), errno);
+    if (!S_ISREG(before.st_mode))
+        throw QuilletError(QStringLiteral("无法导入“%1”：它不是普通文件，而是%2。请选择一个 CSV 文件。")
+                               .arg(shown, kindOf(before.st_mode)));
+    if (before.st_size > kMaxFileBytes)
+        throw QuilletError(QStringLiteral("文件“%1”超过 %2 MB，无法导入。").arg(shown).arg(kMaxFileBytes >> 20));
+    ::fcntl(f.fd, F_SETFL, ::fcntl(f.fd, F_GETFL) & ~O_NONBLOCK);
+    const qint64 size = before.st_size;
+    auto changed = [&] {
+        return QuilletError(QStringLiteral("无法导入文件“%1”：文件在读取时被修改。请等它写完后再导入。").arg(shown));
+    };
+    // Into a buffer of the file's size, a piece at a time between the progress calls: a large
+    // file is neither copied nor regrown. One byte more tells a file that grew.
     QByteArray bytes(qsizetype(size) + 1, Qt::Uninitialized);
+    constexpr qint64 kPiece = 1 << 20;
     qint64 got = 0;
+    if (progress && !progress(0, size))
+        return std::nullopt;
     while (got < bytes.size()) {
-        const qint64 n = f.read(bytes.data() + got, bytes.size() - got);
-        if (n <= 0)
+        const ssize_t n = ::read(f.fd, bytes.data() + got, size_t(std::min<qint64>(kPiece, bytes.size() - got)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw failed(QStringLiteral("读取时出错"), errno);
+        if (n == 0)
             break;
         got += n;
+        if (progress && !progress(std::min(got, size), size))
+            return std::nullopt;
     }
+    struct stat after {};
+    if (got != size || ::fstat(f.fd, &after) != 0 || !sameFile(before, after))
+        throw changed();
+    // The file at the path may have been replaced while this one was read.
+    struct stat now {};
+    if (::stat(QFile::encodeName(path).constData(), &now) == 0 && !sameFile(before, now))
+        throw changed();
     bytes.truncate(qsizetype(got));
-    if (got > size && got <= kMaxFileBytes) // it grew since it was opened
-        bytes.append(f.read(kMaxFileBytes + 1 - got));
-    if (bytes.size() > kMaxFileBytes)
-        throw tooLarge();
-    if (f.error() != QFile::NoError)
-        throw QuilletError(QStringLiteral("无法读取文件“%1”：%2").arg(shown, f.errorString()));
-    return parse(std::move(bytes), encoding);
+    File file = parse(std::move(bytes), encoding);
+    if (progress && !progress(size, size))
+        return std::nullopt;
+    return file;
+}
+
+QString encodingName(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Automatic:
+    case Encoding::Utf8:
+        break;
+    case Encoding::Gb18030:
+        return QStringLiteral("GB18030");
+    case Encoding::Utf16Le:
+    case Encoding::Utf16Be:
+        return QStringLiteral("UTF-16");
+    case Encoding::Utf32Le:
+    case Encoding::Utf32Be:
+        return QStringLiteral("UTF-32");
+    }
+    return QStringLiteral("UTF-8");
 }
 
 QString fieldTitle(Field field)
@@ -563,15 +793,21 @@ namespace {
 const std::string_view kIncome = "收入";
 const std::string_view kExpense = "支出";
 
-QString problemText(LineProblem problem)
+QString problemText(LineProblem problem, Encoding encoding)
 {
     switch (problem) {
     case LineProblem::None:
         break;
     case LineProblem::Encoding:
+        if (isWide(encoding))
+            return QStringLiteral("文字编码无效（不是有效的 %1）").arg(encodingName(encoding));
         return QStringLiteral("文字编码无效（不是 UTF-8，也不是 GB18030）");
     case LineProblem::TooLong:
-        return QStringLiteral("一个字段超过%1个字符或字段超过%2个").arg(kMaxFieldChars).arg(kMaxFields);
+        return QStringLiteral("一个字段超过%1个字符").arg(kMaxFieldChars);
+    case LineProblem::TooManyFields:
+        return QStringLiteral("字段超过%1个").arg(kMaxFields);
+    case LineProblem::Nul:
+        return QStringLiteral("含有空字符（NUL），不是文字");
     }
     return {};
 }
@@ -753,7 +989,7 @@ Checked check(const File& file, const Mapping& mapping, const RecordKeys& existi
             continue;
         }
         if (line.problem != LineProblem::None) {
-            c.errors << problemText(line.problem);
+            c.errors << problemText(line.problem, file.encoding);
             ++out.errors;
             continue;
         }

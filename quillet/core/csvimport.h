@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -15,11 +16,15 @@
 
 class TDataModule2;
 
-// Records brought into a book from a CSV file: read (UTF-8 with or without a byte-order mark, or
-// GB18030), map the columns, check every line, then write them all in one transaction.
+// Records brought into a book from a CSV file: read (UTF-8 with or without a byte-order mark,
+// GB18030, or UTF-16 and UTF-32 as Excel's "Unicode text" writes them), map the columns, check
+// every line, then write them all in one transaction.
 namespace csvimport {
 
-enum class Encoding { Automatic, Utf8, Gb18030 };
+// The first three are the choices of the import dialog; the others are recognised by the file's
+// byte-order mark (UTF-16 also by the zero bytes of its ASCII characters).
+enum class Encoding { Automatic, Utf8, Gb18030, Utf16Le, Utf16Be, Utf32Le, Utf32Be };
+QString encodingName(Encoding encoding); // UTF-8, GB18030, UTF-16, ...
 
 // A field of a line: a range of File::text.
 struct Span {
@@ -28,7 +33,7 @@ struct Span {
 };
 
 // What made a line unreadable.
-enum class LineProblem : quint8 { None, Encoding, TooLong };
+enum class LineProblem : quint8 { None, Encoding, TooLong, TooManyFields, Nul };
 
 // One record of the file: the physical line it starts on (1-based; a quoted line break makes a
 // record span lines) and where its fields are. Small, as a large file has many.
@@ -56,13 +61,21 @@ struct File {
 // Limits that keep a hostile file from taking the memory.
 constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
 constexpr int kMaxFieldChars = 65536;
-constexpr int kMaxFields = 1000;
+// More columns than any ledger or bank statement has; a line with more is refused, and the
+// import dialog offers no more columns to map.
+constexpr int kMaxFields = 100;
 
 // The bytes become the file's text (quoted fields are unescaped where they stand), so a file
 // read for this is not copied.
 File parse(QByteArray bytes, Encoding encoding = Encoding::Automatic);
-// Reads and parses a file; QuilletError naming it when it cannot be read or is too large.
+// Reads and parses a regular file; QuilletError naming it when it is no regular file (a named
+// pipe would block the read for good), cannot be read, is too large or changed while it was
+// read.
 File readFile(const QString& path, Encoding encoding = Encoding::Automatic);
+// The same, telling progress(bytes read, file size) between pieces of the read; progress may run
+// on another thread than the caller's. Returns nothing when progress returned false.
+using ReadProgress = std::function<bool(qint64 done, qint64 total)>;
+std::optional<File> readFile(const QString& path, Encoding encoding, const ReadProgress& progress);
 
 // What a column of the file is. The generic amounts go to the record's own category; the six
 // specific ones are the ledger's columns (an export of the ledger maps onto them).

@@ -1,7 +1,11 @@
 #include "quillet/core/exportfile.h"
 
+#include "quillet/core/systemreason.h"
+
 #include <QDir>
 #include <QStorageInfo>
+
+#include <cerrno>
 
 QString exportFailedMessage(const QString& file, const QString& why)
 {
@@ -17,6 +21,6 @@ QString exportWriteReason(const QString& folder, const QString& systemText)
     if (disk.isValid() && disk.bytesAvailable() < 64 * 1024)
         return QStringLiteral("磁盘空间已满");
     if (disk.isValid() && disk.isReadOnly())
-        return QStringLiteral("磁盘只读");
-    return systemText;
+        return systemReason(EROFS);
+    return systemReason(systemText);
 }

@@ -2,6 +2,7 @@
 
 #include "quillet/core/errors.h"
 #include "quillet/core/exportfile.h"
+#include "quillet/core/exporttemps.h"
 #include "quillet/core/money.h"
 
 #include <QDir>
@@ -207,8 +208,11 @@ bool writeTable(const ExportTable& table, const QString& file, const ExportProgr
     const QFileInfo info(file);
     const QString folder = info.absolutePath();
     // The sheet is written under a temporary name beside the file and takes the file's name only
-    // when complete.
-    QTemporaryFile temp(QDir(folder).filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
+    // when complete. What a killed export left is removed first; this one's is noted until it is
+    // gone.
+    exporttemps::sweep(file);
+    const exporttemps::Noted noted(file);
+    QTemporaryFile temp(exporttemps::prefixFor(file) + QStringLiteral("XXXXXX"));
     if (!temp.open())
         throw QuilletError(exportFailedMessage(file, exportWriteReason(folder, temp.errorString())));
     temp.close();
@@ -217,9 +221,14 @@ bool writeTable(const ExportTable& table, const QString& file, const ExportProgr
     Book book(tempPath);
     if (!book.get())
         throw QuilletError(exportFailedMessage(file, exportWriteReason(folder, QStringLiteral("无法创建工作簿"))));
+    // The library's reasons are English: its text follows ours in brackets.
+    auto libraryReason = [&](lxw_error e) {
+        return exportWriteReason(folder,
+                                 QStringLiteral("写入工作簿时出错（%1）").arg(QString::fromUtf8(lxw_strerror(e))));
+    };
     auto check = [&](lxw_error e) {
         if (e != LXW_NO_ERROR)
-            throw QuilletError(exportFailedMessage(file, QString::fromUtf8(lxw_strerror(e))));
+            throw QuilletError(exportFailedMessage(file, libraryReason(e)));
     };
 
     lxw_worksheet* sheet = workbook_add_worksheet(book.get(), sheetName(table.title).toUtf8().constData());
@@ -335,8 +344,7 @@ bool writeTable(const ExportTable& table, const QString& file, const ExportProgr
 
     const lxw_error closed = book.close();
     if (closed != LXW_NO_ERROR)
-        throw QuilletError(
-            exportFailedMessage(file, exportWriteReason(folder, QString::fromUtf8(lxw_strerror(closed)))));
+        throw QuilletError(exportFailedMessage(file, libraryReason(closed)));
     // The temporary file was made for the owner alone; the export gets the usual permissions.
     const mode_t mask = ::umask(0);
     ::umask(mask);

@@ -1,7 +1,9 @@
 #include "quillet/exchange/importdialog.h"
 
 #include "quillet/core/datamodule2.h"
+#include "quillet/core/errors.h"
 #include "quillet/core/money.h"
+#include "quillet/core/systemreason.h"
 #include "quillet/exchange/rowprogress.h"
 #include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
@@ -12,16 +14,30 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <climits>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <thread>
 
 using csvimport::CheckedLine;
 using csvimport::Field;
@@ -97,9 +113,93 @@ private:
     const csvimport::Checked* checked_ = nullptr;
 };
 
+namespace {
+
+// Reads and splits the file in a thread of its own while this thread shows the progress with
+// 取消 and goes on answering: a slow disk, a file that never ends or a large one cannot hold the
+// window. Nothing when cancelled; what the read threw is thrown here. A cancelled read is left to
+// end by itself (a read from a hung network disk may never return), its result then dropped.
+std::optional<csvimport::File> readInBackground(QWidget* parent, const QString& path, csvimport::Encoding encoding)
+{
+    struct State {
+        std::atomic<bool> cancel{false};
+        std::atomic<bool> finished{false};
+        std::atomic<qint64> done{0}, total{0};
+        std::optional<csvimport::File> file;
+        std::exception_ptr error;
+    };
+    auto state = std::make_shared<State>();
+    std::thread([state, path, encoding] {
+        try {
+            state->file = csvimport::readFile(path, encoding, [&s = *state](qint64 done, qint64 total) {
+                s.done = done;
+                s.total = total;
+                return !s.cancel;
+            });
+        } catch (...) {
+            state->error = std::current_exception();
+        }
+        state->finished = true;
+    }).detach();
+
+    QProgressDialog progress(QStringLiteral("正在读取“%1”…").arg(QFileInfo(path).fileName()), QStringLiteral("取消"), 0,
+                             1000, parent);
+    progress.setWindowTitle(QStringLiteral("导入"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(INT_MAX); // shown by the clock below, not by an estimate
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer poll;
+    onSignal(&poll, &QTimer::timeout, &loop, [&] {
+        if (state->finished || progress.wasCanceled()) {
+            loop.quit();
+            return;
+        }
+        if (!progress.isVisible() && clock.elapsed() >= RowProgress::kMomentMs) {
+            progress.show();
+            loop.quit(); // on with the keys and the mouse, for 取消
+        }
+        const qint64 total = state->total;
+        if (progress.isVisible() && total > 0)
+            progress.setValue(int(state->done * 1000 / total));
+    });
+    poll.start(10);
+    // Until the progress shows, what the user types and clicks waits: nothing else starts meanwhile.
+    while (!state->finished && !progress.wasCanceled())
+        loop.exec(progress.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    poll.stop();
+    if (!state->finished) {
+        state->cancel = true;
+        return std::nullopt;
+    }
+    progress.close();
+    if (state->error)
+        std::rethrow_exception(state->error);
+    return std::move(state->file);
+}
+
+const csvimport::Encoding kChoices[] = {csvimport::Encoding::Automatic, csvimport::Encoding::Utf8,
+                                        csvimport::Encoding::Gb18030};
+
+} // namespace
+
+std::unique_ptr<ImportDialog> ImportDialog::open(TDataModule2* store, const QString& bookId, const QString& bookName,
+                                                 const QString& file, QWidget* parent)
+{
+    // The file first: one that is no regular file or too large is refused before the book's
+    // records are read.
+    std::optional<csvimport::File> parsed = readInBackground(parent, file, csvimport::Encoding::Automatic);
+    if (!parsed)
+        return nullptr;
+    return std::unique_ptr<ImportDialog>(new ImportDialog(store, bookId, bookName, file, std::move(*parsed), parent));
+}
+
 ImportDialog::ImportDialog(TDataModule2* store, const QString& bookId, const QString& bookName, const QString& file,
-                           QWidget* parent)
-    : QDialog(parent), store_(store), bookId_(bookId), bookName_(bookName), file_(file)
+                           csvimport::File parsed, QWidget* parent)
+    : QDialog(parent), store_(store), bookId_(bookId), bookName_(bookName), file_(file), parsed_(std::move(parsed))
 {
     setObjectName(QStringLiteral("importDialog"));
     setWindowTitle(QStringLiteral("导入收支记录"));
@@ -204,26 +304,32 @@ ImportDialog::ImportDialog(TDataModule2* store, const QString& bookId, const QSt
 
     onSignal(import_, &QPushButton::clicked, this, &ImportDialog::importClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    onSignal(encoding_, &QComboBox::currentIndexChanged, this, [this] {
-        readFile();
-        buildMapping();
-        recheck();
-    });
+    onSignal(encoding_, &QComboBox::currentIndexChanged, this, &ImportDialog::encodingChosen);
     onSignal(header_, &QCheckBox::toggled, this, [this] { recheck(); });
     onSignal(skipDuplicates_, &QCheckBox::toggled, this, [this] { recheck(); });
     onSignal(fixedCategory_, &QComboBox::currentIndexChanged, this, [this] { recheck(); });
 
     existing_ = csvimport::existingRecordKeys(*store_, bookId_);
-    readFile();
     buildMapping();
     recheck();
 }
 
-void ImportDialog::readFile()
+void ImportDialog::encodingChosen()
 {
-    const csvimport::Encoding encodings[] = {csvimport::Encoding::Automatic, csvimport::Encoding::Utf8,
-                                             csvimport::Encoding::Gb18030};
-    parsed_ = csvimport::readFile(file_, encodings[std::max(0, encoding_->currentIndex())]);
+    const int chosen = std::max(0, encoding_->currentIndex());
+    // A read cancelled or failed leaves the lines shown, and the choice they were read with.
+    auto back = qScopeGuard([this] {
+        const QSignalBlocker block(encoding_);
+        encoding_->setCurrentIndex(encodingShown_);
+    });
+    std::optional<csvimport::File> parsed = readInBackground(this, file_, kChoices[chosen]);
+    if (!parsed)
+        return;
+    back.dismiss();
+    encodingShown_ = chosen;
+    parsed_ = std::move(*parsed);
+    buildMapping();
+    recheck();
 }
 
 void ImportDialog::buildMapping()
@@ -322,8 +428,7 @@ void ImportDialog::recheck()
     const int toWrite = int(csvimport::toImport(checked_, skipDuplicates_->isChecked()).size());
     summary_->setText(
         QStringLiteral("%1：可导入 %2 条记录；重复 %3 行%4；有错误 %5 行（不导入）。")
-            .arg(parsed_.encoding == csvimport::Encoding::Gb18030 ? QStringLiteral("GB18030 编码")
-                                                                  : QStringLiteral("UTF-8 编码"))
+            .arg(csvimport::encodingName(parsed_.encoding) + QStringLiteral(" 编码"))
             .arg(toWrite)
             .arg(checked_.duplicates)
             .arg(skipDuplicates_->isChecked() ? QStringLiteral("（跳过）") : QStringLiteral("（照样导入）"))
@@ -343,7 +448,14 @@ void ImportDialog::importClick()
             QStringLiteral("有 %1 处错误的行不会导入。\n是否导入其余 %2 条记录？").arg(bad).arg(records.size())))
         return;
     RowProgress progress(this, QStringLiteral("导入"), QStringLiteral("正在导入…"), int(records.size()));
-    const bool done = csvimport::importRecords(*store_, bookId_, checked_, records, progress.stepper());
+    bool done = false;
+    try {
+        done = csvimport::importRecords(*store_, bookId_, checked_, records, progress.stepper());
+    } catch (const DbError& e) {
+        // The engine's English after the reason a person can act on.
+        throw QuilletError(QStringLiteral("无法把文件“%1”导入到账本“%2”：%3。账本没有改变。")
+                               .arg(QDir::toNativeSeparators(file_), bookName_, databaseReason(e.code(), e.message())));
+    }
     progress.close();
     if (!done) {
         messages::information(QStringLiteral("已取消导入，账本没有改变。"));

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QVector>
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
@@ -22,14 +24,19 @@ class TDataModule2;
 class ImportDialog : public QDialog {
     Q_OBJECT
 public:
-    ImportDialog(TDataModule2* store, const QString& bookId, const QString& bookName, const QString& file,
-                 QWidget* parent = nullptr);
+    // Reads the file, in a thread of its own under a progress dialog with 取消, then the book's
+    // records for the duplicates; nothing when the user cancelled the read. Throws QuilletError
+    // naming the file when it is no regular file, too large, unreadable or changed while read.
+    static std::unique_ptr<ImportDialog> open(TDataModule2* store, const QString& bookId, const QString& bookName,
+                                              const QString& file, QWidget* parent = nullptr);
 
     const csvimport::Checked& checked() const { return checked_; }
     int imported() const { return imported_; }
 
 private:
-    void readFile();
+    ImportDialog(TDataModule2* store, const QString& bookId, const QString& bookName, const QString& file,
+                 csvimport::File parsed, QWidget* parent);
+    void encodingChosen();
     void buildMapping();
     void recheck();
     void importClick();
@@ -44,6 +51,7 @@ private:
     csvimport::RecordKeys existing_;
     QHash<QString, QString> categoryWords_;
     int imported_ = 0;
+    int encodingShown_ = 0; // the encoding choice the shown lines were read with
 
     QComboBox* encoding_ = nullptr;
     QCheckBox* header_ = nullptr;

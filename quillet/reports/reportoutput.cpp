@@ -1,6 +1,8 @@
 #include "quillet/reports/reportoutput.h"
 
 #include "quillet/core/errors.h"
+#include "quillet/core/exportfile.h"
+#include "quillet/core/exporttemps.h"
 #include "quillet/reports/reportpages.h"
 
 #include <QCoreApplication>
@@ -95,9 +97,11 @@ bool paintPages(const Pages& pages, QPagedPaintDevice& device, int first, int la
 bool writePdfFile(const std::shared_ptr<const Content>& content, const QPageLayout& layout, const QString& file,
                   int first, int last, QWidget* parent)
 {
+    exporttemps::sweep(); // what a killed workbook export left
     QSaveFile out(file);
+    const QString folder = QFileInfo(file).absolutePath();
     if (!out.open(QIODevice::WriteOnly))
-        throw QuilletError(QStringLiteral("无法保存 %1: %2").arg(file, out.errorString()));
+        throw QuilletError(exportFailedMessage(file, exportWriteReason(folder, out.errorString())));
     const Pages pages(content, layout);
     bool complete = false;
     {
@@ -113,7 +117,7 @@ bool writePdfFile(const std::shared_ptr<const Content>& content, const QPageLayo
         return false;
     }
     if (!out.commit())
-        throw QuilletError(QStringLiteral("无法保存 %1: %2").arg(file, out.errorString()));
+        throw QuilletError(exportFailedMessage(file, exportWriteReason(folder, out.errorString())));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/restorejournal.h"
 #include "platform/testhooks.h"
 #include "quillet/core/errors.h"
+#include "quillet/core/exporttemps.h"
 #include "quillet/shell/application.h"
 #include "quillet/shell/forms.h"
 #include "quillet/shell/handler.h"
@@ -43,6 +44,10 @@ int runQuillet(int& argc, char** argv)
         messages::error(QStringLiteral("上次被中断的数据恢复无法完成，为免数据混乱程序将退出: %1").arg(e.message()));
         return 1;
     }
+
+    // What an export killed before it ended left beside its file goes now.
+    exporttemps::setJournal(datafolder::file(QStringLiteral("export-temps.txt")));
+    exporttemps::sweep();
 
     std::unique_ptr<FormOwner> owner;
     try {

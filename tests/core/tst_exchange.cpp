@@ -4,6 +4,7 @@
 #include "quillet/core/datamodule2.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/exporttable.h"
+#include "quillet/core/exporttemps.h"
 #include "quillet/core/sqlite.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/core/xlsxexport.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,7 +24,16 @@
 #include <sqlite3.h>
 #include <unicode/ucnv.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +81,28 @@ QString cellXml(const QByteArray& sheet, const QString& ref)
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+QByteArray utf16(const QString& text, bool little)
+{
+    QByteArray out;
+    for (QChar c : text) {
+        const char lo = char(c.unicode() & 0xff), hi = char(c.unicode() >> 8);
+        out.append(little ? lo : hi).append(little ? hi : lo);
+    }
+    return out;
+}
+
+QByteArray utf32(const QString& text, bool little)
+{
+    QByteArray out;
+    for (char32_t cp : text.toUcs4()) {
+        char b[4] = {char(cp >> 24), char(cp >> 16), char(cp >> 8), char(cp)};
+        if (little)
+            std::reverse(b, b + 4);
+        out.append(b, 4);
+    }
+    return out;
 }
 
 QByteArray gb18030(const QString& text)
@@ -440,7 +473,7 @@ private slots:
             << head + "2013-07-26,收入,a,b,1,1,0\n2013-07-27,收入,\"a,b,1,1,0\n2013-07-28,收入,a,b,1,1,0\n"
             << QStringList{"第3行：引号没有闭合，从这一行到文件末尾都无法读取"} << 1;
         QTest::newRow("huge field") << head + "2013-07-26,收入," + QByteArray(200000, 'x') + ",b,1,1,0\n"
-                                    << QStringList{"第2行：一个字段超过65536个字符或字段超过1000个"} << 0;
+                                    << QStringList{"第2行：一个字段超过65536个字符"} << 0;
         QTest::newRow("invalid utf-8 in one line")
             << head + "2013-07-26,收入,工资,公司,1,1,0\n2013-07-26,收入,\xff\xfe坏,公司,1,1,0\n2013-07-26,收入,奖金,"
                       "公司,1,1,0\n"
@@ -450,7 +483,17 @@ private slots:
         QTest::newRow("blank lines skipped") << head + "\n2013-07-26,收入,a,b,1,1,0\n\r\n,,, ,,,\n"
                                              << QStringList() << 1;
         QTest::newRow("too many fields") << head + "2013-07-26,收入,a,b,1,1,0" + QByteArray(",x").repeated(1000) + "\n"
-                                         << QStringList{"第2行：一个字段超过65536个字符或字段超过1000个"} << 0;
+                                         << QStringList{"第2行：字段超过100个"} << 0;
+        QTest::newRow("a million fields") << head + "2013-07-26,收入,a,b,1,1,0\n" + QByteArray(",").repeated(1000000) +
+                                                 "\n2013-07-27,收入,a,b,1,1,0\n"
+                                          << QStringList{"第3行：字段超过100个"} << 2;
+        // A zero byte is no text: its line is refused, the next one read as usual.
+        QTest::newRow("nul in a text")
+            << QByteArray(head + "2013-07-26,收入,工@资,公司,1,1,0\n2013-07-27,收入,a,b,1,1,0\n").replace('@', '\0')
+            << QStringList{"第2行：含有空字符（NUL），不是文字"} << 1;
+        QTest::newRow("nul in a quoted text on a later line")
+            << QByteArray(head + "2013-07-26,收入,\"一\n@\",b,1,1,0\n2013-07-27,收入,a,b,1,1,0\n").replace('@', '\0')
+            << QStringList{"第2行：含有空字符（NUL），不是文字"} << 1;
         // Ideographic and no-break spaces around values, as Chinese spreadsheets leave them.
         QTest::newRow("wide blanks around values")
             << head + "\u30002013-07-26\u3000,\u3000收入,a,b,\u00a0100\u00a0,100,0\n"
@@ -554,6 +597,17 @@ private slots:
         QTest::newRow("utf-8") << text.toUtf8() << int(csvimport::Encoding::Utf8);
         QTest::newRow("utf-8 with bom") << "\xEF\xBB\xBF" + text.toUtf8() << int(csvimport::Encoding::Utf8);
         QTest::newRow("gb18030") << gb18030(text) << int(csvimport::Encoding::Gb18030);
+        // Excel's "Unicode text": UTF-16LE with its mark, tab separated.
+        QString tabs = text;
+        tabs.replace(u',', u'\t');
+        QTest::newRow("utf-16le with bom, tabs") << "\xFF\xFE" + utf16(tabs, true) << int(csvimport::Encoding::Utf16Le);
+        QTest::newRow("utf-16be with bom") << "\xFE\xFF" + utf16(text, false) << int(csvimport::Encoding::Utf16Be);
+        QTest::newRow("utf-16le without bom") << utf16(tabs, true) << int(csvimport::Encoding::Utf16Le);
+        QTest::newRow("utf-16be without bom") << utf16(text, false) << int(csvimport::Encoding::Utf16Be);
+        QTest::newRow("utf-32le with bom")
+            << QByteArray("\xFF\xFE\0\0", 4) + utf32(text, true) << int(csvimport::Encoding::Utf32Le);
+        QTest::newRow("utf-32be with bom")
+            << QByteArray("\0\0\xFE\xFF", 4) + utf32(tabs, false) << int(csvimport::Encoding::Utf32Be);
     }
     void encodingsAreRecognised()
     {
@@ -565,6 +619,119 @@ private slots:
         QCOMPARE(f.field(0, 0), QStringLiteral("日期"));
         QCOMPARE(f.field(1, 2), QStringLiteral("办公用品采购"));
         QCOMPARE(f.field(1, 3), QStringLiteral("北京某某公司"));
+        QCOMPARE(f.field(1, 4), QStringLiteral("100"));
+    }
+
+    // A character UTF-16 cannot hold (a lone surrogate, a byte left over) is named by its line,
+    // counted in the text: the bytes of 上 (U+4E0A) hold a line feed's 0x0A.
+    void brokenUtf16IsNamedByItsLine()
+    {
+        const QString head = QStringLiteral("日期,类别,摘要,单位名称,总额\n");
+        QByteArray bytes =
+            "\xFF\xFE" + utf16(head + QStringLiteral("2013-07-26,收入,上午,公司,1\n2013-07-27,收入,"), true);
+        bytes += QByteArray("\x00\xD8", 2); // a high surrogate with no low one after it
+        bytes += utf16(QStringLiteral("a,b,1\n2013-07-28,收入,上,下,2"), true) + "\x41"; // and half a character
+        const csvimport::Checked c = checkText(bytes);
+        QCOMPARE(errorList(c),
+                 (QStringList{"第3行：文字编码无效（不是有效的 UTF-16）", "第4行：文字编码无效（不是有效的 UTF-16）"}));
+        QCOMPARE(c.importable, 1);
+        QCOMPARE(c.record(c.lines[0]).summary, std::string("上午"));
+    }
+
+    // The file the user chose, read as it is on the disk: nothing that is no regular file (a named
+    // pipe would wait for a writer for good), nothing too large, nothing that changed meanwhile.
+    void onlyAWholeRegularFileIsRead()
+    {
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("x.csv"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        auto refusal = [](const QString& path) {
+            try {
+                csvimport::readFile(path);
+            } catch (const QuilletError& e) {
+                return e.message();
+            }
+            return QStringLiteral("read");
+        };
+        QCOMPARE(refusal(fifo), QStringLiteral("无法导入“%1”：它不是普通文件，而是命名管道。请选择一个 CSV 文件。")
+                                    .arg(QDir::toNativeSeparators(fifo)));
+        QCOMPARE(refusal(dir.path()), QStringLiteral("无法导入“%1”：它不是普通文件，而是文件夹。请选择一个 CSV 文件。")
+                                          .arg(QDir::toNativeSeparators(dir.path())));
+        const QString missing = dir.filePath(QStringLiteral("没有.csv"));
+        QCOMPARE(refusal(missing),
+                 QStringLiteral("无法导入文件“%1”：无法打开，文件或文件夹不存在（%2）。")
+                     .arg(QDir::toNativeSeparators(missing), QString::fromLocal8Bit(strerror(ENOENT))));
+        // Larger than the limit: refused before a byte of it is read (the file is sparse).
+        const QString large = dir.filePath(QStringLiteral("大.csv"));
+        {
+            QFile f(large);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(300LL * 1024 * 1024));
+        }
+        int calls = 0;
+        try {
+            csvimport::readFile(large, csvimport::Encoding::Automatic,
+                                [&calls](qint64, qint64) { return ++calls, true; });
+            QFAIL("a file over the limit was read");
+        } catch (const QuilletError& e) {
+            QCOMPARE(e.message(),
+                     QStringLiteral("文件“%1”超过 256 MB，无法导入。").arg(QDir::toNativeSeparators(large)));
+        }
+        QCOMPARE(calls, 0);
+    }
+
+    // A file another program cuts, rewrites or lengthens while it is read is refused whole, never
+    // offered in part with its cut line called badly encoded.
+    void aFileChangedWhileReadIsRefused_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("truncated") << "truncate";
+        QTest::newRow("grown") << "append";
+        QTest::newRow("rewritten in place") << "rewrite";
+    }
+    void aFileChangedWhileReadIsRefused()
+    {
+        QFETCH(QString, change);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("账.csv"));
+        QByteArray csv = "日期,类别,摘要,单位名称,总额\n";
+        while (csv.size() < 3 * 1024 * 1024)
+            csv += "2013-07-26,收入,工资,公司,100\n";
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(csv) == csv.size());
+        }
+        bool changed = false;
+        auto progress = [&](qint64 done, qint64 total) {
+            if (changed || done == 0 || done >= total)
+                return true;
+            changed = true;
+            QFile f(path);
+            if (change == QLatin1String("truncate")) {
+                f.resize(done + 17);
+            } else if (change == QLatin1String("append")) {
+                f.open(QIODevice::Append);
+                f.write("2013-07-27,收入,工资,公司,1\n");
+            } else {
+                // Same size, later time: the end of the file is other records now.
+                f.open(QIODevice::ReadWrite);
+                f.seek(f.size() - 20);
+                f.write(QByteArray(19, 'x'));
+                f.close();
+                struct timespec later[2] = {{0, UTIME_OMIT}, {0, 0}};
+                clock_gettime(CLOCK_REALTIME, &later[1]);
+                later[1].tv_sec += 5;
+                utimensat(AT_FDCWD, QFile::encodeName(path).constData(), later, 0);
+            }
+            return true;
+        };
+        try {
+            csvimport::readFile(path, csvimport::Encoding::Automatic, progress);
+            QFAIL("a file changed while it was read was taken");
+        } catch (const QuilletError& e) {
+            QCOMPARE(e.message(), QStringLiteral("无法导入文件“%1”：文件在读取时被修改。请等它写完后再导入。")
+                                      .arg(QDir::toNativeSeparators(path)));
+        }
+        QVERIFY(changed);
     }
 
     void sheetNames_data()
@@ -671,6 +838,65 @@ private slots:
         QCOMPARE(filesIn(dir.path()), QStringList{"old." + suffix});
     }
 
+    // An XLSX export killed while it writes leaves its temporary file beside the target; the next
+    // export (to any file) or the next start removes it, and nothing else.
+    void killedExportLeavesNoTemporaryFile_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::newRow("export to the same file") << "same";
+        QTest::newRow("export elsewhere") << "elsewhere";
+        QTest::newRow("start") << "start";
+    }
+    void killedExportLeavesNoTemporaryFile()
+    {
+        QFETCH(QString, next);
+        QTemporaryDir dir, other;
+        const QString target = dir.filePath(QStringLiteral("账本.xlsx"));
+        // Files a user keeps there, named much like a temporary file, stay.
+        for (const char* keep : {".账本.xlsx.abc", ".账本.xlsx.abcdefg", "账本.xlsx.abcdef", ".other.xlsx.abcdef"})
+            QVERIFY(QFile(dir.filePath(QString::fromUtf8(keep))).open(QIODevice::WriteOnly));
+        const QStringList kept = filesIn(dir.path());
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TST_EXCHANGE_EXPORT_UNTIL_KILLED"), target);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        const QScopeGuard end([&child] {
+            child.kill();
+            child.waitForFinished();
+        });
+        QVERIFY(child.waitForStarted());
+        while (!child.canReadLine() && child.state() == QProcess::Running)
+            child.waitForReadyRead(100);
+        QCOMPARE(child.readLine(), QByteArray("writing\n"));
+        child.kill(); // SIGKILL
+        QVERIFY(child.waitForFinished());
+        QStringList left = filesIn(dir.path());
+        for (const QString& k : kept)
+            left.removeOne(k);
+        left.removeOne(QStringLiteral("export-temps.txt"));
+        QCOMPARE(left.size(), 1);
+        QVERIFY2(left[0].startsWith(QStringLiteral(".账本.xlsx.")) && left[0].size() == 15, qPrintable(left[0]));
+
+        exporttemps::setJournal(dir.filePath(QStringLiteral("export-temps.txt")));
+        const QScopeGuard noJournal([] { exporttemps::setJournal({}); });
+        if (next == QLatin1String("start")) {
+            exporttemps::sweep(); // what the start runs
+        } else {
+            const QString again = next == QLatin1String("same") ? target : other.filePath(QStringLiteral("b.xlsx"));
+            QVERIFY(xlsx::writeTable(ledgerTable({{"1", "收入", "2013-07-26", "a", "b", "1", "1", "0"}}), again));
+            QVERIFY(QFile::exists(again));
+        }
+        QStringList expected = kept;
+        if (next == QLatin1String("same"))
+            expected << QStringLiteral("账本.xlsx");
+        expected.sort();
+        QStringList now = filesIn(dir.path());
+        now.sort();
+        QCOMPARE(now, expected);
+        QCOMPARE(filesIn(other.path()), next == QLatin1String("elsewhere") ? QStringList{"b.xlsx"} : QStringList{});
+    }
+
     void exportOnAFullDiskLeavesNothing_data() { cancelledExportLeavesNothing_data(); }
     void exportOnAFullDiskLeavesNothing()
     {
@@ -696,8 +922,29 @@ private slots:
     }
 };
 
+// The export a test kills: an XLSX export to the file named by the variable, its journal beside
+// it, that says "writing" once its rows are under way and then waits to be killed.
+int exportUntilKilled(const QString& target)
+{
+    exporttemps::setJournal(QFileInfo(target).dir().filePath(QStringLiteral("export-temps.txt")));
+    ExportTable t = ledgerTable({});
+    t.setRowSource(5000, [](int row, int) { return QStringLiteral("x%1").arg(row); });
+    xlsx::writeTable(t, target, [](int) {
+        std::fputs("writing\n", stdout);
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+        return true;
+    });
+    return 1;
+}
+
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsSet("TST_EXCHANGE_EXPORT_UNTIL_KILLED")) {
+        QCoreApplication app(argc, argv);
+        return exportUntilKilled(qEnvironmentVariable("TST_EXCHANGE_EXPORT_UNTIL_KILLED"));
+    }
     smallfs::enterPrivateMounts(); // while the process still has one thread
     QCoreApplication app(argc, argv);
     TestExchange tc;

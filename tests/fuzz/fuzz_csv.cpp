@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    // The first byte is the encoding chosen in the dialog.
-    const auto encoding = csvimport::Encoding(data[0] % 3);
+    // The first byte is the encoding: a choice of the dialog, or one a byte-order mark names.
+    const auto encoding = csvimport::Encoding(data[0] % (int(csvimport::Encoding::Utf32Be) + 1));
     const csvimport::File file =
         csvimport::parse(QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)), encoding);
     int previous = 0;

@@ -21,9 +21,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStringEncoder>
@@ -31,6 +33,18 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -265,7 +279,7 @@ private Q_SLOTS:
         choose.saveTo = s.folder.file("exports/大账本.xlsx");
         QSignalSpy changed(s.data(), &TDataModule2::recordsChanged);
         bool cancelled = false;
-        QTimer* watch = whenModal(
+        const QPointer<QTimer> watch = whenModal(
             [&](QWidget* w) {
                 auto* progress = qobject_cast<QProgressDialog*>(w);
                 QVERIFY2(progress, qPrintable(w->metaObject()->className()));
@@ -411,6 +425,171 @@ private Q_SLOTS:
                  (QStringList{"房租", "房东", "800.00"}));
         QCOMPARE((QStringList{q->text(1, "b3"), q->text(1, "b4"), q->text(1, "b5")}),
                  (QStringList{"利息收入", "工商银行", "1.25"}));
+    }
+
+    // An export over a file set immutable (chattr +i): the message is Chinese, names the file and
+    // has the system's words only in brackets; the file keeps its content.
+    void exportOverAnImmutableFile_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("csv") << "csv";
+        QTest::newRow("xlsx") << "xlsx";
+    }
+    void exportOverAnImmutableFile()
+    {
+        QFETCH(QString, suffix);
+        QuilletSession s;
+        QuilletSession::addRecord("1", "收入", "2013-07-03", "工资", "公司", {"100", "100.00", "0.00"});
+        TFr_zhangben* fr = showLedger(s);
+        Choosers choose;
+        choose.saveTo = s.folder.file("账本." + suffix);
+        s.folder.writeFile("账本." + suffix, "上次的内容");
+        const int fd = ::open(QFile::encodeName(choose.saveTo).constData(), O_RDONLY);
+        QVERIFY(fd >= 0);
+        const QScopeGuard closeFd([fd] { ::close(fd); });
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 ||
+            (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags)) != 0)
+            QSKIP("this user cannot make a file immutable here");
+        const QScopeGuard mutableAgain([fd, flags] {
+            int f = flags & ~FS_IMMUTABLE_FL;
+            ::ioctl(fd, FS_IOC_SETFLAGS, &f);
+        });
+        pressReturnOn(child<QToolButton>(fr, "btnExport"));
+        const QStringList errors = s.log.texts(messages::Kind::Error);
+        QCOMPARE(errors.size(), 1);
+        const QString shown = QDir::toNativeSeparators(choose.saveTo);
+        QVERIFY2(errors[0].startsWith(QStringLiteral("无法导出到文件“%1”：").arg(shown)) &&
+                     errors[0].endsWith(QStringLiteral("。没有留下不完整的文件。")),
+                 qPrintable(errors[0]));
+        // Without the file's name and what stands in brackets, nothing of it is English.
+        QString rest = errors[0];
+        rest.remove(shown).remove(QRegularExpression(QStringLiteral("（[^）]*）")));
+        QVERIFY2(!rest.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(errors[0]));
+        if (suffix == "xlsx") // the rename over it is what the system refuses
+            QCOMPARE(errors[0], QStringLiteral("无法导出到文件“%1”：不允许更改这个文件，它可能被设为不可更改（%2）。"
+                                               "没有留下不完整的文件。")
+                                    .arg(shown, QString::fromLocal8Bit(strerror(EPERM))));
+        QCOMPARE(readAll(choose.saveTo), QByteArray("上次的内容"));
+    }
+
+    // 导 入 of a named pipe: refused at once, the window answering, the reason named; before,
+    // opening it waited for a writer for good. Should it ever wait again, a writer opens the pipe
+    // after a while so that the test fails instead of hanging.
+    void importRefusesWhatIsNoRegularFile()
+    {
+        QuilletSession s;
+        TFr_zhangben* fr = showLedger(s);
+        const QString fifo = s.folder.file("x.csv");
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        std::atomic<bool> done{false}, rescued{false};
+        std::thread rescue([&] {
+            for (int i = 0; i < 3000 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            while (!done) {
+                const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    rescued = true;
+                    ::close(fd);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        const QScopeGuard stop([&] {
+            done = true;
+            rescue.join();
+        });
+        Choosers choose;
+        choose.openFrom = fifo;
+        bool dialogShown = false;
+        const QPointer<QTimer> watch = whenModal(
+            [&](QWidget* w) {
+                dialogShown = true;
+                w->close();
+            },
+            60000);
+        pressReturnOn(child<QToolButton>(fr, "btnImport"));
+        delete watch.data();
+        QVERIFY(!rescued);
+        QVERIFY(!dialogShown);
+        QCOMPARE(s.log.texts(messages::Kind::Error),
+                 QStringList{QStringLiteral("无法导入“%1”：它不是普通文件，而是命名管道。请选择一个 CSV 文件。")
+                                 .arg(QDir::toNativeSeparators(fifo))});
+        QCOMPARE(QuilletSession::sql("conn_qx_m", "select count(*) from qx_ab").toInt(), 0);
+    }
+
+    // Excel's "Unicode text" (UTF-16LE with its mark, tab separated) imports its records; a line
+    // with a zero byte in a text is named and left out, not stored.
+    void importOfUnicodeText()
+    {
+        QuilletSession s;
+        TFr_zhangben* fr = showLedger(s);
+        const QString text = QStringLiteral("日期\t类别\t摘要\t单位名称\t总额\r\n"
+                                            "2013-07-05\t收入\t利息收入\t工商银行\t1.25\r\n"
+                                            "2013-07-06\t支出\t办公@用品\t文具店\t8\r\n"
+                                            "2013-07-07\t支出\t房租\t上海房东\t800.00\r\n");
+        QByteArray bytes("\xFF\xFE");
+        for (QChar c : text) {
+            const char16_t u = c == u'@' ? 0 : c.unicode();
+            bytes.append(char(u & 0xff)).append(char(u >> 8));
+        }
+        s.folder.writeFile("Unicode 文本.txt", bytes);
+        Choosers choose;
+        choose.openFrom = s.folder.file("Unicode 文本.txt");
+        bool seen = false;
+        whenModal([&](QWidget* w) {
+            auto* d = qobject_cast<ImportDialog*>(w);
+            QVERIFY(d);
+            seen = true;
+            const QScopeGuard close([d] { d->reject(); });
+            QCOMPARE(child<QLabel>(d, "summary")->text(),
+                     QStringLiteral("UTF-16 编码：可导入 2 条记录；重复 0 行（跳过）；有错误 1 行（不导入）。"));
+            QCOMPARE(child<QPlainTextEdit>(d, "errors")->toPlainText(),
+                     QStringLiteral("第3行：含有空字符（NUL），不是文字"));
+            QCOMPARE(
+                previewRow(child<QTableView>(d, "preview"), 2),
+                (QStringList{"4", "可导入", "支出", "2013-07-07", "房租", "上海房东", "800.00", "800.00", "0.00"}));
+            pressReturnOn(child<QPushButton>(d, "btnImport"));
+        });
+        pressReturnOn(child<QToolButton>(fr, "btnImport"));
+        QVERIFY(seen);
+        QCOMPARE(s.log.texts(), (QStringList{"有 1 处错误的行不会导入。\n是否导入其余 2 条记录？",
+                                             "已导入 2 条记录到账本“默认账本”。"}));
+        QCOMPARE(QuilletSession::sql("conn_qx_m", "select group_concat(b3 || '/' || b4, ';') from qx_ab"),
+                 QStringLiteral("利息收入/工商银行;房租/上海房东"));
+        QCOMPARE(QuilletSession::sql("conn_qx_m", "select count(*) from qx_ab where instr(b3, char(0)) > 0"),
+                 QStringLiteral("0"));
+    }
+
+    // A line of a million fields: the line is refused by its number, and the mapping offers no
+    // more columns than a line may have (before, a control per field froze the window).
+    void importOfAMillionFieldLine()
+    {
+        QuilletSession s;
+        TFr_zhangben* fr = showLedger(s);
+        QByteArray csv = QByteArray("x,").repeated(1000000);
+        csv.chop(1);
+        csv += "\n2013-07-05,收入,利息收入,工商银行,1.25\n";
+        s.folder.writeFile("宽.csv", csv);
+        Choosers choose;
+        choose.openFrom = s.folder.file("宽.csv");
+        bool seen = false;
+        whenModal(
+            [&](QWidget* w) {
+                auto* d = qobject_cast<ImportDialog*>(w);
+                QVERIFY(d);
+                seen = true;
+                const QScopeGuard close([d] { d->reject(); });
+                QVERIFY(child<QPlainTextEdit>(d, "errors")
+                            ->toPlainText()
+                            .startsWith(QStringLiteral("第1行：字段超过100个")));
+                QVERIFY(d->findChild<QComboBox*>(QStringLiteral("column100")));
+                QVERIFY(!d->findChild<QComboBox*>(QStringLiteral("column101")));
+                QVERIFY(d->findChildren<QWidget*>().size() < 1000);
+            },
+            60000);
+        pressReturnOn(child<QToolButton>(fr, "btnImport"));
+        QVERIFY(seen);
     }
 
     void importThroughTheDialog()

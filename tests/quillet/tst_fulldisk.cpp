@@ -19,15 +19,22 @@
 #include "quillet/shell/tmain.h"
 #include "quillet/widgets/amountinput.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/mount.h>
 
 using messages::Kind;
 
@@ -313,6 +320,102 @@ private Q_SLOTS:
         QFile older(target);
         QVERIFY(older.open(QIODevice::ReadOnly));
         QCOMPARE(older.readAll(), QByteArray("上次导出的内容"));
+    }
+
+    // An import the full disk stops: the message is Chinese and names the file and the book, the
+    // engine's words after it; nothing of the file is in the book.
+    void importOnAFullDisk()
+    {
+        QTemporaryDir elsewhere; // the file to import is not on the full disk
+        SmallFileSystem fs(512 * 1024);
+        QUILLET_REQUIRE_MOUNTED(fs);
+        TempDirOn tmp(fs.path());
+        QuilletSession s;
+        s.showMain();
+        TFr_zhangben* fr = s.f().main->Fr_zhangben1;
+        fr->openCurrentBook();
+        fr->showLedger();
+        QByteArray csv = "日期,类别,摘要,单位名称,总额\n";
+        for (int i = 0; i < 20000; ++i)
+            csv +=
+                "2013-07-02,支出,很长的摘要文字" + QByteArray::number(i) + ",单位" + QByteArray::number(i) + ",1.50\n";
+        QVERIFY(elsewhere.isValid());
+        const QString file = elsewhere.filePath(QStringLiteral("银行流水.csv"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(csv) == csv.size());
+        }
+        report::setOpenChooser([&file](QWidget*, const QString&) { return file; });
+        const QScopeGuard chooser([] { report::setOpenChooser({}); });
+        bool seen = false;
+        whenModal(
+            [&](QWidget* d) {
+                seen = true;
+                const QScopeGuard close([d] { d->close(); });
+                fs.fill();
+                QTest::mouseClick(child<QPushButton>(d, QStringLiteral("btnImport")), Qt::LeftButton);
+            },
+            60000);
+        QTest::mouseClick(child<QToolButton>(fr, QStringLiteral("btnImport")), Qt::LeftButton);
+        fs.release();
+        QVERIFY(seen);
+        const QStringList errors = s.log.texts(Kind::Error);
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first(),
+                 QStringLiteral(
+                     "无法把文件“%1”导入到账本“默认账本”：磁盘空间已满（database or disk is full）。账本没有改变。")
+                     .arg(QDir::toNativeSeparators(file)));
+        QCOMPARE(onDisk(s.folder.file(QStringLiteral("zuq_qx_m.dll")), QStringLiteral("select count(*) from qx_ab")),
+                 QStringLiteral("0"));
+    }
+
+    // Exports onto a read-only disk: a Chinese reason after the file's name, the system's words
+    // after it in brackets.
+    void exportOnAReadOnlyDisk_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("csv") << "csv";
+        QTest::newRow("xlsx") << "xlsx";
+        QTest::newRow("pdf") << "pdf";
+    }
+    void exportOnAReadOnlyDisk()
+    {
+        QFETCH(QString, suffix);
+        SmallFileSystem fs(256 * 1024);
+        QUILLET_REQUIRE_MOUNTED(fs);
+        // The print layout, as the build puts it beside quillet.
+        QuilletSession s([](const TempProgramFolder& folder) {
+            QDir().mkpath(folder.file(QStringLiteral("print")));
+            QFile::copy(QDir(TempProgramFolder::buildDir()).filePath(QStringLiteral("print/ab.json")),
+                        folder.file(QStringLiteral("print/ab.json")));
+        });
+        QuilletSession::addRecord("1", "收入", "2013-07-01", "记录", "单位", {"10", "10", "0.00"});
+        s.showMain();
+        TFr_zhangben* fr = s.f().main->Fr_zhangben1;
+        fr->openCurrentBook();
+        fr->showLedger();
+        const QString target = QDir(fs.path()).filePath(QStringLiteral("账本.") + suffix);
+        QVERIFY(::mount(nullptr, QFile::encodeName(fs.path()).constData(), nullptr,
+                        MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0);
+        const QScopeGuard writable([&fs] {
+            ::mount(nullptr, QFile::encodeName(fs.path()).constData(), nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV,
+                    nullptr);
+        });
+        report::setSaveChooser([&target](QWidget*, const QString&) { return target; });
+        const QScopeGuard chooser([] { report::setSaveChooser({}); });
+        if (suffix == QLatin1String("pdf")) {
+            whenModal([](QWidget* preview) {
+                const QScopeGuard close([preview] { preview->close(); });
+                QTest::mouseClick(child<QPushButton>(preview, QStringLiteral("btnPdf")), Qt::LeftButton);
+            });
+            QTest::mouseClick(child<QAbstractButton>(fr, QStringLiteral("bsSkinSpeedButton9")),
+                              Qt::LeftButton); // 打 印
+        } else {
+            QTest::mouseClick(child<QToolButton>(fr, QStringLiteral("btnExport")), Qt::LeftButton);
+        }
+        QCOMPARE(s.log.texts(Kind::Error),
+                 QStringList{QStringLiteral("无法导出到文件“%1”：磁盘只读（%2）。没有留下不完整的文件。")
+                                 .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(strerror(EROFS)))});
     }
 };
 
