@@ -1,5 +1,7 @@
 #include "quillet/core/systemreason.h"
 
+#include "platform/systemerror.h"
+
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -7,37 +9,9 @@
 
 namespace {
 
-struct Known {
-    int error;
-    const char16_t* chinese;
-};
-
-// The failures a person can act on; the others keep the system's text.
-const Known kKnown[] = {
-    {ENOSPC, u"磁盘空间已满"},
-    {EDQUOT, u"超出了磁盘配额"},
-    {EROFS, u"磁盘只读"},
-    {EACCES, u"没有权限"},
-    {EPERM, u"不允许更改这个文件，它可能被设为不可更改"},
-    {ENOENT, u"文件或文件夹不存在"},
-    {EEXIST, u"文件已存在"},
-    {EISDIR, u"这是一个文件夹"},
-    {ENOTDIR, u"路径中有一部分不是文件夹"},
-    {ENAMETOOLONG, u"文件名太长"},
-    {EIO, u"磁盘读写出错"},
-    {EBUSY, u"文件正被使用"},
-    {ETXTBSY, u"文件正被使用"},
-    {EMFILE, u"打开的文件太多"},
-    {ENFILE, u"打开的文件太多"},
-    {ENOMEM, u"内存不足"},
-    {EFBIG, u"文件太大"},
-    {ELOOP, u"符号链接层次太多"},
-    {ENXIO, u"设备不存在"},
-    {ENODEV, u"设备不存在"},
-    {EXDEV, u"不能跨磁盘移动"},
-    {EINVAL, u"文件名或位置无效"},
-    {ESTALE, u"网络文件已失效"},
-};
+// The failures a person can act on, tried against a text; the others keep the system's text.
+const int kKnown[] = {ENOSPC, EDQUOT, EROFS,   EACCES, EPERM,  ENOENT, EEXIST, EISDIR, ENOTDIR, ENAMETOOLONG,
+                      EIO,    EBUSY,  ETXTBSY, EMFILE, ENFILE, ENOMEM, EFBIG,  ELOOP,  EXDEV};
 
 QString systemText(int error)
 {
@@ -53,18 +27,15 @@ QString withText(const QString& chinese, const QString& text)
 
 QString systemReason(int error)
 {
-    for (const Known& k : kKnown)
-        if (k.error == error)
-            return withText(QString::fromUtf16(k.chinese), systemText(error));
-    return withText(QStringLiteral("系统错误"), systemText(error));
+    return systemerror::text(error);
 }
 
 QString systemReason(const QString& text)
 {
     const QString t = text.trimmed();
-    for (const Known& k : kKnown)
-        if (t.compare(systemText(k.error), Qt::CaseInsensitive) == 0)
-            return withText(QString::fromUtf16(k.chinese), t);
+    for (const int error : kKnown)
+        if (t.compare(systemText(error), Qt::CaseInsensitive) == 0)
+            return withText(systemerror::what(error), t);
     // Texts of Qt and the libraries that are not strerror's.
     static const struct {
         const char* english;
@@ -95,7 +66,7 @@ QString databaseReason(int code, const QString& engineText)
     // The primary result codes of SQLite that say what a person can do something about.
     switch (code & 0xff) {
     case SQLITE_FULL:
-        return withText(QStringLiteral("磁盘空间已满"), engineText);
+        return withText(QStringLiteral("磁盘空间已满"), engineText); // as an export on a full disk says
     case SQLITE_READONLY:
         return withText(QStringLiteral("磁盘只读或没有写入权限"), engineText);
     case SQLITE_IOERR:

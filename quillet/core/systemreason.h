@@ -3,7 +3,7 @@
 #include <QString>
 
 // Why the system refused a file operation, in Chinese, with the system's own text after it in
-// brackets: 磁盘空间已满（No space left on device）.
+// brackets, in the words of systemerror: 磁盘是只读的（Read-only file system）.
 QString systemReason(int error);
 // The same for a text the system or a library gave (strerror's text as Qt passes it on, SQLite's
 // message); an unknown text stays as it is, in brackets after a general word.

@@ -467,8 +467,7 @@ private Q_SLOTS:
         rest.remove(shown).remove(QRegularExpression(QStringLiteral("（[^）]*）")));
         QVERIFY2(!rest.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(errors[0]));
         if (suffix == "xlsx") // the rename over it is what the system refuses
-            QCOMPARE(errors[0], QStringLiteral("无法导出到文件“%1”：不允许更改这个文件，它可能被设为不可更改（%2）。"
-                                               "没有留下不完整的文件。")
+            QCOMPARE(errors[0], QStringLiteral("无法导出到文件“%1”：没有权限（%2）。没有留下不完整的文件。")
                                     .arg(shown, QString::fromLocal8Bit(strerror(EPERM))));
         QCOMPARE(readAll(choose.saveTo), QByteArray("上次的内容"));
     }

@@ -414,7 +414,7 @@ private Q_SLOTS:
             QTest::mouseClick(child<QToolButton>(fr, QStringLiteral("btnExport")), Qt::LeftButton);
         }
         QCOMPARE(s.log.texts(Kind::Error),
-                 QStringList{QStringLiteral("无法导出到文件“%1”：磁盘只读（%2）。没有留下不完整的文件。")
+                 QStringList{QStringLiteral("无法导出到文件“%1”：磁盘是只读的（%2）。没有留下不完整的文件。")
                                  .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(strerror(EROFS)))});
     }
 };
