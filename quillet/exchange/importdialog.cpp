@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <exception>
@@ -452,9 +453,15 @@ void ImportDialog::importClick()
     try {
         done = csvimport::importRecords(*store_, bookId_, checked_, records, progress.stepper());
     } catch (const DbError& e) {
-        // The engine's English after the reason a person can act on.
+        const QString file = QDir::toNativeSeparators(file_);
+        const QString message = e.message();
+        // The store names its data file and what happened in Chinese already; the engine's bare
+        // English gets a reason a person can act on before it.
+        if (std::any_of(message.begin(), message.end(), [](QChar c) { return c.unicode() >= 0x80; }))
+            throw QuilletError(
+                QStringLiteral("无法把文件“%1”导入到账本“%2”，账本没有改变。\n%3").arg(file, bookName_, message));
         throw QuilletError(QStringLiteral("无法把文件“%1”导入到账本“%2”：%3。账本没有改变。")
-                               .arg(QDir::toNativeSeparators(file_), bookName_, databaseReason(e.code(), e.message())));
+                               .arg(file, bookName_, databaseReason(e.code(), message)));
     }
     progress.close();
     if (!done) {

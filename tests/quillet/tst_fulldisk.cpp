@@ -361,10 +361,14 @@ private Q_SLOTS:
         QVERIFY(seen);
         const QStringList errors = s.log.texts(Kind::Error);
         QCOMPARE(errors.size(), 1);
-        QCOMPARE(errors.first(),
-                 QStringLiteral(
-                     "无法把文件“%1”导入到账本“默认账本”：磁盘空间已满（database or disk is full）。账本没有改变。")
-                     .arg(QDir::toNativeSeparators(file)));
+        // The file and the book first; then the data file and what happened, the engine's words
+        // only in brackets.
+        const QString head =
+            QStringLiteral("无法把文件“%1”导入到账本“默认账本”，账本没有改变。\n").arg(QDir::toNativeSeparators(file));
+        QVERIFY2(errors.first().startsWith(head), qPrintable(errors.first()));
+        static const QRegularExpression store(QStringLiteral(
+            "^数据文件 zuq_qx_[muf]\\.dll(、zuq_qx_[fu]\\.dll)* \\S*磁盘已满[^\\n]*\\n（database or disk is full）$"));
+        QVERIFY2(store.match(errors.first().mid(head.size())).hasMatch(), qPrintable(errors.first()));
         QCOMPARE(onDisk(s.folder.file(QStringLiteral("zuq_qx_m.dll")), QStringLiteral("select count(*) from qx_ab")),
                  QStringLiteral("0"));
     }
