@@ -116,6 +116,8 @@ private:
 
 namespace {
 
+constexpr qint64 kShowAtOnceBytes = 16 * 1024 * 1024;
+
 // Reads and splits the file in a thread of its own while this thread shows the progress with
 // 取消 and goes on answering: a slow disk, a file that never ends or a large one cannot hold the
 // window. Nothing when cancelled; what the read threw is thrown here. A cancelled read is left to
@@ -150,6 +152,10 @@ std::optional<csvimport::File> readInBackground(QWidget* parent, const QString& 
     progress.setMinimumDuration(INT_MAX); // shown by the clock below, not by an estimate
     progress.setAutoClose(false);
     progress.setAutoReset(false);
+    // A large file shows it at once (reading and splitting it takes a while on any disk); others
+    // once they have taken half a second.
+    if (QFileInfo(path).size() > kShowAtOnceBytes)
+        progress.show();
     QEventLoop loop;
     QElapsedTimer clock;
     clock.start();

@@ -517,6 +517,40 @@ private Q_SLOTS:
         QCOMPARE(QuilletSession::sql("conn_qx_m", "select count(*) from qx_ab").toInt(), 0);
     }
 
+    // A large file is read under a progress dialog from the start; 取消 gives the window back at
+    // once, with nothing shown and nothing written.
+    void cancelWhileAFileIsRead()
+    {
+        QuilletSession s;
+        TFr_zhangben* fr = showLedger(s);
+        const QString file = s.folder.file("大.csv");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(200LL * 1024 * 1024));
+        }
+        Choosers choose;
+        choose.openFrom = file;
+        bool cancelled = false;
+        ShowWatch watch([&](QProgressDialog* progress) {
+            cancelWhileRunning(progress, QStringLiteral("导入"), QStringLiteral("正在读取“大.csv”…"), &cancelled);
+        });
+        bool dialogShown = false;
+        const QPointer<QTimer> modal = whenModal(
+            [&](QWidget* w) {
+                if (qobject_cast<ImportDialog*>(w)) {
+                    dialogShown = true;
+                    w->close();
+                }
+            },
+            60000);
+        pressReturnOn(child<QToolButton>(fr, "btnImport"));
+        delete modal.data();
+        QVERIFY(cancelled);
+        QVERIFY(!dialogShown);
+        QCOMPARE(s.log.texts(), QStringList());
+        QCOMPARE(QuilletSession::sql("conn_qx_m", "select count(*) from qx_ab").toInt(), 0);
+    }
+
     // Excel's "Unicode text" (UTF-16LE with its mark, tab separated) imports its records; a line
     // with a zero byte in a text is named and left out, not stored.
     void importOfUnicodeText()
