@@ -154,6 +154,29 @@ private:
     std::function<void(QProgressDialog*)> fn_;
 };
 
+// Closes every import dialog that shows while it lives and tells that one did: where none may
+// show, a wrong one ends instead of waiting for a person.
+class ImportDialogWatch {
+public:
+    ImportDialogWatch()
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* d = qobject_cast<ImportDialog*>(w); d && d->isVisible()) {
+                    shown = true;
+                    d->reject();
+                }
+            }
+        });
+        timer_.start();
+    }
+    bool shown = false;
+
+private:
+    QTimer timer_;
+};
+
 } // namespace
 
 class TestExchangeWindows : public QObject {
@@ -500,17 +523,10 @@ private Q_SLOTS:
         });
         Choosers choose;
         choose.openFrom = fifo;
-        bool dialogShown = false;
-        const QPointer<QTimer> watch = whenModal(
-            [&](QWidget* w) {
-                dialogShown = true;
-                w->close();
-            },
-            60000);
+        ImportDialogWatch dialogs;
         pressReturnOn(child<QToolButton>(fr, "btnImport"));
-        delete watch.data();
         QVERIFY(!rescued);
-        QVERIFY(!dialogShown);
+        QVERIFY(!dialogs.shown);
         QCOMPARE(s.log.texts(messages::Kind::Error),
                  QStringList{QStringLiteral("无法导入“%1”：它不是普通文件，而是命名管道。请选择一个 CSV 文件。")
                                  .arg(QDir::toNativeSeparators(fifo))});
@@ -534,19 +550,10 @@ private Q_SLOTS:
         ShowWatch watch([&](QProgressDialog* progress) {
             cancelWhileRunning(progress, QStringLiteral("导入"), QStringLiteral("正在读取“大.csv”…"), &cancelled);
         });
-        bool dialogShown = false;
-        const QPointer<QTimer> modal = whenModal(
-            [&](QWidget* w) {
-                if (qobject_cast<ImportDialog*>(w)) {
-                    dialogShown = true;
-                    w->close();
-                }
-            },
-            60000);
+        ImportDialogWatch dialogs;
         pressReturnOn(child<QToolButton>(fr, "btnImport"));
-        delete modal.data();
         QVERIFY(cancelled);
-        QVERIFY(!dialogShown);
+        QVERIFY(!dialogs.shown);
         QCOMPARE(s.log.texts(), QStringList());
         QCOMPARE(QuilletSession::sql("conn_qx_m", "select count(*) from qx_ab").toInt(), 0);
     }
