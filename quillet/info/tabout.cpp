@@ -6,9 +6,18 @@
 #include "quillet/shell/appearance.h"
 #include "quillet/shell/handler.h"
 
+#include <QDialogButtonBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
+
+static void initInfoResources()
+{
+    Q_INIT_RESOURCE(info);
+}
 
 namespace {
 
@@ -87,11 +96,49 @@ Tabout::Tabout(QWidget* parent) : QDialog(parent)
     bsSkinButton1->setGeometry(14, 110, 150, 28);
     bsSkinButton1->setAutoDefault(false);
 
+    noticesButton = new QPushButton(QStringLiteral("开源组件及许可"), this);
+    noticesButton->setObjectName(QStringLiteral("noticesButton"));
+    noticesButton->setAccessibleName(noticesButton->text());
+    noticesButton->setGeometry(20, 212, 150, 28);
+    noticesButton->setAutoDefault(false);
+
     onSignal(bsSkinLinkLabel1, &QPushButton::clicked, this, &Tabout::bsSkinLinkLabel1Click);
     onSignal(bsSkinLinkLabel2, &QPushButton::clicked, this, &Tabout::bsSkinLinkLabel2Click);
     onSignal(bsSkinButton1, &QPushButton::clicked, this, &Tabout::bsSkinButton1Click);
     setTabOrder(bsSkinLinkLabel1, bsSkinLinkLabel2);
+    onSignal(noticesButton, &QPushButton::clicked, this, &Tabout::showNotices);
     setTabOrder(bsSkinLinkLabel2, bsSkinButton1);
+    setTabOrder(bsSkinButton1, noticesButton);
+}
+
+QString Tabout::thirdPartyNotices()
+{
+    initInfoResources();
+    QFile f(QStringLiteral(":/info/third-party-notices.txt"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+void Tabout::showNotices()
+{
+    QDialog d(this);
+    d.setObjectName(QStringLiteral("notices"));
+    d.setWindowTitle(QStringLiteral("开源组件及许可"));
+    auto* text = new QPlainTextEdit(thirdPartyNotices(), &d);
+    text->setObjectName(QStringLiteral("noticesText"));
+    text->setReadOnly(true);
+    text->setAccessibleName(QStringLiteral("开源组件及许可"));
+    // Keep the notices readable as written: one component per paragraph, lines not rewrapped.
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &d);
+    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("关闭"));
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&d);
+    layout->addWidget(text);
+    layout->addWidget(buttons);
+    d.resize(620, 440);
+    d.exec();
 }
 
 void Tabout::bsSkinLinkLabel1Click()

@@ -19,8 +19,13 @@ public:
     QPushButton* bsSkinLinkLabel1 = nullptr; // web site
     QPushButton* bsSkinLinkLabel2 = nullptr; // forum
     QPushButton* bsSkinButton1 = nullptr;    // donation
+    QPushButton* noticesButton = nullptr;    // the components and their licences
+
+    // The notices of the libraries and fonts the programs use, as the package ships them.
+    static QString thirdPartyNotices();
 
     void bsSkinLinkLabel1Click();
     void bsSkinLinkLabel2Click();
     void bsSkinButton1Click();
+    void showNotices();
 };

@@ -17,12 +17,14 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include <memory>
 
@@ -268,6 +270,28 @@ void TestInfo::about()
     QTest::keyClick(a->bsSkinLinkLabel2, Qt::Key_Space);
     QTest::mouseClick(a->bsSkinButton1, Qt::LeftButton);
     QCOMPARE(opened_, (QList<QUrl>{addresses::homePage(), addresses::forumPage(), addresses::donationPage()}));
+
+    // The components and their licences: reached by Tab, opened by Space, readable and closable.
+    a->bsSkinButton1->setFocus();
+    QTest::keyClick(a->bsSkinButton1, Qt::Key_Tab);
+    QCOMPARE(a->focusWidget(), a->noticesButton);
+    QString shown;
+    QSize noticesSize;
+    QTimer::singleShot(0, a, [&] {
+        auto* d = a->findChild<QDialog*>(QStringLiteral("notices"));
+        if (!d)
+            return;
+        if (auto* text = d->findChild<QPlainTextEdit*>(QStringLiteral("noticesText")))
+            shown = text->toPlainText();
+        noticesSize = d->size();
+        d->reject();
+    });
+    QTest::keyClick(a->noticesButton, Qt::Key_Space);
+    for (const char* named : {"Qt 6", "LGPL-3.0", "SQLite", "libzip", "libsodium", "ICU", "libxlsxwriter",
+                              "WenQuanYi Micro Hei", "/usr/share/common-licenses/"})
+        QVERIFY2(shown.contains(QLatin1String(named)), named);
+    // It fits the smallest screen the program is made for (1280x900 at 150 %).
+    QVERIFY(noticesSize.width() <= 800 && noticesSize.height() <= 560);
     a->close();
 }
 
