@@ -862,6 +862,38 @@ QString archiveName(const QDateTime& when)
     return QStringLiteral("zuqquillet ") + when.toString(QStringLiteral("yyyy-MM-dd H_mm_ss")) + QStringLiteral(".zip");
 }
 
+namespace {
+
+const QString kSafetyMark = QStringLiteral("恢复前自动备份");
+
+// The moment, copy number and kind read from an archive's name.
+struct ArchiveName {
+    bool timed = false;
+    QDate day;
+    QTime time;
+    int copy = 1;
+    bool safety = false;
+};
+
+ArchiveName readArchiveName(const QString& name)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^zuqquillet (\\d{4}-\\d{2}-\\d{2}) (\\d{1,2}_\\d{2}_\\d{2})( 恢复前自动备份)?(?: \\((\\d{1,6})\\))?\\.zip$"));
+    const QRegularExpressionMatch m = pattern.match(name);
+    ArchiveName out;
+    if (!m.hasMatch())
+        return out;
+    // Date and clock time apart: a moment in a daylight-saving gap still orders.
+    out.day = QDate::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd"));
+    out.time = QTime::fromString(m.captured(2), QStringLiteral("H_mm_ss"));
+    out.timed = out.day.isValid() && out.time.isValid();
+    out.safety = !m.captured(3).isEmpty();
+    out.copy = m.captured(4).isEmpty() ? 1 : m.captured(4).toInt();
+    return out;
+}
+
+} // namespace
+
 QStringList listArchives(const QString& folder)
 {
     if (folder.isEmpty())
@@ -874,43 +906,45 @@ QStringList listArchives(const QString& folder)
         if (info.isFile() && !info.isSymLink())
             result << info.fileName();
     }
-    // Oldest first by the moment in the name ("9_52_06" before "10_52_18", whose hour has no
-    // leading zero), a second archive of the same second after the first; names that do not
-    // read as a moment come last, by name.
+    // Newest first by the moment in the name ("10_52_18" before "9_52_06", whose hour has no
+    // leading zero), a later copy of the same second before the earlier; names that do not read
+    // as a moment come last, by name.
     struct Key {
-        bool timed;
-        QDate day;
-        QTime time;
-        int copy;
+        ArchiveName read;
         QString name;
     };
-    static const QRegularExpression pattern(
-        QStringLiteral("^zuqquillet (\\d{4}-\\d{2}-\\d{2}) (\\d{1,2}_\\d{2}_\\d{2})(?: \\((\\d+)\\))?\\.zip$"));
     std::vector<Key> keys;
     keys.reserve(result.size());
-    for (const QString& name : std::as_const(result)) {
-        const QRegularExpressionMatch m = pattern.match(name);
-        // Date and clock time apart: a moment in a daylight-saving gap still orders.
-        const QDate day = QDate::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd"));
-        const QTime time = QTime::fromString(m.captured(2), QStringLiteral("H_mm_ss"));
-        const int copy = m.captured(3).isEmpty() ? 1 : m.captured(3).toInt();
-        keys.push_back({m.hasMatch() && day.isValid() && time.isValid(), day, time, copy, name});
-    }
+    for (const QString& name : std::as_const(result))
+        keys.push_back({readArchiveName(name), name});
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.timed != b.timed)
-            return a.timed;
-        if (a.timed && a.day != b.day)
-            return a.day < b.day;
-        if (a.timed && a.time != b.time)
-            return a.time < b.time;
-        if (a.timed && a.copy != b.copy)
-            return a.copy < b.copy;
+        if (a.read.timed != b.read.timed)
+            return a.read.timed;
+        if (a.read.timed && a.read.day != b.read.day)
+            return a.read.day > b.read.day;
+        if (a.read.timed && a.read.time != b.read.time)
+            return a.read.time > b.read.time;
+        if (a.read.timed && a.read.copy != b.read.copy)
+            return a.read.copy > b.read.copy;
         return a.name < b.name;
     });
     result.clear();
     for (const Key& k : keys)
         result << k.name;
     return result;
+}
+
+QString archiveCaption(const QString& fileName)
+{
+    const ArchiveName read = readArchiveName(fileName);
+    if (!read.timed)
+        return fileName;
+    QString caption = read.day.toString(QStringLiteral("yyyy-MM-dd ")) + read.time.toString(QStringLiteral("H:mm:ss"));
+    if (read.copy > 1)
+        caption += QStringLiteral(" (%1)").arg(read.copy);
+    if (read.safety)
+        caption += QLatin1Char(' ') + kSafetyMark;
+    return caption;
 }
 
 namespace {

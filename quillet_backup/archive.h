@@ -27,9 +27,15 @@ QStringList dataFiles();
 // "zuqquillet 2013-07-23 9_05_01.zip": local time, whole seconds, hour without a leading zero.
 QString archiveName(const QDateTime& when);
 
-// The archives of a backup folder: regular files matching "zuqquillet*.zip", oldest first by the
-// moment in their names, then those whose names hold none. A folder that does not exist has none.
+// The archives of a backup folder: regular files matching "zuqquillet*.zip", newest first by the
+// moment in their names (safety archives among them), then those whose names hold none. A folder
+// that does not exist has none.
 QStringList listArchives(const QString& folder);
+
+// How an archive is shown to a person: its moment ("2013-07-23 9:05:01"), a second archive of
+// the same second with its number, a safety archive marked 恢复前自动备份; a name that holds no
+// moment as it is.
+QString archiveCaption(const QString& fileName);
 
 // Archives the data files of dataFolder into a new zip in backupFolder and returns the file
 // name written. Each database is copied consistently while another program may be writing it.

@@ -80,6 +80,9 @@ int runBackupTool(int& argc, char** argv)
         finishInterruptedRestore(main);
     }
     main.show();
+    // Started by quillet's daily reminder, the tool must come up in front of quillet's window.
+    main.raise();
+    main.activateWindow();
     return QApplication::exec();
 }
 

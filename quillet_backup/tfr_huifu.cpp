@@ -52,9 +52,12 @@ TFr_huifu::TFr_huifu(Tmain& main, QWidget* parent)
     nameFont.setBold(true);
     lb_name->setFont(nameFont);
     lb_name->setStyleSheet(QStringLiteral("color: green;"));
-    lb_notice = new QLabel(QStringLiteral("请注意：\n\n·数据恢复会自动覆盖当前数据，此操作不可撤销。\n\n"
-                                          "·点击\"开始恢复\"按钮后，Quillmate会自动关闭。"),
-                           bsSkinGroupBox2);
+    lb_notice = new QLabel(
+        QStringLiteral(
+            "请注意：\n\n·数据恢复会自动覆盖当前数据。恢复前的数据会先自动备份（列表中标为“恢复前自动备份”），"
+            "需要时可从它恢复。\n\n"
+            "·点击\"开始恢复\"按钮后，Quillmate会自动关闭。"),
+        bsSkinGroupBox2);
     lb_notice->setObjectName(QStringLiteral("lb_notice"));
     lb_notice->setWordWrap(true);
     QFont noticeFont;
@@ -129,7 +132,12 @@ bool TFr_huifu::busy() const
 void TFr_huifu::fill(const QStringList& archives)
 {
     bsSkinListBox1->clear();
-    bsSkinListBox1->addItems(archives);
+    // Each archive by its moment, whole; the file name goes with it for the restore and the tooltip.
+    for (const QString& name : archives) {
+        auto* item = new QListWidgetItem(archiveCaption(name), bsSkinListBox1);
+        item->setData(Qt::UserRole, name);
+        item->setToolTip(name);
+    }
 }
 
 void TFr_huifu::reset()
@@ -148,8 +156,8 @@ void TFr_huifu::bsSkinListBox1ListBoxClick()
     const QList<QListWidgetItem*> selected = bsSkinListBox1->selectedItems();
     if (selected.isEmpty())
         return;
-    chosen_ = selected.first()->text();
-    lb_name->setText(chosen_);
+    chosen_ = selected.first()->data(Qt::UserRole).toString();
+    lb_name->setText(selected.first()->text() + QLatin1Char('\n') + chosen_);
     bsSkinSpeedButton2->setEnabled(true);
     bsSkinGroupBox2->show();
 }

@@ -123,6 +123,8 @@ void TFr_wel::setReminder(const QString& value)
         lb_tishi->setText(QStringLiteral("无提示"));
     else if (value == QLatin1String("1"))
         lb_tishi->setText(QStringLiteral("每天软件第一次运行时"));
+    else
+        lb_tishi->setText(QStringLiteral("未设置"));
 }
 
 void TFr_wel::bsSkinButton1Click()

@@ -81,7 +81,9 @@ Tsetbackup::Tsetbackup(QWidget* parent) : QDialog(parent)
 
 void Tsetbackup::FormCreate()
 {
-    bsSkinEdit1->setText(settings::storedFolder());
+    // The folder backups go to: with none stored, the default one the start page shows too.
+    bsSkinEdit1->setText(settings::effectiveFolder(settings::storedFolder()));
+    bsSkinEdit1->setCursorPosition(0);
     // Ticked unless the file says "0".
     bsSkinCheckRadioBox1->setChecked(settings::storedReminder() != QLatin1String("0"));
 }
@@ -97,7 +99,9 @@ void Tsetbackup::bsSkinSpeedButton1Click()
 void Tsetbackup::bsSkinButton1Click()
 {
     try {
-        settings::save(bsSkinEdit1->text(), bsSkinCheckRadioBox1->isChecked());
+        // The default stays unstored, so it keeps following the data folder.
+        const QString folder = bsSkinEdit1->text();
+        settings::save(folder == settings::defaultFolder() ? QString() : folder, bsSkinCheckRadioBox1->isChecked());
     } catch (const ini::WriteError& e) {
         // No message boxes in the backup tool: the dialog stays open and says what went wrong.
         lb_error->setText(QStringLiteral("设置未能保存：%1").arg(QString::fromUtf8(e.what())));

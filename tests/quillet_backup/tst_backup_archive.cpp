@@ -133,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(first, QStringLiteral("zuqquillet 2013-07-23 9_05_01.zip"));
         QCOMPARE(second, QStringLiteral("zuqquillet 2013-07-23 9_05_01 (2).zip"));
         QCOMPARE(third, QStringLiteral("zuqquillet 2013-07-23 9_05_01 (3).zip"));
-        QCOMPARE(backup::listArchives(f.backups), QStringList({first, second, third}));
+        QCOMPARE(backup::listArchives(f.backups), QStringList({third, second, first}));
 
         backup::Restore(QDir(f.backups).filePath(first), f.staging).commit();
         QCOMPARE(fixture::marker(f.staging), QStringLiteral("first"));
@@ -572,8 +572,8 @@ private Q_SLOTS:
         fixture::writeFile(dir.filePath(QStringLiteral(".zuqquillet-abc.part")), "x");
         QVERIFY(dir.mkdir(QStringLiteral("zuqquillet folder.zip")));
         QVERIFY(QFile::link(dir.filePath(a), dir.filePath(QStringLiteral("zuqquillet link.zip"))));
-        // In time order: nine o'clock before ten, though "1" sorts before "9" as text.
-        QCOMPARE(backup::listArchives(f.backups), QStringList({b, a}));
+        // Newest first: ten o'clock before nine, though "1" sorts before "9" as text.
+        QCOMPARE(backup::listArchives(f.backups), QStringList({a, b}));
         QCOMPARE(backup::listArchives(dir.filePath(QStringLiteral("gone"))), QStringList());
         QCOMPARE(backup::listArchives(QString()), QStringList());
     }

@@ -150,12 +150,21 @@ void whileDialogOpen(Tmain* main, std::function<void(backup::Tsetbackup*)> act)
     });
 }
 
+// The archives' file names the list holds, top to bottom.
 QStringList listed(const QListWidget* list)
 {
     QStringList names;
     for (int i = 0; i < list->count(); ++i)
-        names << list->item(i)->text();
+        names << list->item(i)->data(Qt::UserRole).toString();
     return names;
+}
+
+QStringList captions(const QListWidget* list)
+{
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << list->item(i)->text();
+    return shown;
 }
 
 bool onEndPanel(Tmain* main, QWidget* panel)
@@ -180,8 +189,9 @@ private Q_SLOTS:
                                      << QStringLiteral("每天软件第一次运行时");
         QTest::newRow("reminder off") << QByteArray("[set_tishi]\nztc=0\n[set_dir]\nmldir=%1\n") << false
                                       << QStringLiteral("无提示");
-        QTest::newRow("other value") << QByteArray("[set_dir]\nmldir=%1\n[set_tishi]\nztc=2\n") << false << QString();
-        QTest::newRow("no file") << QByteArray() << true << QString();
+        QTest::newRow("other value") << QByteArray("[set_dir]\nmldir=%1\n[set_tishi]\nztc=2\n") << false
+                                     << QStringLiteral("未设置");
+        QTest::newRow("no file") << QByteArray() << true << QStringLiteral("未设置");
     }
 
     void startPageShowsTheSettings()
@@ -209,9 +219,15 @@ private Q_SLOTS:
         QCOMPARE(main->Fr_wel1->lb_tishi->text(), reminder);
         QCOMPARE(main->setbackup->windowTitle(), QStringLiteral("设 置"));
         QCOMPARE(main->setbackup->size(), QSize(382, 205));
-        // The dialog shows what is stored: an empty folder stays empty there.
-        QCOMPARE(main->setbackup->bsSkinEdit1->text(), defaultFolder ? QString() : tool.backups);
+        // The dialog shows the folder backups go to, the default one too, as the start page does.
+        QCOMPARE(main->setbackup->bsSkinEdit1->text(), expectedFolder);
         QCOMPARE(main->setbackup->bsSkinCheckRadioBox1->isChecked(), reminder != QStringLiteral("无提示"));
+        // Confirming without a change keeps the default unstored, so it still follows the data folder.
+        whileDialogOpen(main, [](backup::Tsetbackup* d) { click(d->bsSkinButton1); });
+        click(main->Fr_wel1->bsSkinSpeedButton2);
+        QCOMPARE(ini::read(names::kBackupSettings, QStringLiteral("set_dir"), QStringLiteral("mldir")),
+                 defaultFolder ? QString() : tool.backups);
+        QCOMPARE(main->Fr_wel1->ed_mldir->text(), expectedFolder);
     }
 
     void backupFromTheStartPage_data()
@@ -314,14 +330,14 @@ private Q_SLOTS:
         for (int visit = 0; visit < 2; ++visit) {
             click(main->Fr_wel1->bsSkinButton2);
             QCOMPARE(main->currentPage(), page);
-            QCOMPARE(listed(page->bsSkinListBox1), QStringList({a, b}));
+            QCOMPARE(listed(page->bsSkinListBox1), QStringList({b, a}));
             QVERIFY(page->bsSkinGroupBox2->isHidden());
             QVERIFY(!page->bsSkinSpeedButton2->isEnabled());
             QVERIFY(page->chosen().isEmpty());
 
-            clickItem(page->bsSkinListBox1, 1);
+            clickItem(page->bsSkinListBox1, 0);
             QCOMPARE(page->chosen(), b);
-            QCOMPARE(page->lb_name->text(), b);
+            QCOMPARE(page->lb_name->text(), QStringLiteral("2024-03-09 9:05:01\n") + b);
             QVERIFY(page->bsSkinGroupBox2->isVisible());
             QVERIFY(page->bsSkinSpeedButton2->isEnabled());
 
@@ -343,6 +359,35 @@ private Q_SLOTS:
         QTest::keyClick(page->bsSkinListBox1, Qt::Key_Down);
         QVERIFY(!page->chosen().isEmpty());
         QVERIFY(page->bsSkinSpeedButton2->isEnabled());
+    }
+
+    // Newest first, safety archives by their time and marked, every caption whole in the list.
+    void archivesListedByTimeNewestFirst()
+    {
+        Tool tool;
+        for (int minute : {45, 59})
+            backup::writeBackup(tool.folder.path(), tool.backups, QDateTime(kMoment.date(), QTime(9, minute, minute)));
+        backup::writeSafetyArchive(tool.folder.path(), tool.backups, QDateTime(kMoment.date(), QTime(9, 46, 6)));
+        backup::writeBackup(tool.folder.path(), tool.backups, QDateTime(kMoment.date(), QTime(10, 0, 0)));
+        Tmain* main = tool.open();
+        backup::TFr_huifu* page = main->Fr_huifu1;
+        click(main->Fr_wel1->bsSkinButton2);
+        QCOMPARE(
+            captions(page->bsSkinListBox1),
+            QStringList({QStringLiteral("2024-03-09 10:00:00"), QStringLiteral("2024-03-09 9:59:59"),
+                         QStringLiteral("2024-03-09 9:46:06 恢复前自动备份"), QStringLiteral("2024-03-09 9:45:45")}));
+        QCOMPARE(listed(page->bsSkinListBox1).value(2),
+                 QStringLiteral("zuqquillet 2024-03-09 9_46_06 恢复前自动备份.zip"));
+        const QFontMetrics metrics(page->bsSkinListBox1->font());
+        for (const QString& caption : captions(page->bsSkinListBox1))
+            QVERIFY2(metrics.horizontalAdvance(caption) < page->bsSkinListBox1->viewport()->width(),
+                     qPrintable(caption));
+        // Chosen by its caption, restored by its file.
+        clickItem(page->bsSkinListBox1, 2);
+        QCOMPARE(page->chosen(), QStringLiteral("zuqquillet 2024-03-09 9_46_06 恢复前自动备份.zip"));
+        // What the notice says is true: the data of now are kept before a restore.
+        QVERIFY(!page->lb_notice->text().contains(QStringLiteral("不可撤销")));
+        QVERIFY(page->lb_notice->text().contains(QStringLiteral("恢复前自动备份")));
     }
 
     void restoreFromTheWindow()
@@ -572,8 +617,9 @@ private Q_SLOTS:
             prompt = p;
             return chosen;
         });
-        whileDialogOpen(main, [](backup::Tsetbackup* dialog) {
-            QVERIFY(dialog->bsSkinEdit1->text().isEmpty());
+        const QString defaultFolder = main->backupFolder();
+        whileDialogOpen(main, [&defaultFolder](backup::Tsetbackup* dialog) {
+            QCOMPARE(dialog->bsSkinEdit1->text(), defaultFolder);
             QVERIFY(dialog->bsSkinCheckRadioBox1->isChecked());
             click(dialog->bsSkinSpeedButton1);
             click(dialog->bsSkinButton1);
@@ -644,13 +690,14 @@ private Q_SLOTS:
     void restoreListIsInTimeOrder()
     {
         Tool tool;
+        // Newest first.
         const QStringList ordered{
-            QStringLiteral("zuqquillet 2025-01-02 0_00_00.zip"),
-            QStringLiteral("zuqquillet 2026-12-11 23_00_00.zip"),
-            QStringLiteral("zuqquillet 2026-12-12 9_52_06.zip"),
-            QStringLiteral("zuqquillet 2026-12-12 9_52_06 (2).zip"),
-            QStringLiteral("zuqquillet 2026-12-12 9_52_06 (10).zip"),
             QStringLiteral("zuqquillet 2026-12-12 10_52_18.zip"),
+            QStringLiteral("zuqquillet 2026-12-12 9_52_06 (10).zip"),
+            QStringLiteral("zuqquillet 2026-12-12 9_52_06 (2).zip"),
+            QStringLiteral("zuqquillet 2026-12-12 9_52_06.zip"),
+            QStringLiteral("zuqquillet 2026-12-11 23_00_00.zip"),
+            QStringLiteral("zuqquillet 2025-01-02 0_00_00.zip"),
             // Names that hold no moment come last.
             QStringLiteral("zuqquillet 2026-13-40 9_00_00.zip"),
             QStringLiteral("zuqquillet copy.zip"),
@@ -720,7 +767,7 @@ private Q_SLOTS:
         click(main->Fr_wel1->bsSkinSpeedButton2);
         QVERIFY(stayedOpen);
         QVERIFY2(shown.startsWith(QStringLiteral("设置未能保存")), qPrintable(shown));
-        QCOMPARE(main->Fr_wel1->lb_tishi->text(), QString());
+        QCOMPARE(main->Fr_wel1->lb_tishi->text(), QStringLiteral("未设置"));
     }
 
     void everyControlIsNamedAndReachable()
