@@ -46,9 +46,13 @@ bool isBlank(QChar c)
 
 // Control characters other than blanks (a NUL, a vertical tab, the C1 range) mean nothing on a
 // page and are dropped from what is shown.
+// So are the bidirectional controls (U+202E and its kin), which turn the shown text around.
 bool isControl(QChar c)
 {
-    return c.category() == QChar::Other_Control && !isBlank(c);
+    const char16_t u = c.unicode();
+    const bool bidi =
+        u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+    return bidi || (c.category() == QChar::Other_Control && !isBlank(c));
 }
 
 QChar asciiLower(QChar c)
@@ -279,11 +283,24 @@ Token Tokenizer::next()
     return {};
 }
 
+// Characters in a row without a place to break the line, after which one is made: the text
+// layout takes time growing with the square of an unbreakable word's length.
+constexpr int kMaxUnbroken = 32;
+
 // Appends s escaped for HTML while out stays within limit; never splits a surrogate pair.
 void appendEscaped(QString& out, QStringView s, qsizetype limit)
 {
+    int unbroken = 0;
     for (qsizetype i = 0; i < s.size() && out.size() < limit; ++i) {
         const QChar c = s[i];
+        // A blank or an ideograph is a place to break; a long word gets a zero-width space.
+        const char16_t u = c.unicode();
+        if (c.isSpace() || (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF))
+            unbroken = 0;
+        else if (++unbroken > kMaxUnbroken) {
+            out += QChar(0x200B);
+            unbroken = 1;
+        }
         switch (c.unicode()) {
         case u'&':
             out += QLatin1StringView("&amp;");

@@ -219,6 +219,13 @@ void Tmain::buildStatusBar()
     bsSkinSpeedButton1->setFixedWidth(80);
     bsSkinStatusBar1->addWidget(bsSkinSpeedButton3);
     bsSkinStatusBar1->addWidget(bsSkinSpeedButton1);
+    // Where a failed version check says so: a notice, never a box that stops the start.
+    versionNotice = new QLabel(bsSkinStatusBar1);
+    versionNotice->setObjectName(QStringLiteral("versionNotice"));
+    versionNotice->setTextFormat(Qt::PlainText);
+    versionNotice->setMinimumWidth(0);
+    versionNotice->hide();
+    bsSkinStatusBar1->addWidget(versionNotice, 1);
 
     bsSkinLinkImage3 = statusButton(bsSkinStatusBar1, QStringLiteral("bsSkinLinkImage3"),
                                     QStringLiteral("办公用品特价抢购！"), QStringLiteral("shop"), true);
@@ -314,7 +321,8 @@ void Tmain::remindToBackUp()
         return;
     // The day is stored first, so a failure to store it never starts the tool at every start.
     ini::write(names::kBackupSettings, QStringLiteral("set_day"), QStringLiteral("whatday"), TodayDay);
-    launcher::startProgram(names::kBackupProgram);
+    // Started once this window is on screen: a tool window mapped before it would end up behind it.
+    backupDue_ = true;
 }
 
 void Tmain::showEvent(QShowEvent* event)
@@ -324,7 +332,13 @@ void Tmain::showEvent(QShowEvent* event)
         return;
     shown_ = true;
     // Runs once the window is on screen and the event loop runs, like a show handler.
-    QTimer::singleShot(0, this, [this] { reportErrors([this] { FormShow(); }); });
+    QTimer::singleShot(0, this, [this] {
+        if (backupDue_) {
+            backupDue_ = false;
+            launcher::startProgram(names::kBackupProgram);
+        }
+        reportErrors([this] { FormShow(); });
+    });
 }
 
 void Tmain::FormShow()
@@ -356,11 +370,20 @@ void Tmain::loadPages()
 
 void Tmain::WebBrowser1DocumentComplete(const QByteArray& html)
 {
-    LatestVersion = safepage::elementText(webview::decodeHtml(html), QStringLiteral("now"));
-    if (LatestVersion.isNull())
-        throw QuilletError(QStringLiteral("版本页面中没有 id 为 now 的元素"));
-    if (wholeNumber(InstalledVersion) < wholeNumber(LatestVersion))
-        launcher::startProgram(names::kUpdateProgram);
+    try {
+        LatestVersion = safepage::elementText(webview::decodeHtml(html), QStringLiteral("now"));
+        if (LatestVersion.isNull())
+            throw QuilletError(QStringLiteral("版本页面中没有 id 为 now 的元素"));
+        if (wholeNumber(InstalledVersion) < wholeNumber(LatestVersion))
+            launcher::startProgram(names::kUpdateProgram);
+    } catch (const QuilletError& e) {
+        // Said once, where it does not stop the start; the page's text is cut to a line.
+        const QString reason = e.message().left(120);
+        versionNotice->setText(QStringLiteral("无法检查新版本：") + reason);
+        versionNotice->setToolTip(reason);
+        versionNotice->setAccessibleName(versionNotice->text());
+        versionNotice->show();
+    }
 }
 
 void Tmain::Timer1Timer()

@@ -56,6 +56,7 @@ public:
     QToolButton* bsSkinSpeedButton4 = nullptr; // donate
     QToolButton* bsSkinLinkImage2 = nullptr;   // the maker's web address
     QLabel* bsSkinLinkImage1 = nullptr;        // upgrade notice, shown for a while after an upgrade
+    QLabel* versionNotice = nullptr;           // a failed version check, said in the status bar
     QToolButton* bsSkinLinkImage3 = nullptr;   // shop, never shown
     WebPage* WebBrowser1 = nullptr;            // the version page, never shown
     QTimer* Timer1 = nullptr;                  // hides the upgrade notice
@@ -133,5 +134,6 @@ private:
     void loadPages();
 
     bool shown_ = false;
+    bool backupDue_ = false; // the daily reminder starts the backup tool once this window is shown
     QGridLayout* clientLayout_ = nullptr;
 };

@@ -9,7 +9,9 @@
 #include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QTextBrowser>
+#include <QThread>
 
+#include <memory>
 #include <utility>
 
 WebPage::WebPage(const QString& name, QObject* parent) : QObject(parent), network_(new QNetworkAccessManager(this))
@@ -100,7 +102,21 @@ QString decodeHtml(const QByteArray& html)
 void showPage(QTextBrowser* browser, const QByteArray& html, const QUrl& url)
 {
     browser->setProperty("pageUrl", url);
-    browser->setHtml(safepage::reduce(decodeHtml(html), url));
+    // A page may be built to be slow to read: it is decoded and reduced on a thread of its own,
+    // so the window answers meanwhile. Only the latest page given to a browser is shown.
+    const qint64 generation = browser->property("pageGeneration").toLongLong() + 1;
+    browser->setProperty("pageGeneration", generation);
+    auto reduced = std::make_shared<QString>();
+    QThread* work = QThread::create([html, url, reduced] { *reduced = safepage::reduce(decodeHtml(html), url); });
+    QPointer<QTextBrowser> target(browser);
+    // The thread object lives here and is deleted here once its work is done; the work itself
+    // holds only its own copies, so it may outlive the browser.
+    onSignal(work, &QThread::finished, work, [work, target, generation, reduced] {
+        work->deleteLater();
+        if (target && target->property("pageGeneration").toLongLong() == generation)
+            target->setHtml(*reduced);
+    });
+    work->start();
 }
 
 void prepareNewsBrowser(QTextBrowser* browser)

@@ -73,6 +73,13 @@ QStringList& startsAsked()
     return asked;
 }
 
+// For each start asked, whether quillet's main window was on screen by then.
+QList<bool>& mainWindowShownAtStart()
+{
+    static QList<bool> shown;
+    return shown;
+}
+
 // Starts are asked for synchronously: callers first await the moment a start would have been asked.
 bool neverStarted(const TempProgramFolder& folder, const QString& name)
 {
@@ -125,7 +132,13 @@ private Q_SLOTS:
 void TestMainWindow::initTestCase()
 {
     qputenv("QUILLET_SITE", LocalSite::closedBase().toUtf8());
-    launcher::setStartObserver([](const QString& name) { startsAsked() << name; });
+    launcher::setStartObserver([](const QString& name) {
+        startsAsked() << name;
+        bool shown = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            shown = shown || (qobject_cast<Tmain*>(w) && w->isVisible());
+        mainWindowShownAtStart() << shown;
+    });
 }
 
 void TestMainWindow::init()
@@ -134,6 +147,7 @@ void TestMainWindow::init()
     Tmain::internetState = [] { return connectivity::State::Offline; };
     Tmain::today = [] { return QDate(2026, 12, 9); };
     startsAsked().clear();
+    mainWindowShownAtStart().clear();
 }
 
 void TestMainWindow::cleanup()
@@ -384,6 +398,7 @@ void TestMainWindow::reminder()
         installFake(f, kBackup);
         f.writeFile(QStringLiteral("backupset.ini"), settings);
     });
+    s.showMain();
 
     const QString whatday =
         ini::read(QStringLiteral("backupset.ini"), QStringLiteral("set_day"), QStringLiteral("whatday"));
@@ -391,6 +406,8 @@ void TestMainWindow::reminder()
         QCOMPARE(whatday, today.toString(QStringLiteral("dd")));
         QCOMPARE(mainWindow(s)->TodayDay, today.toString(QStringLiteral("dd")));
         QTRY_VERIFY_WITH_TIMEOUT(started(s.folder, kBackup), 5000);
+        // The tool's window comes up over the main window, not behind it.
+        QCOMPARE(mainWindowShownAtStart(), QList<bool>{true});
     } else {
         QCOMPARE(s.folder.readFile(QStringLiteral("backupset.ini")), settings);
         QVERIFY(neverStarted(s.folder, kBackup));
@@ -408,6 +425,7 @@ void TestMainWindow::reminderStoresDayBeforeStarting()
         installFake(f, kBackup);
         f.writeFile(QStringLiteral("backupset.ini"), "[set_tishi]\nztc=1\n[set_day]\nwhatday=02\n");
     });
+    s.showMain();
     QTRY_VERIFY_WITH_TIMEOUT(started(s.folder, kBackup), 5000);
     // The tool saw today's day already stored when it started.
     const QByteArray seen = s.folder.readFile(kBackup + QStringLiteral(".started"));
@@ -488,11 +506,15 @@ void TestMainWindow::versionCheck()
         QTRY_VERIFY_WITH_TIMEOUT(started(s.folder, kUpdate), 5000);
     else
         QVERIFY(neverStarted(s.folder, kUpdate));
+    // A check that fails blocks nothing: no box, one line in the status bar.
+    QVERIFY(s.log.shown.isEmpty());
+    QLabel* notice = mainWindow(s)->versionNotice;
     if (error.isEmpty()) {
-        QVERIFY(s.log.shown.isEmpty());
+        QVERIFY(notice->isHidden());
     } else {
-        QCOMPARE(s.log.texts(messages::Kind::Error).size(), 1);
-        QVERIFY2(s.log.texts().first().contains(error), qPrintable(s.log.texts().first()));
+        QVERIFY(notice->isVisible());
+        QVERIFY2(notice->text().startsWith(QStringLiteral("无法检查新版本：")), qPrintable(notice->text()));
+        QVERIFY2(notice->text().contains(error), qPrintable(notice->text()));
     }
     // The news page went into the welcome frame's browser; the window works on.
     QTRY_VERIFY_WITH_TIMEOUT(mainWindow(s)->Fr_wel1->WebBrowser1->toPlainText().contains(QStringLiteral("新版上线")),

@@ -323,6 +323,16 @@ void TestWebPages::hostilePage_data()
                                                QChar(0x0b) + QChar(0x7f) + QChar(0x85) + QChar(0x9f) +
                                                QStringLiteral("了</p>")
                                         << "新版上线\n完成了";
+    QTest::newRow("bidirectional controls")
+        << top + QStringLiteral("<p>付款") + QChar(0x202E) + QStringLiteral("成功") + QChar(0x2066) +
+               QStringLiteral("了") + QChar(0x2069) + QChar(0x202C) + QStringLiteral("</p>")
+        << "新版上线\n付款成功了";
+    // Numeric references out of range and unterminated names by the hundred thousand: read once,
+    // shown as what they stand for.
+    QTest::newRow("reference flood") << top + QStringLiteral("<p>") +
+                                            QStringLiteral("&#99999999999;&#x110000;&#0;&#xD800;").repeated(10000) +
+                                            QStringLiteral("&amp").repeated(100000) + QStringLiteral("</p>")
+                                     << "";
     QTest::newRow("30 nested tables") << nested(30, QStringLiteral("最里面")) << "最里面";
     QTest::newRow("3000 nested tables") << nested(3000, QStringLiteral("最里面")) << "最里面";
     QTest::newRow("scripts and markup")
@@ -355,6 +365,14 @@ void TestWebPages::hostilePage()
     QCOMPARE(guard.refused(), QStringList());
     QVERIFY(!pipe.opened());
     for (QTextBrowser* b : browsers(s.f())) {
+        if (QTest::currentDataTag() == QByteArrayLiteral("reference flood")) {
+            // Long words get places to break (zero-width spaces), not shown as anything.
+            const QString text = b->toPlainText().remove(QChar(0x200B));
+            const QString one = QStringLiteral("&#99999999999;") + QString(QChar(0xFFFD)).repeated(3);
+            QVERIFY(text.startsWith(QStringLiteral("新版上线\n") + one + one));
+            QVERIFY(text.contains(QStringLiteral("&amp&amp")));
+            continue;
+        }
         QCOMPARE(b->toPlainText(), shown);
     }
 }
