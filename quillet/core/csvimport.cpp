@@ -635,17 +635,25 @@ std::optional<File> readFile(const QString& path, Encoding encoding, const ReadP
     auto failed = [&](const QString& what, int error) {
         return QuilletError(QStringLiteral("无法导入文件“%1”：%2，%3。").arg(shown, what, systemReason(error)));
     };
+    auto notRegular = [&](mode_t mode) {
+        return QuilletError(
+            QStringLiteral("无法导入“%1”：它不是普通文件，而是%2。请选择一个 CSV 文件。").arg(shown, kindOf(mode)));
+    };
+    // A device is not even opened (opening some does something); what the path names is checked
+    // again once open, as it may have been replaced in between.
+    const QByteArray encoded = QFile::encodeName(path);
+    if (struct stat first{}; ::stat(encoded.constData(), &first) == 0 && !S_ISREG(first.st_mode))
+        throw notRegular(first.st_mode);
     // Opened without waiting: opening a named pipe for reading would wait for a writer for good.
     Fd f;
-    f.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    f.fd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (f.fd < 0)
         throw failed(QStringLiteral("无法打开"), errno);
     struct stat before {};
     if (::fstat(f.fd, &before) != 0)
         throw failed(QStringLiteral("无法读取"), errno);
     if (!S_ISREG(before.st_mode))
-        throw QuilletError(QStringLiteral("无法导入“%1”：它不是普通文件，而是%2。请选择一个 CSV 文件。")
-                               .arg(shown, kindOf(before.st_mode)));
+        throw notRegular(before.st_mode);
     if (before.st_size > kMaxFileBytes)
         throw QuilletError(QStringLiteral("文件“%1”超过 %2 MB，无法导入。").arg(shown).arg(kMaxFileBytes >> 20));
     ::fcntl(f.fd, F_SETFL, ::fcntl(f.fd, F_GETFL) & ~O_NONBLOCK);
@@ -677,7 +685,7 @@ std::optional<File> readFile(const QString& path, Encoding encoding, const ReadP
         throw changed();
     // The file at the path may have been replaced while this one was read.
     struct stat now {};
-    if (::stat(QFile::encodeName(path).constData(), &now) == 0 && !sameFile(before, now))
+    if (::stat(encoded.constData(), &now) == 0 && !sameFile(before, now))
         throw changed();
     bytes.truncate(qsizetype(got));
     File file = parse(std::move(bytes), encoding);
