@@ -6,15 +6,18 @@
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/core/datamodule2.h"
 #include "quillet/core/errors.h"
+#include "quillet/core/exporttemps.h"
 #include "quillet/reports/tfr_shouru.h"
 #include "quillet/reports/tfr_zhichu.h"
 #include "quillet/shell/tfr_wel.h"
 #include "quillet/shell/tmain.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <signal.h>
@@ -205,6 +208,29 @@ private Q_SLOTS:
         QVERIFY(closechannel::sendCloseRequest(names::kApplicationTitle, 5000));
         QVERIFY(quillet.waitForFinished(15000));
         QCOMPARE(quillet.exitCode(), 0);
+    }
+
+    // An export killed half-way leaves its temporary file beside the target and its note in the
+    // data folder (as tst_exchange's killed export shows); the next start removes that file and
+    // the note, and nothing else.
+    void theNextStartRemovesWhatAKilledExportLeft()
+    {
+        TempProgramFolder folder;
+        QTemporaryDir exports;
+        const QString target = exports.filePath(QStringLiteral("账本.xlsx"));
+        const QString prefix = exporttemps::prefixFor(target);
+        folder.writeFile(QStringLiteral("export-temps.txt"), prefix.toUtf8() + '\n');
+        const QString left = prefix + QStringLiteral("Ab12Cd");
+        const QString kept = exports.filePath(QStringLiteral(".其他.xlsx.Ab12Cd")); // no export of ours noted it
+        for (const QString& file : {left, kept})
+            QVERIFY(QFile(file).open(QIODevice::WriteOnly));
+        QProcess quillet;
+        startQuillet(quillet, folder);
+        QVERIFY(!QFile::exists(left));
+        QVERIFY(QFile::exists(kept));
+        QVERIFY(!QFile::exists(folder.file(QStringLiteral("export-temps.txt"))));
+        QVERIFY(closechannel::sendCloseRequest(names::kApplicationTitle, 5000));
+        QVERIFY(quillet.waitForFinished(15000));
     }
 
     void aKilledCopyDoesNotBlockTheNextStart()
