@@ -41,9 +41,11 @@ QString systemReason(const QString& text)
         const char* english;
         const char16_t* chinese;
     } others[] = {
-        {"File already exists", u"文件已存在"},
+        {"File already exists", u"同名的文件已经存在"},
+        {"Filename refers to a directory", u"那是文件夹而不是文件"},
+        {"Unknown error", u"原因不明"},
         {"database or disk is full", u"磁盘空间已满"},
-        {"attempt to write a readonly database", u"磁盘只读或没有写入权限"},
+        {"attempt to write a readonly database", u"磁盘是只读的，或没有写入权限"},
         {"disk I/O error", u"磁盘读写出错"},
         {"unable to open database file", u"无法打开数据文件"},
     };
@@ -68,7 +70,7 @@ QString databaseReason(int code, const QString& engineText)
     case SQLITE_FULL:
         return withText(QStringLiteral("磁盘空间已满"), engineText); // as an export on a full disk says
     case SQLITE_READONLY:
-        return withText(QStringLiteral("磁盘只读或没有写入权限"), engineText);
+        return withText(QStringLiteral("磁盘是只读的，或没有写入权限"), engineText);
     case SQLITE_IOERR:
         return withText(QStringLiteral("磁盘读写出错"), engineText);
     case SQLITE_BUSY:

@@ -7,6 +7,7 @@
 #include "quillet/core/exporttemps.h"
 #include "quillet/core/sqlite.h"
 #include "quillet/core/standingquery.h"
+#include "quillet/core/systemreason.h"
 #include "quillet/core/xlsxexport.h"
 #include "smallfilesystem.h"
 #include "tempprogramfolder.h"
@@ -734,6 +735,32 @@ private slots:
                                       .arg(QDir::toNativeSeparators(path)));
         }
         QVERIFY(changed);
+    }
+
+    // What the system, Qt or a library said, as a person reads it: Chinese first, their words in
+    // brackets; a reason of our own as it is.
+    void reasonsAreChinese_data()
+    {
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("shown");
+        const QString noSpace = QString::fromLocal8Bit(strerror(ENOSPC));
+        QTest::newRow("strerror") << noSpace << QStringLiteral("磁盘已满（%1）").arg(noSpace);
+        QTest::newRow("qt's own") << "Filename refers to a directory"
+                                  << "那是文件夹而不是文件（Filename refers to a directory）";
+        QTest::newRow("qt's own 2") << "File already exists"
+                                    << "同名的文件已经存在（File already exists）";
+        QTest::newRow("sqlite") << "database or disk is full"
+                                << "磁盘空间已满（database or disk is full）";
+        QTest::newRow("unknown") << "frobnication failed"
+                                 << "系统错误（frobnication failed）";
+        QTest::newRow("ours") << "无法创建工作簿"
+                              << "无法创建工作簿";
+    }
+    void reasonsAreChinese()
+    {
+        QFETCH(QString, said);
+        QFETCH(QString, shown);
+        QCOMPARE(systemReason(said), shown);
     }
 
     void sheetNames_data()
