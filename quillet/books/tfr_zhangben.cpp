@@ -23,6 +23,7 @@
 #include "quillet/shell/tmain.h"
 #include "quillet/widgets/elidedlabel.h"
 #include "quillet/widgets/figuredelegate.h"
+#include "quillet/widgets/foldingbar.h"
 #include "quillet/widgets/framechrome.h"
 #include "quillet/widgets/picklistcompleter.h"
 #include "quillet/widgets/shortcutkeys.h"
@@ -36,6 +37,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
@@ -187,15 +189,16 @@ void TFr_zhangben::buildUi()
     // while the ledger is shown. F1 is the navigation bar's 帮 助, which opens the same guide.
     auto button = [this](const char* name) { return findChild<QToolButton*>(QString::fromLatin1(name)); };
     using shortcutkeys::bind;
-    bind(button("bsSkinSpeedButton2"), {Qt::CTRL | Qt::Key_I});
-    bind(button("bsSkinSpeedButton3"), {Qt::CTRL | Qt::Key_O});
-    bind(button("bsSkinSpeedButton12"), {Qt::CTRL | Qt::Key_D});
-    bind(button("bsSkinSpeedButton5"), {Qt::Key_F2});
-    bind(button("bsSkinSpeedButton6"), {Qt::Key_Delete});
-    bind(button("bsSkinSpeedButton7"), {Qt::CTRL | Qt::Key_F}, nullptr, [this] { category_->setFocus(); });
-    bind(button("bsSkinSpeedButton4"), {Qt::Key_F5});
-    bind(button("bsSkinSpeedButton9"), {Qt::CTRL | Qt::Key_P});
-    bind(button("bsSkinSpeedButton1"), {Qt::CTRL | Qt::Key_B});
+    // The keys belong to the frame, so a button folded into the toolbar's menu keeps its key.
+    bind(button("bsSkinSpeedButton2"), {Qt::CTRL | Qt::Key_I}, this);
+    bind(button("bsSkinSpeedButton3"), {Qt::CTRL | Qt::Key_O}, this);
+    bind(button("bsSkinSpeedButton12"), {Qt::CTRL | Qt::Key_D}, this);
+    bind(button("bsSkinSpeedButton5"), {Qt::Key_F2}, this);
+    bind(button("bsSkinSpeedButton6"), {Qt::Key_Delete}, this);
+    bind(button("bsSkinSpeedButton7"), {Qt::CTRL | Qt::Key_F}, this, [this] { category_->setFocus(); });
+    bind(button("bsSkinSpeedButton4"), {Qt::Key_F5}, this);
+    bind(button("bsSkinSpeedButton9"), {Qt::CTRL | Qt::Key_P}, this);
+    bind(button("bsSkinSpeedButton1"), {Qt::CTRL | Qt::Key_B}, this);
     bind(findChild<QToolButton*>(QStringLiteral("bsSkinSpeedButton10")), {Qt::Key_Escape}, sucha_);
     button("bsSkinSpeedButton8")->setToolTip(shortcutkeys::tooltip(QStringLiteral("帮 助"), {Qt::Key_F1}));
     // Return on a record edits it, as 修改选中 does.
@@ -224,46 +227,43 @@ QWidget* TFr_zhangben::buildBanner()
 
 QWidget* TFr_zhangben::buildToolbar()
 {
-    auto* bar = new QWidget(this);
+    // On a narrow window (a high display scale) the buttons that do not fit fold into a "»" menu;
+    // the book name and the right end stay.
+    auto* bar = new FoldingBar(this);
     bar->setObjectName(QStringLiteral("toolbar"));
     bar->setFixedHeight(33);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 0, 4, 0);
-    row->setSpacing(2);
 
     auto add = [&](const char* name, const char* caption, const char* icon, auto handler) {
         QToolButton* b = toolButton(bar, name, QString::fromUtf8(caption), icon);
         onSignal(b, &QToolButton::clicked, this, handler);
-        row->addWidget(b);
         return b;
     };
-    add("bsSkinSpeedButton2", "新收入", "shouru", [this] { bsSkinSpeedButton2Click(); });
-    add("bsSkinSpeedButton3", "新支出", "zhichu", [this] { bsSkinSpeedButton3Click(); });
-    row->addWidget(divider(bar));
-    add("bsSkinSpeedButton12", "明 细", "mingxi", [this] { bsSkinSpeedButton12Click(); });
-    add("bsSkinSpeedButton5", "修改选中", "xiugai", [this] { bsSkinSpeedButton5Click(); });
-    add("bsSkinSpeedButton6", "删除选中", "shanchu", [this] { bsSkinSpeedButton6Click(); });
-    row->addWidget(divider(bar));
-    add("bsSkinSpeedButton7", "速 查", "sucha", [this] { bsSkinSpeedButton7Click(); });
-    add("bsSkinSpeedButton4", "刷新", "shuaxin", [this] { bsSkinSpeedButton4Click(); });
-    add("bsSkinSpeedButton9", "打 印", "dayin", [this] { bsSkinSpeedButton9Click(); });
-    add("bsSkinSpeedButton8", "帮 助", "bangzhu", [this] { bsSkinSpeedButton8Click(); });
-    row->addStretch(1);
+    bar->addFoldable(add("bsSkinSpeedButton2", "新收入", "shouru", [this] { bsSkinSpeedButton2Click(); }));
+    bar->addFoldable(add("bsSkinSpeedButton3", "新支出", "zhichu", [this] { bsSkinSpeedButton3Click(); }));
+    bar->addFoldable(divider(bar));
+    bar->addFoldable(add("bsSkinSpeedButton12", "明 细", "mingxi", [this] { bsSkinSpeedButton12Click(); }));
+    bar->addFoldable(add("bsSkinSpeedButton5", "修改选中", "xiugai", [this] { bsSkinSpeedButton5Click(); }));
+    bar->addFoldable(add("bsSkinSpeedButton6", "删除选中", "shanchu", [this] { bsSkinSpeedButton6Click(); }));
+    bar->addFoldable(divider(bar));
+    bar->addFoldable(add("bsSkinSpeedButton7", "速 查", "sucha", [this] { bsSkinSpeedButton7Click(); }));
+    bar->addFoldable(add("bsSkinSpeedButton4", "刷新", "shuaxin", [this] { bsSkinSpeedButton4Click(); }));
+    bar->addFoldable(add("bsSkinSpeedButton9", "打 印", "dayin", [this] { bsSkinSpeedButton9Click(); }));
+    bar->addFoldable(add("bsSkinSpeedButton8", "帮 助", "bangzhu", [this] { bsSkinSpeedButton8Click(); }));
 
-    auto* caption = new QLabel(QStringLiteral("当前账本: "), bar);
-    row->addWidget(caption);
+    bar->addKept(new QLabel(QStringLiteral("当前账本: "), bar));
     bookName_ = new ElidedLabel(bar);
     bookName_->setObjectName(QStringLiteral("lblZhangben"));
     QFont bold = bookName_->font();
     bold.setBold(true);
     bookName_->setFont(bold);
-    row->addWidget(bookName_);
+    bar->setName(bookName_);
+    bar->addKept(bookName_);
     auto* link = new ClickLabel(QStringLiteral("[切换]"), bar);
     link->setObjectName(QStringLiteral("bsSkinStdLabel1"));
     link->setStyleSheet(QStringLiteral("color: blue;"));
     onSignal(link, &ClickLabel::clicked, this, [this] { bsSkinStdLabel1Click(); });
-    row->addWidget(link);
-    add("bsSkinSpeedButton1", "新账本", "zhangben", [this] { bsSkinSpeedButton1Click(); });
+    bar->addKept(link);
+    bar->addKept(add("bsSkinSpeedButton1", "新账本", "zhangben", [this] { bsSkinSpeedButton1Click(); }));
     return bar;
 }
 
@@ -273,15 +273,31 @@ QWidget* TFr_zhangben::buildSearchPanel()
     sucha_->setObjectName(QStringLiteral("sucha"));
     sucha_->setFixedHeight(43);
     sucha_->setStyleSheet(QStringLiteral("#sucha { background: #e6eff9; border-bottom: 1px solid #9bb7d8; }"));
-    auto* row = new QHBoxLayout(sucha_);
-    row->setContentsMargins(0, 0, 6, 0);
+    auto* outer = new QHBoxLayout(sucha_);
+    outer->setContentsMargins(0, 0, 6, 0);
+    outer->setSpacing(4);
+    outer->addWidget(pictureLabel(sucha_, QStringLiteral("速查"),
+                                  QStringLiteral("background: #2f6db3; color: white; font-weight: bold; "
+                                                 "padding: 0 10px;")));
+    // On a narrow window the inputs scroll sideways (the focused one is scrolled into view); the
+    // close button stays at the right end.
+    auto* scroller = new QScrollArea(sucha_);
+    scroller->setObjectName(QStringLiteral("suchaInputs"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller->setStyleSheet(QStringLiteral("QScrollArea, #suchaRow { background: transparent; }"));
+    scroller->viewport()->setAutoFillBackground(false);
+    auto* inputs = new QWidget(scroller);
+    inputs->setObjectName(QStringLiteral("suchaRow"));
+    auto* row = new QHBoxLayout(inputs);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    row->addWidget(pictureLabel(sucha_, QStringLiteral("速查"),
-                                QStringLiteral("background: #2f6db3; color: white; font-weight: bold; "
-                                               "padding: 0 10px;")));
+    outer->addWidget(scroller, 1);
 
     auto labelled = [&](const QString& caption, QComboBox* combo, const char* name, int width) {
-        auto* label = new QLabel(caption, sucha_);
+        auto* label = new QLabel(caption, inputs);
         label->setBuddy(combo);
         combo->setObjectName(QString::fromLatin1(name));
         combo->setAccessibleName(caption.chopped(1));
@@ -341,6 +357,7 @@ QWidget* TFr_zhangben::buildSearchPanel()
     onSignal(clear, &QPushButton::clicked, this, [this] { bsSkinButton2Click(); });
     row->addWidget(clear);
     row->addStretch(1);
+    scroller->setWidget(inputs);
     auto* close = new QToolButton(sucha_);
     close->setObjectName(QStringLiteral("bsSkinSpeedButton10"));
     close->setIcon(ledgerIcon("guanbi"));
@@ -350,7 +367,7 @@ QWidget* TFr_zhangben::buildSearchPanel()
     close->setAutoRaise(true);
     close->setFocusPolicy(Qt::StrongFocus);
     onSignal(close, &QToolButton::clicked, this, [this] { bsSkinSpeedButton10Click(); });
-    row->addWidget(close);
+    outer->addWidget(close);
 
     // The panel's default button: Enter anywhere in the panel runs the search, except on a
     // button that has the focus, which Enter presses as in a dialog.

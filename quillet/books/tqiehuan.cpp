@@ -12,13 +12,16 @@
 #include "quillet/widgets/dbgrid.h"
 #include "quillet/widgets/wheeltorow.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QStyle>
 #include <QToolButton>
 
 static void initBookResources()
@@ -149,9 +152,7 @@ void Tqiehuan::buildList()
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid->horizontalHeader()->setHighlightSections(false);
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    grid->setColumnWidth(0, 60);
-    grid->setColumnWidth(2, 113);
-    grid->setColumnWidth(3, 110);
+    fitColumns();
     // The selected book stays visible when the grid does not have the focus.
     QPalette pal = grid->palette();
     pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
@@ -197,9 +198,33 @@ void Tqiehuan::setBannerText(const QString& text)
     bannerLabel->setText(text);
 }
 
+void Tqiehuan::fitColumns()
+{
+    DbGrid* grid = bsSkinDBGrid1;
+    grid->ensurePolished();
+    grid->horizontalHeader()->ensurePolished();
+    // The design's widths, except that the number and the creation date with its time show whole
+    // whatever the font (110 pixels cut the time); the name takes the rest, the remark gives way
+    // to it when the rest is narrow.
+    const QFontMetrics cells(grid->font());
+    const QFontMetrics titles(grid->horizontalHeader()->font());
+    const int pad = 2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+    const int number = std::max({60, titles.horizontalAdvance(QStringLiteral("账本编号")) + pad,
+                                 cells.horizontalAdvance(QStringLiteral("00000")) + pad});
+    const int date = std::max({110, titles.horizontalAdvance(QStringLiteral("创建日期")) + pad,
+                               cells.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + pad});
+    const int room = grid->width() - 2 * grid->frameWidth() - grid->verticalScrollBar()->sizeHint().width() - 2;
+    const int remark = std::clamp(room - number - date - 80, 50, 113);
+    grid->setColumnWidth(0, number);
+    grid->setColumnWidth(1, std::max(60, room - number - remark - date));
+    grid->setColumnWidth(2, remark);
+    grid->setColumnWidth(3, date);
+}
+
 void Tqiehuan::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous()) {
+        fitColumns(); // with the fonts the style sheet gives
         // Opening keeps the row the list had last.
         showQueryCurrent();
         bsSkinDBGrid1->setFocus();

@@ -49,6 +49,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void fitColumns();
     void FormCreate();
     QWidget* buildBanner();
     void buildList();

@@ -6,6 +6,7 @@
 #include "quillet/shell/appearance.h"
 #include "quillet/shell/application.h"
 #include "quillet/shell/handler.h"
+#include "quillet/widgets/foldingbar.h"
 #include "quillet/widgets/framechrome.h"
 
 #include <QCheckBox>
@@ -31,13 +32,12 @@ LedgerFrame::LedgerFrame(Context context, const QString& objectName, const QStri
     body_->setContentsMargins(0, 0, 0, 0);
     body_->setSpacing(0);
     body_->addWidget(framechrome::banner(this, heading, slogan));
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("toolbar"));
-    bar->setFixedHeight(33);
-    toolRow_ = new QHBoxLayout(bar);
-    toolRow_->setContentsMargins(4, 0, 4, 0);
-    toolRow_->setSpacing(2);
-    body_->addWidget(bar);
+    // Buttons that do not fit a narrow window fold into a "»" menu; the switches stay.
+    toolBar_ = new FoldingBar(this);
+    toolBar_->setObjectName(QStringLiteral("toolbar"));
+    toolBar_->setFixedHeight(33);
+    toolBar_->setKeptAtRightEnd(false);
+    body_->addWidget(toolBar_);
     addTool("refreshButton", QStringLiteral("刷新"), QStringLiteral("shuaxin"), QKeySequence(Qt::Key_F5),
             [this] { reload(); });
     scopeLine = new QLabel(this);
@@ -64,14 +64,14 @@ QToolButton* LedgerFrame::addTool(const char* name, const QString& caption, cons
     const QIcon picture = icon == QLatin1String("income") || icon == QLatin1String("expense")
                               ? appearance::icon(icon)
                               : QIcon(QStringLiteral(":/summaries/summary_icons/%1.svg").arg(icon));
-    QToolButton* b = framechrome::toolButton(toolRow_->parentWidget(), name, caption, picture);
+    QToolButton* b = framechrome::toolButton(toolBar_, name, caption, picture);
     b->setAccessibleName(QString(caption).remove(QRegularExpression(QStringLiteral("\\(&.\\)"))));
     if (!key.isEmpty()) {
         b->setShortcut(key);
         b->setToolTip(QStringLiteral("%1 (%2)").arg(b->accessibleName(), key.toString(QKeySequence::NativeText)));
     }
     onSignal(b, &QToolButton::clicked, this, handler);
-    toolRow_->addWidget(b);
+    toolBar_->addFoldable(b);
     return b;
 }
 
@@ -85,7 +85,6 @@ void LedgerFrame::addStandardTools(const std::function<void()>& print, const std
         if (context_.showHelp)
             context_.showHelp();
     })->setToolTip(QStringLiteral("帮 助 (Alt+H)"));
-    toolRow_->addSpacing(12);
 }
 
 void LedgerFrame::exportFigures(const FigureTable& figures, const QVector<ExportColumn>& columns, const QString& title)
@@ -101,12 +100,12 @@ void LedgerFrame::exportFigures(const FigureTable& figures, const QVector<Export
 QCheckBox* LedgerFrame::addSwitch(const char* name, const QString& caption, const QString& spoken,
                                   const QString& description)
 {
-    auto* box = new QCheckBox(caption, toolRow_->parentWidget());
+    auto* box = new QCheckBox(caption, toolBar_);
     box->setObjectName(QString::fromLatin1(name));
     box->setAccessibleName(spoken);
     box->setAccessibleDescription(description);
     onSignal(box, &QCheckBox::toggled, this, [this] { reload(); });
-    toolRow_->addWidget(box);
+    toolBar_->addKept(box);
     return box;
 }
 

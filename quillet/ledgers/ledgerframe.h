@@ -10,6 +10,7 @@
 
 class FigureTable;
 class QCheckBox;
+class FoldingBar;
 class QHBoxLayout;
 class QLabel;
 class QToolButton;
@@ -51,7 +52,7 @@ protected:
     // 导 出 of a figure table as shown (sorted, the total row last) through the export every grid
     // uses; the file is offered as "<book> <title>".
     void exportFigures(const FigureTable& table, const QVector<ExportColumn>& columns, const QString& title);
-    QHBoxLayout* toolRow() const { return toolRow_; }
+    FoldingBar* toolBar() const { return toolBar_; }
     QVBoxLayout* body() const { return body_; }
     // "全部账本" or 当前账本“name”.
     QString scopeText() const;
@@ -61,6 +62,6 @@ protected:
     bool stale_ = true;
 
 private:
-    QHBoxLayout* toolRow_ = nullptr;
+    FoldingBar* toolBar_ = nullptr;
     QVBoxLayout* body_ = nullptr;
 };

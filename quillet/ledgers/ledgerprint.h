@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
 
@@ -16,6 +17,7 @@ namespace ledgerprint {
 // columns name the table's columns by `fields`; parameters fill the title and totals lines.
 void printTable(const QString& layout, const QStringList& fields, const FigureTable& table,
                 const QMap<QString, QString>& parameters,
-                const std::function<void(QPainter&, const QRectF&)>& picture = {}, qreal pictureHeight = 0);
+                const std::function<void(QPainter&, const QRectF&)>& picture = {}, qreal pictureHeight = 0,
+                const QStringList& sectionFields = {}, const QMap<QString, QVector<QStringList>>& sections = {});
 
 } // namespace ledgerprint

@@ -5,6 +5,7 @@
 #include "quillet/ledgers/ledgerprint.h"
 #include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
+#include "quillet/widgets/foldingbar.h"
 #include "quillet/widgets/framechrome.h"
 
 #include <QBarCategoryAxis>
@@ -14,19 +15,23 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGraphicsScene>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace periodreport;
@@ -54,19 +59,17 @@ PeriodReportFrame::PeriodReportFrame(Context context, QWidget* parent)
                   QStringLiteral("每月赚了多少，一目了然"), parent)
 {
     addStandardTools([this] { printClick(); }, [this] { exportClick(); });
-    QWidget* bar = toolRow()->parentWidget();
+    QWidget* bar = toolBar();
     auto* yearLabel = new QLabel(QStringLiteral("年份(&Y):"), bar);
     year = new QComboBox(bar);
     year->setObjectName(QStringLiteral("year"));
     year->setAccessibleName(QStringLiteral("年份"));
     year->setMinimumContentsLength(8);
     yearLabel->setBuddy(year);
-    toolRow()->addWidget(yearLabel);
-    toolRow()->addWidget(year);
-    toolRow()->addSpacing(8);
+    toolBar()->addKept(yearLabel);
+    toolBar()->addKept(year);
     allBooks = addSwitch("allBooks", QStringLiteral("全部账本(&B)"), QStringLiteral("全部账本"),
                          QStringLiteral("合计所有账本的记录，而不只是当前账本"));
-    toolRow()->addStretch(1);
 
     auto* body = new QGridLayout;
     body->setContentsMargins(4, 4, 4, 4);
@@ -79,6 +82,10 @@ PeriodReportFrame::PeriodReportFrame(Context context, QWidget* parent)
     chartView->chart()->setMargins(QMargins(2, 2, 2, 2));
     chartView->chart()->legend()->setAlignment(Qt::AlignBottom);
     chartView->setMinimumHeight(230);
+    // Axis figures with thousands separators (25,000).
+    chartView->chart()->setLocalizeNumbers(true);
+    chartView->chart()->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+    onSignal(chartView->chart(), &QChart::plotAreaChanged, this, [this] { fitPeriodLabels(); });
 
     periods_ = new FigureTable({QStringLiteral("期间"), QStringLiteral("收入"), QStringLiteral("支出"),
                                 QStringLiteral("净额"), QStringLiteral("已收"), QStringLiteral("已付")},
@@ -193,6 +200,7 @@ void PeriodReportFrame::fill()
     for (int i = 0; i < report_.topSummaries.size(); ++i)
         top.append(rankedRow(report_.topSummaries[i], i + 1));
     summaries_->setRows(top);
+    fitGrids();
 
     const QString where = scopeText();
     scopeLine->setText(QStringLiteral("%1，%2：收入 %3，支出 %4，净额 %5")
@@ -200,6 +208,19 @@ void PeriodReportFrame::fill()
                                 t.expense.shown(Money::Shown::Currency), t.net().shown(Money::Shown::Currency)));
     scopeLine->setAccessibleName(scopeLine->text());
     drawChart();
+}
+
+void PeriodReportFrame::fitGrids()
+{
+    for (QTableView* g : {periodGrid, counterpartyGrid, summaryGrid})
+        g->resizeColumnsToContents();
+    // The table shows all its rows where there is room (a year's months and the total; more years
+    // scroll); on a narrow window its columns scroll sideways, the chart keeping its width.
+    QTableView* g = periodGrid;
+    const int rows = std::min(g->model()->rowCount(), 13);
+    g->setMinimumHeight(2 * g->frameWidth() + g->horizontalHeader()->sizeHint().height() +
+                        rows * g->verticalHeader()->defaultSectionSize() +
+                        g->horizontalScrollBar()->sizeHint().height());
 }
 
 void PeriodReportFrame::drawChart()
@@ -236,16 +257,68 @@ void PeriodReportFrame::drawChart()
     c->addSeries(bars);
     c->addSeries(net);
     auto* x = new QBarCategoryAxis;
+    x->setObjectName(QStringLiteral("periodAxis"));
     x->append(categories);
     auto* y = new QValueAxis;
-    y->setRange(low, high > low ? high * 1.05 : low + 1);
+    y->setObjectName(QStringLiteral("amountAxis"));
+    const Scale scale = niceScale(low, high);
+    y->setRange(scale.low, scale.high);
+    y->setTickType(QValueAxis::TicksFixed);
+    y->setTickCount(scale.ticks);
     y->setLabelFormat(QStringLiteral("%.0f"));
+    // A single year is a single point: drawn as a dot, since a line needs two.
+    net->setPointsVisible(report_.periods.size() < 2);
+    net->setMarkerSize(8);
     c->addAxis(x, Qt::AlignBottom);
     c->addAxis(y, Qt::AlignLeft);
     for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(bars), static_cast<QAbstractSeries*>(net)}) {
         s->attachAxis(x);
         s->attachAxis(y);
     }
+    // Wide enough that each period's label reads whole, upright if need be (a line of text per
+    // period, with the chart's own padding), however narrow the window.
+    const int perPeriod = QFontMetrics(x->labelsFont()).height() + 14;
+    chartView->setMinimumWidth(int(std::min<qsizetype>(categories.size(), 12)) * perPeriod + 70);
+    fitPeriodLabels();
+}
+
+void PeriodReportFrame::fitPeriodLabels()
+{
+    // The chart cuts a label wider than its category ("1…" for 10月): upright labels then.
+    auto* x = qobject_cast<QBarCategoryAxis*>(chart()->axes(Qt::Horizontal).value(0));
+    if (!x || x->count() == 0)
+        return;
+    const QFontMetrics metrics(x->labelsFont());
+    int widest = 0;
+    for (const QString& label : x->categories())
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    const qreal room = chart()->plotArea().width() / x->count();
+    const int angle = widest + 12 > room ? -90 : 0;
+    if (x->labelsAngle() != angle)
+        x->setLabelsAngle(angle);
+}
+
+PeriodReportFrame::Scale PeriodReportFrame::niceScale(qreal low, qreal high)
+{
+    // Steps of 1, 2 or 5 times a power of ten, at most six ticks, zero always on a tick; a year
+    // without figures still reads 0 to 100.
+    low = std::min(low, 0.0);
+    high = std::max(high, 0.0);
+    if (high - low < 1)
+        high = low + 100;
+    const qreal rough = (high - low) / 5;
+    const qreal power = std::pow(10.0, std::floor(std::log10(rough)));
+    qreal step = 10 * power;
+    for (const qreal m : {1.0, 2.0, 5.0}) {
+        if (m * power >= rough) {
+            step = m * power;
+            break;
+        }
+    }
+    step = std::max<qreal>(step, 1);
+    const qreal from = std::floor(low / step) * step;
+    const qreal to = std::ceil(high / step) * step;
+    return {from, to, int(std::llround((to - from) / step)) + 1};
 }
 
 void PeriodReportFrame::exportClick()
@@ -274,15 +347,14 @@ void PeriodReportFrame::printClick()
     QMap<QString, QString> parameters{
         {QStringLiteral("zbm"), allBooks->isChecked() ? QStringLiteral("全部账本") : context_.currentBookName()},
         {QStringLiteral("qj"), year->currentText()}};
-    const auto rankedLine = [](const QVector<Ranked>& list) {
-        QStringList parts;
-        for (int i = 0; i < list.size(); ++i)
-            parts << QStringLiteral("%1. %2 %3")
-                         .arg(i + 1)
-                         .arg(list[i].name, list[i].amount().shown(Money::Shown::Grouped));
-        return parts.isEmpty() ? QStringLiteral("无") : parts.join(QStringLiteral("  "));
-    };
-    parameters[QStringLiteral("dw")] = rankedLine(report_.topCounterparties);
-    parameters[QStringLiteral("zy")] = rankedLine(report_.topSummaries);
-    ledgerprint::printTable(QStringLiteral("print/szbb.json"), printFields(), *periods_, parameters, picture, 240);
+    // Both lists print whole, as tables of their own under the months.
+    const QStringList rankedFields = {QStringLiteral("mc"), QStringLiteral("mz"), QStringLiteral("sr"),
+                                      QStringLiteral("zc"), QStringLiteral("hj")};
+    QMap<QString, QVector<QStringList>> lists;
+    for (int i = 0; i < report_.topCounterparties.size(); ++i)
+        lists[QStringLiteral("dw")] << rankedRow(report_.topCounterparties[i], i + 1);
+    for (int i = 0; i < report_.topSummaries.size(); ++i)
+        lists[QStringLiteral("zy")] << rankedRow(report_.topSummaries[i], i + 1);
+    ledgerprint::printTable(QStringLiteral("print/szbb.json"), printFields(), *periods_, parameters, picture, 240,
+                            rankedFields, lists);
 }

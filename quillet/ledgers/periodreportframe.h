@@ -38,10 +38,20 @@ public:
     void exportClick(); // the table of months (or years) with its total row
     static QStringList printFields();
 
+    // The amount axis: from low to high in `ticks` round steps.
+    struct Scale {
+        qreal low = 0;
+        qreal high = 0;
+        int ticks = 0;
+    };
+    static Scale niceScale(qreal low, qreal high);
+
 private:
     void fillYears();
     void fill();
     void drawChart();
+    void fitPeriodLabels();
+    void fitGrids();
     std::optional<int> chosenYear() const;
 
     FigureTable* periods_ = nullptr;

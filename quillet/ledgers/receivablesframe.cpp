@@ -8,6 +8,7 @@
 #include "quillet/shell/appearance.h"
 #include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
+#include "quillet/widgets/foldingbar.h"
 #include "quillet/widgets/framechrome.h"
 
 #include <QCheckBox>
@@ -36,7 +37,7 @@ ReceivablesFrame::ReceivablesFrame(Context context, QWidget* parent)
     addTool("receiveButton", QStringLiteral("收款(&S)"), QStringLiteral("income"), {}, [this] { receiveClick(); });
     addTool("payButton", QStringLiteral("付款(&F)"), QStringLiteral("expense"), {}, [this] { payClick(); });
     addStandardTools([this] { printClick(); }, [this] { exportClick(); });
-    QWidget* bar = toolRow()->parentWidget();
+    QWidget* bar = toolBar();
     allCounterparties = addSwitch("allCounterparties", QStringLiteral("全部单位(&A)"), QStringLiteral("全部单位"),
                                   QStringLiteral("也列出没有未结账款的单位"));
     allBooks = addSwitch("allBooks", QStringLiteral("全部账本(&B)"), QStringLiteral("全部账本"),
@@ -47,10 +48,8 @@ ReceivablesFrame::ReceivablesFrame(Context context, QWidget* parent)
     agingBasis->addItems({QStringLiteral("应收账款"), QStringLiteral("应付账款")});
     agingBasis->setAccessibleName(QStringLiteral("账龄按"));
     basisLabel->setBuddy(agingBasis);
-    toolRow()->addSpacing(8);
-    toolRow()->addWidget(basisLabel);
-    toolRow()->addWidget(agingBasis);
-    toolRow()->addStretch(1);
+    toolBar()->addKept(basisLabel);
+    toolBar()->addKept(agingBasis);
 
     model_ = new FigureTable({QStringLiteral("单位名称"), QStringLiteral("应收账款"), QStringLiteral("应付账款"),
                               QStringLiteral("未结笔数"), QStringLiteral("最早未结日期"), QStringLiteral("30天以内"),

@@ -39,6 +39,26 @@ std::shared_ptr<Content> Report::start() const
     content->title = content->layout.fill(content->layout.title, parameters_);
     for (const TotalsLine& line : content->layout.totals)
         content->totals << content->layout.fill(line.text, parameters_);
+    for (const Section& section : content->layout.sections) {
+        SectionContent shown;
+        shown.caption = content->layout.fill(section.caption, parameters_);
+        shown.columns = section.columns;
+        const GivenRows given = sectionRows_.value(section.rows);
+        QVector<qsizetype> at;
+        for (const Column& c : section.columns) {
+            const qsizetype index = given.fields.indexOf(c.field);
+            if (index < 0 && !given.rows.isEmpty())
+                throw QuilletError(QStringLiteral("报表文件 %1 有误: 没有字段 %2").arg(layout_, c.field));
+            at << index;
+        }
+        for (const QStringList& row : given.rows) {
+            QStringList picked;
+            for (const qsizetype index : at)
+                picked << row.value(index);
+            shown.rows << picked;
+        }
+        content->sections << shown;
+    }
     return content;
 }
 
@@ -46,6 +66,11 @@ void Report::setPicture(std::function<void(QPainter&, const QRectF&)> draw, qrea
 {
     picture_ = std::move(draw);
     pictureHeight_ = heightPoints;
+}
+
+void Report::setSectionRows(const QString& name, const QStringList& fields, const QVector<QStringList>& rows)
+{
+    sectionRows_[name] = {fields, rows};
 }
 
 std::shared_ptr<const Content> Report::fill(const QStringList& fields, const QVector<QStringList>& rows) const

@@ -41,6 +41,9 @@ public:
     std::shared_ptr<const Content> fill(const QStringList& fields, const QVector<QStringList>& rows) const;
     void execute(const QStringList& fields, const QVector<QStringList>& rows) const;
     void setPicture(std::function<void(QPainter&, const QRectF&)> draw, qreal heightPoints);
+    // The rows of the layout's section named `name`; `fields` names each given column as the
+    // section's columns name them. A section given no rows prints its caption and header only.
+    void setSectionRows(const QString& name, const QStringList& fields, const QVector<QStringList>& rows);
 
 private:
     std::shared_ptr<Content> start() const; // the layout read, title and totals filled in
@@ -48,6 +51,11 @@ private:
     QMap<QString, QString> parameters_;
     std::function<void(QPainter&, const QRectF&)> picture_;
     qreal pictureHeight_ = 0;
+    struct GivenRows {
+        QStringList fields;
+        QVector<QStringList> rows;
+    };
+    QMap<QString, GivenRows> sectionRows_;
 };
 
 } // namespace report

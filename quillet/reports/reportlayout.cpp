@@ -80,6 +80,32 @@ void checkTemplate(const QString& name, const QString& t)
         broken(name, QString::fromStdString(tmpl.error_message()));
 }
 
+QVector<Column> parseColumns(const QString& name, const QJsonValue& columns, const QString& where)
+{
+    if (!columns.isArray() || columns.toArray().isEmpty())
+        broken(name, QStringLiteral("没有“%1”列").arg(where));
+    QVector<Column> out;
+    for (const QJsonValue& v : columns.toArray()) {
+        if (!v.isObject())
+            broken(name, QStringLiteral("“%1”的每一项应为一个对象").arg(where));
+        const QJsonObject c = v.toObject();
+        Column col;
+        col.field = text(name, c, "field");
+        if (col.field.isEmpty())
+            broken(name, QStringLiteral("有一列没有“field”"));
+        col.caption = text(name, c, "caption");
+        col.weight = number(name, c, "width", 1, 0.01, 10000);
+        col.align = alignment(name, text(name, c, "align"));
+        col.color = color(name, c, "color", Qt::black);
+        // Numbers, and texts that must print whole (a name in a list), are narrowed, never cut.
+        col.narrowToFit =
+            c.value(QLatin1String("number")).toBool(false) || c.value(QLatin1String("whole")).toBool(false);
+        col.amount = c.value(QLatin1String("amount")).toBool(false);
+        out << col;
+    }
+    return out;
+}
+
 } // namespace
 
 Layout Layout::load(const QString& name)
@@ -112,31 +138,29 @@ Layout Layout::load(const QString& name)
     l.textSize = number(name, o, "text_size", 9, 4, 36);
     l.headerBackground = color(name, o, "header_background", QColor(Qt::transparent));
 
-    const QJsonValue columns = o.value(QLatin1String("columns"));
-    if (!columns.isArray() || columns.toArray().isEmpty())
-        broken(name, QStringLiteral("没有“columns”列"));
-    for (const QJsonValue& v : columns.toArray()) {
-        if (!v.isObject())
-            broken(name, QStringLiteral("“columns”的每一项应为一个对象"));
-        const QJsonObject c = v.toObject();
-        Column col;
-        col.field = text(name, c, "field");
-        if (col.field.isEmpty())
-            broken(name, QStringLiteral("有一列没有“field”"));
-        col.caption = text(name, c, "caption");
-        col.weight = number(name, c, "width", 1, 0.01, 10000);
-        col.align = alignment(name, text(name, c, "align"));
-        col.color = color(name, c, "color", Qt::black);
-        const QJsonValue isNumber = c.value(QLatin1String("number"));
-        col.narrowToFit = isNumber.toBool(false);
-        col.amount = c.value(QLatin1String("amount")).toBool(false);
-        l.columns << col;
-    }
+    l.columns = parseColumns(name, o.value(QLatin1String("columns")), QStringLiteral("columns"));
     for (const QJsonValue& v : o.value(QLatin1String("totals")).toArray()) {
         const QJsonObject t = v.toObject();
         TotalsLine line{text(name, t, "text"), color(name, t, "color", Qt::black)};
         checkTemplate(name, line.text);
         l.totals << line;
+    }
+    const QJsonValue sections = o.value(QLatin1String("sections"));
+    if (!sections.isUndefined() && !sections.isArray())
+        broken(name, QStringLiteral("“sections”应为一个列表"));
+    for (const QJsonValue& v : sections.toArray()) {
+        if (!v.isObject())
+            broken(name, QStringLiteral("“sections”的每一项应为一个对象"));
+        const QJsonObject so = v.toObject();
+        Section section;
+        section.rows = text(name, so, "rows");
+        if (section.rows.isEmpty())
+            broken(name, QStringLiteral("有一个表没有“rows”"));
+        section.caption = text(name, so, "caption");
+        checkTemplate(name, section.caption);
+        section.columns = parseColumns(name, so.value(QLatin1String("columns")),
+                                       QStringLiteral("sections/%1/columns").arg(section.rows));
+        l.sections << section;
     }
     return l;
 }

@@ -30,6 +30,15 @@ struct TotalsLine {
     QColor color = Qt::black;
 };
 
+// A table of its own printed after the rows and before the totals lines (a list of the largest
+// amounts): a caption line, a header row and the rows the program hands over under `rows`. A
+// section is kept whole on one page: one that does not fit under what is printed starts the next.
+struct Section {
+    QString rows;    // the name the program gives its rows by
+    QString caption; // with {{parameter}} places
+    QVector<Column> columns;
+};
+
 struct Layout {
     QString name;  // as the program names it, such as "print/ab.json"
     QString title; // with {{parameter}} places
@@ -40,6 +49,7 @@ struct Layout {
     QColor headerBackground;
     QVector<Column> columns;
     QVector<TotalsLine> totals;
+    QVector<Section> sections;
 
     // Reads a layout; a missing, unreadable or broken file throws QuilletError naming it.
     static Layout load(const QString& name);

@@ -99,9 +99,20 @@ Pages::Pages(std::shared_ptr<const Content> content, const QPageLayout& page)
         used = row;
     }
     used += lastRows * row;
+    // Each section goes under what is printed when it fits there, else it opens the next page.
+    int last = rowPages_ - 1;
+    for (const SectionContent& section : content_->sections) {
+        const qreal h = sectionHeight(section);
+        if (used + h > height && used > 0) {
+            ++last;
+            used = 0;
+        }
+        sectionPage_.push_back(last);
+        used += h;
+    }
     const qreal totals = content_->totals.isEmpty() ? 0 : totalsGap() + content_->totals.size() * totalsLineHeight();
     // Totals that do not fit under the last rows get a page of their own.
-    count_ = used + totals <= height ? rowPages_ : rowPages_ + 1;
+    count_ = used + totals <= height ? last + 1 : last + 2;
 }
 
 Pages::Span Pages::span(int page) const
@@ -119,6 +130,10 @@ Pages::Span Pages::span(int page) const
     s.title = page == 0;
     s.header = page < rowPages_;
     s.totals = page == count_ - 1;
+    const auto first = std::lower_bound(sectionPage_.begin(), sectionPage_.end(), page);
+    const auto end = std::upper_bound(sectionPage_.begin(), sectionPage_.end(), page);
+    s.firstSection = int(first - sectionPage_.begin());
+    s.endSection = int(end - sectionPage_.begin());
     return s;
 }
 
@@ -145,6 +160,11 @@ qreal Pages::totalsLineHeight() const
 qreal Pages::totalsGap() const
 {
     return content_->layout.textSize;
+}
+
+qreal Pages::sectionHeight(const SectionContent& section) const
+{
+    return totalsGap() + totalsLineHeight() + (1 + section.rows.size()) * rowHeight();
 }
 
 PagePainter::Face::Face(const QFont& f, QPaintDevice* device) : font(f), metrics(f, device)
@@ -247,6 +267,52 @@ void PagePainter::drawCell(QPainter& painter, Face& face, QString text, const Co
     painter.drawText(QPointF(left, baseline), text);
 }
 
+qreal PagePainter::drawTable(QPainter& painter, const QVector<Column>& columns, const std::vector<qreal>& xs, qreal y,
+                             int rowCount, const std::function<QString(int row, int column)>& cell)
+{
+    const Layout& layout = pages_.content().layout;
+    const qreal width = xs.back();
+    const qreal row = pages_.rowHeight() * ky_;
+    const qreal top = y;
+    if (layout.headerBackground.alpha() > 0)
+        painter.fillRect(QRectF(0, y, width, row), layout.headerBackground);
+    painter.setFont(header_.font);
+    painter.setPen(Qt::black);
+    Column caption;
+    caption.align = Qt::AlignHCenter;
+    for (int c = 0; c < columns.size(); ++c)
+        drawCell(painter, header_, columns[c].caption, caption, xs[c], xs[c + 1] - xs[c], header_.baseline(y, row));
+    y += row;
+
+    painter.setFont(text_.font);
+    QColor pen;
+    for (int r = 0; r < rowCount; ++r) {
+        const qreal baseline = text_.baseline(y, row);
+        for (int c = 0; c < columns.size(); ++c) {
+            const Column& column = columns[c];
+            if (column.color != pen) {
+                pen = column.color;
+                painter.setPen(pen);
+            }
+            const QString text = cell(r, c);
+            drawCell(painter, text_, column.amount ? shownAmount(text, Money::Shown::Grouped) : text, column, xs[c],
+                     xs[c + 1] - xs[c], baseline);
+        }
+        y += row;
+    }
+
+    // The grid: a rule under every row and the column edges, drawn in one go.
+    QVector<QLineF> lines;
+    lines.reserve(rowCount + 2 + int(xs.size()));
+    for (qreal at = top; at <= y + row / 4; at += row)
+        lines << QLineF(0, at, width, at);
+    for (const qreal x : xs)
+        lines << QLineF(x, top, x, y);
+    painter.setPen(QPen(QColor(0x70, 0x70, 0x70), 0.5 * kx_));
+    painter.drawLines(lines);
+    return y;
+}
+
 void PagePainter::paint(QPainter& painter, int page)
 {
     const Content& content = pages_.content();
@@ -274,45 +340,33 @@ void PagePainter::paint(QPainter& painter, int page)
     }
 
     if (span.header) {
-        const qreal row = pages_.rowHeight() * ky_;
-        const qreal top = y;
-        if (layout.headerBackground.alpha() > 0)
-            painter.fillRect(QRectF(0, y, width, row), layout.headerBackground);
+        y = drawTable(painter, layout.columns, columnX_, y, span.endRow - span.firstRow,
+                      [&](int r, int c) { return content.rows.cell(span.firstRow + r, c); });
+    }
+
+    for (int i = span.firstSection; i < span.endSection; ++i) {
+        const SectionContent& section = content.sections[i];
+        y += pages_.totalsGap() * ky_;
+        const qreal h = pages_.totalsLineHeight() * ky_;
         painter.setFont(header_.font);
         painter.setPen(Qt::black);
-        Column caption;
-        caption.align = Qt::AlignHCenter;
-        for (int c = 0; c < layout.columns.size(); ++c)
-            drawCell(painter, header_, layout.columns[c].caption, caption, columnX_[c], columnX_[c + 1] - columnX_[c],
-                     header_.baseline(y, row));
-        y += row;
-
-        painter.setFont(text_.font);
-        QColor pen;
-        for (int r = span.firstRow; r < span.endRow; ++r) {
-            const qreal baseline = text_.baseline(y, row);
-            for (int c = 0; c < layout.columns.size(); ++c) {
-                const Column& column = layout.columns[c];
-                if (column.color != pen) {
-                    pen = column.color;
-                    painter.setPen(pen);
-                }
-                const QString cell = content.rows.cell(r, c);
-                drawCell(painter, text_, column.amount ? shownAmount(cell, Money::Shown::Grouped) : cell, column,
-                         columnX_[c], columnX_[c + 1] - columnX_[c], baseline);
-            }
-            y += row;
+        painter.drawText(QPointF(0, header_.baseline(y, h)),
+                         header_.metrics.elidedText(section.caption, Qt::ElideRight, width));
+        y += h;
+        qreal total = 0;
+        for (const Column& c : section.columns)
+            total += c.weight;
+        std::vector<qreal> xs;
+        qreal x = 0;
+        for (const Column& c : section.columns) {
+            xs.push_back(x);
+            x += width * c.weight / total;
         }
-
-        // The grid: a rule under every row and the column edges, drawn in one go.
-        QVector<QLineF> lines;
-        lines.reserve(span.endRow - span.firstRow + 2 + int(columnX_.size()));
-        for (qreal at = top; at <= y + row / 4; at += row)
-            lines << QLineF(0, at, width, at);
-        for (const qreal x : columnX_)
-            lines << QLineF(x, top, x, y);
-        painter.setPen(QPen(QColor(0x70, 0x70, 0x70), 0.5 * kx_));
-        painter.drawLines(lines);
+        xs.push_back(width);
+        // A section longer than a page prints what the page holds.
+        const int fit = std::max(0, int((height - pages_.footerHeight() * ky_ - y) / (pages_.rowHeight() * ky_)) - 1);
+        y = drawTable(painter, section.columns, xs, y, std::min(int(section.rows.size()), fit),
+                      [&](int r, int c) { return section.rows[r].value(c); });
     }
 
     if (span.totals) {

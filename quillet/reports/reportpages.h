@@ -54,6 +54,13 @@ private:
     QMetaObject::Connection gone_;
 };
 
+// A section of the layout with its caption filled in and its rows.
+struct SectionContent {
+    QString caption;
+    QVector<Column> columns;
+    QVector<QStringList> rows;
+};
+
 // A report with its parameters put in, ready to be laid out on pages.
 struct Content {
     Layout layout;
@@ -64,6 +71,7 @@ struct Content {
     // the table's width and pictureHeight points. None when empty.
     std::function<void(QPainter&, const QRectF&)> picture;
     qreal pictureHeight = 0;
+    QVector<SectionContent> sections; // printed after the rows, before the totals lines
 };
 
 // How a report falls onto pages of a given size. Every row is one line high (long texts are
@@ -80,9 +88,11 @@ public:
     struct Span {
         int firstRow = 0;
         int endRow = 0;
-        bool title = false;  // the report title opens the page
-        bool header = false; // the header row of the table
-        bool totals = false; // the totals lines close it
+        bool title = false;   // the report title opens the page
+        bool header = false;  // the header row of the table
+        bool totals = false;  // the totals lines close it
+        int firstSection = 0; // the sections printed on the page, after its rows
+        int endSection = 0;
     };
     Span span(int page) const;
 
@@ -92,6 +102,8 @@ public:
     qreal footerHeight() const;
     qreal totalsLineHeight() const;
     qreal totalsGap() const;
+    // A section's height: a gap, its caption, its header and its rows.
+    qreal sectionHeight(const SectionContent& section) const;
 
 private:
     std::shared_ptr<const Content> content_;
@@ -100,6 +112,7 @@ private:
     int capacity_ = 1;      // rows on each later page
     int rowPages_ = 1;      // pages that carry rows (at least the first)
     int count_ = 1;
+    std::vector<int> sectionPage_; // the page of each section
 };
 
 // Paints pages on one device (a PDF writer, a printer, a preview image of one resolution).
@@ -123,6 +136,9 @@ private:
     };
     void drawCell(QPainter& painter, Face& face, QString text, const Column& column, qreal x, qreal width,
                   qreal baseline);
+    // Draws a header row and rows under it, with the grid; returns the bottom.
+    qreal drawTable(QPainter& painter, const QVector<Column>& columns, const std::vector<qreal>& xs, qreal y,
+                    int rowCount, const std::function<QString(int row, int column)>& cell);
 
     const Pages& pages_;
     qreal kx_;

@@ -264,9 +264,20 @@ void TestBooks::layoutFollowsTheDesign()
     const QStringList titles = {"账本编号", "账本名称", "备注", "创建日期"};
     for (int i = 0; i < 4; ++i)
         QCOMPARE(grid->model()->headerData(i, Qt::Horizontal).toString(), titles[i]);
+    q->show();
     QCOMPARE(grid->columnWidth(0), 60);
-    QCOMPARE(grid->columnWidth(2), 113);
-    QCOMPARE(grid->columnWidth(3), 110);
+    // The creation date shows whole with its time, which 110 pixels cut; the four columns still
+    // fit the grid without scrolling sideways.
+    const int date = grid->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-13 16:20:54")) + 8;
+    QVERIFY2(grid->columnWidth(3) >= std::max(110, date), qPrintable(QString::number(grid->columnWidth(3))));
+    QVERIFY(grid->columnWidth(2) >= 50 && grid->columnWidth(2) <= 113);
+    QVERIFY(grid->columnWidth(1) >= 60);
+    int all = 0;
+    for (int i = 0; i < 4; ++i)
+        all += grid->columnWidth(i);
+    QVERIFY2(all <= grid->viewport()->width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(all).arg(grid->viewport()->width())));
+    q->hide();
     q->setBannerText(QStringLiteral("默认账本"));
     auto* banner = child<QLabel>(q, "bsSkinStdLabel1");
     QCOMPARE(banner->text(), QStringLiteral("默认账本"));

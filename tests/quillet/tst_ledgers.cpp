@@ -5,6 +5,7 @@
 
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/core/datamodule2.h"
+#include "quillet/core/money.h"
 #include "quillet/core/sumquery.h"
 #include "quillet/ledgers/figuretable.h"
 #include "quillet/ledgers/periodreportframe.h"
@@ -15,9 +16,11 @@
 #include "quillet/shell/tfr_wel.h"
 #include "quillet/shell/tmain.h"
 #include "quillet/widgets/amountinput.h"
+#include "quillet/widgets/figuredelegate.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -26,20 +29,47 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QValueAxis>
+
+#include <cmath>
 
 namespace {
 
 const QString kIncome = QStringLiteral("收入");
+
+// The texts the chart shows now (axis labels, title, legend), as drawn: a cut one ends in "…".
+QStringList chartTexts(QChartView* view)
+{
+    QStringList out;
+    for (QGraphicsItem* item : view->scene()->items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (text && text->isVisible() && !text->toPlainText().isEmpty())
+            out << text->toPlainText();
+    }
+    return out;
+}
+
+// A "nice" step: 1, 2 or 5 times a power of ten.
+bool isRoundStep(qreal step)
+{
+    const qreal power = std::pow(10.0, std::floor(std::log10(step)));
+    const qreal m = step / power;
+    return qAbs(m - 1) < 1e-9 || qAbs(m - 2) < 1e-9 || qAbs(m - 5) < 1e-9;
+}
 const QString kExpense = QStringLiteral("支出");
 
 void installLayouts(const TempProgramFolder& folder)
@@ -150,6 +180,9 @@ private slots:
     void unreadableAmountsAreNamed();
     void periodReportChartAndItsTable();
     void periodReportPrintsWithItsChart();
+    void periodReportReadsWhole_data();
+    void periodReportReadsWhole();
+    void periodReportPrintsBothListsWhole();
     void ledgerPrints();
     void keysOfTheFramesAndTheirHelp();
     void ledgerExportsRowsAsShownWithTheTotal();
@@ -463,7 +496,152 @@ void TestLedgers::periodReportPrintsWithItsChart()
     QVERIFY2(PrintedPdf::inOrder(text, {QStringLiteral("2月"), QStringLiteral("1,234.50"), QStringLiteral("200.00"),
                                         QStringLiteral("1,034.50"), QStringLiteral("合计")}),
              qPrintable(text));
-    QVERIFY(text.contains(QStringLiteral("1.甲公司1,234.50")));
+    // The largest counterparties as a table: place, name, income, expense, total.
+    QVERIFY2(
+        PrintedPdf::inOrder(text, {QStringLiteral("金额最大的十个单位"), QStringLiteral("1甲公司1,234.500.001,234.50"),
+                                   QStringLiteral("2乙商行0.00200.00")}),
+        qPrintable(text));
+}
+
+void TestLedgers::periodReportReadsWhole_data()
+{
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<bool>("empty");
+    for (const QSize size : {QSize(972, 626), QSize(800, 560)}) {
+        const QString at = QStringLiteral(" at %1x%2").arg(size.width()).arg(size.height());
+        QTest::newRow(qPrintable(QStringLiteral("a year") + at)) << QStringLiteral("2024年") << size << false;
+        QTest::newRow(qPrintable(QStringLiteral("a year without records") + at))
+            << QStringLiteral("2025年") << size << true;
+        QTest::newRow(qPrintable(QStringLiteral("every year") + at)) << QStringLiteral("全部年份") << size << false;
+    }
+}
+
+// At the frame's size the months read whole, the axis steps are round, the net is drawn and the
+// table shows every column and row.
+void TestLedgers::periodReportReadsWhole()
+{
+    QFETCH(QString, year);
+    QFETCH(QSize, window);
+    QFETCH(bool, empty);
+    Ledgers t;
+    PeriodReportFrame::today = [] { return QDate(2025, 6, 30); };
+    // Figures that gave odd ticks (25490, 19067...) and wide amounts in every month.
+    for (int month = 1; month <= 12; ++month) {
+        t.add(kIncome, QStringLiteral("2024-%1-05").arg(month, 2, 10, QLatin1Char('0')), QStringLiteral("甲"),
+              {QStringLiteral("25490.37"), QStringLiteral("0"), QStringLiteral("25490.37")});
+        t.add(QStringLiteral("支出"), QStringLiteral("2024-%1-06").arg(month, 2, 10, QLatin1Char('0')),
+              QStringLiteral("乙"), {QStringLiteral("19067.5"), QStringLiteral("19067.5"), QStringLiteral("0")});
+    }
+    t.show();
+    t.m->resize(window);
+    t.item(6)->click();
+    PeriodReportFrame* r = t.report();
+    r->year->setCurrentIndex(r->year->findText(year));
+    QCOMPARE(r->year->currentText(), year);
+    QTRY_COMPARE(t.m->size(), window);
+    QTest::qWait(50); // the chart lays itself out
+    QApplication::processEvents();
+
+    const QStringList texts = chartTexts(r->chartView);
+    for (const QString& text : texts)
+        QVERIFY2(!text.contains(QStringLiteral("…")) && !text.contains(QStringLiteral("...")),
+                 qPrintable(texts.join(QLatin1Char('|'))));
+    if (year != QStringLiteral("全部年份")) {
+        for (int month = 1; month <= 12; ++month)
+            QVERIFY2(texts.contains(QStringLiteral("%1月").arg(month)), qPrintable(texts.join(QLatin1Char('|'))));
+    }
+
+    auto* axis = qobject_cast<QValueAxis*>(r->chart()->axes(Qt::Vertical).value(0));
+    QVERIFY(axis);
+    QVERIFY(axis->tickCount() >= 3);
+    const qreal step = (axis->max() - axis->min()) / (axis->tickCount() - 1);
+    QVERIFY2(isRoundStep(step), qPrintable(QString::number(step)));
+    QVERIFY(axis->min() <= 0 && axis->max() > 0);
+    QCOMPARE(std::fmod(axis->min(), step), 0.0);
+    // Every tick label is a distinct whole number: no "1 1 1 0 0".
+    QStringList ticks;
+    const QStringList periods =
+        qobject_cast<QBarCategoryAxis*>(r->chart()->axes(Qt::Horizontal).value(0))->categories();
+    for (const QString& text : texts)
+        if (!periods.contains(text) && QRegularExpression(QStringLiteral("^-?[0-9,]+$")).match(text).hasMatch())
+            ticks << text;
+    QCOMPARE(ticks.size(), axis->tickCount());
+    QCOMPARE(QSet<QString>(ticks.begin(), ticks.end()).size(), ticks.size());
+    QVERIFY2(ticks.contains(QStringLiteral("0")), qPrintable(ticks.join(QLatin1Char('|'))));
+    if (empty)
+        QCOMPARE(axis->min(), 0.0);
+    else
+        QVERIFY(axis->max() >= 25490.37);
+
+    // The net is drawn in the plot (a single year as a dot).
+    if (!empty) {
+        const QImage image = r->chartView->grab().toImage();
+        const QRect plot = r->chartView->mapFromScene(r->chart()->mapToScene(r->chart()->plotArea())).boundingRect();
+        const QColor net(0x1f, 0x4e, 0x9c);
+        int pixels = 0;
+        const qreal ratio = image.devicePixelRatio();
+        for (int y = int(plot.top() * ratio); y < int(plot.bottom() * ratio) && y < image.height(); ++y)
+            for (int x = int(plot.left() * ratio); x < int(plot.right() * ratio) && x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                pixels += qAbs(c.red() - net.red()) + qAbs(c.green() - net.green()) + qAbs(c.blue() - net.blue()) < 40;
+            }
+        QVERIFY2(pixels >= 10, qPrintable(QString::number(pixels)));
+    }
+
+    // At the frame's own size every column and row of the table is in sight; on the smallest
+    // window the columns scroll. Every figure reads whole.
+    QTableView* grid = r->periodGrid;
+    auto* delegate = qobject_cast<FigureDelegate*>(grid->itemDelegate());
+    QVERIFY(delegate);
+    const bool whole = window == QSize(972, 626);
+    if (whole)
+        QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(grid->verticalScrollBar()->maximum(), 0);
+    const QRect view = grid->viewport()->rect();
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        for (int column = 0; column < grid->model()->columnCount(); ++column) {
+            const QModelIndex cell = grid->model()->index(row, column);
+            grid->scrollTo(cell);
+            QVERIFY2(view.contains(grid->visualRect(cell)),
+                     qPrintable(QStringLiteral("row %1 column %2 is cut").arg(row).arg(column)));
+            QCOMPARE(delegate->shownText(grid, cell), cell.data().toString());
+        }
+}
+
+// Printed, both lists of the ten largest are tables with every name and amount whole.
+void TestLedgers::periodReportPrintsBothListsWhole()
+{
+    Ledgers t;
+    QStringList names;
+    for (int i = 0; i < 10; ++i) {
+        const QString name = QStringLiteral("北京市朝阳区第%1号文具批发有限公司").arg(i + 1);
+        names << name;
+        QuilletSession::addRecord(
+            QStringLiteral("1"), kIncome, QStringLiteral("2024-03-05"),
+            QStringLiteral("办公用品采购摘要第%1项").arg(i + 1), name,
+            {QString::number(1000000 + i * 1111), QStringLiteral("0"), QString::number(1000000 + i * 1111)});
+    }
+    t.m->Fr_zhangben1->openCurrentBook();
+    t.show();
+    t.item(6)->click();
+    const PrintedPdf pdf =
+        printToPdf([&] { t.report()->findChild<QToolButton*>(QStringLiteral("printButton"))->click(); },
+                   t.s.folder.file(QStringLiteral("report.pdf")));
+    QVERIFY2(pdf.error.isEmpty(), qPrintable(pdf.error));
+    const QString text = PrintedPdf::squeezed(pdf.text());
+    QVERIFY2(!text.contains(QStringLiteral("…")), qPrintable(text));
+    QVERIFY(PrintedPdf::inOrder(text, {QStringLiteral("金额最大的十个单位"), QStringLiteral("名次"),
+                                       QStringLiteral("名称"), QStringLiteral("合计")}));
+    QVERIFY(PrintedPdf::inOrder(text, {QStringLiteral("金额最大的十个摘要"), QStringLiteral("名次")}));
+    for (int i = 0; i < 10; ++i) {
+        QVERIFY2(text.contains(names[i]), qPrintable(names[i]));
+        QVERIFY2(text.contains(QStringLiteral("办公用品采购摘要第%1项").arg(i + 1)), qPrintable(names[i]));
+        QVERIFY(text.contains(Money::parse(QString::number(1000000 + i * 1111))->shown(Money::Shown::Grouped)));
+    }
+    // The first list goes under the months on the first page, not after half a page left empty.
+    QVERIFY2(PrintedPdf::squeezed(pdf.pages.value(0)).contains(QStringLiteral("金额最大的十个单位")),
+             qPrintable(pdf.pages.value(0)));
 }
 
 void TestLedgers::ledgerPrints()

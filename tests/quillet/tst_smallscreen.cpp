@@ -1,0 +1,384 @@
+// The program on the smallest screen it is made for: 800 by 560 logical pixels (1280 by 900 at a
+// display scale of 150 %). Run at several scales (QT_SCALE_FACTOR), see CMakeLists.txt.
+#include "quilletsession.h"
+
+#include "quillet/books/tfr_zhangben.h"
+#include "quillet/books/tnew_zhangben.h"
+#include "quillet/books/tqiehuan.h"
+#include "quillet/books/tqiehuan_beizhu.h"
+#include "quillet/books/tqiehuan_cmm.h"
+#include "quillet/details/tedit_mingxi.h"
+#include "quillet/details/tmingxi.h"
+#include "quillet/details/tnew_mingxi.h"
+#include "quillet/entries/tedit_shouru.h"
+#include "quillet/entries/tedit_zhichu.h"
+#include "quillet/entries/tlist.h"
+#include "quillet/entries/tnew_shouru.h"
+#include "quillet/entries/tnew_zhichu.h"
+#include "quillet/info/framehelp.h"
+#include "quillet/info/tabout.h"
+#include "quillet/info/thelp.h"
+#include "quillet/info/thezi.h"
+#include "quillet/info/ttobrisk.h"
+#include "quillet/ledgers/periodreportframe.h"
+#include "quillet/ledgers/receivablesframe.h"
+#include "quillet/reports/reportoutput.h"
+#include "quillet/reports/tzongtongji.h"
+#include "quillet/security/tset_mima.h"
+#include "quillet/shell/tmain.h"
+#include "quillet/widgets/elidedlabel.h"
+#include "quillet/widgets/figuredelegate.h"
+#include "quillet/widgets/foldingbar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+constexpr QSize kSmallest(800, 560);
+const QString kBookName = QStringLiteral("晨光文具店");
+
+void installLayouts(const TempProgramFolder& folder)
+{
+    QDir().mkpath(folder.file(QStringLiteral("print")));
+    for (const char* name : {"print/ab.json", "print/wl.json", "print/szbb.json"}) {
+        const QString from = QDir(TempProgramFolder::buildDir()).filePath(QString::fromLatin1(name));
+        if (!QFile::copy(from, folder.file(QString::fromLatin1(name))))
+            qFatal("cannot install %s", name);
+    }
+}
+
+QString sizeText(const QSize& s)
+{
+    return QStringLiteral("%1×%2").arg(s.width()).arg(s.height());
+}
+
+// The least size a window can be given: its own minimum or what its layout needs.
+QSize least(const QWidget* w)
+{
+    return w->minimumSizeHint().expandedTo(w->minimumSize());
+}
+
+bool fits(const QSize& s)
+{
+    return s.width() <= kSmallest.width() && s.height() <= kSmallest.height();
+}
+
+// A widget a person can see: shown, and wholly inside the window.
+bool onWindow(QWidget* w)
+{
+    if (!w->isVisibleTo(w->window()) || !w->isVisible())
+        return false;
+    const QRect r(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+    return w->window()->rect().contains(r);
+}
+
+// One quillet shown at the smallest size, book 1 named and holding a few records.
+struct Small {
+    Small()
+    {
+        ReceivablesFrame::today = [] { return QDate(2024, 6, 30); };
+        PeriodReportFrame::today = [] { return QDate(2024, 6, 30); };
+        QuilletSession::sql(QStringLiteral("conn_qx_m"), QStringLiteral("update qx_aa set a1 = ? where aid = 1"),
+                            {kBookName});
+        QuilletSession::addRecord(
+            QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2024-03-01"), QStringLiteral("货款"),
+            QStringLiteral("甲"),
+            {QStringLiteral("3333333333.33"), QStringLiteral("0"), QStringLiteral("3333333333.33")});
+        QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("支出"), QStringLiteral("2024-12-05"),
+                                  QStringLiteral("房租"), QStringLiteral("乙"),
+                                  {QStringLiteral("2500"), QStringLiteral("2000"), QStringLiteral("500")});
+        s.showMain();
+        QApplication::setActiveWindow(m);
+        QVERIFY(QTest::qWaitForWindowActive(m));
+    }
+    QuilletSession s{installLayouts};
+    Tmain* m = s.f().main;
+
+    // Shows a frame in a window of the smallest size (larger if the window cannot be that small).
+    void open(void (Tmain::*item)())
+    {
+        (m->*item)();
+        m->resize(kSmallest);
+        QApplication::processEvents();
+        QTest::qWait(20);
+    }
+};
+
+struct FrameItem {
+    const char* frame;
+    void (Tmain::*open)();
+};
+
+const FrameItem kFrames[] = {
+    {"Fr_wel1", &Tmain::bsSkinSpeedButton3Click},
+    {"Fr_zhangben1", &Tmain::bsSkinButtonsBar1Sections0Items2Click},
+    {"Fr_shouru1", &Tmain::bsSkinButtonsBar1Sections0Items0Click},
+    {"Fr_zhichu1", &Tmain::bsSkinButtonsBar1Sections0Items1Click},
+    {"Fr_wanglai1", &Tmain::bsSkinButtonsBar1Sections0Items5Click},
+    {"Fr_shouzhi1", &Tmain::bsSkinButtonsBar1Sections0Items6Click},
+};
+
+} // namespace
+
+class TestSmallScreen : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        Tmain::internetState = [] { return connectivity::State::Offline; };
+    }
+    void mainWindowFitsWithEveryButtonReachable_data();
+    void mainWindowFitsWithEveryButtonReachable();
+    void searchInputsAreReachable();
+    void bookNameIsWholeWhereThereIsRoom();
+    void amountsAndDatesShowWhole();
+    void dialogsFit_data();
+    void dialogsFit();
+};
+
+void TestSmallScreen::mainWindowFitsWithEveryButtonReachable_data()
+{
+    QTest::addColumn<int>("frame");
+    for (int i = 0; i < int(std::size(kFrames)); ++i)
+        QTest::newRow(kFrames[i].frame) << i;
+}
+
+void TestSmallScreen::mainWindowFitsWithEveryButtonReachable()
+{
+    QFETCH(int, frame);
+    Small t;
+    t.open(kFrames[frame].open);
+    auto* shown = child<QWidget>(t.m, QString::fromLatin1(kFrames[frame].frame));
+    QVERIFY(shown->isVisible());
+    const QSize need = least(t.m);
+    qInfo("least size of the main window with %s: %s", kFrames[frame].frame, qPrintable(sizeText(need)));
+    QVERIFY2(fits(need), qPrintable(sizeText(need)));
+    QTRY_COMPARE(t.m->size(), kSmallest);
+
+    // Every button of the frame's toolbar is on the window, or in the toolbar's » menu, whose
+    // entry presses it.
+    auto* bar = shown->findChild<QWidget*>(QStringLiteral("toolbar"));
+    if (!bar)
+        return; // the welcome frame has none
+    auto* folding = qobject_cast<FoldingBar*>(bar);
+    for (QToolButton* b : bar->findChildren<QToolButton*>()) {
+        if (b->objectName() == QLatin1String("moreTools"))
+            continue;
+        if (onWindow(b))
+            continue;
+        QVERIFY2(folding, qPrintable(b->text() + QStringLiteral(" is off the window")));
+        QVERIFY2(folding->foldedButtons().contains(b),
+                 qPrintable(b->text() + QStringLiteral(" is neither shown nor folded")));
+        QVERIFY(onWindow(folding->moreButton()));
+        QAction* entry = nullptr;
+        for (QAction* a : folding->moreButton()->menu()->actions())
+            if (a->text() == b->text())
+                entry = a;
+        QVERIFY2(entry, qPrintable(b->text()));
+        QVERIFY(entry->isEnabled());
+        QSignalSpy pressed(b, &QToolButton::clicked);
+        // Whatever the button opens is closed again.
+        QTimer* watch = whenModal([](QWidget* modal) { modal->close(); }, 1500);
+        entry->trigger();
+        QCOMPARE(pressed.count(), 1);
+        delete watch;
+        QApplication::processEvents();
+    }
+}
+
+void TestSmallScreen::searchInputsAreReachable()
+{
+    Small t;
+    t.open(&Tmain::bsSkinButtonsBar1Sections0Items2Click);
+    TFr_zhangben* ledger = t.m->Fr_zhangben1;
+    // Ctrl+F opens the panel in the category box whether 速 查 is shown or folded.
+    QTest::keyClick(ledger->window(), Qt::Key_F, Qt::ControlModifier);
+    auto* panel = child<QWidget>(ledger, QStringLiteral("sucha"));
+    QTRY_VERIFY(panel->isVisible());
+    auto* category = child<QComboBox>(panel, QStringLiteral("cbLeibie"));
+    QTRY_COMPARE(QApplication::focusWidget(), category);
+    const QStringList order = {QStringLiteral("cbLeibie"),      QStringLiteral("cbZhaiyao"),
+                               QStringLiteral("cbDanwei"),      QStringLiteral("cbNian"),
+                               QStringLiteral("cbYue"),         QStringLiteral("bsSkinButton1"),
+                               QStringLiteral("bsSkinButton2"), QStringLiteral("bsSkinSpeedButton10")};
+    auto* inputs = child<QScrollArea>(panel, QStringLiteral("suchaInputs"));
+    for (const QString& name : order) {
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        // An editable box has the focus in its line edit.
+        QWidget* control =
+            focused->objectName().isEmpty() && focused->parentWidget() ? focused->parentWidget() : focused;
+        QCOMPARE(control->objectName(), name);
+        QVERIFY2(onWindow(control), qPrintable(name));
+        if (inputs->isAncestorOf(control)) {
+            const QRect inView(control->mapTo(inputs->viewport(), QPoint(0, 0)), control->size());
+            QVERIFY2(inputs->viewport()->rect().contains(inView),
+                     qPrintable(name + QStringLiteral(" is scrolled away")));
+        }
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+}
+
+void TestSmallScreen::bookNameIsWholeWhereThereIsRoom()
+{
+    Small t;
+    t.open(&Tmain::bsSkinButtonsBar1Sections0Items2Click);
+    auto* name = child<ElidedLabel>(t.m->Fr_zhangben1, QStringLiteral("lblZhangben"));
+    QCOMPARE(name->text(), kBookName);
+    QVERIFY(onWindow(name));
+    auto* newBook = child<QToolButton>(t.m->Fr_zhangben1, QStringLiteral("bsSkinSpeedButton1"));
+    QVERIFY(onWindow(newBook));
+    // Wider, every button comes back out of the menu and the name stays whole.
+    t.m->resize(1200, 700);
+    QTRY_COMPARE(t.m->size(), QSize(1200, 700));
+    auto* bar = child<FoldingBar>(t.m->Fr_zhangben1, QStringLiteral("toolbar"));
+    QTRY_VERIFY(bar->foldedButtons().isEmpty());
+    QVERIFY(!bar->moreButton()->isVisible());
+    QCOMPARE(name->text(), kBookName);
+}
+
+// A large amount widens its column instead of reading ### or "3333333…"; the book switcher shows
+// each creation date whole.
+void TestSmallScreen::amountsAndDatesShowWhole()
+{
+    Small t;
+    t.open(&Tmain::bsSkinButtonsBar1Sections0Items2Click);
+    auto* grid = child<QTableView>(t.m->Fr_zhangben1, QStringLiteral("bsSkinDBGrid1"));
+    auto* delegate = qobject_cast<FigureDelegate*>(grid->itemDelegate());
+    QVERIFY(delegate);
+    int row = -1;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        if (grid->model()->index(r, 1).data().toString() == QStringLiteral("收入"))
+            row = r;
+    QVERIFY(row >= 0);
+    for (const int column : {5, 7}) {
+        const QModelIndex cell = grid->model()->index(row, column);
+        QVERIFY2(cell.data().toString().startsWith(QStringLiteral("3,333,333,333.33")) ||
+                     cell.data().toString().startsWith(QStringLiteral("3333333333.33")),
+                 qPrintable(cell.data().toString()));
+        grid->scrollTo(cell);
+        QTRY_COMPARE(delegate->shownText(grid, cell), cell.data().toString());
+    }
+
+    QString cut;
+    whenModal([&](QWidget* modal) {
+        const auto close = qScopeGuard([modal] { modal->close(); });
+        auto* books = child<QTableView>(modal, QStringLiteral("bsSkinDBGrid1"));
+        QVERIFY(books->model()->rowCount() > 0);
+        for (int r = 0; r < books->model()->rowCount(); ++r) {
+            for (int c = 0; c < books->model()->columnCount(); ++c) {
+                const QModelIndex cell = books->model()->index(r, c);
+                if (c == 1 || c == 2)
+                    continue; // name and remark may be long; their tooltips say them
+                const QRect rect = books->visualRect(cell);
+                const int wide = books->fontMetrics().horizontalAdvance(cell.data().toString());
+                if (!books->viewport()->rect().contains(rect) || wide + 8 > rect.width())
+                    cut += cell.data().toString() + QLatin1Char(' ');
+            }
+        }
+    });
+    child<QLabel>(t.m->Fr_zhangben1, QStringLiteral("bsSkinStdLabel1"))->setFocus();
+    QTest::keyClick(child<QLabel>(t.m->Fr_zhangben1, QStringLiteral("bsSkinStdLabel1")), Qt::Key_Return);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
+}
+
+void TestSmallScreen::dialogsFit_data()
+{
+    QTest::addColumn<QString>("dialog");
+    for (const char* name :
+         {"help",          "about",       "hezi",         "new_shouru",     "new_zhichu",  "edit_shouru",
+          "new_zhangben",  "qiehuan",     "edit_zhichu",  "qiehuan_beizhu", "qiehuan_cmm", "list",
+          "mingxi",        "edit_mingxi", "new_mingxi",   "set_mima",       "tobrisk",     "zongtongji",
+          "print preview", "import",      "open records", "settle",         "frame help"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestSmallScreen::dialogsFit()
+{
+    QFETCH(QString, dialog);
+    Small t;
+    const Forms& f = t.s.f();
+    const QMap<QString, QWidget*> forms = {
+        {QStringLiteral("help"), (QWidget*)f.help},
+        {QStringLiteral("about"), (QWidget*)f.about},
+        {QStringLiteral("hezi"), (QWidget*)f.hezi},
+        {QStringLiteral("new_shouru"), (QWidget*)f.new_shouru},
+        {QStringLiteral("new_zhichu"), (QWidget*)f.new_zhichu},
+        {QStringLiteral("edit_shouru"), (QWidget*)f.edit_shouru},
+        {QStringLiteral("new_zhangben"), (QWidget*)f.new_zhangben},
+        {QStringLiteral("qiehuan"), (QWidget*)f.qiehuan},
+        {QStringLiteral("edit_zhichu"), (QWidget*)f.edit_zhichu},
+        {QStringLiteral("qiehuan_beizhu"), (QWidget*)f.qiehuan_beizhu},
+        {QStringLiteral("qiehuan_cmm"), (QWidget*)f.qiehuan_cmm},
+        {QStringLiteral("list"), (QWidget*)f.list},
+        {QStringLiteral("mingxi"), (QWidget*)f.mingxi},
+        {QStringLiteral("edit_mingxi"), (QWidget*)f.edit_mingxi},
+        {QStringLiteral("new_mingxi"), (QWidget*)f.new_mingxi},
+        {QStringLiteral("set_mima"), (QWidget*)f.set_mima},
+        {QStringLiteral("tobrisk"), (QWidget*)f.tobrisk},
+        {QStringLiteral("zongtongji"), (QWidget*)f.zongtongji},
+    };
+    QSize need;
+    if (QWidget* form = forms.value(dialog)) {
+        QVERIFY(form->isWindow());
+        need = least(form);
+    } else {
+        // The windows made when they are opened: opened as a person does, measured, closed.
+        auto measure = [&need] {
+            whenModal([&need](QWidget* modal) {
+                need = least(modal);
+                modal->close();
+            });
+        };
+        if (dialog == QLatin1String("print preview")) {
+            t.open(&Tmain::bsSkinButtonsBar1Sections0Items2Click);
+            measure();
+            t.m->Fr_zhangben1->bsSkinSpeedButton9Click();
+        } else if (dialog == QLatin1String("import")) {
+            const QString file = t.s.folder.file(QStringLiteral("in.csv"));
+            QFile csv(file);
+            QVERIFY(csv.open(QIODevice::WriteOnly));
+            csv.write("类别,日期,摘要,单位名称,总额,已收/已付\n收入,2024-01-02,货款,丙,10,10\n");
+            csv.close();
+            report::setOpenChooser([file](QWidget*, const QString&) { return file; });
+            const auto forget = qScopeGuard([] { report::setOpenChooser({}); });
+            t.open(&Tmain::bsSkinButtonsBar1Sections0Items2Click);
+            measure();
+            t.m->Fr_zhangben1->importClick();
+        } else if (dialog == QLatin1String("open records") || dialog == QLatin1String("settle")) {
+            t.open(&Tmain::bsSkinButtonsBar1Sections0Items5Click);
+            ReceivablesFrame* r = t.m->Fr_wanglai1;
+            QVERIFY(r->grid->model()->rowCount() > 0);
+            r->grid->setCurrentIndex(r->grid->model()->index(0, 0));
+            measure();
+            if (dialog == QLatin1String("settle"))
+                r->receiveClick();
+            else
+                r->openRecordsOfSelected();
+        } else if (dialog == QLatin1String("frame help")) {
+            measure();
+            framehelp::show(framehelp::Page::PeriodReport, t.m);
+        }
+        QVERIFY2(need.isValid(), qPrintable(dialog + QStringLiteral(" did not open")));
+    }
+    qInfo("least size of %s: %s", qPrintable(dialog), qPrintable(sizeText(need)));
+    QVERIFY2(fits(need), qPrintable(sizeText(need)));
+}
+
+QUILLET_TEST_MAIN(TestSmallScreen)
+#include "tst_smallscreen.moc"
