@@ -11,12 +11,56 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 namespace {
 constexpr uid_t kNobody = 65534;
+
+QByteArray probeMark(const QString& root)
+{
+    return "QUILLET_PROBE_OUT=" + QFile::encodeName(root + QStringLiteral("/probe"));
+}
+} // namespace
+
+RealRun::~RealRun()
+{
+    // A program still running would hold the folder the test is about to remove; wait until gone.
+    for (int round = 0; round < 100; ++round) {
+        const QList<qint64> left = running(root());
+        if (left.isEmpty())
+            return;
+        for (qint64 pid : left)
+            ::kill(pid_t(pid), SIGKILL);
+        QTest::qWait(50);
+    }
+    qWarning("processes of the run in %s did not end", qPrintable(root()));
+}
+
+QList<qint64> RealRun::running(const QString& root)
+{
+    const QByteArray mark = probeMark(root);
+    QList<qint64> out;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : pids) {
+        bool ok = false;
+        const qint64 pid = name.toLongLong(&ok);
+        if (!ok || pid == ::getpid())
+            continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(name));
+        if (!environ.open(QIODevice::ReadOnly))
+            continue;
+        // A zombie has an empty environment and is reaped by its parent, not counted here.
+        const QList<QByteArray> vars = environ.readAll().split('\0');
+        if (vars.contains(mark))
+            out << pid;
+    }
+    return out;
 }
 
 RealRun::RealRun(bool unprivileged) : unprivileged_(unprivileged && ::geteuid() == 0)
@@ -86,11 +130,13 @@ QString RealRun::copyForUser(const QString& program)
 int RealRun::run(QString program)
 {
     QProcess p;
+    // The copy for another user changes where the probe is found: the environment is set after it.
+    if (unprivileged_)
+        program = copyForUser(program);
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(root());
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     if (unprivileged_) {
-        program = copyForUser(program);
         p.setProgram(QStringLiteral("setpriv"));
         p.setArguments({QStringLiteral("--reuid=%1").arg(kNobody), QStringLiteral("--regid=%1").arg(kNobody),
                         QStringLiteral("--clear-groups"), QStringLiteral("--"), program});
@@ -103,10 +149,22 @@ int RealRun::run(QString program)
     // The event loop runs meanwhile, so pages the test serves are answered.
     QEventLoop loop;
     QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+    // Without its probe the program would wait for presses that never come: end the run at once.
+    bool noProbe = false;
+    QObject::connect(&p, &QProcess::readyReadStandardError, &loop, [&] {
+        const QByteArray text = p.readAllStandardError();
+        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+        if (text.contains("No such plugin for spec \"quilletprobe\"")) {
+            noProbe = true;
+            loop.quit();
+        }
+    });
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     if (p.state() != QProcess::NotRunning)
         loop.exec();
     if (p.state() != QProcess::NotRunning) {
+        if (noProbe)
+            qWarning("%s started without the test probe: its plugin folder is out of reach", qPrintable(program));
         p.kill();
         p.waitForFinished();
         return -1;

@@ -12,6 +12,10 @@
 class RealRun {
 public:
     explicit RealRun(bool unprivileged = false);
+    // Ends whatever the run's programs left running (a backup tool quillet started on its own).
+    ~RealRun();
+    RealRun(const RealRun&) = delete;
+    RealRun& operator=(const RealRun&) = delete;
 
     QString root() const { return dir_.path(); }
     QString home() const { return root() + QStringLiteral("/home"); }
@@ -35,6 +39,8 @@ public:
     static void addIncome(const QString& dataFolder);
     // Every file and folder below path with its mode, size and time, to see that nothing changed.
     static QStringList snapshot(const QString& path);
+    // The processes still running that a run in the folder root started, by their environment.
+    static QList<qint64> running(const QString& root);
 
 private:
     QString copyForUser(const QString& program);

@@ -121,22 +121,29 @@ private Q_SLOTS:
     // 备 份 and 打 印 with the data somewhere else: the layouts and the backup tool stay program files.
     void quilletHomeStillPrintsAndBacksUp()
     {
-        RealRun r;
-        const QString books = r.root() + QStringLiteral("/books");
-        r.env.insert(QStringLiteral("QUILLET_HOME"), books);
-        QCOMPARE(r.run(quillet()), 0);
-        RealRun::addIncome(books);
-        r.press(QStringLiteral("quillet"),
-                {QStringLiteral("bsSkinButtonsBar1Sections0Items2"), QStringLiteral("bsSkinSpeedButton9"),
-                 QStringLiteral("bsSkinButtonsBar1Sections1Items1")});
-        QCOMPARE(r.run(quillet()), 0);
-        const QStringList log = r.log(QStringLiteral("quillet"));
-        QCOMPARE(shown(log), QStringList());
-        QVERIFY2(log.contains(QStringLiteral("preview pages=1")), qPrintable(log.join(QLatin1Char('\n'))));
-        QVERIFY(!QFileInfo::exists(books + QStringLiteral("/print")));
-        // The backup tool was started from the build tree and works in the same data folder.
-        QTRY_VERIFY_WITH_TIMEOUT(r.log(QStringLiteral("quillet_backup")).contains(QStringLiteral("done")), 60000);
-        QCOMPARE(r.log(QStringLiteral("quillet_backup")).value(0), QStringLiteral("started cwd=%1 icon=1").arg(books));
+        QString runRoot;
+        {
+            RealRun r;
+            runRoot = r.root();
+            const QString books = r.root() + QStringLiteral("/books");
+            r.env.insert(QStringLiteral("QUILLET_HOME"), books);
+            QCOMPARE(r.run(quillet()), 0);
+            RealRun::addIncome(books);
+            r.press(QStringLiteral("quillet"),
+                    {QStringLiteral("bsSkinButtonsBar1Sections0Items2"), QStringLiteral("bsSkinSpeedButton9"),
+                     QStringLiteral("bsSkinButtonsBar1Sections1Items1")});
+            QCOMPARE(r.run(quillet()), 0);
+            const QStringList log = r.log(QStringLiteral("quillet"));
+            QCOMPARE(shown(log), QStringList());
+            QVERIFY2(log.contains(QStringLiteral("preview pages=1")), qPrintable(log.join(QLatin1Char('\n'))));
+            QVERIFY(!QFileInfo::exists(books + QStringLiteral("/print")));
+            // The backup tool was started from the build tree and works in the same data folder.
+            QTRY_VERIFY_WITH_TIMEOUT(r.log(QStringLiteral("quillet_backup")).contains(QStringLiteral("done")), 60000);
+            QCOMPARE(r.log(QStringLiteral("quillet_backup")).value(0),
+                     QStringLiteral("started cwd=%1 icon=1").arg(books));
+        }
+        // The backup tool quillet started on its own is ended with the run, not left open.
+        QCOMPARE(RealRun::running(runRoot), QList<qint64>());
     }
 
     void dataFolderCannotBeMade_data()

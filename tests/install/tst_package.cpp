@@ -116,6 +116,12 @@ private Q_SLOTS:
         for (const char* icon : {"scalable/apps/example.corvane.Quillet.svg", "16x16/apps/example.corvane.Quillet.png",
                                  "256x256/apps/example.corvane.QuilletBackup.png"})
             QVERIFY2(QFileInfo::exists(share + QStringLiteral("/icons/hicolor/") + QLatin1String(icon)), icon);
+        // The notices of what the programs use, where Debian keeps a package's licences.
+        QFile notices(share + QStringLiteral("/doc/quillmate/copyright"));
+        QVERIFY(notices.open(QIODevice::ReadOnly));
+        const QByteArray noticesText = notices.readAll();
+        for (const char* named : {"Qt 6", "LGPL-3.0", "SQLite", "libzip", "libsodium", "ICU", "WenQuanYi Micro Hei"})
+            QVERIFY2(noticesText.contains(named), named);
 
         // The version page says 17: the delivered verinfo.ini holds 16, so the updater starts
         // without any error box.
