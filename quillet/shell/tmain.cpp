@@ -157,6 +157,13 @@ void Tmain::placeOnScreen()
     // Centred within the area free of panels. Where the window is larger than that area (a high
     // display scale on a small screen), its title bar and left edge stay on the screen.
     const QRect area = s->availableGeometry();
+    // A window larger than that area starts as large as fits (never below its least size): on
+    // 1280x900 at 150 % the default size would run off the screen.
+    // Before the window is on screen its frame is not known yet: room for a title bar and borders.
+    const QSize frame = (frameGeometry().size() - size()).expandedTo(QSize(8, 40));
+    const QSize room = (area.size() - frame).expandedTo(minimumSizeHint());
+    if (width() > room.width() || height() > room.height())
+        resize(size().boundedTo(room));
     const QSize outer = frameGeometry().size();
     const int x = area.x() + std::max(0, (area.width() - outer.width()) / 2);
     const int y = area.y() + std::max(0, (area.height() - outer.height()) / 2);

@@ -111,7 +111,8 @@ void TestLooks::qtOwnTextsAreChinese()
     picker->openCalendar();
     QCalendarWidget* calendar = picker->calendarWidget();
     QTRY_VERIFY(calendar->isVisible());
-    QCOMPARE(child<QToolButton>(calendar, QStringLiteral("qt_calendar_monthbutton"))->text(), QStringLiteral("七月"));
+    // Read in Chinese order, the year before the month: 2026年 7月.
+    QCOMPARE(child<QToolButton>(calendar, QStringLiteral("qt_calendar_monthbutton"))->text(), QStringLiteral("7月"));
     // The header row names the days; the new-book calendar starts on Monday.
     QCOMPARE(daysView(calendar)->model()->index(0, 0).data().toString(), QStringLiteral("周一"));
     calendar->window()->close();
@@ -246,8 +247,8 @@ void TestLooks::longBookNameIsShortenedNotTheWindowWidened()
     QVERIFY(main->rect().contains(QRect(newBook->mapTo(main, QPoint(0, 0)), newBook->size())));
 }
 
-// Run also at a display scale of 1.5 on a 1280 by 800 screen, where the window is larger than
-// the screen: its title bar and left edge must stay on it.
+// Run also at a display scale of 1.5 on a 1280 by 800 screen, where the default size is larger
+// than the screen: the window starts as large as fits, its title bar and left edge on it.
 void TestLooks::mainWindowIsCentredOnTheScreen()
 {
     QuilletSession s;
@@ -257,7 +258,12 @@ void TestLooks::mainWindowIsCentredOnTheScreen()
     const QRect area = main->screen()->availableGeometry();
     QCOMPARE(qRound(main->screen()->geometry().width() * main->devicePixelRatioF()), 1280);
     const QRect frame = main->frameGeometry();
-    QCOMPARE(main->size(), QSize(972, 626));
+    // The default size where it fits; on a smaller screen, as large as fits.
+    if (area.width() >= 972 + 40 && area.height() >= 626 + 60)
+        QCOMPARE(main->size(), QSize(972, 626));
+    else
+        QVERIFY2(area.contains(frame) || main->size() == main->minimumSizeHint(),
+                 qPrintable(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height())));
     QVERIFY2(frame.top() >= area.top() && frame.left() >= area.left(),
              qPrintable(QStringLiteral("frame at %1,%2 in an area at %3,%4")
                             .arg(frame.left())

@@ -142,6 +142,7 @@ private Q_SLOTS:
     {
         Tmain::internetState = [] { return connectivity::State::Offline; };
     }
+    void mainWindowStartsWithinTheScreen();
     void mainWindowFitsWithEveryButtonReachable_data();
     void mainWindowFitsWithEveryButtonReachable();
     void searchInputsAreReachable();
@@ -150,6 +151,19 @@ private Q_SLOTS:
     void dialogsFit_data();
     void dialogsFit();
 };
+
+// The first start on a small screen: the window is not larger than the screen's free area.
+void TestSmallScreen::mainWindowStartsWithinTheScreen()
+{
+    QuilletSession s{installLayouts};
+    Tmain* m = s.f().main;
+    s.showMain();
+    QVERIFY(QTest::qWaitForWindowExposed(m));
+    const QRect area = m->screen()->availableGeometry();
+    if (area.width() < kSmallest.width() || area.height() < kSmallest.height())
+        QSKIP("the screen at this scale is smaller than the smallest one the windows are made for");
+    QVERIFY2(area.contains(m->frameGeometry()), qPrintable(sizeText(m->frameGeometry().size())));
+}
 
 void TestSmallScreen::mainWindowFitsWithEveryButtonReachable_data()
 {
