@@ -452,17 +452,19 @@ void TestBooks::switchMakesTheSelectedBookTheOnlyCurrentOne_data()
     QTest::newRow("default to another") << "1"
                                         << "2"
                                         << "家庭" << QStringList{"3", "2"}
-                                        << QStringList{"200.5", "200", "0.5", "50", "20", "30"};
+                                        << QStringList{"¥200.50", "¥200.00", "¥0.50", "¥50.00", "¥20.00", "¥30.00"};
     QTest::newRow("another to default") << "2"
                                         << "1"
-                                        << "默认账本" << QStringList{"1"} << QStringList{"100", "100", "0", "", "", ""};
+                                        << "默认账本" << QStringList{"1"}
+                                        << QStringList{"¥100.00", "¥100.00", "¥0.00", "", "", ""};
     // Book 12 shares digits with books 1 and 2: only its own record counts.
     QTest::newRow("to 12") << "1"
                            << "12"
-                           << "十二" << QStringList{"4"} << QStringList{"", "", "", "7", "7", "0"};
+                           << "十二" << QStringList{"4"} << QStringList{"", "", "", "¥7.00", "¥7.00", "¥0.00"};
     QTest::newRow("to the current book") << "3"
                                          << "3"
-                                         << "公司" << QStringList{"5"} << QStringList{"1", "1", "0", "", "", ""};
+                                         << "公司" << QStringList{"5"}
+                                         << QStringList{"¥1.00", "¥1.00", "¥0.00", "", "", ""};
 }
 
 void TestBooks::switchMakesTheSelectedBookTheOnlyCurrentOne()
@@ -631,7 +633,7 @@ void TestBooks::deletingTheCurrentBookMakesTheDefaultBookCurrent()
     QCOMPARE(b.fr->currentBookId(), QStringLiteral("1"));
     QCOMPARE(b.ledgerName(), QStringLiteral("默认账本"));
     QCOMPARE(b.ledgerBids(), QStringList{"1"});
-    QCOMPARE(b.totals(), (QStringList{"100", "100", "0", "", "", ""}));
+    QCOMPARE(b.totals(), (QStringList{"¥100.00", "¥100.00", "¥0.00", "", "", ""}));
     QCOMPARE(child<QLabel>(b.q, "bsSkinStdLabel1")->text(), QStringLiteral("默认账本"));
     b.q->reject();
 
