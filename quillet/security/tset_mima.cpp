@@ -1,6 +1,8 @@
 #include "quillet/security/tset_mima.h"
 
+#include "platform/names.h"
 #include "quillet/core/datamodule2.h"
+#include "quillet/core/password.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
@@ -203,6 +205,14 @@ void Tset_mima::bsSkinButton3Click()
 {
     if (!bsSkinCheckRadioBox1->isChecked()) {
         switchOff();
+        return;
+    }
+    // An old password no one can check (a damaged row) is no typing mistake: say so and how to
+    // start afresh.
+    if (!password::isOwnHash(data_->Query_qx_ub->text(QStringLiteral("ub1")))) {
+        messages::information(QStringLiteral("数据文件 %1 中的旧密码记录已损坏，或不是本程序设置的密码，无法核对。\n"
+                                             "请取消勾选“启用登陆及锁定密码”并确定，关闭密码后再重新设置。")
+                                  .arg(names::kDetailFile));
         return;
     }
     if (!data_->verifyPassword(bsSkinEdit1->text())) {

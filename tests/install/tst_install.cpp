@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -116,6 +118,39 @@ private Q_SLOTS:
             const QString path = entry.section(QLatin1Char(' '), 0, -5);
             QVERIFY2((mode(path) & 077) == 0, qPrintable(entry));
         }
+    }
+
+    // A password switch that is anything but a clear off starts locked, whatever damaged it: 解锁
+    // is there to press, and with no password of ours to check against it says so and what to do.
+    void damagedLockSwitchAsksForThePassword_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("switch is 2") << "update qx_ub set ub2 = '2'";
+        QTest::newRow("switch is empty") << "update qx_ub set ub2 = NULL";
+        QTest::newRow("no password row") << "delete from qx_ub";
+    }
+
+    void damagedLockSwitchAsksForThePassword()
+    {
+        QFETCH(QString, damage);
+        RealRun r;
+        QCOMPARE(r.run(quillet()), 0);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
+            db.setDatabaseName(r.defaultDataFolder() + QStringLiteral("/zuq_qx_u.dll"));
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(damage));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("damage"));
+        QFile::remove(r.root() + QStringLiteral("/probe/quillet.log"));
+        r.press(QStringLiteral("quillet"), {QStringLiteral("bsSkinButton1")}); // 解锁, typed nothing
+        QCOMPARE(r.run(quillet()), 0);
+        const QStringList log = r.log(QStringLiteral("quillet"));
+        QVERIFY2(log.contains(QStringLiteral("done")), qPrintable(log.join(QLatin1Char('\n'))));
+        QCOMPARE(shown(log), QStringList{QStringLiteral(
+                                 "数据文件 zuq_qx_u.dll 中的软件密码记录已损坏，或不是本程序设置的密码，无法核对，"
+                                 "程序保持锁定。\n请关闭 Quillmate，用备份工具的“从备份恢复数据”"
+                                 "恢复一份完好的备份。")});
     }
 
     // 备 份 and 打 印 with the data somewhere else: the layouts and the backup tool stay program files.

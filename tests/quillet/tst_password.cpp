@@ -102,6 +102,7 @@ private Q_SLOTS:
     void refusedInputs();
     void change_data();
     void change();
+    void uncheckableOldPassword();
     void switchOff_data();
     void switchOff();
     void inputsTakeNoBlanksAndTenCharacters();
@@ -306,6 +307,35 @@ void TestPassword::change()
         QCOMPARE(r.ub1, stored);
         d->reject();
     }
+}
+
+// Unlocked, but the stored old password is no hash of ours (a damaged row): a change is not
+// refused as a typing mistake but explained, and switching off and setting anew still works.
+void TestPassword::uncheckableOldPassword()
+{
+    Fixture f;
+    f.setRow(QStringLiteral("Old9"), QStringLiteral("0"), QStringLiteral("1"));
+    f.m->applyLockRule();
+    QVERIFY(f.unlocked());
+    Tset_mima* d = f.d;
+    f.open();
+    QVERIFY(d->bsSkinButton3->isVisible());
+    QTest::mouseClick(d->bsSkinCheckRadioBox1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QVERIFY(d->bsSkinCheckRadioBox1->isChecked());
+    Fixture::type(d->bsSkinEdit1, QStringLiteral("Old9"));
+    Fixture::type(d->bsSkinEdit4, QStringLiteral("New7"));
+    Fixture::type(d->bsSkinEdit2, QStringLiteral("New7"));
+    QTest::keyClick(d->bsSkinEdit2, Qt::Key_Enter);
+    QCOMPARE(f.s.log.texts(), QStringList{QStringLiteral(
+                                  "数据文件 zuq_qx_u.dll 中的旧密码记录已损坏，或不是本程序设置的密码，无法核对。\n"
+                                  "请取消勾选“启用登陆及锁定密码”并确定，关闭密码后再重新设置。")});
+    QVERIFY(d->isVisible());
+    QCOMPARE(Fixture::row().ub1, QStringLiteral("Old9"));
+    f.s.log.clear();
+    QTest::mouseClick(d->bsSkinCheckRadioBox1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseClick(d->bsSkinButton3, Qt::LeftButton);
+    QCOMPARE(f.s.log.texts(), QStringList{QStringLiteral("已经关闭了软件登录密码")});
+    QCOMPARE(Fixture::row().ub4, QStringLiteral("0"));
 }
 
 void TestPassword::switchOff_data()
