@@ -162,7 +162,7 @@ void createSet(const QDir& dir, const QList<FileSchema>& all)
             try {
                 createFile(temp, schema);
             } catch (const DbError& e) {
-                throw DataFileError(describe(schema.name, e.code(), e.message()));
+                throw DataFileError(describe(schema.name, e.code(), e.engineText()));
             }
         }
         QFile marker(dir.filePath(kFirstStartMarker));
@@ -239,7 +239,7 @@ void verifyFile(const QString& path, const FileSchema& schema)
             sqlite::exec(db.handle, QStringLiteral("select * from \"%1\" limit 1").arg(table));
         }
     } catch (const DbError& e) {
-        throw DataFileError(describe(name, e.code(), e.message()));
+        throw DataFileError(describe(name, e.code(), e.engineText()));
     }
 }
 
@@ -252,9 +252,6 @@ QStringList fileNames()
 
 QString describe(const QString& name, int code, const QString& detail)
 {
-    // Described already by the statement that failed.
-    if (detail.startsWith(QStringLiteral("数据文件 ")))
-        return detail;
     QString what;
     switch (code & 0xff) {
     case SQLITE_CANTOPEN:

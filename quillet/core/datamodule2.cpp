@@ -67,7 +67,7 @@ void TDataModule2::onFile(const QString& file, const std::function<void()>& step
     } catch (const DataFileError&) {
         throw;
     } catch (const DbError& e) {
-        throw DataFileError(datafiles::describe(file, e.code(), e.message()));
+        throw DataFileError(datafiles::describe(file, e.code(), e.engineText()));
     }
 }
 

@@ -17,11 +17,18 @@ private:
 // A database statement failed.
 class DbError : public QuilletError {
 public:
-    explicit DbError(const QString& message, int code = 0) : QuilletError(message), code_(code) {}
+    // message: what a person reads; engineText: the engine's own words, when message is ours.
+    explicit DbError(const QString& message, int code = 0, const QString& engineText = QString())
+        : QuilletError(message), code_(code), engineText_(engineText.isNull() ? message : engineText)
+    {
+    }
     int code() const { return code_; } // the engine's result code, 0 when not from the engine
+    // The engine's message as it gave it, for a caller that words the failure itself.
+    QString engineText() const { return engineText_; }
 
 private:
     int code_;
+    QString engineText_;
 };
 
 // The data files are missing, partial or foreign; the program cannot start.

@@ -31,7 +31,7 @@ DbError failure(sqlite3* db, int code)
     }
     if (files.isEmpty())
         return DbError(detail, code);
-    return DbError(datafiles::describe(files.join(QStringLiteral("、")), code, detail), code);
+    return DbError(datafiles::describe(files.join(QStringLiteral("、")), code, detail), code, detail);
 }
 
 sqlite3* handleOf(const QSqlDatabase& db)
