@@ -5,6 +5,7 @@
 #include "quillet/core/datamodule2.h"
 #include "quillet/core/exporttable.h"
 #include "quillet/core/money.h"
+#include "quillet/core/picklistindex.h"
 #include "quillet/core/querymodel.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/core/sumquery.h"
@@ -40,6 +41,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStringListModel>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -489,17 +491,33 @@ void TFr_zhangben::bindData(TDataModule2* data)
 
 void TFr_zhangben::bindLookup(QComboBox* combo, StandingQuery* query)
 {
-    auto* model = new QueryModel(query, {QStringLiteral("z1")}, {QStringLiteral("z1")}, combo);
-    combo->setModel(model);
+    combo->setModel(new QStringListModel(combo));
     combo->setModelColumn(0);
     combo->setCurrentIndex(-1);
-    // A reopened pick list must not replace what the user typed or picked.
+    // A list read again must not replace what the user typed or picked.
+    QAbstractItemModel* model = combo->model();
     onSignal(model, &QAbstractItemModel::modelAboutToBeReset, combo,
              [combo] { combo->setProperty("keptText", combo->currentText()); });
     onSignal(model, &QAbstractItemModel::modelReset, combo, [combo] {
         combo->setCurrentIndex(-1);
         combo->setEditText(combo->property("keptText").toString());
     });
+    // Read when the panel opens otherwise.
+    const auto follow = [this, combo, query] {
+        if (!sucha_->isHidden())
+            fillLookup(combo, query);
+    };
+    onSignal(query, &StandingQuery::changed, combo, follow);
+    onSignal(query, &StandingQuery::rowUpdated, combo, follow);
+    onSignal(query, &StandingQuery::rowRemoved, combo, follow);
+}
+
+void TFr_zhangben::fillLookup(QComboBox* combo, StandingQuery* query)
+{
+    auto* model = static_cast<QStringListModel*>(combo->model());
+    const QStringList texts = PickListIndex::of(query)->distinctTexts();
+    if (texts != model->stringList())
+        model->setStringList(texts);
 }
 
 void TFr_zhangben::bindGrid()
@@ -702,6 +720,8 @@ void TFr_zhangben::bsSkinSpeedButton6Click()
 void TFr_zhangben::bsSkinSpeedButton7Click()
 {
     fillYears();
+    fillLookup(summary_, data_->Query_qx_a1);
+    fillLookup(counterparty_, data_->Query_qx_a2);
     sucha_->setVisible(true);
 }
 

@@ -121,6 +121,8 @@ private:
     QWidget* buildTotals();
     void bindGrid();
     void bindLookup(QComboBox* combo, StandingQuery* query);
+    // A lookup list holds each text of its pick list once; read while the panel is shown.
+    void fillLookup(QComboBox* combo, StandingQuery* query);
     void fillYears(); // the quick search's year list
     void placeHeaderStrip();
     bool ledgerIsEmpty() const;

@@ -75,6 +75,8 @@ Tqiehuan::Tqiehuan(TDataModule2* data, QWidget* parent) : QDialog(parent), data_
     onSignal(bsSkinSpeedButton3, &QToolButton::clicked, this, &Tqiehuan::bsSkinSpeedButton3Click);
     // Deleting the current book makes the default book current: the banner names it.
     onSignal(data_, &TDataModule2::currentBookChanged, this, [this] { setBannerText(data_->currentBookName()); });
+    // The current book renamed here: the banner says its new name.
+    onSignal(data_, &TDataModule2::booksChanged, this, [this] { setBannerText(data_->currentBookName()); });
     FormCreate();
 }
 

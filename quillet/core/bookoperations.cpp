@@ -132,6 +132,9 @@ void TDataModule2::renameBook(const QString& id, const QString& name)
     sqlite::exec(handleOf(conn_qx_m),
                  QStringLiteral("update %1 set %2 = ? where %3 = ?").arg(qx_aa::table, qx_aa::a1, qx_aa::aid),
                  {name, id});
+    // The current book's name is shown and printed from its row: read it again at once.
+    if (id == currentBookId())
+        openCurrentBook();
     booksWritten(false);
 }
 

@@ -202,12 +202,12 @@ QVector<receivables::OpenRecord> TDataModule2::openRecords(const receivables::Sc
 
 periodreport::Report TDataModule2::periodReport(const receivables::Scope& scope, std::optional<int> year) const
 {
-    return periodreport::compute(mainConnection(), scope, year);
+    return periodreport::compute(mainConnection(), handleOf(conn_qx_u), scope, year);
 }
 
 QVector<int> TDataModule2::reportYears(const receivables::Scope& scope) const
 {
-    return periodreport::years(mainConnection(), scope);
+    return periodreport::years(mainConnection(), handleOf(conn_qx_u), scope);
 }
 
 QVector<receivables::Application> TDataModule2::settle(const receivables::SettleRequest& request)

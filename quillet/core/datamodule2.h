@@ -63,6 +63,13 @@ public:
     void updateDetail(const QString& detailId, const DetailLine& line);
     // Deletes the current line of Query_qx_ua; nothing when it has none.
     void deleteCurrentDetail();
+    // The exact sum of the amounts of a record's detail lines (blank amounts count as nothing);
+    // no sum and the line named in `problem` when an amount is no number or the sum too large.
+    struct DetailTotal {
+        std::optional<Money> sum;
+        QString problem;
+    };
+    DetailTotal detailTotal(const QString& recordId) const;
 
     // The records of one book whose category contains the text (literally), newest first.
     static QString categoryStatement();
@@ -100,7 +107,8 @@ public:
     // The book becomes the only current one; a book removed meanwhile is refused with an error
     // and no flag changes. Signals booksChanged, currentBookChanged.
     void switchBook(const QString& id);
-    void renameBook(const QString& id, const QString& name);     // signals booksChanged
+    // Signals booksChanged; the current book renamed is read again, so its new name shows at once.
+    void renameBook(const QString& id, const QString& name);
     void annotateBook(const QString& id, const QString& remark); // signals booksChanged
     // Removes the book and its records; the default book is refused (false, nothing written). A
     // removed current book leaves the default book current. The book leaves the loaded rows of

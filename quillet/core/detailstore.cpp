@@ -72,6 +72,28 @@ void TDataModule2::deleteCurrentDetail()
     emit detailsChanged();
 }
 
+TDataModule2::DetailTotal TDataModule2::detailTotal(const QString& recordId) const
+{
+    sqlite::Statement st(handle(conn_qx_u), QStringLiteral("select uaid, ua5 from qx_ua where ua6 = ? order by uaid"));
+    st.bind(1, recordId);
+    DetailTotal total{Money(), {}};
+    while (st.step()) {
+        const QString amount = st.text(1);
+        if (amount.trimmed().isEmpty())
+            continue;
+        const std::optional<Money> m = Money::parse(amount);
+        if (!m) {
+            return {std::nullopt, QStringLiteral("明细编号 %1 的金额“%2”不是数字").arg(st.text(0), amount)};
+        }
+        try {
+            *total.sum += *m;
+        } catch (const Money::Overflow&) {
+            return {std::nullopt, QStringLiteral("明细金额合计超出可以计算的范围")};
+        }
+    }
+    return total;
+}
+
 QString TDataModule2::categoryStatement()
 {
     // instr: the category is matched as a literal substring, the book id exactly.

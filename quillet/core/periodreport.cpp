@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 namespace periodreport {
 
@@ -88,8 +89,39 @@ QString scopeStatement(const receivables::Scope& scope, const QString& columns)
 
 } // namespace
 
-Report compute(sqlite3* main, const receivables::Scope& scope, std::optional<int> year)
+namespace {
+
+// One 收款 or 付款 detail line: money that came in or went out on its own date.
+struct Settlement {
+    std::string date;
+    std::string amount;
+};
+using Settlements = std::unordered_map<std::string, std::vector<Settlement>, TextHash, std::equal_to<>>;
+
+// The settle detail lines of income records (收款) and of expense records (付款), by record number.
+void readSettlements(sqlite3* details, Settlements& received, Settlements& paid)
 {
+    sqlite::Statement st(details, QStringLiteral("select ua6, ua1, ua2, ua5 from qx_ua where ua1 in (?, ?)"));
+    st.bind(1, receivables::directionText(receivables::Direction::Receive));
+    st.bind(2, receivables::directionText(receivables::Direction::Pay));
+    const QByteArray receive = receivables::directionText(receivables::Direction::Receive).toUtf8();
+    while (st.step()) {
+        sqlite3_stmt* raw = st.raw();
+        const std::string_view bid = column(raw, 0).value_or(std::string_view());
+        Settlements& into =
+            column(raw, 1) == std::string_view(receive.constData(), size_t(receive.size())) ? received : paid;
+        into[std::string(bid)].push_back({std::string(column(raw, 2).value_or(std::string_view())),
+                                          std::string(column(raw, 3).value_or(std::string_view()))});
+    }
+}
+
+} // namespace
+
+Report compute(sqlite3* main, sqlite3* details, const receivables::Scope& scope, std::optional<int> year)
+{
+    Settlements received, paid;
+    if (details)
+        readSettlements(details, received, paid);
     sqlite::Statement st(main, scopeStatement(scope, QStringLiteral("bid, b1, b2, b3, b4, b5, b6, b7, b8, b9, b10")));
     if (!scope.allBooks)
         st.bind(1, scope.bookId);
@@ -101,6 +133,14 @@ Report compute(sqlite3* main, const receivables::Scope& scope, std::optional<int
             periods[m];
     RankMap counterparties, summaries;
     QVector<receivables::AmountProblem> problems;
+    // Settled money goes to the period of the day it came in or went out.
+    const auto settle = [&](const std::pair<int, int>& when, bool income, const Money& amount) {
+        if (year && when.first != *year)
+            return;
+        Figures& f = periods[year ? when.second : when.first];
+        (income ? f.received : f.paid) += amount;
+        (income ? report.total.received : report.total.paid) += amount;
+    };
     try {
         while (st.step()) {
             sqlite3_stmt* raw = st.raw();
@@ -108,7 +148,11 @@ Report compute(sqlite3* main, const receivables::Scope& scope, std::optional<int
             const int first = income ? 5 : 8;
             const std::optional<std::string_view> date = column(raw, 2);
             const auto ym = yearMonth(date.value_or(std::string_view()));
-            if (ym && year && ym->first != *year)
+            const Settlements& settlements = income ? received : paid;
+            const auto lines = settlements.find(column(raw, 0).value_or(std::string_view()));
+            const bool settledLater = lines != settlements.end();
+            // A record of another year still counts here when money of it came in this year.
+            if (ym && year && ym->first != *year && !settledLater)
                 continue;
             QString what;
             const auto a = receivables::resolveAmounts(
@@ -119,21 +163,62 @@ Report compute(sqlite3* main, const receivables::Scope& scope, std::optional<int
                 problems.append({st.text(0), st.text(4), what});
                 continue;
             }
-            Figures& f = periods[year ? ym->second : ym->first];
-            Figures& t = report.total;
-            if (income) {
-                f.income += a->total;
-                f.received += a->settled;
-                t.income += a->total;
-                t.received += a->settled;
-            } else {
-                f.expense += a->total;
-                f.paid += a->settled;
-                t.expense += a->total;
-                t.paid += a->settled;
+            // Each settle line on its own date; what was settled when the record was entered
+            // (the rest of its settled amount) on the record's date.
+            struct Dated {
+                std::pair<int, int> when;
+                Money amount;
+            };
+            std::vector<Dated> later;
+            Money laterSum;
+            bool readable = true;
+            if (settledLater) {
+                const QString verb =
+                    receivables::directionText(income ? receivables::Direction::Receive : receivables::Direction::Pay);
+                for (const Settlement& line : lines->second) {
+                    const auto when = yearMonth(line.date);
+                    const std::optional<Money> amount = Money::parse(std::string_view(line.amount));
+                    if (!when || !amount) {
+                        problems.append(
+                            {st.text(0), st.text(4),
+                             !when ? QStringLiteral("%1明细的日期“%2”无效").arg(verb, utf8(line.date))
+                                   : QStringLiteral("%1明细的金额“%2”不是数字").arg(verb, utf8(line.amount))});
+                        readable = false;
+                        break;
+                    }
+                    later.push_back({*when, *amount});
+                    laterSum += *amount;
+                }
             }
-            rank(counterparties, column(raw, 4), income, a->total);
-            rank(summaries, column(raw, 3), income, a->total);
+            if (!readable)
+                continue;
+            if (!year || ym->first == *year) {
+                Figures& f = periods[year ? ym->second : ym->first];
+                (income ? f.income : f.expense) += a->total;
+                (income ? report.total.income : report.total.expense) += a->total;
+                rank(counterparties, column(raw, 4), income, a->total);
+                rank(summaries, column(raw, 3), income, a->total);
+            }
+            if (later.empty() || !(a->settled < laterSum)) {
+                settle(*ym, income, later.empty() ? a->settled : a->settled - laterSum);
+                for (const Dated& d : later)
+                    settle(d.when, income, d.amount);
+            } else {
+                // The lines say more than the record holds (it was changed since): the record's
+                // settled amount counts, taken from its earliest lines.
+                std::stable_sort(later.begin(), later.end(),
+                                 [](const Dated& x, const Dated& y) { return x.when < y.when; });
+                Money left = a->settled;
+                if (left.isNegative())
+                    settle(*ym, income, left);
+                for (const Dated& d : later) {
+                    if (left.isNegative() || left.isZero())
+                        break;
+                    const Money part = d.amount < left ? d.amount : left;
+                    settle(d.when, income, part);
+                    left = left - part;
+                }
+            }
         }
         if (!problems.isEmpty())
             throw receivables::UnreadableAmounts(problems);
@@ -147,7 +232,7 @@ Report compute(sqlite3* main, const receivables::Scope& scope, std::optional<int
     return report;
 }
 
-QVector<int> years(sqlite3* main, const receivables::Scope& scope)
+QVector<int> years(sqlite3* main, sqlite3* details, const receivables::Scope& scope)
 {
     sqlite::Statement st(main, scopeStatement(scope, QStringLiteral("distinct substr(b2, 1, 4)")) +
                                    QStringLiteral(" order by 1"));
@@ -160,6 +245,39 @@ QVector<int> years(sqlite3* main, const receivables::Scope& scope)
         if (ok && y > 0)
             result.append(y);
     }
+    if (!details)
+        return result;
+    // A year in which only money of older records came in or went out has something to show too.
+    sqlite::Statement lineYears(details, QStringLiteral("select distinct substr(ua2, 1, 4) from qx_ua where ua1 in "
+                                                        "(?, ?) order by 1"));
+    lineYears.bind(1, receivables::directionText(receivables::Direction::Receive));
+    lineYears.bind(2, receivables::directionText(receivables::Direction::Pay));
+    QVector<int> more;
+    while (lineYears.step()) {
+        bool ok = false;
+        const int y = lineYears.text(0).toInt(&ok);
+        if (ok && y > 0 && !result.contains(y))
+            more.append(y);
+    }
+    for (const int y : more) {
+        sqlite::Statement lines(details, QStringLiteral("select distinct ua6 from qx_ua where ua1 in (?, ?) and "
+                                                        "substr(ua2, 1, 4) = ?"));
+        lines.bind(1, receivables::directionText(receivables::Direction::Receive));
+        lines.bind(2, receivables::directionText(receivables::Direction::Pay));
+        lines.bind(3, QString::number(y).rightJustified(4, QLatin1Char('0')));
+        while (lines.step()) {
+            sqlite::Statement inScope(main,
+                                      scopeStatement(scope, QStringLiteral("1")) + QStringLiteral(" and bid = ?"));
+            if (!scope.allBooks)
+                inScope.bind(1, scope.bookId);
+            inScope.bind(scope.allBooks ? 1 : 2, lines.text(0));
+            if (inScope.step()) {
+                result.append(y);
+                break;
+            }
+        }
+    }
+    std::sort(result.begin(), result.end());
     return result;
 }
 

@@ -44,12 +44,15 @@ struct Report {
 
 constexpr int kTopCount = 10;
 
-// The report of one year by month, or of every year by year. Records are placed by their date;
-// a record whose date or own amounts cannot be read is named in UnreadableAmounts, never
-// counted as zero. Throws UnreadableAmounts, DbError, QuilletError (range).
-Report compute(sqlite3* main, const receivables::Scope& scope, std::optional<int> year);
+// The report of one year by month, or of every year by year. Income and expense are placed by
+// the record's date. Received and paid money is placed by the day it came in or went out: what
+// 收款 / 付款 settled by the date of its detail line (read from `details`, the detail file), the
+// rest of a record's settled amount (settled when it was entered) by the record's date. A record
+// whose date or own amounts, or one of whose settle lines, cannot be read is named in
+// UnreadableAmounts, never counted as zero. Throws UnreadableAmounts, DbError, QuilletError (range).
+Report compute(sqlite3* main, sqlite3* details, const receivables::Scope& scope, std::optional<int> year);
 
-// The years that have records, ascending (for the year chooser).
-QVector<int> years(sqlite3* main, const receivables::Scope& scope);
+// The years that have records, or settle lines of records, in scope; ascending.
+QVector<int> years(sqlite3* main, sqlite3* details, const receivables::Scope& scope);
 
 } // namespace periodreport

@@ -154,6 +154,8 @@ PickListIndex::Text* PickListIndex::textOf(const QString& text)
         t = new Text;
         t->text = text.isNull() ? QString(QLatin1String("")) : text;
         t->keys = pinyin::keysOf(t->text);
+        t->firstCharacter = t->keys.folded.isEmpty() ? 0 : t->keys.folded.front().unicode();
+        t->firstLetter = t->keys.initials.empty() ? 0 : t->keys.initials.front();
     }
     return t;
 }
@@ -213,6 +215,7 @@ bool PickListIndex::readChanges()
     // The query lists the newest row first, so the row looked for next is mostly the one
     // before the last one found.
     auto hint = rows_.end();
+    std::vector<bool> seen(rows_.size(), false);
     for (qsizetype row = 0; row < keys.size(); ++row) {
         const auto it = findRow(keys[row], hint);
         if (it == rows_.end()) {
@@ -222,12 +225,26 @@ bool PickListIndex::readChanges()
             continue;
         }
         shown_[row] = it->text;
+        seen[size_t(it - rows_.begin())] = true;
         ++known;
         hint = it == rows_.begin() ? rows_.end() : it - 1;
     }
-    // Rows vanished without a word, or came in among the old ones: the file changed some other way.
-    if (known != qsizetype(rows_.size()) || !appended)
+    // Rows that came in among the old ones, or many rows gone: the file changed some other way.
+    // A few rows gone while new ones were appended is what a save does when it moves an item
+    // used again to the top.
+    constexpr qsizetype kFewGone = 64;
+    const qsizetype gone = qsizetype(rows_.size()) - known;
+    if (!appended || gone > kFewGone)
         return false;
+    if (gone > 0) {
+        std::vector<qint64> goneKeys;
+        for (size_t i = 0; i < seen.size(); ++i) {
+            if (!seen[i])
+                goneKeys.push_back(rows_[i].key);
+        }
+        for (const qint64 key : goneKeys)
+            removeRow(key);
+    }
     if (fresh.empty())
         return true;
     std::sort(fresh.begin(), fresh.end());
@@ -365,18 +382,45 @@ QStringList PickListIndex::complete(const QString& typed, int limit)
     refresh();
     QStringList out;
     const pinyin::Query query(typed);
-    if (query.isEmpty())
+    if (query.isEmpty() || limit <= 0)
         return out;
+    // Items equal to what was typed and items that begin with it lead. Only items whose first
+    // character or initial fits can be among them, which a look at two fields tells.
+    const char16_t character = query.firstCharacter();
+    const char letter = query.firstLetter();
+    std::vector<Text*> whole, prefix;
+    for (const Row& item : items_) {
+        Text* t = item.text;
+        if (t->text.isEmpty() || (t->firstCharacter != character && (!letter || t->firstLetter != letter)))
+            continue;
+        const pinyin::Query::Rank rank = query.rank(t->keys);
+        if (rank == pinyin::Query::Whole)
+            whole.push_back(t);
+        else if (rank == pinyin::Query::Prefix && qsizetype(prefix.size()) < limit)
+            prefix.push_back(t);
+    }
+    for (const std::vector<Text*>* group : {&whole, &prefix}) {
+        for (Text* t : *group) {
+            if (out.size() >= limit)
+                break;
+            out.append(t->text);
+            t->matched = true;
+        }
+    }
+    // Then what matches inside, as long as there is room.
     for (const Row& item : items_) {
         if (out.size() >= limit)
             break;
-        if (!item.text->text.isEmpty() && query.matches(item.text->keys))
+        if (!item.text->matched && !item.text->text.isEmpty() && query.matches(item.text->keys))
             out.append(item.text->text);
     }
+    for (const std::vector<Text*>* group : {&whole, &prefix})
+        for (Text* t : *group)
+            t->matched = false;
     return out;
 }
 
-QVector<int> PickListIndex::matchingRows(const QString& typed)
+QVector<int> PickListIndex::matchingRows(const QString& typed, bool oncePerText)
 {
     refresh();
     const pinyin::Query query(typed);
@@ -384,8 +428,40 @@ QVector<int> PickListIndex::matchingRows(const QString& typed)
         item.text->matched = query.matches(item.text->keys);
     QVector<int> rows;
     for (int row = 0; row < shown_.size(); ++row) {
-        if (shown_[row]->matched)
+        if (shown_[row]->matched) {
             rows.append(row);
+            if (oncePerText)
+                shown_[row]->matched = false; // its later rows are left out
+        }
+    }
+    return rows;
+}
+
+QStringList PickListIndex::distinctTexts()
+{
+    refresh();
+    for (const Row& item : items_)
+        item.text->matched = !item.text->text.isEmpty();
+    QStringList out;
+    for (Text* t : std::as_const(shown_)) {
+        if (t->matched) {
+            out.append(t->text);
+            t->matched = false;
+        }
+    }
+    return out;
+}
+
+QVector<int> PickListIndex::rowsWithTextOf(int row)
+{
+    refresh();
+    QVector<int> rows;
+    if (row < 0 || row >= shown_.size())
+        return rows;
+    const Text* text = shown_[row];
+    for (int r = int(shown_.size()) - 1; r >= 0; --r) {
+        if (shown_[r] == text)
+            rows.append(r);
     }
     return rows;
 }

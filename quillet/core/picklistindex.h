@@ -16,11 +16,12 @@ class StandingQuery;
 // (the row with the highest key is the latest use), with their pinyin keys, for completing typed
 // text and filtering the list. It follows the query without reading every row again: after a
 // reopen only the rows it has not seen (a save appends rows), edits and deletions through the query
-// as they happen. A row's text changes only through the query; rows that vanished or came in below
-// the newest one mean the file changed some other way, and then it reads every row. Pinyin keys are
-// made once per text. It catches up when the program is idle after a change (a whole list a slice
-// at a time), so a keystroke rarely finds it behind; when it does, it catches up first and never
-// answers from an old list.
+// as they happen, and a few rows gone beside new ones (a save moving an item used again to the top)
+// as deletions. A row's text changes only through the query; rows that came in below the newest
+// one, or many rows gone, mean the file changed some other way, and then it reads every row.
+// Pinyin keys are made once per text. It catches up when the program is idle after a change (a
+// whole list a slice at a time), so a keystroke rarely finds it behind; when it does, it catches up
+// first and never answers from an old list.
 class PickListIndex : public QObject {
     Q_OBJECT
 public:
@@ -32,11 +33,17 @@ public:
     // The one index of a query, made on first use and owned by the query.
     static PickListIndex* of(StandingQuery* query);
 
-    // Distinct items matching what was typed, most recently used first, at most limit of them.
-    // Nothing for an empty text.
+    // Distinct items matching what was typed, at most limit of them: first those whose whole text,
+    // initials or pinyin equal what was typed, then those that begin with it, then those that
+    // match inside; most recently used first within each. Nothing for an empty text.
     QStringList complete(const QString& typed, int limit);
-    // The rows of the query whose item matches (all rows for an empty text), in the query's order.
-    QVector<int> matchingRows(const QString& typed);
+    // The rows of the query whose item matches (all rows for an empty text), in the query's order;
+    // with oncePerText only the first row of each text.
+    QVector<int> matchingRows(const QString& typed, bool oncePerText = false);
+    // Each text of the list once, empty ones left out, in the query's order.
+    QStringList distinctTexts();
+    // The rows of the query holding the same text as this row, descending.
+    QVector<int> rowsWithTextOf(int row);
     // Number of distinct items.
     int itemCount();
 
@@ -46,7 +53,11 @@ private:
         pinyin::Keys keys;
         qint64 latest = 0; // key of its newest row; 0 without rows
         int rows = 0;
-        bool matched = false; // scratch for matchingRows
+        bool matched = false; // scratch for matchingRows and complete
+        // The first character of the text and the first pinyin initial: only items whose head
+        // fits what was typed can equal it or begin with it.
+        char16_t firstCharacter = 0;
+        char firstLetter = 0;
     };
     // A row read, and an item: a text at the key of its newest row.
     struct Row {

@@ -146,9 +146,22 @@ bool Query::matches(const Keys& keys) const
     return bySyllables(keys);
 }
 
+Query::Rank Query::rank(const Keys& keys) const
+{
+    if (folded_.isEmpty())
+        return Inside;
+    const bool pinyin = !ascii_.empty() && (letters_ & ~keys.letters) == 0;
+    if (keys.folded == folded_ || (pinyin && (keys.initials == ascii_ || keys.full == ascii_)))
+        return Whole;
+    if (keys.folded.startsWith(folded_) ||
+        (pinyin && (keys.initials.compare(0, ascii_.size(), ascii_) == 0 || bySyllables(keys, true))))
+        return Prefix;
+    return matches(keys) ? Inside : NoMatch;
+}
+
 // The typed letters split into pieces, each the beginning of one syllable, over consecutive
-// syllables: gz, gzi, gongz and gongzi all reach 工资.
-bool Query::bySyllables(const Keys& keys) const
+// syllables: gz, gzi, gongz and gongzi all reach 工资. fromFirst: only from the item's first syllable.
+bool Query::bySyllables(const Keys& keys, bool fromFirst) const
 {
     const int n = int(keys.starts.size());
     const int m = int(ascii_.size());
@@ -172,7 +185,7 @@ bool Query::bySyllables(const Keys& keys) const
         failed[size_t(j)] |= quint64(1) << p;
         return false;
     };
-    for (int j = 0; j < n; ++j) {
+    for (int j = 0; j < (fromFirst ? 1 : n); ++j) {
         if (keys.full[keys.starts[size_t(j)]] == ascii_.front() && reach(reach, j, 0))
             return true;
     }

@@ -31,8 +31,18 @@ public:
     bool isEmpty() const { return folded_.isEmpty(); }
     bool matches(const Keys& keys) const;
 
+    // How well an item matches, for ordering what is offered: the whole text, its initials or its
+    // whole pinyin equal to what was typed; the item starts with it (text, initials, or syllables
+    // from the first); it matches inside; it does not match.
+    enum Rank { Whole, Prefix, Inside, NoMatch };
+    Rank rank(const Keys& keys) const;
+    // Only an item whose text begins with this character, or whose initials begin with this
+    // letter (0: none), can rank Whole or Prefix.
+    char16_t firstCharacter() const { return folded_.isEmpty() ? 0 : folded_.front().unicode(); }
+    char firstLetter() const { return ascii_.empty() ? 0 : ascii_.front(); }
+
 private:
-    bool bySyllables(const Keys& keys) const;
+    bool bySyllables(const Keys& keys, bool fromFirst = false) const;
 
     QString folded_;
     std::string ascii_; // the letters and digits typed, when pinyin can match at all

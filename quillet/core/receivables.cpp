@@ -245,10 +245,11 @@ Ledger ledger(sqlite3* main, const Scope& scope, bool everyCounterparty, const Q
 
 QVector<OpenRecord> openRecords(sqlite3* main, const Scope& scope, const QString& counterparty)
 {
-    sqlite::Statement rows(
-        main, QStringLiteral("select bid, b1, b2, b4, b5, b6, b7, b8, b9, b10, b3, b14 from qx_ab where b1 in (?, ?)%1 "
-                             "and coalesce(b4, '') = ? order by b2, bid")
-                  .arg(scope.allBooks ? QString() : QStringLiteral(" and b14 = ?")));
+    sqlite::Statement rows(main,
+                           QStringLiteral("select bid, b1, b2, b4, b5, b6, b7, b8, b9, b10, b3, b14, "
+                                          "(select a1 from qx_aa where aid = b14) from qx_ab where b1 in (?, ?)%1 "
+                                          "and coalesce(b4, '') = ? order by b2, bid")
+                               .arg(scope.allBooks ? QString() : QStringLiteral(" and b14 = ?")));
     rows.bind(bindScope(rows, scope), counterparty);
     QVector<OpenRecord> result;
     Problems problems;
@@ -265,7 +266,8 @@ QVector<OpenRecord> openRecords(sqlite3* main, const Scope& scope, const QString
         }
         if (a->outstanding.isZero())
             continue;
-        result.append({rows.text(0), income ? kIncome : kExpense, rows.text(2), rows.text(10), rows.text(11), *a});
+        result.append(
+            {rows.text(0), income ? kIncome : kExpense, rows.text(2), rows.text(10), rows.text(11), rows.text(12), *a});
     }
     problems.throwIfAny();
     return result;

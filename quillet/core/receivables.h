@@ -93,6 +93,7 @@ struct OpenRecord {
     QString date;
     QString summary;
     QString bookId;
+    QString bookName; // empty when the book is gone
     RecordAmounts amounts;
 };
 QVector<OpenRecord> openRecords(sqlite3* main, const Scope& scope, const QString& counterparty);

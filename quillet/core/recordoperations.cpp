@@ -2,12 +2,15 @@
 #include "quillet/core/datamodule2.h"
 
 #include "quillet/core/errors.h"
+#include "quillet/core/money.h"
+#include "quillet/core/picklistindex.h"
 #include "quillet/core/schema.h"
 #include "quillet/core/sqlite.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/core/writetransaction.h"
 
 #include <algorithm>
+#include <optional>
 
 using namespace schema;
 
@@ -28,15 +31,38 @@ QLatin1String pickTable(TDataModule2::PickList list)
     return list == TDataModule2::PickList::Summaries ? picklist::summaries : picklist::counterparties;
 }
 
+// Files a text in a pick list (table, qualified when attached): a text the list holds already is
+// not added again. Its newest row moves to the top under a new key instead, so the list keeps
+// the order of use; rows the list held twice before stay as they are.
+void fileItem(sqlite3* db, const QString& table, const QString& text)
+{
+    std::optional<qint64> newest, top;
+    {
+        sqlite::Statement st(db,
+                             QStringLiteral("select (select max(%1) from %2 where %3 = ?), (select max(%1) from %2)")
+                                 .arg(picklist::zid, table, picklist::z1));
+        st.bind(1, text);
+        if (st.step()) {
+            if (!st.isNull(0))
+                newest = st.int64(0);
+            if (!st.isNull(1))
+                top = st.int64(1);
+        }
+    }
+    if (newest && newest == top)
+        return; // on top already
+    if (newest)
+        sqlite::exec(db, QStringLiteral("delete from %1 where %2 = ?").arg(table, picklist::zid), {*newest});
+    sqlite::exec(db, QStringLiteral("insert into %1 (%2) values (?)").arg(table, picklist::z1), {text});
+}
+
 // Both items of a saved record go into the pick-list file attached to the main connection, so
 // they share the record's transaction.
 void filePickItems(sqlite3* db, const TDataModule2::RecordTexts& r)
 {
     for (const auto& [table, text] :
          {std::pair{picklist::summaries, r.summary}, {picklist::counterparties, r.counterparty}})
-        sqlite::exec(
-            db, QStringLiteral("insert into %1.%2 (%3) values (?)").arg(TDataModule2::pickSchema, table, picklist::z1),
-            {text});
+        fileItem(db, QStringLiteral("%1.%2").arg(TDataModule2::pickSchema, table), text);
 }
 
 int rowOfKey(const StandingQuery* q, const QString& key)
@@ -46,6 +72,15 @@ int rowOfKey(const StandingQuery* q, const QString& key)
             return r;
     }
     return -1;
+}
+
+// The loaded rows of a pick list that hold the text of this row, descending.
+QVector<int> rowsOfText(StandingQuery* q, int row)
+{
+    QVector<int> rows = PickListIndex::of(q)->rowsWithTextOf(row);
+    if (!rows.contains(row))
+        rows = {row};
+    return rows;
 }
 
 } // namespace
@@ -82,6 +117,20 @@ void TDataModule2::updateRecord(const QString& recordId, const RecordTexts& reco
 {
     // Only the columns of the record's own category; the category itself never changes.
     const QStringList amounts = amountColumns(record.category);
+    // Money received or paid cannot be more than the record is worth: an edit that would leave
+    // less than nothing open is refused, whichever of the two was changed.
+    const std::optional<Money> total = Money::parse(record.total);
+    const std::optional<Money> settled = Money::parse(record.settled);
+    if (total && settled && *total < *settled) {
+        const bool income = record.category == kIncome;
+        throw QuilletError(QStringLiteral("编号 %1 的%2记录：%3 %4 小于%5 %6，总额不能少于%7的金额。没有做任何更改")
+                               .arg(recordId, record.category,
+                                    income ? QStringLiteral("收入总额") : QStringLiteral("支出总额"),
+                                    total->shown(Money::Shown::Grouped),
+                                    income ? QStringLiteral("已收金额") : QStringLiteral("已付金额"),
+                                    settled->shown(Money::Shown::Grouped),
+                                    income ? QStringLiteral("已经收到") : QStringLiteral("已经付出")));
+    }
     sqlite3* db = handleOf(conn_qx_m);
     {
         WriteTransaction write(db);
@@ -138,9 +187,8 @@ StandingQuery* TDataModule2::pickList(PickList list) const
 
 void TDataModule2::addPickItem(PickList list, const QString& text)
 {
-    sqlite::exec(handleOf(conn_qx_f),
-                 QStringLiteral("insert into %1 (%2) values (?)").arg(pickTable(list), picklist::z1), {text});
-    // The new item stands on top of the reopened list, current.
+    fileItem(handleOf(conn_qx_f), pickTable(list), text);
+    // The new item (or the one there already) stands on top of the reopened list, current.
     pickList(list)->reopen();
     Q_EMIT pickListsChanged();
 }
@@ -151,8 +199,26 @@ void TDataModule2::editPickItem(PickList list, const QString& key, const QString
     const int row = rowOfKey(q, key);
     if (row < 0)
         return;
+    // The list shows each text once: every row of the edited item's text takes the new text, or
+    // an older row would bring the old text back.
+    const QVector<int> rows = rowsOfText(q, row);
+    sqlite3* db = handleOf(conn_qx_f);
+    int written = 0;
+    try {
+        WriteTransaction write(db);
+        for (const int r : rows) {
+            q->setCurrentRow(r);
+            q->updateCurrent({picklist::z1}, {text});
+            ++written;
+        }
+        write.commit();
+    } catch (...) {
+        // Rows changed before the failure were rolled back: the loaded rows must not show them.
+        if (written > 0)
+            q->reopen();
+        throw;
+    }
     q->setCurrentRow(row);
-    q->updateCurrent({picklist::z1}, {text});
     Q_EMIT pickListsChanged();
 }
 
@@ -162,7 +228,23 @@ void TDataModule2::deletePickItem(PickList list, const QString& key)
     const int row = rowOfKey(q, key);
     if (row < 0)
         return;
-    q->setCurrentRow(row);
-    q->deleteCurrent();
+    // Every row of the item's text goes, so the item leaves the list; descending, so the rows
+    // still to delete keep their places.
+    const QVector<int> rows = rowsOfText(q, row);
+    sqlite3* db = handleOf(conn_qx_f);
+    int written = 0;
+    try {
+        WriteTransaction write(db);
+        for (const int r : rows) {
+            q->setCurrentRow(r);
+            q->deleteCurrent();
+            ++written;
+        }
+        write.commit();
+    } catch (...) {
+        if (written > 0)
+            q->reopen();
+        throw;
+    }
     Q_EMIT pickListsChanged();
 }

@@ -96,6 +96,13 @@ Tmingxi::Tmingxi(TDataModule2* data, QWidget* parent) : QDialog(parent), data_(d
     bsSkinSpeedButton3 =
         listButton(bsSkinGroupBox1, "bsSkinSpeedButton3", QStringLiteral("删除明细"), "shanchu", right - 90);
 
+    // What the lines add up to (for 收款 and 付款 lines: what came in or went out since).
+    detailTotal = new QLabel(bsSkinGroupBox1);
+    detailTotal->setObjectName(QStringLiteral("detailTotal"));
+    detailTotal->setGeometry(10, 24, right - 3 * 90 - 2 * 4 - 20, 20);
+    detailTotal->setTextFormat(Qt::PlainText);
+    detailTotal->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
     bsSkinDBGrid1 = new DbGrid(bsSkinGroupBox1);
     bsSkinDBGrid1->setObjectName(QStringLiteral("bsSkinDBGrid1"));
     bsSkinDBGrid1->setAccessibleName(QStringLiteral("记录明细列表")); // item views take no name from a label
@@ -180,6 +187,10 @@ void Tmingxi::FormShow()
 void Tmingxi::reload()
 {
     data_->reloadDetails(RecordId);
+    const TDataModule2::DetailTotal total = data_->detailTotal(RecordId);
+    detailTotal->setText(total.sum ? QStringLiteral("明细合计: %1").arg(total.sum->shown(Money::Shown::Grouped))
+                                   : QStringLiteral("明细合计: 无法计算（%1）").arg(total.problem));
+    detailTotal->setAccessibleName(detailTotal->text());
 }
 
 bool Tmingxi::listIsEmpty() const

@@ -27,6 +27,7 @@ public:
     QPushButton* bsSkinSpeedButton2 = nullptr;
     QPushButton* bsSkinSpeedButton3 = nullptr;
     DbGrid* bsSkinDBGrid1 = nullptr;
+    QLabel* detailTotal = nullptr; // the sum of the lines' amounts
 
     void FormCreate();
     void FormShow();

@@ -22,6 +22,7 @@ EditEntryDialog::EditEntryDialog(TDataModule2* data, Category category, const Sh
                                  QWidget* parent)
     : EntryDialog(data, category, shape, parent)
 {
+    keepSettled_ = true;
     const bool income = category == Category::Income;
     addLabel(this, "bsSkinStdLabel8", QStringLiteral("类    别:"), 20, 16);
     categorySign = new QLabel(this);
@@ -81,7 +82,9 @@ void EditEntryDialog::fill(const QString& recordId, const QString& summary, cons
     bsSkinEdit4->setText(summary);
     bsSkinEdit5->setText(counterparty);
     bsSkinDateEdit1->setText(date);
+    filling_ = true;
     bsSkinEdit1->setAmountText(total);
+    filling_ = false;
     bsSkinEdit2->setAmountText(settled);
     bsSkinEdit3->setAmountText(outstanding);
 }

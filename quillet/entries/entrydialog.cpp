@@ -164,9 +164,21 @@ EntryDialog::EntryDialog(TDataModule2* data, Category category, const Shape& sha
 
 void EntryDialog::bsSkinEdit1Change()
 {
-    // A total that is no number (emptied, half typed) leaves the settled amount alone.
-    if (const std::optional<Money> total = bsSkinEdit1->number())
+    if (filling_)
+        return;
+    // A total that is no number (emptied, half typed) leaves the other two alone.
+    const std::optional<Money> total = bsSkinEdit1->number();
+    if (!total)
+        return;
+    if (!keepSettled_) {
         bsSkinEdit2->setValue(*total);
+        return;
+    }
+    // A stored record's received or paid money is real money: a new total only changes what is
+    // still open. A total below it shows a negative open amount until save refuses it.
+    if (const std::optional<Money> settled = bsSkinEdit2->number()) {
+        reportErrors([&] { bsSkinEdit3->setValue(*total - *settled); });
+    }
 }
 
 void EntryDialog::bsSkinEdit2Change()

@@ -36,7 +36,8 @@ public:
     QPushButton* bsSkinButton1 = nullptr;
     QPushButton* bsSkinButton2 = nullptr;
 
-    // Amount coupling: a new total is fully settled; settled recomputes outstanding = total -
+    // Amount coupling: a new record's total is fully settled, an existing record's total keeps
+    // what was settled and moves the outstanding amount; settled recomputes outstanding = total -
     // settled; an emptied outstanding amount becomes "0".
     void bsSkinEdit1Change();
     void bsSkinEdit2Change();
@@ -69,6 +70,10 @@ protected:
 
     int top() const { return shape_.top; }
     TDataModule2* data() const { return data_; }
+    // Set by the edit dialogs: money already received or paid stays when the total changes.
+    bool keepSettled_ = false;
+    // While the caller fills the inputs from a stored record: the total's change couples nothing.
+    bool filling_ = false;
 
 private:
     TDataModule2* data_;

@@ -31,7 +31,7 @@ PickListModel::PickListModel(TDataModule2* data, TDataModule2::PickList list, QO
             beginRemoveRows({}, shown, shown);
     });
     onSignal(query, &StandingQuery::rowRemoved, this, [this](int row) {
-        if (filtered_) {
+        if (selecting()) {
             const auto at = std::lower_bound(shown_.begin(), shown_.end(), row);
             for (auto it = shown_.erase(at, at != shown_.end() && *at == row ? at + 1 : at); it != shown_.end(); ++it)
                 --*it;
@@ -59,17 +59,27 @@ void PickListModel::setFilter(const QString& typed)
     endResetModel();
 }
 
+void PickListModel::setOncePerText(bool on)
+{
+    if (on == oncePerText_)
+        return;
+    beginResetModel();
+    oncePerText_ = on;
+    applyFilter();
+    endResetModel();
+}
+
 void PickListModel::applyFilter()
 {
     filtered_ = !filter_.isEmpty();
-    shown_ = filtered_ ? index_->matchingRows(filter_) : QVector<int>();
+    shown_ = selecting() ? index_->matchingRows(filter_, oncePerText_) : QVector<int>();
 }
 
 int PickListModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() || !query_)
         return 0;
-    return int(filtered_ ? shown_.size() : query_->rowCount()) + offset();
+    return int(selecting() ? shown_.size() : query_->rowCount()) + offset();
 }
 
 int PickListModel::columnCount(const QModelIndex& parent) const
@@ -82,7 +92,7 @@ int PickListModel::queryRowOf(int row) const
     if (row < 0 || isNewRow(row))
         return -1;
     row -= offset();
-    if (!filtered_)
+    if (!selecting())
         return row;
     return row < shown_.size() ? shown_[row] : -1;
 }
@@ -91,7 +101,7 @@ int PickListModel::rowOfQuery(int queryRow) const
 {
     if (queryRow < 0)
         return -1;
-    if (!filtered_)
+    if (!selecting())
         return queryRow + offset();
     const auto at = std::lower_bound(shown_.cbegin(), shown_.cend(), queryRow);
     return at != shown_.cend() && *at == queryRow ? int(at - shown_.cbegin()) + offset() : -1;

@@ -39,6 +39,10 @@ public:
     // Shows only the items matching typed; all of them for an empty text. Unwritten edits stay.
     void setFilter(const QString& typed);
     bool isFiltered() const { return filtered_; }
+    // While on (the dialog is shown), each text shows once, at its first row: a list that holds a
+    // text twice (older saves filed it again) offers it once. Off, the rows are the query's, which
+    // costs nothing to follow.
+    void setOncePerText(bool on);
 
     void startNewRow();
     // Writes the new row when it has a text and reopens the list (it then stands on top, current);
@@ -66,6 +70,8 @@ private:
     PickListIndex* index_;
     QString filter_;
     bool filtered_ = false;
-    QVector<int> shown_; // with a filter: the query rows shown, ascending
+    bool oncePerText_ = false;
+    QVector<int> shown_; // with a filter or once per text: the query rows shown, ascending
+    bool selecting() const { return filtered_ || oncePerText_; }
     bool removing_ = false;
 };

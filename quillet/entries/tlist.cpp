@@ -166,6 +166,21 @@ QWidget* Tlist::buildPanel(List& list, const char* panelName, const QString& hea
     return page;
 }
 
+void Tlist::showEvent(QShowEvent* event)
+{
+    // Each text once while the lists are seen; hidden, they follow the queries for free.
+    for (List* each : {&summaries_, &counterparties_})
+        each->model->setOncePerText(true);
+    QDialog::showEvent(event);
+}
+
+void Tlist::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    for (List* each : {&summaries_, &counterparties_})
+        each->model->setOncePerText(false);
+}
+
 void Tlist::showPanel(Panel panel)
 {
     chosen_.reset();

@@ -75,6 +75,8 @@ private:
     void leaveNewRow(List& list, int target);
     void filterChanged(List& list);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
     TDataModule2* data_;
     std::optional<QString> chosen_;

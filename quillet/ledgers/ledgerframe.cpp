@@ -55,6 +55,7 @@ LedgerFrame::LedgerFrame(Context context, const QString& objectName, const QStri
     };
     onSignal(context_.store, &TDataModule2::recordsChanged, this, changed);
     onSignal(context_.store, &TDataModule2::currentBookChanged, this, changed);
+    onSignal(context_.store, &TDataModule2::booksChanged, this, changed); // a renamed book is named anew
 }
 
 QToolButton* LedgerFrame::addTool(const char* name, const QString& caption, const QString& icon,

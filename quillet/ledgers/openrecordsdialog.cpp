@@ -22,19 +22,19 @@ OpenRecordsDialog::OpenRecordsDialog(const QVector<OpenRecord>& records, const Q
     heading->setAccessibleName(heading->text());
     layout->addWidget(heading);
     model_ = new FigureTable({QStringLiteral("编号"), QStringLiteral("类别"), QStringLiteral("日期"),
-                              QStringLiteral("摘要"), QStringLiteral("账本ID"), QStringLiteral("总额"),
+                              QStringLiteral("摘要"), QStringLiteral("账本"), QStringLiteral("总额"),
                               QStringLiteral("已收/已付"), QStringLiteral("应收/应付")},
                              {FigureTable::Number, FigureTable::Text, FigureTable::Text, FigureTable::Text,
-                              FigureTable::Number, FigureTable::Amount, FigureTable::Amount, FigureTable::Amount},
+                              FigureTable::Text, FigureTable::Amount, FigureTable::Amount, FigureTable::Amount},
                              this);
     QVector<QStringList> rows;
     for (const OpenRecord& r : records)
-        rows.append({r.bid, r.category, r.date, r.summary, r.bookId, r.amounts.total.toString(),
+        rows.append({r.bid, r.category, r.date, r.summary, r.bookName, r.amounts.total.toString(),
                      r.amounts.settled.toString(), r.amounts.outstanding.toString()});
     model_->setRows(rows);
     grid = makeFigureGrid(this, model_, QStringLiteral("openRecordsGrid"), windowTitle());
     grid->setSortingEnabled(false); // oldest first, as they are settled
-    const int widths[] = {50, 45, 85, 200, 60, 85, 85, 85};
+    const int widths[] = {50, 45, 85, 200, 100, 85, 85, 85};
     for (int i = 0; i < int(std::size(widths)); ++i)
         grid->setColumnWidth(i, widths[i]);
     layout->addWidget(grid, 1);

@@ -120,7 +120,18 @@ PeriodReportFrame::PeriodReportFrame(Context context, QWidget* parent)
     };
     body->addWidget(chartView, 0, 0, 2, 1);
     body->addWidget(caption(QStringLiteral("收支表格(&T)"), periodGrid), 0, 1);
-    body->addWidget(periodGrid, 1, 1);
+    // Where the received and paid columns put money settled after the record was entered.
+    periodNote = new QLabel(
+        QStringLiteral("注：已收、已付计入实际收付的月份：收款、付款按其日期，登记时已收付的按记录日期。"), this);
+    periodNote->setObjectName(QStringLiteral("periodNote"));
+    periodNote->setWordWrap(true);
+    periodNote->setStyleSheet(QStringLiteral("color: #4a4a4a;"));
+    periodNote->setAccessibleName(periodNote->text());
+    auto* tableAndNote = new QVBoxLayout;
+    tableAndNote->setSpacing(2);
+    tableAndNote->addWidget(periodGrid, 1);
+    tableAndNote->addWidget(periodNote);
+    body->addLayout(tableAndNote, 1, 1);
     body->addWidget(caption(QStringLiteral("金额最大的十个单位(&U)"), counterpartyGrid), 2, 0);
     body->addWidget(caption(QStringLiteral("金额最大的十个摘要(&Z)"), summaryGrid), 2, 1);
     body->addWidget(counterpartyGrid, 3, 0);
@@ -131,6 +142,14 @@ PeriodReportFrame::PeriodReportFrame(Context context, QWidget* parent)
     body->setRowStretch(3, 2);
     LedgerFrame::body()->addLayout(body, 1);
 
+    // 明细 can move a settle line to another day, or remove it.
+    onSignal(context_.store, &TDataModule2::detailsChanged, this, [this] {
+        if (!isVisible()) {
+            stale_ = true;
+            return;
+        }
+        reload();
+    });
     onSignal(year, &QComboBox::currentIndexChanged, this, [this] {
         if (!filling_)
             fill();

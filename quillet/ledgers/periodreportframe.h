@@ -11,6 +11,7 @@ class FigureTable;
 class QChart;
 class QChartView;
 class QComboBox;
+class QLabel;
 class QTableView;
 
 // 收支报表: income, expense, net, received and paid per month of a year (or per year), as a
@@ -28,6 +29,7 @@ public:
     QTableView* periodGrid = nullptr;
     QTableView* counterpartyGrid = nullptr;
     QTableView* summaryGrid = nullptr;
+    QLabel* periodNote = nullptr; // says by which day received and paid money is placed
     FigureTable* periodTable() const { return periods_; }
     FigureTable* counterpartyTable() const { return counterparties_; }
     FigureTable* summaryTable() const { return summaries_; }

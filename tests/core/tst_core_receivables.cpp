@@ -138,6 +138,8 @@ private slots:
     void periodReportByMonthAndYear();
     void periodReportRanksTheTenLargest();
     void periodReportNamesUnreadableRecords();
+    void settledMoneyCountsOnTheDayItMoved();
+    void settleLinesBeyondTheRecordAndUnreadableOnes();
 };
 
 void TestCoreReceivables::agingBoundaries_data()
@@ -545,6 +547,88 @@ void TestCoreReceivables::periodReportNamesUnreadableRecords()
             .arg(bad);
     QCOMPARE(message([&] { b.store->periodReport(currentBook(), 2024); }), expected);
     QCOMPARE(message([&] { b.store->periodReport(currentBook(), std::nullopt); }), expected);
+}
+
+void TestCoreReceivables::settledMoneyCountsOnTheDayItMoved()
+{
+    Books b;
+    // 1200 received when the record was entered, the rest through 收款 months later.
+    const QString sept = b.income(QStringLiteral("2026-09-05"), QStringLiteral("甲"), QStringLiteral("3200"),
+                                  QStringLiteral("1200"), QStringLiteral("2000"));
+    const QString oct = b.income(QStringLiteral("2026-10-20"), QStringLiteral("甲"), QStringLiteral("800"),
+                                 QStringLiteral("0"), QStringLiteral("800"));
+    const QString nov = b.expense(QStringLiteral("2026-11-02"), QStringLiteral("乙"), QStringLiteral("600"),
+                                  QStringLiteral("100"), QStringLiteral("500"));
+    b.store->settle(
+        {currentBook(), QStringLiteral("甲"), Direction::Receive, QStringLiteral("2500"), QDate(2026, 12, 13)});
+    b.store->settle({currentBook(), QStringLiteral("乙"), Direction::Pay, QStringLiteral("500"), QDate(2027, 1, 4)});
+    // A detail line of another kind is not money that moved.
+    sqlite::exec(handle(TDataModule2::conn_qx_u),
+                 QStringLiteral("insert into qx_ua (ua1, ua2, ua3, ua4, ua5, ua6) values ('运费', '2026-12-01', "
+                                "'运费', '', '99', ?)"),
+                 {sept});
+    QCOMPARE(Books::record(sept, QStringLiteral("b6, b7")),
+             (QStringList{QStringLiteral("3200.00"), QStringLiteral("0.00")}));
+    QCOMPARE(Books::record(oct, QStringLiteral("b6, b7")),
+             (QStringList{QStringLiteral("500.00"), QStringLiteral("300.00")}));
+    QCOMPARE(Books::record(nov, QStringLiteral("b9, b10")),
+             (QStringList{QStringLiteral("600.00"), QStringLiteral("0.00")}));
+
+    const auto figures = [](const periodreport::Report& r) {
+        QStringList out;
+        for (const periodreport::Period& p : r.periods) {
+            const periodreport::Figures& f = p.figures;
+            if (!f.income.isZero() || !f.expense.isZero() || !f.received.isZero() || !f.paid.isZero())
+                out << QStringLiteral("%1: %2 %3 %4 %5")
+                           .arg(p.number)
+                           .arg(f.income.toString(), f.received.toString(), f.expense.toString(), f.paid.toString());
+        }
+        out << QStringLiteral("total: %1 %2 %3 %4")
+                   .arg(r.total.income.toString(), r.total.received.toString(), r.total.expense.toString(),
+                        r.total.paid.toString());
+        return out;
+    };
+    QCOMPARE(figures(b.store->periodReport(currentBook(), 2026)),
+             (QStringList{QStringLiteral("9: 3200 1200 0 0"), QStringLiteral("10: 800 0 0 0"),
+                          QStringLiteral("11: 0 0 600 100"), QStringLiteral("12: 0 2500 0 0"),
+                          QStringLiteral("total: 4000 3700 600 100")}));
+    // The year of the 付款 has no record of its own, and still shows the money paid in it.
+    QCOMPARE(figures(b.store->periodReport(currentBook(), 2027)),
+             (QStringList{QStringLiteral("1: 0 0 0 500"), QStringLiteral("total: 0 0 0 500")}));
+    QCOMPARE(figures(b.store->periodReport(Scope{true, {}}, std::nullopt)),
+             (QStringList{QStringLiteral("2026: 4000 3700 600 100"), QStringLiteral("2027: 0 0 0 500"),
+                          QStringLiteral("total: 4000 3700 600 600")}));
+    QCOMPARE(b.store->reportYears(currentBook()), (QVector<int>{2026, 2027}));
+    // Another book's view sees neither the records nor their settle lines.
+    QCOMPARE(b.store->reportYears(Scope{false, QStringLiteral("2")}), QVector<int>{});
+    QCOMPARE(figures(b.store->periodReport(Scope{false, QStringLiteral("2")}, 2027)),
+             (QStringList{QStringLiteral("total: 0 0 0 0")}));
+}
+
+void TestCoreReceivables::settleLinesBeyondTheRecordAndUnreadableOnes()
+{
+    Books b;
+    const QString bid = b.income(QStringLiteral("2026-03-01"), QStringLiteral("甲"), QStringLiteral("100"),
+                                 QStringLiteral("0"), QStringLiteral("100"));
+    b.store->settle({currentBook(), QStringLiteral("甲"), Direction::Receive, QStringLiteral("30"), QDate(2026, 4, 1)});
+    b.store->settle({currentBook(), QStringLiteral("甲"), Direction::Receive, QStringLiteral("50"), QDate(2026, 6, 1)});
+    // The record was later set to 60 received by another program: 60 counts, the earliest first.
+    sqlite::exec(handle(TDataModule2::conn_qx_m), QStringLiteral("update qx_ab set b6 = '60', b7 = '40' where bid = ?"),
+                 {bid});
+    const periodreport::Report r = b.store->periodReport(currentBook(), 2026);
+    QCOMPARE(r.periods[2].figures.received.toString(), QStringLiteral("0"));
+    QCOMPARE(r.periods[3].figures.received.toString(), QStringLiteral("30"));
+    QCOMPARE(r.periods[5].figures.received.toString(), QStringLiteral("30"));
+    QCOMPARE(r.total.received.toString(), QStringLiteral("60"));
+
+    // A settle line whose date was made unreadable is named, never counted on some other day.
+    sqlite::exec(handle(TDataModule2::conn_qx_u),
+                 QStringLiteral("update qx_ua set ua2 = '2026/6/1' where ua5 = '50.00'"));
+    QCOMPARE(message([&] { b.store->periodReport(currentBook(), 2026); }),
+             QStringLiteral(
+                 "以下记录的金额或日期无法计算，请先在账本中修改：\n编号 %1 的记录（单位“甲”）：收款明细的日期“2026/"
+                 "6/1”无效")
+                 .arg(bid));
 }
 
 int main(int argc, char** argv)

@@ -134,6 +134,24 @@ private Q_SLOTS:
     }
 
     // Totals are exact decimal sums shown as a database shows a number; empty when nothing counts.
+    void linesAddUpExactly()
+    {
+        TempProgramFolder folder;
+        TDataModule2 store;
+        for (const char* amount : {"0.1", "0.2", "", " ", "1e2"})
+            store.addDetail(QStringLiteral("7"), line(QStringLiteral("收款"), QString::fromLatin1(amount)));
+        store.addDetail(QStringLiteral("8"), line(QStringLiteral("别的记录"), QStringLiteral("5")));
+        TDataModule2::DetailTotal t = store.detailTotal(QStringLiteral("7"));
+        QVERIFY(t.sum);
+        QCOMPARE(t.sum->toString(), QStringLiteral("100.3"));
+        QVERIFY(store.detailTotal(QStringLiteral("9")).sum->isZero()); // no lines: nothing
+        store.addDetail(QStringLiteral("7"), line(QStringLiteral("手写"), QStringLiteral("十元")));
+        const QString bad = first(TDataModule2::conn_qx_u, QStringLiteral("select max(uaid) from qx_ua"));
+        t = store.detailTotal(QStringLiteral("7"));
+        QVERIFY(!t.sum);
+        QCOMPARE(t.problem, QStringLiteral("明细编号 %1 的金额“十元”不是数字").arg(bad));
+    }
+
     void categoryTotalsAreExact_data()
     {
         QTest::addColumn<QString>("category");

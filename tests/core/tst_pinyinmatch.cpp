@@ -187,12 +187,12 @@ private Q_SLOTS:
         PickListIndex* index = PickListIndex::of(a1);
         QCOMPARE(PickListIndex::of(a1), index); // one per list
         QCOMPARE(index->itemCount(), 4);
-        QCOMPARE(index->complete(QStringLiteral("g"), 10),
-                 (QStringList{"加工费", "工资", "公积金"})); // jgf, gz, gjj; 房租 (fz) has no g
+        // gz and gjj begin with g, the more recent first; jgf only contains it; 房租 (fz) has no g.
+        QCOMPARE(index->complete(QStringLiteral("g"), 10), (QStringList{"工资", "公积金", "加工费"}));
         QCOMPARE(index->complete(QStringLiteral("gz"), 10), (QStringList{"工资"}));
         QCOMPARE(index->complete(QStringLiteral("gongzi"), 10), (QStringList{"工资"}));
-        QCOMPARE(index->complete(QStringLiteral("工"), 10), (QStringList{"加工费", "工资"}));
-        QCOMPARE(index->complete(QStringLiteral("g"), 2), (QStringList{"加工费", "工资"}));
+        QCOMPARE(index->complete(QStringLiteral("工"), 10), (QStringList{"工资", "加工费"})); // 工资 begins with 工
+        QCOMPARE(index->complete(QStringLiteral("g"), 2), (QStringList{"工资", "公积金"}));
         QCOMPARE(index->complete(QStringLiteral("qq"), 10), QStringList());
         QCOMPARE(index->complete(QString(), 10), QStringList());
         // Rows, not items, for filtering the list itself: both rows of 工资.
@@ -210,6 +210,43 @@ private Q_SLOTS:
         a1->setCurrentRow(0);
         a1->deleteCurrent();
         QCOMPARE(index->complete(QStringLiteral("gs"), 10), QStringList());
+    }
+
+    // What equals the typed text leads, then what begins with it, then what matches inside;
+    // the most recent first within each.
+    void completionRanksWholeThenPrefixThenInside_data()
+    {
+        QTest::addColumn<QStringList>("items"); // oldest first
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("offered");
+        const QStringList people{"散客", "三科公司", "鼎盛科技有限公司"};
+        QTest::newRow("initials equal beat a recent match inside")
+            << people << "sk" << QStringList{"散客", "三科公司", "鼎盛科技有限公司"};
+        QTest::newRow("whole pinyin equal, then pinyin that begins with it")
+            << people << "sanke" << QStringList{"散客", "三科公司"};
+        QTest::newRow("syllables from the first") << people << "sank" << QStringList{"三科公司", "散客"};
+        QTest::newRow("whole text equal, before what begins with it")
+            << QStringList{"工资", "工资条", "三月工资"} << "工资" << QStringList{"工资", "工资条", "三月工资"};
+        QTest::newRow("recency within each group") << QStringList{"工资", "加工费", "公积金", "员工餐"} << "g"
+                                                   << QStringList{"公积金", "工资", "员工餐", "加工费"};
+        QTest::newRow("Latin text equal, any case")
+            << QStringList{"ABC", "ab", "XAB"} << "AB" << QStringList{"ab", "ABC", "XAB"};
+        QTest::newRow("the limit keeps the best")
+            << QStringList{"散客", "鼎盛科技", "深科", "宿客"} << "sk" << QStringList{"宿客", "深科"}; // limit 2
+    }
+    void completionRanksWholeThenPrefixThenInside()
+    {
+        QFETCH(QStringList, items);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, offered);
+        TempProgramFolder folder;
+        datafiles::prepare(folder.path());
+        TDataModule2 store;
+        for (const QString& text : items)
+            store.addPickItem(TDataModule2::PickList::Counterparties, text);
+        PickListIndex* index = PickListIndex::of(store.Query_qx_a2);
+        const int limit = QByteArray(QTest::currentDataTag()).startsWith("the limit") ? 2 : 10;
+        QCOMPARE(index->complete(typed, limit), offered);
     }
 
     // The index reads only what changed; whatever the program did to the list meanwhile, it

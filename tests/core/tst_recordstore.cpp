@@ -116,6 +116,61 @@ private Q_SLOTS:
         QCOMPARE(recordRow(QStringLiteral("1")), QStringLiteral("支出/2014-05-06/摘/单/x5/x6/x7/20/5/15.00/3"));
     }
 
+    void anEditCannotLeaveLessThanNothingOpen_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("settled");
+        QTest::addColumn<QString>("refusal"); // empty: written
+        QTest::newRow("income raised") << "收入"
+                                       << "4900"
+                                       << "2350.55" << QString();
+        QTest::newRow("income down to what was received") << "收入"
+                                                          << "2350.55"
+                                                          << "2350.55" << QString();
+        QTest::newRow("income below what was received")
+            << "收入"
+            << "2000"
+            << "2350.55"
+            << "编号 1 的收入记录：收入总额 2,000.00 小于已收金额 2,350.55，总额不能少于已经收到的金额。没有做任何更改";
+        QTest::newRow("expense paid above its total")
+            << "支出"
+            << "4800"
+            << "4800.01"
+            << "编号 1 的支出记录：支出总额 4,800.00 小于已付金额 4,800.01，总额不能少于已经付出的金额。没有做任何更改";
+    }
+    void anEditCannotLeaveLessThanNothingOpen()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, total);
+        QFETCH(QString, settled);
+        QFETCH(QString, refusal);
+        StoreFixture s;
+        const bool income = category == QStringLiteral("收入");
+        StoreFixture::exec(
+            Conn::conn_qx_m,
+            QStringLiteral("insert into qx_ab (b1, b2, b3, b4, %1, b14) values (?, '2026-09-05', '货款', "
+                           "'甲', '4800', '2350.55', '2449.45', '1')")
+                .arg(income ? QStringLiteral("b5, b6, b7") : QStringLiteral("b8, b9, b10")),
+            {category});
+        const QString before = recordRow(QStringLiteral("1"));
+        QString message;
+        try {
+            s.store->updateRecord(QStringLiteral("1"),
+                                  Texts{category, QStringLiteral("2026-09-05"), QStringLiteral("货款"),
+                                        QStringLiteral("甲"), total, settled, QStringLiteral("0")});
+        } catch (const QuilletError& e) {
+            message = e.message();
+        }
+        QCOMPARE(message, refusal);
+        if (!refusal.isEmpty()) {
+            QCOMPARE(recordRow(QStringLiteral("1")), before);
+            QCOMPARE(pickItems("a1"), QString());
+        } else {
+            QVERIFY(recordRow(QStringLiteral("1")).contains(total + QLatin1Char('/') + settled));
+        }
+    }
+
     void deleteRemovesOneRecord()
     {
         StoreFixture s;

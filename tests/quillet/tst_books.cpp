@@ -201,7 +201,7 @@ private Q_SLOTS:
     void failedDeleteKeepsBookAndRecords();
 
     void renameDropsTypedBlanksAndRefusesEmpty();
-    void renamedCurrentBookShowsInTheLedgerOnlyAfterTheNextSwitch();
+    void renamedCurrentBookShowsItsNameAtOnce();
     void remarkIsWrittenAndMayBeEmptied();
     void emptyListRefusesBookOperations_data();
     void emptyListRefusesBookOperations();
@@ -700,25 +700,34 @@ void TestBooks::renameDropsTypedBlanksAndRefusesEmpty()
     b.q->reject();
 }
 
-void TestBooks::renamedCurrentBookShowsInTheLedgerOnlyAfterTheNextSwitch()
+void TestBooks::renamedCurrentBookShowsItsNameAtOnce()
 {
     ThreeBooks b;
     b.openSwitch();
-    b.select("1");
-    Modal m;
-    m.expect([&b](QDialog* d) {
-        auto* edit = child<QLineEdit>(d, "bsSkinEdit1");
-        edit->setText(QStringLiteral("日常"));
-        b.click(d, "bsSkinButton2");
-    });
-    b.click(b.q, "bsSkinSpeedButton1");
-    QVERIFY(m.opened);
-    QCOMPARE(b.column(b.grid(), 1).last(), QStringLiteral("日常"));
+    const auto rename = [&b](const QString& id, const QString& name) {
+        b.select(id);
+        Modal m;
+        m.expect([&b, name](QDialog* d) {
+            auto* edit = child<QLineEdit>(d, "bsSkinEdit1");
+            edit->clear();
+            type(edit, name);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        b.click(b.q, "bsSkinSpeedButton1");
+        QVERIFY(m.opened);
+    };
+    // Another book renamed: the current one keeps its name.
+    rename(QStringLiteral("2"), QStringLiteral("家用"));
     QCOMPARE(b.ledgerName(), QStringLiteral("默认账本"));
-    QCOMPARE(b.fr->currentBookName(), QStringLiteral("默认账本"));
-    b.select("1");
-    b.click(b.q, "bsSkinButton1");
+    // The current book: the toolbar, what prints read and the open switch dialog name it at once.
+    rename(QStringLiteral("1"), QStringLiteral("日常"));
+    QCOMPARE(b.column(b.grid(), 1).last(), QStringLiteral("日常"));
     QCOMPARE(b.ledgerName(), QStringLiteral("日常"));
+    QCOMPARE(b.fr->currentBookName(), QStringLiteral("日常"));
+    QCOMPARE(b.fr->currentBookId(), QStringLiteral("1"));
+    QCOMPARE(b.q->bannerText(), QStringLiteral("日常"));
+    QCOMPARE(b.ledgerBids().size(), 1); // still the same book's records
+    QVERIFY(b.s.log.shown.isEmpty());
 }
 
 void TestBooks::remarkIsWrittenAndMayBeEmptied()

@@ -13,6 +13,7 @@
 #include "quillet/widgets/datepicker.h"
 #include "quillet/widgets/dbgrid.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QCalendarWidget>
 #include <QGroupBox>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QTest>
 #include <QTimer>
@@ -799,6 +801,43 @@ private Q_SLOTS:
         ledger->bsSkinSpeedButton12Click(); // the newest record is selected
         QCOMPARE(seen, (QStringList{QStringLiteral("编号%1的支出记录明细").arg(second),
                                     QStringLiteral("支出,房租, 总额80 已付80 应付0  2013-07-27"), "房租", "押金"}));
+    }
+
+    // The lines 收款 filed for a record add up under the list, exactly, and follow a deletion.
+    void theWindowShowsWhatItsLinesAddUpTo()
+    {
+        QuilletSession s;
+        TFr_zhangben* ledger = s.f().main->Fr_zhangben1;
+        ledger->openCurrentBook();
+        const QString bid = QuilletSession::addRecord("1", "收入", "2026-09-05", "货款", "甲", {"4800", "0", "4800"});
+        for (const auto& [amountText, day] :
+             {std::pair{"2000.25", QDate(2026, 10, 1)}, {"350.30", QDate(2026, 12, 13)}})
+            s.data()->settle({receivables::Scope{false, QStringLiteral("1")}, QStringLiteral("甲"),
+                              receivables::Direction::Receive, QString::fromLatin1(amountText), day});
+        Details::addLine(bid, "备忘", " "); // a line without an amount adds nothing
+        s.showMain();
+        Tmain* main = s.f().main;
+        QApplication::setActiveWindow(main);
+        child<QToolButton>(main, QStringLiteral("bsSkinButtonsBar1Sections0Items2"))->click();
+        auto* grid = child<QAbstractItemView>(ledger, QStringLiteral("bsSkinDBGrid1"));
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        QStringList seen;
+        whenModal([&](QWidget* modal) {
+            auto* w = qobject_cast<Tmingxi*>(modal);
+            QVERIFY(w);
+            const auto closeAnyway = qScopeGuard([w] { w->reject(); });
+            seen << w->detailTotal->text();
+            // The line of 350.30 is the second from the top; delete it as a person does.
+            const QRect cell = w->bsSkinDBGrid1->visualRect(w->bsSkinDBGrid1->model()->index(1, 1));
+            QTest::mouseClick(w->bsSkinDBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+            QCOMPARE(w->bsSkinDBGrid1->model()->index(1, 4).data(Qt::EditRole).toString(), QStringLiteral("350.30"));
+            click(w, "bsSkinSpeedButton3");
+            seen << w->detailTotal->text();
+        });
+        QTest::keyClick(grid, Qt::Key_D, Qt::ControlModifier);
+        QTRY_COMPARE(seen, (QStringList{QStringLiteral("明细合计: 2,350.55"), QStringLiteral("明细合计: 2,000.25")}));
+        QCOMPARE(s.log.texts(messages::Kind::Question).size(), 1);
     }
 };
 

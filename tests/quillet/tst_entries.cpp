@@ -164,6 +164,11 @@ private Q_SLOTS:
                                      << QStringList{"100", "60", "40.00"};
         QTest::newRow("edit expense") << "edit_zhichu" << QStringList{"1=0.3", "2=0.1"}
                                       << QStringList{"0.3", "0.1", "0.20"};
+        // A stored record's settled money stays when its total changes; the open amount follows.
+        QTest::newRow("edit: a new total keeps settled")
+            << "edit_shouru" << QStringList{"1=100", "2=60", "1=120"} << QStringList{"120", "60", "60.00"};
+        QTest::newRow("edit: a total below settled shows a negative open amount")
+            << "edit_zhichu" << QStringList{"1=100", "2=60", "1=50"} << QStringList{"50", "60", "-10.00"};
     }
     void amountsAreCoupled()
     {
@@ -242,7 +247,7 @@ private Q_SLOTS:
         QTest::newRow("a lone minus as total") << "new_shouru" << QStringList{"1=-"} << "\"-\" 不是有效的金额";
         QTest::newRow("a lone point as settled") << "new_zhichu" << QStringList{"1=5", "2=."} << "\".\" 不是有效的金额";
         QTest::newRow("minus point as outstanding")
-            << "edit_shouru" << QStringList{"1=5", "3=-."} << "\"-.\" 不是有效的金额";
+            << "edit_shouru" << QStringList{"1=5", "2=5", "3=-."} << "\"-.\" 不是有效的金额";
         QTest::newRow("an emptied received amount") << "new_shouru" << QStringList{"1=5", "2="} << "已收金额不能为空";
         QTest::newRow("an emptied paid amount") << "edit_zhichu" << QStringList{"1=5", "2="} << "已付金额不能为空";
     }
@@ -443,10 +448,10 @@ private Q_SLOTS:
         QCOMPARE(data->Query_count_yishou->tt1(), QStringLiteral("40"));
         QCOMPARE(data->Query_count_yingshou->tt1(), QStringLiteral("110.5"));
         QCOMPARE(data->Query_count_zhichu->tt1(), QString());
-        // Both texts went into the pick lists on each save, newest on top of the reopened lists.
-        QCOMPARE(column(kPick, QStringLiteral("select z1 from a1")), (QStringList{"货款", "货款"}));
-        QCOMPARE(column(kPick, QStringLiteral("select z1 from a2")), (QStringList{"李四公司", "李四公司"}));
-        QCOMPARE(data->Query_qx_a1->rowCount(), 2);
+        // Both texts went into the pick lists once, on top of the reopened lists.
+        QCOMPARE(column(kPick, QStringLiteral("select z1 from a1")), (QStringList{"货款"}));
+        QCOMPARE(column(kPick, QStringLiteral("select z1 from a2")), (QStringList{"李四公司"}));
+        QCOMPARE(data->Query_qx_a1->rowCount(), 1);
         QCOMPARE(data->Query_qx_a2->text(0, QStringLiteral("z1")), QStringLiteral("李四公司"));
     }
 
@@ -483,7 +488,7 @@ private Q_SLOTS:
                  QStringLiteral("12.5"));
     }
 
-    void editSaveAppendsToThePickListsEveryTime()
+    void editSaveFilesEachTextOnce()
     {
         Ledger l;
         const QString bid =
@@ -497,9 +502,9 @@ private Q_SLOTS:
             clickSave(d);
             QVERIFY(!d->isVisible());
         }
-        QCOMPARE(column(kPick, QStringLiteral("select z1 from a1")), (QStringList{"水费", "水费"}));
-        QCOMPARE(column(kPick, QStringLiteral("select z1 from a2")), (QStringList{"自来水厂", "自来水厂"}));
-        QCOMPARE(l.s.data()->Query_qx_a1->rowCount(), 2);
+        QCOMPARE(column(kPick, QStringLiteral("select z1 from a1")), (QStringList{"水费"}));
+        QCOMPARE(column(kPick, QStringLiteral("select z1 from a2")), (QStringList{"自来水厂"}));
+        QCOMPARE(l.s.data()->Query_qx_a1->rowCount(), 1);
         QCOMPARE(l.s.data()->Query_count_zhichu->tt1(), QStringLiteral("30"));
         QCOMPARE(firstRow(kMain, kRecordColumns).mid(7, 3), (QStringList{"30", "30", "0"}));
     }
@@ -583,14 +588,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("income 100/60/40") << "edit_shouru" << QStringList{"100", "60", "40"};
-        QTest::newRow("expense as formatted") << "edit_zhichu" << QStringList{"100.00", "0.00", "100.00"};
-        QTest::newRow("outstanding not the difference") << "edit_shouru" << QStringList{"10", "3", "99"};
+        QTest::addColumn<QStringList>("totalOf80"); // after the total is changed to 80
+        QTest::newRow("income 100/60/40")
+            << "edit_shouru" << QStringList{"100", "60", "40"} << QStringList{"80", "60", "20.00"};
+        QTest::newRow("expense as formatted")
+            << "edit_zhichu" << QStringList{"100.00", "0.00", "100.00"} << QStringList{"80", "0.00", "80.00"};
+        QTest::newRow("outstanding not the difference")
+            << "edit_shouru" << QStringList{"10", "3", "99"} << QStringList{"80", "3", "77.00"};
     }
     void editFillShowsTheRecordsOwnTexts()
     {
         QFETCH(QString, dialog);
         QFETCH(QStringList, texts);
+        QFETCH(QStringList, totalOf80);
         Ledger l;
         auto* d = static_cast<EditEntryDialog*>(l.dialog(dialog));
         d->fill(QStringLiteral("7"), QStringLiteral("摘要"), QStringLiteral("单位"), QStringLiteral("2013/7/26"),
@@ -602,9 +612,9 @@ private Q_SLOTS:
         QCOMPARE(child<QLineEdit>(d, QStringLiteral("bsSkinEdit5"))->text(), QStringLiteral("单位"));
         QCOMPARE(child<QLineEdit>(d, QStringLiteral("bsSkinDateEdit1"))->text(), QStringLiteral("2013/7/26"));
         QVERIFY(!child<QLineEdit>(d, QStringLiteral("bsSkinDateEdit1"))->isReadOnly()); // typed, or picked
-        // Changing the total during the edit starts over fully settled.
+        // Changing the total during the edit keeps what was settled; the open amount follows.
         typeAmounts(d, {"1=80"});
-        QCOMPARE(amounts(d), (QStringList{"80", "80.00", "0.00"}));
+        QCOMPARE(amounts(d), totalOf80);
         QVERIFY(l.s.log.shown.isEmpty());
     }
 

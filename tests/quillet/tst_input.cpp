@@ -189,6 +189,27 @@ private Q_SLOTS:
         QVERIFY(!d->isVisible());
     }
 
+    // The counterparty whose initials are what was typed comes first, although another one that
+    // merely contains them was used last; Down, Return files the record under it.
+    void exactInitialsLeadTheOffer()
+    {
+        Fixture f({}, {"散客", "鼎盛科技有限公司"});
+        auto* edit = static_cast<QLineEdit*>(f.open(QStringLiteral("new_shouru"), QStringLiteral("bsSkinEdit5")));
+        QWidget* d = edit->window();
+        typeText(edit, QStringLiteral("sk"));
+        QCOMPARE(popupItems(edit), (QStringList{"散客", "鼎盛科技有限公司"}));
+        QWidget* popup = edit->completer()->popup();
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+        QCOMPARE(edit->text(), QStringLiteral("散客"));
+        typeOver(child<QLineEdit>(d, QStringLiteral("bsSkinEdit4")), QStringLiteral("货款"));
+        typeOver(child<QWidget>(d, QStringLiteral("bsSkinEdit1")), QStringLiteral("100"));
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("bsSkinButton1")), Qt::LeftButton);
+        QVERIFY(!d->isVisible());
+        QVERIFY(f.s.log.shown.isEmpty());
+        QCOMPARE(QuilletSession::sql(kMain, QStringLiteral("select b4 from qx_ab")), QStringLiteral("散客"));
+    }
+
     void inputMethodCommitCompletes()
     {
         Fixture f;
@@ -208,7 +229,7 @@ private Q_SLOTS:
         // The lists were read before the saves, so what is offered next must follow them.
         auto* before = static_cast<QLineEdit*>(f.open(QStringLiteral("new_zhichu"), QStringLiteral("bsSkinEdit4")));
         typeText(before, QStringLiteral("f"));
-        QCOMPARE(popupItems(before), (QStringList{"加工费", "房租"}));
+        QCOMPARE(popupItems(before), (QStringList{"房租", "加工费"})); // fz begins with f
         QTest::keyClick(before->completer()->popup(), Qt::Key_Escape);
         QTest::keyClick(before, Qt::Key_Escape);
         QVERIFY(!f.s.f().new_zhichu->isVisible());

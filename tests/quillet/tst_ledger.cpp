@@ -1006,6 +1006,7 @@ void TestLedger::lookupListsFollowPickListReopeningsAndKeepTypedText()
     QuilletSession::sql(TDataModule2::conn_qx_f, "insert into a1 (z1) values ('工资')");
     QuilletSession::sql(TDataModule2::conn_qx_f, "insert into a2 (z1) values ('某公司')");
     l.s.f().DataModule2->Query_qx_a2->reopen();
+    l.click("bsSkinSpeedButton7"); // the lists are read when the panel opens, then followed
     QComboBox* summary = l.combo("cbZhaiyao");
     QComboBox* counterparty = l.combo("cbDanwei");
     QCOMPARE(summary->count(), 0);

@@ -7,6 +7,7 @@
 #include "quillet/core/datamodule2.h"
 #include "quillet/core/money.h"
 #include "quillet/core/sumquery.h"
+#include "quillet/entries/tedit_shouru.h"
 #include "quillet/ledgers/figuretable.h"
 #include "quillet/ledgers/periodreportframe.h"
 #include "quillet/ledgers/receivablesframe.h"
@@ -187,6 +188,9 @@ private slots:
     void keysOfTheFramesAndTheirHelp();
     void ledgerExportsRowsAsShownWithTheTotal();
     void periodReportExportsItsTable();
+    void aNewTotalKeepsWhatWasReceived();
+    void periodReportPlacesMoneyByTheDayItCameIn();
+    void openRecordsNameTheirBook();
 };
 
 void TestLedgers::navigationItemsShowTheNewFrames()
@@ -779,6 +783,135 @@ void TestLedgers::periodReportExportsItsTable()
                                                  QStringLiteral("2023年,10.01,0,10.01,10.01,0"),
                                                  QStringLiteral("2024年,100,200.3,-100.3,0.5,50"),
                                                  QStringLiteral("合计,110.01,200.3,-90.29,10.51,50"), QString()}));
+}
+
+// 4800 with 2350.55 received through 收款: F2, a new total of 4900 keeps what was received and
+// only moves what is still open; a total below it is refused with both amounts.
+void TestLedgers::aNewTotalKeepsWhatWasReceived()
+{
+    Ledgers t;
+    const QString bid = t.add(kIncome, QStringLiteral("2026-09-05"), QStringLiteral("甲"),
+                              {QStringLiteral("4800"), QStringLiteral("0"), QStringLiteral("4800")});
+    t.s.data()->settle({receivables::Scope{false, QStringLiteral("1")}, QStringLiteral("甲"),
+                        receivables::Direction::Receive, QStringLiteral("2350.55"), QDate(2026, 12, 13)});
+    t.m->Fr_zhangben1->openCurrentBook();
+    t.show();
+    t.item(2)->click(); // 账 本
+    QTableView* grid = t.m->Fr_zhangben1->findChild<QTableView*>(QStringLiteral("bsSkinDBGrid1"));
+    QVERIFY(grid);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    const auto record = [&] {
+        return QuilletSession::sql(TDataModule2::conn_qx_m,
+                                   QStringLiteral("select b5 || '/' || b6 || '/' || b7 from qx_ab where bid = ?"),
+                                   {bid});
+    };
+    QCOMPARE(record(), QStringLiteral("4800/2350.55/2449.45"));
+
+    // Too low first: refused, the dialog stays with what was typed; then the total of 4900.
+    QStringList shown;
+    bool openAfterRefusal = false;
+    whenModal([&](QWidget* modal) {
+        auto* d = qobject_cast<Tedit_shouru*>(modal);
+        QVERIFY(d);
+        const auto closeAnyway = qScopeGuard([modal] { modal->close(); });
+        QTRY_COMPARE(QApplication::focusWidget(), d->bsSkinEdit4);
+        typeOver(d->bsSkinEdit1, QStringLiteral("2000"));
+        QTest::keyClick(d->bsSkinEdit1, Qt::Key_Return);
+        openAfterRefusal = d->isVisible();
+        typeOver(d->bsSkinEdit1, QStringLiteral("4900"));
+        shown = QStringList{d->bsSkinEdit1->amountText(), d->bsSkinEdit2->amountText(), d->bsSkinEdit3->amountText()};
+        QTest::keyClick(d->bsSkinEdit1, Qt::Key_Return);
+    });
+    QTest::keyClick(grid, Qt::Key_F2);
+    QTRY_COMPARE(record(), QStringLiteral("4900/2350.55/2549.45")); // a shortcut clicks after a moment
+    QVERIFY(openAfterRefusal);
+    QCOMPARE(t.s.log.texts(),
+             QStringList{QStringLiteral(
+                             "编号 %1 的收入记录：收入总额 2,000.00 小于已收金额 2,350.55，总额不能少于已经收到的金额。"
+                             "没有做任何更改")
+                             .arg(bid)});
+    QCOMPARE(shown, (QStringList{QStringLiteral("4900"), QStringLiteral("2350.55"), QStringLiteral("2549.45")}));
+    QCOMPARE(record(), QStringLiteral("4900/2350.55/2549.45"));
+    QCOMPARE(t.s.data()->Query_count_yingshou->tt1(), QStringLiteral("2549.45"));
+
+    // The debt is still owed: 往来对账 lists it.
+    t.item(5)->click();
+    QCOMPARE(t.rows(), (QStringList{QStringLiteral("甲|2549.45"), QStringLiteral("合计|2549.45")}));
+}
+
+// Income of 09-05 (3200, 1200 received at once); 收款 of the rest on 12-13 through the window:
+// 收支报表 counts that money in December, not September, and says so under the table.
+void TestLedgers::periodReportPlacesMoneyByTheDayItCameIn()
+{
+    Ledgers t;
+    ReceivablesFrame::today = [] { return QDate(2026, 12, 13); };
+    PeriodReportFrame::today = [] { return QDate(2026, 12, 13); };
+    t.add(kIncome, QStringLiteral("2026-09-05"), QStringLiteral("甲"),
+          {QStringLiteral("3200"), QStringLiteral("1200"), QStringLiteral("2000")});
+    t.add(kIncome, QStringLiteral("2026-10-08"), QStringLiteral("甲"),
+          {QStringLiteral("500"), QStringLiteral("0"), QStringLiteral("500")});
+    t.show();
+    t.item(5)->click();
+    t.select(QStringLiteral("甲"));
+    whenModal([&](QWidget* modal) {
+        auto* d = qobject_cast<SettleDialog*>(modal);
+        QVERIFY(d);
+        const auto closeAnyway = qScopeGuard([modal] { modal->close(); });
+        QTRY_COMPARE(QApplication::focusWidget(), d->amount);
+        typeText(d->amount, QStringLiteral("2500"));
+        QTest::keyClick(d->amount, Qt::Key_Return);
+    });
+    QTest::keyClick(t.ledger()->grid, Qt::Key_S, Qt::AltModifier);
+    // Both records settled (a shortcut clicks after a moment): nothing of 甲 is open any more.
+    QTRY_COMPARE(QuilletSession::sql(TDataModule2::conn_qx_u,
+                                     QStringLiteral("select group_concat(ua1 || ua2 || ' ' || ua5, ';') from qx_ua")),
+                 QStringLiteral("收款2026-12-13 2000.00;收款2026-12-13 500.00"));
+    QCOMPARE(t.rows(), QStringList());
+    QCOMPARE(t.s.log.shown.size(), 0);
+
+    t.item(6)->click();
+    PeriodReportFrame* r = t.report();
+    QCOMPARE(r->year->currentText(), QStringLiteral("2026年"));
+    const auto rows = r->periodTable()->shownRows().mid(8); // September to the total
+    QCOMPARE(rows.size(), 5);
+    QCOMPARE(rows[0], (QStringList{"9月", "3200", "0", "3200", "1200", "0"}));
+    QCOMPARE(rows[1], (QStringList{"10月", "500", "0", "500", "0", "0"}));
+    QCOMPARE(rows[3], (QStringList{"12月", "0", "0", "0", "2500", "0"}));
+    QCOMPARE(rows[4], (QStringList{"合计", "3700", "0", "3700", "3700", "0"}));
+    QVERIFY(r->periodNote->isVisible());
+    QCOMPARE(r->periodNote->text(),
+             QStringLiteral("注：已收、已付计入实际收付的月份：收款、付款按其日期，登记时已收付的按记录日期。"));
+}
+
+// The open records of a counterparty name the book each belongs to, not its number.
+void TestLedgers::openRecordsNameTheirBook()
+{
+    Ledgers t;
+    QuilletSession::sql(TDataModule2::conn_qx_m, QStringLiteral("insert into qx_aa (aid, a1, a2, a3, a6) values "
+                                                                "(2, '门店账', '', '', '0')"));
+    t.add(kIncome, QStringLiteral("2024-05-01"), QStringLiteral("甲"),
+          {QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("10")});
+    t.add(kIncome, QStringLiteral("2024-06-01"), QStringLiteral("甲"),
+          {QStringLiteral("20"), QStringLiteral("5"), QStringLiteral("15")}, QStringLiteral("2"));
+    t.show();
+    t.item(5)->click();
+    t.ledger()->allBooks->click();
+    t.select(QStringLiteral("甲"));
+    QStringList titles, books;
+    whenModal([&](QWidget* modal) {
+        auto* grid = child<QTableView>(modal, QStringLiteral("openRecordsGrid"));
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            titles << grid->model()->headerData(c, Qt::Horizontal).toString();
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            books << grid->model()->index(r, 4).data().toString();
+        QTest::keyClick(grid, Qt::Key_Escape);
+    });
+    QTest::keyClick(t.ledger()->grid, Qt::Key_Return);
+    QCOMPARE(titles.value(4), QStringLiteral("账本"));
+    const QString first =
+        QuilletSession::sql(TDataModule2::conn_qx_m, QStringLiteral("select a1 from qx_aa where aid = 1"));
+    QCOMPARE(books, (QStringList{first, QStringLiteral("门店账")}));
 }
 
 QUILLET_TEST_MAIN(TestLedgers)

@@ -15,6 +15,7 @@
 #include "quillet/widgets/dbgrid.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
@@ -540,24 +541,51 @@ private Q_SLOTS:
         QCOMPARE(l.s.log.shown.size(), 1);
     }
 
-    void savedTextsShowOnTopNextTime()
+    // A text saved again is not appended again: it moves to the top. Repeats older saves left in
+    // the table stay there and show once, here and in the quick search's drop-down.
+    void savedTextsShowOnTopOnce()
     {
-        Lists l(Tlist::Summary, {"甲"});
+        Lists l(Tlist::Summary, {"货款", "甲", "货款"});
         l.list->hide();
-        l.s.f().main->Fr_zhangben1->openCurrentBook();
-        for (int i = 0; i < 2; ++i) {
+        TFr_zhangben* ledger = l.s.f().main->Fr_zhangben1;
+        ledger->openCurrentBook();
+        for (const char* summary : {"差旅费", "货款", "货款", "货款", "差旅费", "货款"}) {
             auto* d = l.s.f().new_zhichu;
             d->BookId = QStringLiteral("1");
             d->show();
-            d->bsSkinEdit4->setText(QStringLiteral("差旅费"));
+            d->bsSkinEdit4->setText(QString::fromUtf8(summary));
             d->bsSkinEdit5->setText(QStringLiteral("航空公司"));
+            typeOver(d->bsSkinEdit1, QStringLiteral("10"));
             click(d->bsSkinButton1);
+            QVERIFY(!d->isVisible());
         }
+        QVERIFY(l.s.log.shown.isEmpty());
+        QCOMPARE(l.stored(), (QStringList{"货款", "差旅费", "甲", "货款"}));
+        QCOMPARE(QuilletSession::sql(kPick, QStringLiteral("select group_concat(z1) from a2")),
+                 QStringLiteral("航空公司"));
+
         l.list->showPanel(Tlist::Summary);
         l.list->show();
-        QCOMPARE(l.grid()->model()->index(0, 0).data().toString(), QStringLiteral("差旅费"));
-        QCOMPARE(l.grid()->model()->index(1, 0).data().toString(), QStringLiteral("差旅费"));
+        QStringList shown;
+        for (int r = 0; r < l.grid()->model()->rowCount(); ++r)
+            shown << l.grid()->model()->index(r, 0).data().toString();
+        QCOMPARE(shown, (QStringList{"货款", "差旅费", "甲"}));
         QCOMPARE(l.currentRow(), 0);
+        // The filter offers each text once too; choosing takes it.
+        typeText(l.list->zhaiyaoFilter, QStringLiteral("hk"));
+        QCOMPARE(l.grid()->model()->rowCount(), 1);
+        QTest::keyClick(l.list->zhaiyaoFilter, Qt::Key_Return);
+        QCOMPARE(l.list->chosen(), std::optional<QString>(QStringLiteral("货款")));
+
+        // The quick search's drop-down, as a person opens it.
+        l.s.showMain();
+        child<QToolButton>(l.s.f().main, QStringLiteral("bsSkinButtonsBar1Sections0Items2"))->click();
+        QTest::mouseClick(child<QAbstractButton>(ledger, QStringLiteral("bsSkinSpeedButton7")), Qt::LeftButton);
+        auto* combo = child<QComboBox>(ledger, QStringLiteral("cbZhaiyao"));
+        QStringList offered;
+        for (int i = 0; i < combo->count(); ++i)
+            offered << combo->itemText(i);
+        QCOMPARE(offered, (QStringList{"货款", "差旅费", "甲"}));
     }
 
     void layoutAndNames()
