@@ -119,19 +119,24 @@ PeriodReportFrame::PeriodReportFrame(Context context, QWidget* parent)
         return l;
     };
     body->addWidget(chartView, 0, 0, 2, 1);
-    body->addWidget(caption(QStringLiteral("收支表格(&T)"), periodGrid), 0, 1);
-    // Where the received and paid columns put money settled after the record was entered.
-    periodNote = new QLabel(
-        QStringLiteral("注：已收、已付计入实际收付的月份：收款、付款按其日期，登记时已收付的按记录日期。"), this);
+    // Where the received and paid columns put money settled after the record was entered: one
+    // short line on the table's title row (a line of its own would take height from the chart on
+    // a small screen), the whole rule in its tooltip.
+    periodNote = new QLabel(QStringLiteral("注：已收、已付按收付日期计入月份"), this);
     periodNote->setObjectName(QStringLiteral("periodNote"));
-    periodNote->setWordWrap(true);
     periodNote->setStyleSheet(QStringLiteral("color: #4a4a4a;"));
+    periodNote->setToolTip(
+        QStringLiteral("经收款、付款收付的钱按收款、付款的日期计入，登记记录时已收、已付的按记录日期计入。"));
     periodNote->setAccessibleName(periodNote->text());
-    auto* tableAndNote = new QVBoxLayout;
-    tableAndNote->setSpacing(2);
-    tableAndNote->addWidget(periodGrid, 1);
-    tableAndNote->addWidget(periodNote);
-    body->addLayout(tableAndNote, 1, 1);
+    periodNote->setAccessibleDescription(periodNote->toolTip());
+    periodNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    periodNote->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->addWidget(caption(QStringLiteral("收支表格(&T)"), periodGrid));
+    titleRow->addWidget(periodNote, 1);
+    body->addLayout(titleRow, 0, 1);
+    body->addWidget(periodGrid, 1, 1);
     body->addWidget(caption(QStringLiteral("金额最大的十个单位(&U)"), counterpartyGrid), 2, 0);
     body->addWidget(caption(QStringLiteral("金额最大的十个摘要(&Z)"), summaryGrid), 2, 1);
     body->addWidget(counterpartyGrid, 3, 0);

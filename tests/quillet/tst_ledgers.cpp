@@ -880,8 +880,9 @@ void TestLedgers::periodReportPlacesMoneyByTheDayItCameIn()
     QCOMPARE(rows[3], (QStringList{"12月", "0", "0", "0", "2500", "0"}));
     QCOMPARE(rows[4], (QStringList{"合计", "3700", "0", "3700", "3700", "0"}));
     QVERIFY(r->periodNote->isVisible());
-    QCOMPARE(r->periodNote->text(),
-             QStringLiteral("注：已收、已付计入实际收付的月份：收款、付款按其日期，登记时已收付的按记录日期。"));
+    QCOMPARE(r->periodNote->text(), QStringLiteral("注：已收、已付按收付日期计入月份"));
+    QCOMPARE(r->periodNote->toolTip(),
+             QStringLiteral("经收款、付款收付的钱按收款、付款的日期计入，登记记录时已收、已付的按记录日期计入。"));
 }
 
 // The open records of a counterparty name the book each belongs to, not its number.
