@@ -49,9 +49,13 @@ void FoldingBar::addFoldable(QWidget* widget)
     foldable_.append(widget);
     if (auto* b = qobject_cast<QToolButton*>(widget)) {
         // A hidden button's own shortcut and mnemonic do nothing: the bar's stand in while it is folded.
-        for (const QKeySequence& key : {b->shortcut(), QKeySequence::mnemonic(b->text())}) {
-            if (key.isEmpty())
-                continue;
+        // A caption's &letter is the button's shortcut as well: one key, one stand-in, or the two
+        // would make it ambiguous and do nothing.
+        QList<QKeySequence> keys;
+        for (const QKeySequence& key : {b->shortcut(), QKeySequence::mnemonic(b->text())})
+            if (!key.isEmpty() && !keys.contains(key))
+                keys.append(key);
+        for (const QKeySequence& key : std::as_const(keys)) {
             auto* shortcut = new QShortcut(key, this);
             shortcut->setEnabled(false);
             onSignal(shortcut, &QShortcut::activated, b, [b] {
@@ -120,7 +124,20 @@ bool FoldingBar::event(QEvent* event)
         arrange();
         updateGeometry(); // a longer or shorter name changes what the bar needs
     }
-    return QWidget::event(event);
+    const bool result = QWidget::event(event);
+    // The bar of a frame not shown lets go of its keys: another frame's bar may fold the same
+    // Alt+letter, and two owners would make the key do nothing.
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+        updateKeys();
+    return result;
+}
+
+void FoldingBar::updateKeys()
+{
+    for (int i = 0; i < foldable_.size(); ++i)
+        if (auto* b = qobject_cast<QToolButton*>(foldable_[i]))
+            for (QShortcut* key : keys_.value(b))
+                key->setEnabled(i >= shown_ && isVisible());
 }
 
 void FoldingBar::resizeEvent(QResizeEvent* event)
@@ -158,6 +175,7 @@ void FoldingBar::arrange()
             --shown;
     }
     shown_ = shown;
+    updateKeys();
     const bool folding = shown < foldable_.size();
 
     const int h = height();
@@ -169,9 +187,6 @@ void FoldingBar::arrange()
     int x = kMargin;
     for (int i = 0; i < foldable_.size(); ++i) {
         foldable_[i]->setVisible(i < shown);
-        if (auto* b = qobject_cast<QToolButton*>(foldable_[i]))
-            for (QShortcut* key : keys_.value(b))
-                key->setEnabled(i >= shown);
         if (i < shown) {
             place(foldable_[i], x, widths[i]);
             x += widths[i] + kSpacing;

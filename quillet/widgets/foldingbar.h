@@ -41,6 +41,7 @@ protected:
 
 private:
     void arrange();
+    void updateKeys(); // the keys of folded buttons, while the bar is shown
     void fillMenu();
     int nameRoom() const; // the width below which the name is not pressed while buttons can fold
     int keptWidth(int nameWidth) const;

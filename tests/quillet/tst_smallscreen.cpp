@@ -145,6 +145,7 @@ private Q_SLOTS:
     void mainWindowStartsWithinTheScreen();
     void mainWindowFitsWithEveryButtonReachable_data();
     void mainWindowFitsWithEveryButtonReachable();
+    void foldedButtonsKeepTheirKeys();
     void searchInputsAreReachable();
     void bookNameIsWholeWhereThereIsRoom();
     void amountsAndDatesShowWhole();
@@ -213,6 +214,29 @@ void TestSmallScreen::mainWindowFitsWithEveryButtonReachable()
         delete watch;
         QApplication::processEvents();
     }
+}
+
+// Alt+H presses 往来对账's 帮 助 while it is folded into the » menu.
+void TestSmallScreen::foldedButtonsKeepTheirKeys()
+{
+    Small t;
+    t.open(&Tmain::bsSkinButtonsBar1Sections0Items5Click);
+    auto* bar = qobject_cast<FoldingBar*>(t.m->Fr_wanglai1->findChild<QWidget*>(QStringLiteral("toolbar")));
+    QVERIFY(bar);
+    auto* help = t.m->Fr_wanglai1->findChild<QToolButton*>(QStringLiteral("helpButton"));
+    QVERIFY(help);
+    if (!bar->foldedButtons().contains(help))
+        QSKIP("帮 助 is not folded at this scale");
+    QString title;
+    QTimer* watch = whenModal(
+        [&title](QWidget* modal) {
+            title = modal->windowTitle();
+            modal->close();
+        },
+        3000);
+    QTest::keySequence(t.m->Fr_wanglai1->grid, QKeySequence(Qt::ALT | Qt::Key_H));
+    QTRY_COMPARE(title, QStringLiteral("使用指南：往来对账"));
+    delete watch;
 }
 
 void TestSmallScreen::searchInputsAreReachable()
