@@ -2,6 +2,7 @@
 
 #include "quillet/core/csvguard.h"
 #include "quillet/core/errors.h"
+#include "quillet/core/importtext.h"
 #include "quillet/core/money.h"
 #include "quillet/core/systemreason.h"
 
@@ -924,8 +925,7 @@ bool isTotalsCaption(std::string_view first)
     return std::find(std::begin(captions), std::end(captions), s) != std::end(captions);
 }
 
-// A span with this bit is a range of Checked::ownText, else of Checked::fileText.
-constexpr quint32 kOwnText = 0x80000000u;
+using text::kOwnText;
 
 } // namespace
 
@@ -951,14 +951,37 @@ std::string_view Checked::text(const CheckedLine& line, int which) const
 
 Record Checked::record(const CheckedLine& line) const
 {
-    std::string t[7];
-    for (int k = 0; k < 7; ++k)
+    std::string t[8];
+    for (int k = 0; k < 8; ++k)
         t[k] = text(line, k);
-    return Record{t[0], t[1], t[2], t[3], t[4], t[5], t[6]};
+    return Record{t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7]};
 }
 
-Checked check(const File& file, const Mapping& mapping, const RecordKeys& existing)
+QString skipText(Skip skip)
 {
+    switch (skip) {
+    case Skip::None:
+        break;
+    case Skip::NotATrade:
+        return QStringLiteral("不是交易，跳过");
+    case Skip::Neutral:
+        return QStringLiteral("不计收支，跳过");
+    case Skip::NotCompleted:
+        return QStringLiteral("交易未成功，跳过");
+    case Skip::Refunded:
+        return QStringLiteral("已全额退款，跳过");
+    case Skip::OtherCurrency:
+        return QStringLiteral("外币，不导入");
+    case Skip::AlreadyImported:
+        return QStringLiteral("已导入过，跳过");
+    }
+    return {};
+}
+
+Checked check(const File& file, const Mapping& mapping, const RecordKeys& existing, const RecordKeys& trades)
+{
+    if (mapping.statement.isStatement())
+        return checkStatement(file, mapping, trades);
     Checked out;
     out.fileProblem = file.problem;
     out.fileText = file.text;
@@ -1142,7 +1165,7 @@ QVector<const CheckedLine*> toImport(const Checked& checked, bool skipDuplicates
     QVector<const CheckedLine*> lines;
     lines.reserve(checked.lines.size());
     for (const CheckedLine& l : checked.lines)
-        if (l.errors.isEmpty() && !l.totals && !(skipDuplicates && l.duplicate))
+        if (l.errors.isEmpty() && !l.totals && l.skip == Skip::None && !(skipDuplicates && l.duplicate))
             lines << &l;
     // Record numbers of an export give the order in which the records were made.
     std::stable_sort(lines.begin(), lines.end(),
@@ -1156,3 +1179,42 @@ QString describe(const CheckedLine& line)
 }
 
 } // namespace csvimport
+
+namespace csvimport::text {
+
+std::string_view trimmed(std::string_view s)
+{
+    return csvimport::trimmed(s);
+}
+
+size_t utf16Prefix(std::string_view s, qsizetype limit)
+{
+    return csvimport::utf16Prefix(s, limit);
+}
+
+qsizetype utf16Length(std::string_view s)
+{
+    return csvimport::utf16Length(s);
+}
+
+bool normalDate(std::string_view text, std::string* changed)
+{
+    return csvimport::normalDate(text, changed);
+}
+
+bool normalAmount(std::string_view raw, std::string* changed)
+{
+    return csvimport::normalAmount(raw, changed);
+}
+
+std::string_view unguarded(std::string_view t)
+{
+    return csvimport::unguarded(t);
+}
+
+QString lineProblemText(LineProblem problem, Encoding encoding)
+{
+    return problemText(problem, encoding);
+}
+
+} // namespace csvimport::text

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include "quillet/core/statement.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -108,6 +110,9 @@ struct Mapping {
     QString fixedCategory;
     // Other words in the category column and the category they stand for (进账 → 收入).
     QHash<QString, QString> categoryWords;
+    // A statement is read by its own rules, not by the columns above.
+    Statement statement;
+    QVector<SummaryRule> summaryRules;
 };
 
 // A record as it will be stored: UTF-8 texts of the columns of qx_ab, bound to the insert as
@@ -118,16 +123,33 @@ struct Record {
     std::string summary;
     std::string counterparty;
     std::string total, settled, outstanding;
+    std::string tradeKey; // a statement's trade, so that it is not imported twice; empty otherwise
 };
+
+// The index of the trade key among a line's texts, after the seven of the record.
+constexpr int kTradeKeyText = 7;
+
+// Why a line of a statement is no record. Not an error: counted apart and shown as skipped.
+enum class Skip : quint8 {
+    None,
+    NotATrade,       // a line after the trades (人民币合计, a ruler, notes)
+    Neutral,         // 不计收支, /, money moved between one's own accounts
+    NotCompleted,    // 交易关闭, 支付失败
+    Refunded,        // paid and refunded in full
+    OtherCurrency,   // listed, not imported
+    AlreadyImported, // its trade is in the book already
+};
+QString skipText(Skip skip);
 
 struct CheckedLine {
     int line = 0;
     bool duplicate = false; // the book already holds the same record
     bool totals = false;    // a total line of an export: skipped, not an error
     qint64 order = 0;       // the record number when the file has one
-    QStringList errors;     // empty when the line can be imported
+    Skip skip = Skip::None;
+    QStringList errors; // empty when the line can be imported
     // The record's texts in the order of Record's members; see Checked::record.
-    Span texts[7];
+    Span texts[8];
 };
 
 struct Checked {
@@ -136,6 +158,8 @@ struct Checked {
     int importable = 0; // no error (duplicates counted too)
     int errors = 0;
     int duplicates = 0;
+    int skipped = 0; // lines of a statement that are no records (Skip)
+    StatementKind statement = StatementKind::None;
     QStringList categoryWordsUnknown; // category texts neither 收入/支出 nor mapped
 
     // The records' texts are the file's own where a line holds them as they will be stored, so
@@ -154,8 +178,20 @@ RecordKeys existingRecordKeys(TDataModule2& store, const QString& bookId);
 // in the order of Record's members.
 std::string recordKey(const std::string_view (&texts)[7]);
 
-Checked check(const File& file, const Mapping& mapping, const RecordKeys& existing);
-// The lines to write: without errors (and without duplicates when asked), in the order of their
+// The trade keys of the statements imported into a book.
+RecordKeys existingTradeKeys(TDataModule2& store, const QString& bookId);
+
+// Checks every line; duplicates are marked by existing (records of the book) or, for a
+// statement, by trades (its trade keys).
+Checked check(const File& file, const Mapping& mapping, const RecordKeys& existing, const RecordKeys& trades = {});
+Checked checkStatement(const File& file, const Mapping& mapping, const RecordKeys& trades);
+
+// The rules the user made in earlier imports, and changes to them; each change is its own
+// transaction. Throws DbError when the book's file cannot be read or written.
+QVector<SummaryRule> summaryRules(TDataModule2& store);
+void saveSummaryRule(TDataModule2& store, const SummaryRule& rule); // replaces one with the same words
+void deleteSummaryRule(TDataModule2& store, const QString& words);
+// The lines to write: without errors or skips (and without duplicates when asked), in the order of their
 // record numbers when the file has them, else in the order of the file. They point into checked.
 QVector<const CheckedLine*> toImport(const Checked& checked, bool skipDuplicates);
 // One line of the error list: 第12行：日期“2013-02-30”不是有效的日期

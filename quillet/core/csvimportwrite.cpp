@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -44,8 +45,87 @@ RecordKeys existingRecordKeys(TDataModule2& store, const QString& bookId)
 
 namespace {
 
-// The seven texts of record i, in the order of Record's members.
-using TextsOf = std::function<void(int i, std::string_view (&texts)[7])>;
+sqlite3* mainHandle()
+{
+    return sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false));
+}
+
+bool hasTable(sqlite3* db, const QString& table)
+{
+    sqlite::Statement st(db, QStringLiteral("select 1 from sqlite_master where type = 'table' and name = ?"));
+    st.bind(1, table);
+    return st.step();
+}
+
+// The tables of statements are made when first needed: a book that never imported one has none,
+// and an older backup tool can still restore it.
+void ensureStatementTables(sqlite3* db)
+{
+    sqlite::exec(db, QStringLiteral("create table if not exists qx_ac (acid integer primary key autoincrement, "
+                                    "ac1 nvarchar(20), ac2 nvarchar(20), ac3 nvarchar(200))"));
+    sqlite::exec(db, QStringLiteral("create table if not exists qx_ad (adid integer primary key autoincrement, "
+                                    "ad1 nvarchar(160), ad2 nvarchar(160))"));
+}
+
+} // namespace
+
+RecordKeys existingTradeKeys(TDataModule2& store, const QString& bookId)
+{
+    (void)store;
+    RecordKeys keys;
+    sqlite3* db = mainHandle();
+    if (!hasTable(db, QStringLiteral("qx_ac")))
+        return keys;
+    // Only trades whose record is still there: a deleted record may be imported again.
+    sqlite::Statement st(db, QStringLiteral("select ac3 from qx_ac where ac1 = ? and exists "
+                                            "(select 1 from qx_ab where bid = qx_ac.ac2 and b14 = qx_ac.ac1)"));
+    st.bind(1, bookId);
+    while (st.step()) {
+        const auto* z = reinterpret_cast<const char*>(sqlite3_column_text(st.raw(), 0));
+        keys.emplace(z ? z : "", size_t(sqlite3_column_bytes(st.raw(), 0)));
+    }
+    return keys;
+}
+
+QVector<SummaryRule> summaryRules(TDataModule2& store)
+{
+    (void)store;
+    QVector<SummaryRule> rules;
+    sqlite3* db = mainHandle();
+    if (!hasTable(db, QStringLiteral("qx_ad")))
+        return rules;
+    sqlite::Statement st(db, QStringLiteral("select ad1, ad2 from qx_ad order by adid"));
+    while (st.step())
+        rules.append({st.text(0), st.text(1)});
+    return rules;
+}
+
+void saveSummaryRule(TDataModule2& store, const SummaryRule& rule)
+{
+    (void)store;
+    sqlite3* db = mainHandle();
+    WriteTransaction write(db);
+    ensureStatementTables(db);
+    sqlite::exec(db, QStringLiteral("delete from qx_ad where ad1 = ?"), {rule.words});
+    sqlite::exec(db, QStringLiteral("insert into qx_ad (ad1, ad2) values (?, ?)"), {rule.words, rule.summary});
+    write.commit();
+}
+
+void deleteSummaryRule(TDataModule2& store, const QString& words)
+{
+    (void)store;
+    sqlite3* db = mainHandle();
+    if (!hasTable(db, QStringLiteral("qx_ad")))
+        return;
+    WriteTransaction write(db);
+    sqlite::exec(db, QStringLiteral("delete from qx_ad where ad1 = ?"), {words});
+    write.commit();
+}
+
+namespace {
+
+// The texts of record i, in the order of Record's members, and its trade key (empty for none).
+using TextsOf = std::function<void(int i, std::string_view (&texts)[8])>;
 
 bool writeRecords(TDataModule2& store, const QString& bookId, int count, const TextsOf& textsOf,
                   const std::function<bool(int)>& progress)
@@ -73,7 +153,8 @@ bool writeRecords(TDataModule2& store, const QString& bookId, int count, const T
             std::unordered_set<std::string_view> seen;
         } texts[2];
         const QByteArray book = bookId.toUtf8();
-        std::string_view t[7];
+        std::optional<sqlite::Statement> trade;
+        std::string_view t[8];
         for (int i = 0; i < count; ++i) {
             textsOf(i, t);
             sqlite3_stmt* st = (t[0] == kExpense ? expense : income).raw();
@@ -81,6 +162,18 @@ bool writeRecords(TDataModule2& store, const QString& bookId, int count, const T
                 sqlite3_bind_text(st, k + 1, t[k].data() ? t[k].data() : "", int(t[k].size()), SQLITE_STATIC);
             sqlite3_bind_text(st, 8, book.constData(), int(book.size()), SQLITE_STATIC);
             run(st);
+            if (!t[kTradeKeyText].empty()) {
+                if (!trade) {
+                    ensureStatementTables(db);
+                    trade.emplace(db, QStringLiteral("insert into qx_ac (ac1,ac2,ac3)values (?,?,?)"));
+                }
+                const std::string record = std::to_string(sqlite3_last_insert_rowid(db));
+                sqlite3_bind_text(trade->raw(), 1, book.constData(), int(book.size()), SQLITE_STATIC);
+                sqlite3_bind_text(trade->raw(), 2, record.data(), int(record.size()), SQLITE_STATIC);
+                sqlite3_bind_text(trade->raw(), 3, t[kTradeKeyText].data(), int(t[kTradeKeyText].size()),
+                                  SQLITE_STATIC);
+                run(trade->raw());
+            }
             for (int k = 0; k < 2; ++k) {
                 Texts& list = texts[k];
                 if (list.seen.insert(t[2 + k]).second)
@@ -124,8 +217,8 @@ bool importRecords(TDataModule2& store, const QString& bookId, const Checked& ch
 {
     return writeRecords(
         store, bookId, int(lines.size()),
-        [&](int i, std::string_view(&t)[7]) {
-            for (int k = 0; k < 7; ++k)
+        [&](int i, std::string_view(&t)[8]) {
+            for (int k = 0; k < 8; ++k)
                 t[k] = checked.text(*lines[i], k);
         },
         progress);
@@ -136,11 +229,11 @@ bool importRecords(TDataModule2& store, const QString& bookId, const QVector<Rec
 {
     return writeRecords(
         store, bookId, int(records.size()),
-        [&](int i, std::string_view(&t)[7]) {
+        [&](int i, std::string_view(&t)[8]) {
             const Record& r = records[i];
-            const std::string* f[7] = {&r.category, &r.date,    &r.summary,    &r.counterparty,
-                                       &r.total,    &r.settled, &r.outstanding};
-            for (int k = 0; k < 7; ++k)
+            const std::string* f[8] = {&r.category, &r.date,    &r.summary,     &r.counterparty,
+                                       &r.total,    &r.settled, &r.outstanding, &r.tradeKey};
+            for (int k = 0; k < 8; ++k)
                 t[k] = *f[k];
         },
         progress);

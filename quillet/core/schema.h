@@ -52,6 +52,25 @@ inline constexpr Column b10{QLatin1String("b10"), Kind::Amount, 25}; // payable
 inline constexpr Column b14{QLatin1String("b14"), Kind::Link, 20};   // the book's aid
 } // namespace qx_ab
 
+// Table qx_ac of the main file: the trades of imported statements, so that none is imported
+// twice. Made by the first import of a statement; a key whose record is gone counts no more.
+namespace qx_ac {
+inline constexpr QLatin1String table{"qx_ac"};
+inline constexpr Column acid{QLatin1String("acid"), Kind::Key, 0};
+inline constexpr Column ac1{QLatin1String("ac1"), Kind::Link, 20};  // the book's aid
+inline constexpr Column ac2{QLatin1String("ac2"), Kind::Link, 20};  // the record's bid
+inline constexpr Column ac3{QLatin1String("ac3"), Kind::Text, 200}; // the trade key
+} // namespace qx_ac
+
+// Table qx_ad of the main file: the user's rules for statements, a counterparty's words and the
+// summary its lines get. Made when the first rule is saved.
+namespace qx_ad {
+inline constexpr QLatin1String table{"qx_ad"};
+inline constexpr Column adid{QLatin1String("adid"), Kind::Key, 0};
+inline constexpr Column ad1{QLatin1String("ad1"), Kind::Text, 160}; // the counterparty's words
+inline constexpr Column ad2{QLatin1String("ad2"), Kind::Text, 160}; // the summary
+} // namespace qx_ad
+
 // Tables a1 (summaries) and a2 (counterparties) of the pick-list file; both have these columns.
 namespace picklist {
 inline constexpr QLatin1String summaries{"a1"};

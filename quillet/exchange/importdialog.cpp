@@ -5,6 +5,7 @@
 #include "quillet/core/money.h"
 #include "quillet/core/systemreason.h"
 #include "quillet/exchange/rowprogress.h"
+#include "quillet/exchange/summaryrulesdialog.h"
 #include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 #include "quillet/widgets/figuredelegate.h"
@@ -75,7 +76,10 @@ public:
             return {};
         const CheckedLine& l = checked_->lines[index.row()];
         if (role == Qt::ForegroundRole && index.column() == 1)
-            return QColor(!l.errors.isEmpty() ? 0xc01818 : l.duplicate ? 0xa06000 : 0x1a7f1a);
+            return QColor(!l.errors.isEmpty()               ? 0xc01818
+                          : l.duplicate                     ? 0xa06000
+                          : l.skip != csvimport::Skip::None ? 0x606060
+                                                            : 0x1a7f1a);
         if (role == Qt::ToolTipRole && !l.errors.isEmpty())
             return l.errors.join(QLatin1Char('\n'));
         // The amounts as the ledger's grid shows them: right-aligned, two decimals.
@@ -88,10 +92,11 @@ public:
         case 0:
             return l.line;
         case 1:
-            return l.totals              ? QStringLiteral("合计行，跳过")
-                   : !l.errors.isEmpty() ? QStringLiteral("有错误")
-                   : l.duplicate         ? QStringLiteral("重复")
-                                         : QStringLiteral("可导入");
+            return l.totals                          ? QStringLiteral("合计行，跳过")
+                   : !l.errors.isEmpty()             ? QStringLiteral("有错误")
+                   : l.skip != csvimport::Skip::None ? csvimport::skipText(l.skip)
+                   : l.duplicate                     ? QStringLiteral("重复")
+                                                     : QStringLiteral("可导入");
         case 2:
             return QString::fromStdString(r.category);
         case 3:
@@ -240,7 +245,28 @@ ImportDialog::ImportDialog(TDataModule2* store, const QString& bookId, const QSt
     options->addStretch(1);
     layout->addLayout(options);
 
+    // A statement of a payment app or a bank is read by its own rules: what it is, and the
+    // user's rules for its counterparties.
+    auto* statementGroup = new QGroupBox(QStringLiteral("账单"), this);
+    statementGroup_ = statementGroup;
+    auto* statementLayout = new QHBoxLayout(statementGroup);
+    statementText_ = new QLabel(statementGroup);
+    statementText_->setObjectName(QStringLiteral("statementKind"));
+    statementText_->setWordWrap(true);
+    makeRule_ = new QPushButton(QStringLiteral("按单位定摘要(&R)…"), statementGroup);
+    makeRule_->setObjectName(QStringLiteral("btnMakeRule"));
+    makeRule_->setAccessibleName(QStringLiteral("按单位定摘要"));
+    makeRule_->setToolTip(QStringLiteral("选中预览中的一行，以后这个单位的记录都用你定的摘要"));
+    auto* rules = new QPushButton(QStringLiteral("已记住的规则(&M)…"), statementGroup);
+    rules->setObjectName(QStringLiteral("btnRules"));
+    rules->setAccessibleName(QStringLiteral("已记住的规则"));
+    statementLayout->addWidget(statementText_, 1);
+    statementLayout->addWidget(makeRule_);
+    statementLayout->addWidget(rules);
+    layout->addWidget(statementGroup);
+
     auto* mappingGroup = new QGroupBox(QStringLiteral("各列的内容"), this);
+    mappingGroup_ = mappingGroup;
     auto* mappingLayout = new QVBoxLayout(mappingGroup);
     auto* scroll = new QScrollArea(mappingGroup);
     scroll->setWidgetResizable(true);
@@ -315,8 +341,16 @@ ImportDialog::ImportDialog(TDataModule2* store, const QString& bookId, const QSt
     onSignal(header_, &QCheckBox::toggled, this, [this] { recheck(); });
     onSignal(skipDuplicates_, &QCheckBox::toggled, this, [this] { recheck(); });
     onSignal(fixedCategory_, &QComboBox::currentIndexChanged, this, [this] { recheck(); });
+    onSignal(makeRule_, &QPushButton::clicked, this, &ImportDialog::makeRuleClick);
+    onSignal(rules, &QPushButton::clicked, this, &ImportDialog::rulesClick);
+    onSignal(preview_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        const QModelIndex at = preview_->currentIndex();
+        makeRule_->setEnabled(at.isValid() && !model_->index(at.row(), 5).data().toString().isEmpty());
+    });
 
     existing_ = csvimport::existingRecordKeys(*store_, bookId_);
+    trades_ = csvimport::existingTradeKeys(*store_, bookId_);
+    loadRules();
     buildMapping();
     recheck();
 }
@@ -347,6 +381,18 @@ void ImportDialog::buildMapping()
         delete item->widget();
         delete item;
     }
+    statement_ = csvimport::recogniseStatement(parsed_);
+    statementGroup_->setVisible(statement_.isStatement());
+    mappingGroup_->setVisible(!statement_.isStatement());
+    header_->setVisible(!statement_.isStatement());
+    skipDuplicates_->setVisible(!statement_.isStatement());
+    if (statement_.isStatement())
+        statementText_->setText(
+            QStringLiteral(
+                "这是%1（标题在第%2行）：收入或支出按账单的收/支、借贷或金额的正负判断，不计收支和未成功的交易跳过，"
+                "每笔交易只导入一次，导入的记录都已结清。")
+                .arg(csvimport::statementName(statement_.kind))
+                .arg(parsed_.lines.value(statement_.titleLine).number));
     const QStringList first = parsed_.fields(0);
     const QVector<Field> guess = csvimport::guessMapping(first);
     const QVector<Field> fields = csvimport::allFields();
@@ -382,6 +428,8 @@ csvimport::Mapping ImportDialog::mapping() const
     const int fixed = fixedCategory_->currentIndex();
     m.fixedCategory = fixed == 1 ? QStringLiteral("收入") : fixed == 2 ? QStringLiteral("支出") : QString();
     m.categoryWords = categoryWords_;
+    m.statement = statement_;
+    m.summaryRules = rules_;
     return m;
 }
 
@@ -389,7 +437,7 @@ void ImportDialog::recheck()
 {
     const csvimport::Mapping m = mapping();
     fixedCategory_->setEnabled(!m.columns.contains(Field::Category));
-    checked_ = csvimport::check(parsed_, m, existing_);
+    checked_ = csvimport::check(parsed_, m, existing_, trades_);
     model_->setChecked(&checked_);
     preview_->resizeColumnsToContents();
 
@@ -433,6 +481,19 @@ void ImportDialog::recheck()
     errors_->setPlainText(lines.join(QLatin1Char('\n')));
 
     const int toWrite = int(csvimport::toImport(checked_, skipDuplicates_->isChecked()).size());
+    import_->setEnabled(toWrite > 0);
+    makeRule_->setEnabled(false);
+    if (statement_.isStatement()) {
+        summary_->setText(
+            QStringLiteral(
+                "%1（%2 编码）：可导入 %3 条记录；跳过 %4 行（其中已导入过 %5 行）；有错误 %6 行（不导入）。")
+                .arg(csvimport::statementName(statement_.kind), csvimport::encodingName(parsed_.encoding))
+                .arg(toWrite)
+                .arg(checked_.skipped)
+                .arg(checked_.duplicates)
+                .arg(checked_.errors + (checked_.fileProblem.isEmpty() ? 0 : 1)));
+        return;
+    }
     summary_->setText(
         QStringLiteral("%1：可导入 %2 条记录；重复 %3 行%4；有错误 %5 行（不导入）。")
             .arg(csvimport::encodingName(parsed_.encoding) + QStringLiteral(" 编码"))
@@ -440,7 +501,34 @@ void ImportDialog::recheck()
             .arg(checked_.duplicates)
             .arg(skipDuplicates_->isChecked() ? QStringLiteral("（跳过）") : QStringLiteral("（照样导入）"))
             .arg(checked_.errors + (checked_.fileProblem.isEmpty() ? 0 : 1)));
-    import_->setEnabled(toWrite > 0);
+}
+
+void ImportDialog::loadRules()
+{
+    rules_ = csvimport::summaryRules(*store_);
+}
+
+void ImportDialog::makeRuleClick()
+{
+    const QModelIndex at = preview_->currentIndex();
+    if (!at.isValid())
+        return;
+    const QString counterparty = model_->index(at.row(), 5).data().toString();
+    const QString summary = model_->index(at.row(), 4).data().toString();
+    SummaryRuleDialog ask(counterparty, summary, this);
+    if (ask.exec() != QDialog::Accepted)
+        return;
+    csvimport::saveSummaryRule(*store_, ask.rule());
+    loadRules();
+    recheck();
+}
+
+void ImportDialog::rulesClick()
+{
+    SummaryRulesDialog list(store_, this);
+    list.exec();
+    loadRules();
+    recheck();
 }
 
 void ImportDialog::importClick()

@@ -40,6 +40,9 @@ private:
     void buildMapping();
     void recheck();
     void importClick();
+    void makeRuleClick();
+    void rulesClick();
+    void loadRules();
     csvimport::Mapping mapping() const;
 
     TDataModule2* store_;
@@ -49,12 +52,19 @@ private:
     csvimport::File parsed_;
     csvimport::Checked checked_;
     csvimport::RecordKeys existing_;
+    csvimport::RecordKeys trades_; // the trades of statements the book holds
+    csvimport::Statement statement_;
+    QVector<csvimport::SummaryRule> rules_;
     QHash<QString, QString> categoryWords_;
     int imported_ = 0;
     int encodingShown_ = 0; // the encoding choice the shown lines were read with
 
     QComboBox* encoding_ = nullptr;
     QCheckBox* header_ = nullptr;
+    QWidget* mappingGroup_ = nullptr;
+    QWidget* statementGroup_ = nullptr;
+    QLabel* statementText_ = nullptr;
+    QPushButton* makeRule_ = nullptr;
     QWidget* mappingBox_ = nullptr;
     QGridLayout* mappingGrid_ = nullptr;
     QVector<QComboBox*> columns_;

@@ -419,7 +419,7 @@ private slots:
         const QStringList picksBefore = pickList("a1");
         QVector<csvimport::Record> records;
         for (const char* s : {"第一条", "第二条", "中途失败", "第四条"})
-            records << csvimport::Record{"收入", "2013-07-01", s, "单位", "5", "5", "0.00"};
+            records << csvimport::Record{"收入", "2013-07-01", s, "单位", "5", "5", "0.00", ""};
         QSignalSpy changed(&store, &TDataModule2::recordsChanged);
         QVERIFY_THROWS_EXCEPTION(DbError, csvimport::importRecords(store, "1", records));
         QCOMPARE(recordsOf("1"), before);
@@ -435,7 +435,7 @@ private slots:
         const QStringList picksAfter = picksBefore + QStringList{"第一条", "第二条", "中途失败", "第四条"};
         QCOMPARE(pickList("a1"), picksAfter);
         // Texts the list holds already are not appended again; a new one is, once.
-        records.insert(1, csvimport::Record{"支出", "2013-07-02", "新的", "单位", "5", "5", "0.00"});
+        records.insert(1, csvimport::Record{"支出", "2013-07-02", "新的", "单位", "5", "5", "0.00", ""});
         records << records[1];
         QVERIFY(csvimport::importRecords(store, "1", records));
         QCOMPARE(pickList("a1"), picksAfter + QStringList{"新的"});
