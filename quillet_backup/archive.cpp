@@ -3,6 +3,7 @@
 #include "platform/names.h"
 #include "platform/passwordformat.h"
 #include "platform/restorejournal.h"
+#include "platform/statementtables.h"
 #include "platform/systemerror.h"
 #include "platform/testhooks.h"
 
@@ -401,6 +402,7 @@ struct TableShape {
     QString table;
     QStringList columns;
     bool keyed;
+    bool optional = false; // made by quillet when first needed
 };
 
 QList<TableShape> expectedTables(const QString& name)
@@ -408,7 +410,9 @@ QList<TableShape> expectedTables(const QString& name)
     auto cols = [](const char* list) { return QString::fromLatin1(list).split(QLatin1Char(',')); };
     if (name == names::kMainFile)
         return {{QStringLiteral("qx_aa"), cols("aid,a1,a2,a3,a6"), true},
-                {QStringLiteral("qx_ab"), cols("bid,b1,b2,b3,b4,b5,b6,b7,b8,b9,b10,b14"), true}};
+                {QStringLiteral("qx_ab"), cols("bid,b1,b2,b3,b4,b5,b6,b7,b8,b9,b10,b14"), true},
+                {QStringLiteral("qx_ac"), cols(statementtables::kTradeColumns), true, true},
+                {QStringLiteral("qx_ad"), cols(statementtables::kRuleColumns), true, true}};
     if (name == names::kPickFile)
         return {{QStringLiteral("a1"), cols("zid,z1"), true}, {QStringLiteral("a2"), cols("zid,z1"), true}};
     return {{QStringLiteral("qx_ua"), cols("uaid,ua1,ua2,ua3,ua4,ua5,ua6"), true},
@@ -542,6 +546,8 @@ void checkSchema(sqlite3* db, const QString& name)
         }
     }
     for (const TableShape& shape : expected) {
+        if (!tables.contains(shape.table) && shape.optional)
+            continue;
         if (!tables.contains(shape.table))
             refuse(QStringLiteral("缺少数据表 %1").arg(shape.table));
         Rows rows(db, QStringLiteral("pragma table_xinfo(\"%1\")").arg(shape.table));
@@ -605,6 +611,10 @@ QList<ColumnRule> columnRules(const QString& table)
         return {{"bid", Rule::Key, 0},    {"b1", Rule::Text, 10},   {"b2", Rule::Text, 10},    {"b3", Rule::Text, 160},
                 {"b4", Rule::Text, 160},  {"b5", Rule::Amount, 25}, {"b6", Rule::Amount, 25},  {"b7", Rule::Amount, 25},
                 {"b8", Rule::Amount, 25}, {"b9", Rule::Amount, 25}, {"b10", Rule::Amount, 25}, {"b14", Rule::Text, 20}};
+    if (table == QLatin1String("qx_ac"))
+        return {{"acid", Rule::Key, 0}, {"ac1", Rule::Text, 20}, {"ac2", Rule::Text, 20}, {"ac3", Rule::Text, 200}};
+    if (table == QLatin1String("qx_ad"))
+        return {{"adid", Rule::Key, 0}, {"ad1", Rule::Text, 160}, {"ad2", Rule::Text, 160}};
     if (table == QLatin1String("a1") || table == QLatin1String("a2"))
         return {{"zid", Rule::Key, 0}, {"z1", Rule::Text, 160}};
     if (table == QLatin1String("qx_ua"))
@@ -691,6 +701,13 @@ QString valueProblem(sqlite3_stmt* st, int i, const ColumnRule& rule)
 void checkRows(sqlite3* db, const QString& name)
 {
     for (const TableShape& shape : expectedTables(name)) {
+        if (shape.optional) {
+            Rows exists(
+                db,
+                QStringLiteral("select 1 from sqlite_master where type = 'table' and name = '%1'").arg(shape.table));
+            if (!exists.next())
+                continue;
+        }
         const QList<ColumnRule> rules = columnRules(shape.table);
         QStringList columns;
         for (const ColumnRule& rule : rules)

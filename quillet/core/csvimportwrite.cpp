@@ -1,5 +1,6 @@
 #include "quillet/core/csvimport.h"
 
+#include "platform/statementtables.h"
 #include "quillet/core/datamodule2.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/sqlite.h"
@@ -61,10 +62,8 @@ bool hasTable(sqlite3* db, const QString& table)
 // and an older backup tool can still restore it.
 void ensureStatementTables(sqlite3* db)
 {
-    sqlite::exec(db, QStringLiteral("create table if not exists qx_ac (acid integer primary key autoincrement, "
-                                    "ac1 nvarchar(20), ac2 nvarchar(20), ac3 nvarchar(200))"));
-    sqlite::exec(db, QStringLiteral("create table if not exists qx_ad (adid integer primary key autoincrement, "
-                                    "ad1 nvarchar(160), ad2 nvarchar(160))"));
+    sqlite::exec(db, QString::fromLatin1(statementtables::kTrades));
+    sqlite::exec(db, QString::fromLatin1(statementtables::kRules));
 }
 
 } // namespace
