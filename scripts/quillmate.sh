@@ -14,7 +14,7 @@ case "$what" in start|test|package|bench) ;; *) echo "usage: $0 start|test|packa
 # Building and running.
 packages=(build-essential cmake ninja-build pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6sql6-sqlite libqt6svg6 qt6-charts-dev libqt6opengl6-dev libgl-dev libsqlite3-dev
-          libzip-dev libsodium-dev libkainjow-mustache-dev libicu-dev libxlsxwriter-dev
+          libzip-dev libsodium-dev libkainjow-mustache-dev libicu-dev libxlsxwriter-dev libfreexl-dev
           fonts-wqy-microhei qt6-translations-l10n)
 # Packing (dpkg-shlibdeps computes the dependencies).
 package_tools=(dpkg-dev file)

@@ -46,8 +46,12 @@ struct Line {
     LineProblem problem = LineProblem::None;
 };
 
+// What a file was read from: a CSV text, or the first worksheet of an Excel workbook.
+enum class Format { Csv, Xlsx, Xls };
+
 struct File {
     Encoding encoding = Encoding::Utf8; // what the text was read as
+    Format format = Format::Csv;
     QVector<Line> lines;
     QString problem; // a problem of the whole rest of the file (a quote never closed), with its line
     // The fields in UTF-8, quotes taken off, all in one buffer: a large file costs no string per
@@ -70,9 +74,10 @@ constexpr int kMaxFields = 100;
 // The bytes become the file's text (quoted fields are unescaped where they stand), so a file
 // read for this is not copied.
 File parse(QByteArray bytes, Encoding encoding = Encoding::Automatic);
-// Reads and parses a regular file; QuilletError naming it when it is no regular file (a named
-// pipe would block the read for good), cannot be read, is too large or changed while it was
-// read.
+// Reads and parses a regular file, a CSV text or an Excel workbook (.xlsx or .xls, told by its
+// first bytes, whatever its name); QuilletError naming it when it is no regular file (a named
+// pipe would block the read for good), cannot be read, is too large, changed while it was read,
+// or is a broken workbook. The encoding is for a CSV text only.
 File readFile(const QString& path, Encoding encoding = Encoding::Automatic);
 // The same, telling progress(bytes read, file size) between pieces of the read; progress may run
 // on another thread than the caller's. Returns nothing when progress returned false.
