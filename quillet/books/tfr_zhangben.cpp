@@ -440,7 +440,7 @@ QWidget* TFr_zhangben::buildTotals()
     out->setToolTip(QStringLiteral("把列表中的记录按当前的速查和排序导出为 Excel 或 CSV 文件"));
     onSignal(out, &QToolButton::clicked, this, &TFr_zhangben::exportClick);
     QToolButton* in = toolButton(panel, "btnImport", QStringLiteral("导 入"), "daoru");
-    in->setToolTip(QStringLiteral("从 CSV 文件导入收支记录到当前账本"));
+    in->setToolTip(QStringLiteral("从 CSV 文件或 Excel 工作簿导入收支记录到当前账本"));
     onSignal(in, &QToolButton::clicked, this, &TFr_zhangben::importClick);
     exchange->addWidget(out);
     exchange->addWidget(in);
@@ -844,8 +844,10 @@ void TFr_zhangben::importClick()
         messages::information(QStringLiteral("没有当前账本，请先新建或切换账本。"));
         return;
     }
-    const QString file = report::chooseOpenFile(this, exchange::lastFolder(), QStringLiteral("导入收支记录"),
-                                                QStringLiteral("CSV 文件 (*.csv *.txt);;所有文件 (*)"));
+    const QString file =
+        report::chooseOpenFile(this, exchange::lastFolder(), QStringLiteral("导入收支记录"),
+                               QStringLiteral("表格文件 (*.csv *.txt *.xlsx *.xls);;CSV 文件 (*.csv *.txt);;"
+                                              "Excel 工作簿 (*.xlsx *.xls);;所有文件 (*)"));
     if (file.isEmpty())
         return;
     exchange::rememberFolder(file);

@@ -42,8 +42,10 @@ namespace {
 struct Broken {
     QString why;
 };
-// Its cells hold more text than an import takes.
-struct TooLarge {};
+// It unpacks to, or its cells hold, more than an import takes.
+struct TooLarge {
+    qint64 limit = kMaxFileBytes;
+};
 
 // More distinct texts than a sheet of records has; a workbook with more is refused before they
 // take the memory.
@@ -57,7 +59,8 @@ bool blankText(std::string_view s)
 {
     for (char c : s)
         if (!(c == ' ' || (c >= '\t' && c <= '\r')))
-            return static_cast<unsigned char>(c) >= 0x80 && QString::fromUtf8(s.data(), qsizetype(s.size())).trimmed().isEmpty();
+            return static_cast<unsigned char>(c) >= 0x80 &&
+                   QString::fromUtf8(s.data(), qsizetype(s.size())).trimmed().isEmpty();
     return true;
 }
 
@@ -242,14 +245,12 @@ QString serialText(double serial, bool date1904, bool date, bool time)
     QDate d;
     if (date1904)
         d = QDate(1904, 1, 1).addDays(days);
-    else if (days >= 61 || days == 0)
+    else if (days >= 61)
         d = QDate(1899, 12, 30).addDays(days); // Excel counts a 29 February 1900 that never was
     else if (days == 60)
         d = QDate(1900, 2, 28);
     else
         d = QDate(1899, 12, 31).addDays(days);
-    if (days == 0 && !date1904 && date)
-        d = QDate(1899, 12, 31);
     const QTime t = QTime(0, 0).addSecs(int(seconds));
     if (date && time)
         return d.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + t.toString(QStringLiteral("hh:mm:ss"));
@@ -314,7 +315,7 @@ QString unescapeOffice(const QString& s)
 
 class Zip {
 public:
-    Zip(const QByteArray& bytes)
+    explicit Zip(const QByteArray& bytes, qint64 limit = kMaxFileBytes) : limit_(limit)
     {
         zip_error_t error;
         zip_error_init(&error);
@@ -361,8 +362,8 @@ public:
             if (n < 0)
                 throw Broken{QStringLiteral("无法解压 %1：%2").arg(name_, QString::fromUtf8(zip_file_strerror(file_)))};
             zip_.unpacked_ += n;
-            if (zip_.unpacked_ > kMaxFileBytes)
-                throw TooLarge{};
+            if (zip_.unpacked_ > zip_.limit_)
+                throw TooLarge{zip_.limit_};
             piece.truncate(qsizetype(n));
             return piece;
         }
@@ -377,6 +378,7 @@ private:
     zip_int64_t index(const QString& name) const { return zip_name_locate(zip_, name.toUtf8().constData(), 0); }
 
     zip_t* zip_ = nullptr;
+    qint64 limit_;
     qint64 unpacked_ = 0;
 };
 
@@ -744,10 +746,11 @@ QuilletError brokenError(const QString& shown, const QString& why)
     return QuilletError(QStringLiteral("无法导入文件“%1”：它不是有效的 Excel 工作簿（%2）。").arg(shown, why));
 }
 
-QuilletError tooLargeError(const QString& shown)
+QuilletError tooLargeError(const QString& shown, qint64 limit)
 {
-    return QuilletError(
-        QStringLiteral("无法导入文件“%1”：工作簿的内容解压后超过 %2 MB。").arg(shown).arg(kMaxFileBytes >> 20));
+    return QuilletError(QStringLiteral("无法导入文件“%1”：工作簿的内容太大（解压后超过 %2 MB），无法导入。")
+                            .arg(shown)
+                            .arg(limit >> 20));
 }
 
 bool isXlsName(const QString& name)
@@ -775,10 +778,11 @@ Format recognise(const QByteArray& bytes, const QString& name)
     return Format::Csv;
 }
 
-std::optional<File> readXlsx(const QByteArray& bytes, const QString& shown, const KeepGoing& keepGoing)
+std::optional<File> readXlsx(const QByteArray& bytes, const QString& shown, const KeepGoing& keepGoing,
+                             qint64 unpackLimit)
 {
     try {
-        Zip zip(bytes);
+        Zip zip(bytes, unpackLimit);
         if (!zip.isOpen())
             throw Broken{QStringLiteral("ZIP 结构损坏")};
         if (!zip.has(QStringLiteral("xl/workbook.xml")))
@@ -786,8 +790,8 @@ std::optional<File> readXlsx(const QByteArray& bytes, const QString& shown, cons
         return readSheet(zip, findSheets(zip), keepGoing);
     } catch (const Broken& b) {
         throw brokenError(shown, b.why);
-    } catch (const TooLarge&) {
-        throw tooLargeError(shown);
+    } catch (const TooLarge& t) {
+        throw tooLargeError(shown, t.limit);
     }
 }
 
@@ -909,8 +913,8 @@ std::optional<File> readXls(const QByteArray& bytes, const QString& shown, const
         return builder.take();
     } catch (const Broken& b) {
         throw brokenError(shown, b.why);
-    } catch (const TooLarge&) {
-        throw tooLargeError(shown);
+    } catch (const TooLarge& t) {
+        throw tooLargeError(shown, t.limit);
     }
 }
 

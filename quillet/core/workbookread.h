@@ -18,9 +18,11 @@ namespace workbook {
 csvimport::Format recognise(const QByteArray& bytes, const QString& name);
 
 // Both throw QuilletError naming the file (shown) when it is no valid workbook or too large;
-// keepGoing is asked between rows, and nothing is returned when it says no.
+// keepGoing is asked between rows, and nothing is returned when it says no. An .xlsx unpacks to at
+// most unpackLimit bytes, all its parts together, whatever their sizes say.
 using KeepGoing = std::function<bool()>;
-std::optional<csvimport::File> readXlsx(const QByteArray& bytes, const QString& shown, const KeepGoing& keepGoing = {});
+std::optional<csvimport::File> readXlsx(const QByteArray& bytes, const QString& shown, const KeepGoing& keepGoing = {},
+                                        qint64 unpackLimit = csvimport::kMaxFileBytes);
 std::optional<csvimport::File> readXls(const QByteArray& bytes, const QString& shown, const KeepGoing& keepGoing = {});
 
 // A number as a spreadsheet shows it in a General cell: 15 significant digits, no exponent, no

@@ -230,6 +230,9 @@ ImportDialog::ImportDialog(TDataModule2* store, const QString& bookId, const QSt
     encoding_->addItems({QStringLiteral("自动识别"), QStringLiteral("UTF-8"), QStringLiteral("GB18030 (GBK)")});
     encoding_->setAccessibleName(QStringLiteral("文字编码"));
     encodingLabel->setBuddy(encoding_);
+    // A workbook's texts are Unicode whatever is chosen.
+    encoding_->setEnabled(parsed_.format == csvimport::Format::Csv);
+    encodingLabel->setEnabled(encoding_->isEnabled());
     header_ = new QCheckBox(QStringLiteral("第一行是标题(&H)"), this);
     header_->setObjectName(QStringLiteral("firstLineIsHeader"));
     header_->setChecked(true);
@@ -496,7 +499,9 @@ void ImportDialog::recheck()
     }
     summary_->setText(
         QStringLiteral("%1：可导入 %2 条记录；重复 %3 行%4；有错误 %5 行（不导入）。")
-            .arg(csvimport::encodingName(parsed_.encoding) + QStringLiteral(" 编码"))
+            .arg(parsed_.format == csvimport::Format::Csv
+                     ? csvimport::encodingName(parsed_.encoding) + QStringLiteral(" 编码")
+                     : QStringLiteral("Excel 工作簿"))
             .arg(toWrite)
             .arg(checked_.duplicates)
             .arg(skipDuplicates_->isChecked() ? QStringLiteral("（跳过）") : QStringLiteral("（照样导入）"))
