@@ -878,6 +878,9 @@ std::optional<File> readXls(const QByteArray& bytes, const QString& shown, const
         unsigned short columns = 0;
         if (const int rc = freexl_worksheet_dimensions(h.handle, &rows, &columns); rc != FREEXL_OK)
             throw Broken{freexlReason(rc)};
+        // A BIFF8 sheet has at most 65536 rows of 256 columns; a file saying more is lying.
+        if (rows > 65536 || columns > 256)
+            throw Broken{QStringLiteral("工作表的大小无效")};
         FileBuilder builder(Format::Xls);
         for (unsigned int r = 0; r < rows; ++r) {
             builder.startRow(qint64(r) + 1);
