@@ -11,8 +11,13 @@
 #include <freexl.h>
 #include <zip.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cerrno>
 
@@ -801,13 +806,26 @@ namespace {
 
 // freexl opens a path: the bytes read and checked are handed over as a file in memory, so it
 // parses exactly them (the file on disk may have changed since).
+struct Fd {
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 class MemoryFile {
 public:
-    explicit MemoryFile(const QByteArray& bytes)
+    MemoryFile(const QByteArray& bytes, const QString& shown)
     {
+        auto failed = [&](int error) {
+            return QuilletError(
+                QStringLiteral("无法导入文件“%1”：无法在内存中准备它的内容，%2。").arg(shown, systemReason(error)));
+        };
         fd_ = ::memfd_create("quillet-import", MFD_CLOEXEC);
         if (fd_ < 0)
-            throw QuilletError(QStringLiteral("无法读取 Excel 工作簿：%1。").arg(systemReason(errno)));
+            throw failed(errno);
         qsizetype done = 0;
         while (done < bytes.size()) {
             const ssize_t n = ::write(fd_, bytes.constData() + done, size_t(bytes.size() - done));
@@ -816,7 +834,7 @@ public:
             if (n <= 0) {
                 const int error = n < 0 ? errno : ENOSPC;
                 ::close(fd_);
-                throw QuilletError(QStringLiteral("无法读取 Excel 工作簿：%1。").arg(systemReason(error)));
+                throw failed(error);
             }
             done += n;
         }
@@ -858,60 +876,241 @@ struct FreexlHandle {
     ~FreexlHandle() { freexl_close(handle); }
 };
 
+// What the reading process sends: each cell with text as kCell, row (4 bytes), column (2), length
+// (4), the text; at the end kDone, or kFailed with the reason's length and the reason.
+constexpr char kCell = 'C', kDone = 'D', kFailed = 'F';
+constexpr quint32 kMaxCellBytes = 4u << 20;
+
+void put(QByteArray& out, quint32 v, int bytes)
+{
+    for (int k = 0; k < bytes; ++k)
+        out.append(char((v >> (8 * k)) & 0xff));
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Runs in the reading process: freexl over the file, the first sheet's cells written to out.
+void sendCells(const QByteArray& path, int out)
+{
+    QByteArray buffer;
+    auto flush = [&] {
+        if (!writeAll(out, buffer))
+            ::_exit(2);
+        buffer.clear();
+    };
+    auto fail = [&](const QString& why) {
+        const QByteArray text = why.toUtf8();
+        buffer.append(kFailed);
+        put(buffer, quint32(text.size()), 4);
+        buffer += text;
+        flush();
+        ::_exit(0);
+    };
+    FreexlHandle h;
+    if (const int rc = freexl_open(path.constData(), &h.handle); rc != FREEXL_OK)
+        fail(freexlReason(rc));
+    unsigned int info = 0;
+    if (freexl_get_info(h.handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
+        fail(QStringLiteral("有密码保护"));
+    if (freexl_get_info(h.handle, FREEXL_BIFF_SHEET_COUNT, &info) != FREEXL_OK || info == 0)
+        fail(QStringLiteral("没有工作表"));
+    if (const int rc = freexl_select_active_worksheet(h.handle, 0); rc != FREEXL_OK)
+        fail(freexlReason(rc));
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    if (const int rc = freexl_worksheet_dimensions(h.handle, &rows, &columns); rc != FREEXL_OK)
+        fail(freexlReason(rc));
+    // A BIFF8 sheet has at most 65536 rows of 256 columns; a file saying more is lying.
+    if (rows > 65536 || columns > 256)
+        fail(QStringLiteral("工作表的大小无效"));
+    for (unsigned int r = 0; r < rows; ++r) {
+        for (unsigned short c = 0; c < columns; ++c) {
+            FreeXL_CellValue cell{};
+            if (const int rc = freexl_get_cell_value(h.handle, r, c, &cell); rc != FREEXL_OK)
+                fail(freexlReason(rc));
+            QByteArray text;
+            switch (cell.type) {
+            case FREEXL_CELL_INT:
+                text = QByteArray::number(cell.value.int_value);
+                break;
+            case FREEXL_CELL_DOUBLE:
+                text = numberText(cell.value.double_value).toUtf8();
+                break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+            case FREEXL_CELL_TIME:
+                if (cell.value.text_value)
+                    text = QByteArray(cell.value.text_value).left(kMaxCellBytes);
+                break;
+            default:
+                break;
+            }
+            if (text.isEmpty())
+                continue;
+            buffer.append(kCell);
+            put(buffer, r, 4);
+            put(buffer, c, 2);
+            put(buffer, quint32(text.size()), 4);
+            buffer += text;
+            if (buffer.size() > 64 * 1024)
+                flush();
+        }
+    }
+    buffer.append(kDone);
+    flush();
+    ::_exit(0);
+}
+
+// The pipe from the reading process, read as it comes; asks keepGoing between pieces.
+class CellStream {
+public:
+    CellStream(int fd, const KeepGoing& keepGoing) : fd_(fd), keepGoing_(keepGoing) {}
+
+    // False when cancelled.
+    bool need(qsizetype n)
+    {
+        while (buffer_.size() - at_ < n) {
+            if (at_ > 0) {
+                buffer_.remove(0, at_);
+                at_ = 0;
+            }
+            pollfd p{fd_, POLLIN, 0};
+            const int ready = ::poll(&p, 1, 100);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready == 0) {
+                // A reading process silent for a minute hangs: a file can take it no longer.
+                if (keepGoing_ && !keepGoing_())
+                    return false;
+                if (++silentTicks_ > 600)
+                    throw Broken{QStringLiteral("读取超时")};
+                continue;
+            }
+            silentTicks_ = 0;
+            char piece[64 * 1024];
+            const ssize_t got = ::read(fd_, piece, sizeof piece);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                throw Broken{QStringLiteral("文件结构损坏，无法读取")}; // the reading process died on it
+            buffer_.append(piece, got);
+        }
+        return true;
+    }
+    quint32 take(int bytes)
+    {
+        quint32 v = 0;
+        for (int k = 0; k < bytes; ++k)
+            v |= quint32(static_cast<unsigned char>(buffer_[at_ + k])) << (8 * k);
+        at_ += bytes;
+        return v;
+    }
+    std::string_view takeText(quint32 n)
+    {
+        const std::string_view v(buffer_.constData() + at_, n);
+        at_ += n;
+        return v;
+    }
+
+private:
+    int fd_;
+    const KeepGoing& keepGoing_;
+    QByteArray buffer_;
+    qsizetype at_ = 0;
+    int silentTicks_ = 0;
+};
+
+struct Child {
+    pid_t pid = -1;
+    ~Child()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+    }
+};
+
 } // namespace
 
 std::optional<File> readXls(const QByteArray& bytes, const QString& shown, const KeepGoing& keepGoing)
 {
     try {
-        const MemoryFile memory(bytes);
-        FreexlHandle h;
-        if (const int rc = freexl_open(memory.path().constData(), &h.handle); rc != FREEXL_OK)
-            throw Broken{freexlReason(rc)};
-        unsigned int info = 0;
-        if (freexl_get_info(h.handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
-            throw Broken{QStringLiteral("有密码保护")};
-        if (freexl_get_info(h.handle, FREEXL_BIFF_SHEET_COUNT, &info) != FREEXL_OK || info == 0)
-            throw Broken{QStringLiteral("没有工作表")};
-        if (const int rc = freexl_select_active_worksheet(h.handle, 0); rc != FREEXL_OK)
-            throw Broken{freexlReason(rc)};
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        if (const int rc = freexl_worksheet_dimensions(h.handle, &rows, &columns); rc != FREEXL_OK)
-            throw Broken{freexlReason(rc)};
-        // A BIFF8 sheet has at most 65536 rows of 256 columns; a file saying more is lying.
-        if (rows > 65536 || columns > 256)
-            throw Broken{QStringLiteral("工作表的大小无效")};
-        FileBuilder builder(Format::Xls);
-        for (unsigned int r = 0; r < rows; ++r) {
-            builder.startRow(qint64(r) + 1);
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue cell{};
-                if (const int rc = freexl_get_cell_value(h.handle, r, c, &cell); rc != FREEXL_OK)
-                    throw Broken{freexlReason(rc)};
-                QByteArray text;
-                switch (cell.type) {
-                case FREEXL_CELL_INT:
-                    text = QByteArray::number(cell.value.int_value);
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    text = numberText(cell.value.double_value).toUtf8();
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME:
-                    if (cell.value.text_value)
-                        text = QString::fromUtf8(cell.value.text_value).toUtf8(); // a broken sequence as U+FFFD
-                    break;
-                default:
-                    break;
-                }
-                builder.cell(c, std::string_view(text.constData(), size_t(text.size())));
+        const MemoryFile memory(bytes, shown);
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            throw QuilletError(QStringLiteral("无法导入文件“%1”：%2。").arg(shown, systemReason(errno)));
+        Fd readEnd{fds[0]}, writeEnd{fds[1]};
+        // freexl is not safe against a crafted file: it reads it in a process of its own, whose
+        // crash or overrun leaves this one untouched and reads as a broken file.
+        const QByteArray path = memory.path();
+        Child child;
+        child.pid = ::fork();
+        if (child.pid < 0)
+            throw QuilletError(QStringLiteral("无法导入文件“%1”：%2。").arg(shown, systemReason(errno)));
+        if (child.pid == 0) {
+            ::close(fds[0]);
+            if (const int null = ::open("/dev/null", O_WRONLY); null >= 0)
+                ::dup2(null, STDERR_FILENO);
+            try {
+                sendCells(path, fds[1]);
+            } catch (...) {
             }
-            builder.endRow();
-            if ((r + 1) % 256 == 0 && keepGoing && !keepGoing())
+            ::_exit(3);
+        }
+        ::close(writeEnd.fd);
+        writeEnd.fd = -1;
+        CellStream in(readEnd.fd, keepGoing);
+        FileBuilder builder(Format::Xls);
+        qint64 row = -1;
+        for (;;) {
+            if (!in.need(1))
                 return std::nullopt;
+            const char kind = char(in.take(1));
+            if (kind == kDone)
+                break;
+            if (kind == kFailed) {
+                if (!in.need(4))
+                    return std::nullopt;
+                const quint32 n = std::min<quint32>(in.take(4), 4096);
+                if (!in.need(n))
+                    return std::nullopt;
+                const std::string_view why = in.takeText(n);
+                throw Broken{QString::fromUtf8(why.data(), qsizetype(why.size()))};
+            }
+            if (kind != kCell || !in.need(10))
+                throw Broken{QStringLiteral("文件结构损坏，无法读取")};
+            const quint32 r = in.take(4), c = in.take(2), n = in.take(4);
+            if (n > kMaxCellBytes || qint64(r) < row)
+                throw Broken{QStringLiteral("文件结构损坏，无法读取")};
+            if (!in.need(n))
+                return std::nullopt;
+            if (qint64(r) != row) {
+                builder.endRow();
+                if (row >= 0 && r / 256 != quint32(row) / 256 && keepGoing && !keepGoing())
+                    return std::nullopt;
+                row = r;
+                builder.startRow(qint64(r) + 1);
+            }
+            const std::string_view text = in.takeText(n);
+            // Texts as UTF-8 for certain: a broken sequence becomes U+FFFD.
+            const QByteArray valid = QString::fromUtf8(text.data(), qsizetype(text.size())).toUtf8();
+            builder.cell(c, std::string_view(valid.constData(), size_t(valid.size())));
         }
         return builder.take();
     } catch (const Broken& b) {

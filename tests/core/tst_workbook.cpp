@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -737,8 +738,46 @@ private slots:
     }
 };
 
+// The fuzzers' seeds, written by the writers above into the folder given:
+// TST_WORKBOOK_WRITE_SEEDS=tests/fuzz/corpus build/tst_workbook
+int writeSeeds(const QString& corpus)
+{
+    QTemporaryDir dir;
+    const QString xlsx = corpus + QStringLiteral("/xlsx/"), xls = corpus + QStringLiteral("/xls/");
+    QDir().mkpath(xlsx);
+    QDir().mkpath(xls);
+    bool ok = writeXlsx(xlsx + QStringLiteral("wechat.xlsx"), wechatSheet()) &&
+              writeFile(xls + QStringLiteral("wechat.xls"), xlsOf(wechatSheet()));
+    const Sheet numbers = {{QStringLiteral("日期"), QStringLiteral("金额")},
+                           {Date{at("2024-03-05T00:00:00")}, 28.16},
+                           {Date{at("2024-03-05T14:07:09"), true}, -0.5}};
+    ok = ok && writeFile(xls + QStringLiteral("numbers.xls"), xlsOf(numbers));
+    ok = ok && writeFile(xlsx + QStringLiteral("odd.xlsx"),
+                         handMadeXlsx(dir.path(),
+                                      "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>0</v></c><c t=\"inlineStr\"><is><r><t>微"
+                                      "</t></r><rPh><t>w</t></rPh></is></c><c t=\"b\"><v>1</v></c><c s=\"0\">"
+                                      "<v>45356.5</v></c></row><row><c r=\"XFD3\"><v>1</v></c></row>",
+                                      "<si><r><t>a_x000D_</t></r></si>"));
+    // The parts alone, for the fuzzer to zip: sheet, shared strings, styles.
+    const QByteArray sheet = sheetXml(
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><r><t>金</t></r><r><t>额</t>"
+        "</r><rPh><t>jin</t></rPh></is></c></row><row r=\"3\"><c r=\"A3\" s=\"1\"><v>45356.5</v></c><c r=\"B3\">"
+        "<v>28.160000000000000142</v></c><c r=\"C3\" t=\"b\"><v>1</v></c><c r=\"D3\" t=\"d\"><v>2024-02-29T10:00:00"
+        "</v></c><c r=\"E3\" s=\"2\"><v>0.25</v></c></row><row><c r=\"XFD5\"><v>1</v></c></row>");
+    const QByteArray shared = "<sst><si><t xml:space=\"preserve\">日期_x000D_</t></si><si><r><t>a</t></r></si></sst>";
+    const QByteArray styles =
+        "<styleSheet><numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;"
+        "d&quot;日&quot;\"/></numFmts><cellStyleXfs><xf numFmtId=\"0\"/></cellStyleXfs><cellXfs><xf numFmtId=\"0\"/>"
+        "<xf numFmtId=\"164\"/><xf numFmtId=\"20\"/></cellXfs></styleSheet>";
+    ok = ok && writeFile(xlsx + QStringLiteral("parts-all"), "X" + sheet + '\x1e' + shared + '\x1e' + styles);
+    ok = ok && writeFile(xlsx + QStringLiteral("parts-sheet"), "X" + sheet);
+    return ok ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsSet("TST_WORKBOOK_WRITE_SEEDS"))
+        return writeSeeds(qEnvironmentVariable("TST_WORKBOOK_WRITE_SEEDS"));
     QCoreApplication app(argc, argv);
     TestWorkbook tc;
     QTEST_SET_MAIN_SOURCE_PATH
