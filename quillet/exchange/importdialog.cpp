@@ -486,11 +486,14 @@ void ImportDialog::recheck()
     const int toWrite = int(csvimport::toImport(checked_, skipDuplicates_->isChecked()).size());
     import_->setEnabled(toWrite > 0);
     makeRule_->setEnabled(false);
+    // What the lines were read from: a CSV text in its encoding, or a workbook.
+    const QString source = parsed_.format == csvimport::Format::Csv
+                               ? csvimport::encodingName(parsed_.encoding) + QStringLiteral(" 编码")
+                               : QStringLiteral("Excel 工作簿");
     if (statement_.isStatement()) {
         summary_->setText(
-            QStringLiteral(
-                "%1（%2 编码）：可导入 %3 条记录；跳过 %4 行（其中已导入过 %5 行）；有错误 %6 行（不导入）。")
-                .arg(csvimport::statementName(statement_.kind), csvimport::encodingName(parsed_.encoding))
+            QStringLiteral("%1（%2）：可导入 %3 条记录；跳过 %4 行（其中已导入过 %5 行）；有错误 %6 行（不导入）。")
+                .arg(csvimport::statementName(statement_.kind), source)
                 .arg(toWrite)
                 .arg(checked_.skipped)
                 .arg(checked_.duplicates)
@@ -499,9 +502,7 @@ void ImportDialog::recheck()
     }
     summary_->setText(
         QStringLiteral("%1：可导入 %2 条记录；重复 %3 行%4；有错误 %5 行（不导入）。")
-            .arg(parsed_.format == csvimport::Format::Csv
-                     ? csvimport::encodingName(parsed_.encoding) + QStringLiteral(" 编码")
-                     : QStringLiteral("Excel 工作簿"))
+            .arg(source)
             .arg(toWrite)
             .arg(checked_.duplicates)
             .arg(skipDuplicates_->isChecked() ? QStringLiteral("（跳过）") : QStringLiteral("（照样导入）"))

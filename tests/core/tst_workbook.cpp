@@ -3,6 +3,7 @@
 #include "quillet/core/csvimport.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/exporttable.h"
+#include "quillet/core/statement.h"
 #include "quillet/core/workbookread.h"
 #include "quillet/core/xlsxexport.h"
 
@@ -463,6 +464,11 @@ private slots:
                               QStringLiteral("便利店"), QStringLiteral("饮料"), QStringLiteral("支出"),
                               QStringLiteral("¥28.16"), QStringLiteral("零钱"), QStringLiteral("支付成功"),
                               QStringLiteral("4200001234202401051234"), QStringLiteral("10001"), QStringLiteral("/")}));
+        // The statement is found in the workbook as in its CSV form.
+        const csvimport::Statement statement = csvimport::recogniseStatement(f);
+        QCOMPARE(statement.kind, csvimport::StatementKind::WeChatPay);
+        QCOMPARE(statement.titleLine, 5);
+        QCOMPARE(statement.amount, 5);
         // The records from the header on, mapped as a person would map them.
         File records = f;
         records.lines.remove(0, 5);
