@@ -198,7 +198,7 @@ CellKind kindOfCode(const QString& code)
             if (!inside.isEmpty() && (inside[0] == u'h' || inside[0] == u'm' || inside[0] == u's'))
                 time = true;
             i = close < 0 ? code.size() : close;
-        } else if (c == u'y' || c == u'd' || c == u'e') {
+        } else if (c == u'y' || c == u'd') {
             date = true;
         } else if (c == u'h' || c == u's') {
             time = true;
@@ -572,7 +572,8 @@ struct SharedStrings {
     std::vector<Span> spans;
 };
 
-SharedStrings readSharedStrings(Zip& zip, const QString& name)
+// Nothing when keepGoing said no: a large table takes a while.
+std::optional<SharedStrings> readSharedStrings(Zip& zip, const QString& name, const KeepGoing& keepGoing)
 {
     SharedStrings out;
     if (name.isEmpty())
@@ -609,6 +610,8 @@ SharedStrings readSharedStrings(Zip& zip, const QString& name)
                 out.spans.push_back(Span{quint32(out.text.size()), quint32(utf8.size())});
                 out.text += utf8;
                 siDepth = 0;
+                if (out.spans.size() % 4096 == 0 && keepGoing && !keepGoing())
+                    return std::nullopt;
             }
         }
     }
@@ -651,7 +654,10 @@ QString isoDateText(const QString& value)
 std::optional<File> readSheet(Zip& zip, const Sheets& sheets, const KeepGoing& keepGoing)
 {
     const std::vector<CellKind> styles = readStyles(zip, sheets.styles);
-    const SharedStrings shared = readSharedStrings(zip, sheets.sharedStrings);
+    const std::optional<SharedStrings> sharedRead = readSharedStrings(zip, sheets.sharedStrings, keepGoing);
+    if (!sharedRead)
+        return std::nullopt;
+    const SharedStrings& shared = *sharedRead;
     FileBuilder builder(Format::Xlsx);
     XmlEntry xml(zip, sheets.sheet);
     TextCollector value, inlineText;

@@ -116,7 +116,8 @@ QByteArray sheetXml(const QByteArray& sheetData)
 }
 
 // A workbook by hand: the sheet's rows, and the shared strings' <si> elements when there are.
-QByteArray handMadeXlsx(const QString& dir, const QByteArray& sheetData, const QByteArray& shared = {})
+QByteArray handMadeXlsx(const QString& dir, const QByteArray& sheetData, const QByteArray& shared = {},
+                        const QByteArray& styles = {})
 {
     QVector<QPair<QString, QByteArray>> parts = {{QStringLiteral("xl/workbook.xml"), kWorkbookXml},
                                                  {QStringLiteral("xl/_rels/workbook.xml.rels"), kRelsXml},
@@ -126,6 +127,8 @@ QByteArray handMadeXlsx(const QString& dir, const QByteArray& sheetData, const Q
             {QStringLiteral("xl/sharedStrings.xml"),
              "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
                  shared + "</sst>"});
+    if (!styles.isNull())
+        parts.append({QStringLiteral("xl/styles.xml"), styles});
     return zipOf(dir, parts);
 }
 
@@ -713,6 +716,57 @@ private slots:
             QCOMPARE(whole->fields(whole->lines.size() - 1),
                      (QStringList{QStringLiteral("行"), QString::number(whole->lines.size() - 1)}));
         }
+    }
+
+    // Whether a number is a date is the cell's format's say: built-in ones by number, others by
+    // their y, m, d, h and s outside quoted text and colour or locale brackets.
+    void formatsTellDates_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("shown");
+        const QString date = QStringLiteral("2024-03-05"), dateTime = QStringLiteral("2024-03-05 06:00:00"),
+                      number = QStringLiteral("45356.25");
+        QTest::newRow("built-in date") << 14 << QString() << date;
+        QTest::newRow("built-in date and time") << 22 << QString() << dateTime;
+        QTest::newRow("built-in time") << 20 << QString() << QStringLiteral("06:00:00");
+        QTest::newRow("built-in Chinese date") << 31 << QString() << date;
+        QTest::newRow("built-in amount") << 4 << QString() << number;
+        QTest::newRow("General") << 164 << QStringLiteral("General") << number;
+        QTest::newRow("scientific") << 164 << QStringLiteral("0.00E+00") << number;
+        QTest::newRow("Chinese date") << 164 << QStringLiteral("yyyy\"年\"m\"月\"d\"日\"") << date;
+        QTest::newRow("locale, date and time") << 164 << QStringLiteral("[$-804]yyyy/m/d h:mm") << dateTime;
+        QTest::newRow("month and year") << 164 << QStringLiteral("mmm yyyy") << date;
+        QTest::newRow("letters in quotes") << 164 << QStringLiteral("\"days\" 0.00") << number;
+        QTest::newRow("red negatives") << 164 << QStringLiteral("#,##0.00_);[Red](#,##0.00)") << number;
+        QTest::newRow("currency") << 164 << QStringLiteral("[$¥-804]#,##0.00") << number;
+        QTest::newRow("overriding a built-in") << 14 << QStringLiteral("0.00") << number;
+    }
+    void formatsTellDates()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, code);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        QString fmts;
+        if (!code.isEmpty())
+            fmts = QStringLiteral("<numFmts><numFmt numFmtId=\"%1\" formatCode=\"%2\"/></numFmts>")
+                       .arg(id)
+                       .arg(code.toHtmlEscaped());
+        const QString styles =
+            QStringLiteral("<styleSheet>%1<cellStyleXfs><xf numFmtId=\"14\"/></cellStyleXfs>"
+                           "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"%2\"/></cellXfs></styleSheet>")
+                .arg(fmts)
+                .arg(id);
+        const QString path = dir.filePath(QStringLiteral("格式.xlsx"));
+        QVERIFY(writeFile(path, handMadeXlsx(dir.path(),
+                                             "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45356.25</v></c><c r=\"B1\">"
+                                             "<v>45356.25</v></c><c r=\"C1\" s=\"7\"><v>45356.25</v></c></row>",
+                                             QByteArray(), styles.toUtf8())));
+        const Read r = readAs(path);
+        QVERIFY2(r.file, qPrintable(r.error));
+        // The cell without a style and one whose style is not there are plain numbers.
+        QCOMPARE(r.file->fields(0), (QStringList{shown, QStringLiteral("45356.25"), QStringLiteral("45356.25")}));
     }
 
     void numbersAndDatesAsShown_data()
