@@ -769,6 +769,25 @@ private slots:
         QCOMPARE(r.file->fields(0), (QStringList{shown, QStringLiteral("45356.25"), QStringLiteral("45356.25")}));
     }
 
+    // A workbook made on an old Mac counts its days from 1904.
+    void datesOf1904Workbooks()
+    {
+        QTemporaryDir dir;
+        QByteArray workbook = kWorkbookXml;
+        workbook.replace("<sheets>", "<workbookPr date1904=\"1\"/><sheets>");
+        const QByteArray styles =
+            "<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"22\"/></cellXfs></styleSheet>";
+        const QString path = dir.filePath(QStringLiteral("mac.xlsx"));
+        QVERIFY(writeFile(path, zipOf(dir.path(), {{QStringLiteral("xl/workbook.xml"), workbook},
+                                                   {QStringLiteral("xl/_rels/workbook.xml.rels"), kRelsXml},
+                                                   {QStringLiteral("xl/styles.xml"), styles},
+                                                   {QStringLiteral("xl/worksheets/sheet1.xml"),
+                                                    sheetXml("<row><c s=\"1\"><v>43894.25</v></c></row>")}})));
+        const Read r = readAs(path);
+        QVERIFY2(r.file, qPrintable(r.error));
+        QCOMPARE(r.file->fields(0), QStringList{QStringLiteral("2024-03-05 06:00:00")});
+    }
+
     void numbersAndDatesAsShown_data()
     {
         QTest::addColumn<double>("value");
