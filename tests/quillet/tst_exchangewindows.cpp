@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
@@ -694,6 +696,111 @@ private Q_SLOTS:
         QCOMPARE(s.data()->Query_qx_ab->text(0, "b10"), QStringLiteral("0.00"));
         QCOMPARE(child<QLabel>(fr, "lblShouru")->text(), QStringLiteral("¥11.25"));
         QCOMPARE(s.data()->Query_qx_a1->text(0, "z1"), QStringLiteral("房租"));
+    }
+
+    // A WeChat Pay statement as a new user meets it: recognised, a rule of the user's own made
+    // from the preview by keys, imported settled; the same file again adds nothing.
+    void statementWithARuleOfTheUsers()
+    {
+        QuilletSession s;
+        TFr_zhangben* fr = showLedger(s);
+        s.folder.writeFile(
+            "微信支付账单.csv",
+            QByteArray("\xEF\xBB\xBF") +
+                QStringLiteral(
+                    "微信支付账单明细,,,,,,,,,,\r\n"
+                    "微信昵称：[小明],,,,,,,,,,\r\n"
+                    "----------------------微信支付账单明细列表--------------------,,,,,,,,,,\r\n"
+                    "交易时间,交易类型,交易对方,商品,收/支,金额(元),支付方式,当前状态,交易单号,商户单号,备注\r\n"
+                    "2023-02-20 12:00:00,商户消费,美团,美团订单-午餐,支出,¥28.16,零钱,支付成功,4200001,1,/\r\n"
+                    "2023-02-21 08:00:00,微信红包,王五,/,收入,¥200.00,/,已存入零钱,4200002,/,/\r\n"
+                    "2023-02-22 09:00:00,零钱提现,招商银行,/,/,¥500.00,招商银行,提现已到账,4200003,/,/\r\n")
+                    .toUtf8());
+        Choosers choose;
+        choose.openFrom = s.folder.file("微信支付账单.csv");
+        bool seen = false;
+        whenModal([&](QWidget* w) {
+            auto* d = qobject_cast<ImportDialog*>(w);
+            QVERIFY(d);
+            seen = true;
+            const QScopeGuard close([d] {
+                if (d->isVisible())
+                    d->reject();
+            });
+            QVERIFY(child<QLabel>(d, "statementKind")->isVisible());
+            QVERIFY(child<QLabel>(d, "statementKind")
+                        ->text()
+                        .startsWith(QStringLiteral("这是微信支付账单（标题在第4行）")));
+            QVERIFY(!child<QComboBox>(d, "column1")->isVisible());
+            QCOMPARE(child<QLabel>(d, "summary")->text(),
+                     QStringLiteral("微信支付账单（UTF-8 编码）：可导入 2 条记录；跳过 1 行（其中已导入过 0 "
+                                    "行）；有错误 0 行（不导入）。"));
+            auto* preview = child<QTableView>(d, "preview");
+            QCOMPARE(previewRow(preview, 2),
+                     (QStringList{"7", "不计收支，跳过", "", "2023-02-22", "", "", "", "", ""}));
+            preview->setFocus();
+            preview->setCurrentIndex(preview->model()->index(0, 0));
+            auto* makeRule = child<QPushButton>(d, "btnMakeRule");
+            QVERIFY(makeRule->isEnabled());
+            bool asked = false;
+            whenModal([&](QWidget* r) {
+                asked = true;
+                QCOMPARE(r->objectName(), QStringLiteral("summaryRuleDialog"));
+                QCOMPARE(child<QLineEdit>(r, "ruleWords")->text(), QStringLiteral("美团"));
+                // The summary is selected for typing over.
+                typeText(QApplication::focusWidget(), QStringLiteral("餐费"));
+                QCOMPARE(child<QLineEdit>(r, "ruleSummary")->text(), QStringLiteral("餐费"));
+                pressReturnOn(child<QPushButton>(r, "btnOk"));
+            });
+            pressReturnOn(makeRule);
+            QVERIFY(asked);
+            QCOMPARE(previewRow(preview, 0),
+                     (QStringList{"5", "可导入", "支出", "2023-02-20", "餐费", "美团", "28.16", "28.16", "0.00"}));
+            QCOMPARE(previewRow(preview, 1), (QStringList{"6", "可导入", "收入", "2023-02-21", "微信红包", "王五",
+                                                          "200.00", "200.00", "0.00"}));
+            pressReturnOn(child<QPushButton>(d, "btnImport"));
+        });
+        pressReturnOn(child<QToolButton>(fr, "btnImport"));
+        QVERIFY(seen);
+        QCOMPARE(s.log.texts(), (QStringList{"已导入 2 条记录到账本“默认账本”。"}));
+        QCOMPARE(QuilletSession::sql("conn_qx_m",
+                                     "select group_concat(b1 || b3 || '/' || b4 || '/' || coalesce(b6, b9), "
+                                     "';') from qx_ab"),
+                 QStringLiteral("支出餐费/美团/28.16;收入微信红包/王五/200.00"));
+
+        // Again: nothing to import, and the rule can be seen and deleted.
+        seen = false;
+        whenModal([&](QWidget* w) {
+            auto* d = qobject_cast<ImportDialog*>(w);
+            QVERIFY(d);
+            seen = true;
+            const QScopeGuard close([d] { d->reject(); });
+            QCOMPARE(child<QLabel>(d, "summary")->text(),
+                     QStringLiteral("微信支付账单（UTF-8 编码）：可导入 0 条记录；跳过 3 行（其中已导入过 2 "
+                                    "行）；有错误 0 行（不导入）。"));
+            QVERIFY(!child<QPushButton>(d, "btnImport")->isEnabled());
+            bool listed = false;
+            whenModal([&](QWidget* r) {
+                listed = true;
+                auto* rules = child<QListWidget>(r, "rules");
+                QCOMPARE(rules->count(), 1);
+                QCOMPARE(rules->item(0)->text(), QStringLiteral("单位名称含有“美团”→ 摘要“餐费”"));
+                rules->setFocus();
+                rules->setCurrentRow(0);
+                pressReturnOn(child<QPushButton>(r, "btnDelete"));
+                QCOMPARE(rules->item(0)->text(), QStringLiteral("（还没有规则）"));
+                pressReturnOn(child<QPushButton>(r, "btnClose"));
+            });
+            pressReturnOn(child<QPushButton>(d, "btnRules"));
+            QVERIFY(listed);
+            QCOMPARE(child<QTableView>(d, "preview")->model()->index(0, 1).data().toString(),
+                     QStringLiteral("已导入过，跳过"));
+        });
+        // The main window is active again once the dialog closed, as a window manager makes it.
+        QApplication::setActiveWindow(fr->window());
+        pressReturnOn(child<QToolButton>(fr, "btnImport"));
+        QVERIFY(seen);
+        QCOMPARE(QuilletSession::sql("conn_qx_m", "select count(*) from qx_ad"), QStringLiteral("0"));
     }
 };
 
