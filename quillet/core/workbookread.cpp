@@ -17,15 +17,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <cerrno>
+#include <csignal>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -402,14 +400,15 @@ public:
                 const QByteArray piece = entry_.next();
                 if (piece.isEmpty())
                     ended_ = true;
-                // The reader goes on from where the data ran out.
+                // The reader goes on from where the data ran out; at the end the error stays.
                 xml_.addData(piece);
-                if (ended_)
-                    xml_.addData(QByteArray());
                 continue;
             }
             if (xml_.hasError())
-                throw Broken{QStringLiteral("%1 第%2行：%3").arg(name_).arg(xml_.lineNumber()).arg(xml_.errorString())};
+                throw Broken{QStringLiteral("%1 第%2行的 XML 有误：%3")
+                                 .arg(name_)
+                                 .arg(xml_.lineNumber())
+                                 .arg(xml_.errorString())};
             if (t == QXmlStreamReader::StartElement && ++depth_ > kMaxXmlDepth)
                 throw Broken{QStringLiteral("%1 的层次太深").arg(name_)};
             if (t == QXmlStreamReader::EndElement)

@@ -584,7 +584,7 @@ private slots:
                                      QByteArray("</x>").repeated(100) + QByteArray("</row>")
                               << none << QStringList() << QStringLiteral("层次太深");
         QTest::newRow("broken XML") << QByteArray("<row><c><v>1</c></row>") << none << QStringList()
-                                    << QStringLiteral("xl/worksheets/sheet1.xml 第1行");
+                                    << QStringLiteral("xl/worksheets/sheet1.xml 第1行的 XML 有误");
     }
     void oddSheets()
     {
