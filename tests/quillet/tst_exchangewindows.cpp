@@ -36,6 +36,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <xlsxwriter.h>
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -632,6 +634,55 @@ private Q_SLOTS:
             60000);
         pressReturnOn(child<QToolButton>(fr, "btnImport"));
         QVERIFY(seen);
+    }
+
+    // An Excel workbook imports as a CSV file does: its date cells and numbers read as shown, the
+    // summary names the workbook, and no encoding is offered for it.
+    void importOfAnExcelWorkbook()
+    {
+        QuilletSession s;
+        TFr_zhangben* fr = showLedger(s);
+        const QString file = s.folder.file("账单.xlsx");
+        lxw_workbook* wb = workbook_new(file.toUtf8().constData());
+        lxw_worksheet* ws = workbook_add_worksheet(wb, "账单");
+        lxw_format* date = workbook_add_format(wb);
+        format_set_num_format(date, "yyyy/m/d");
+        const char* titles[] = {"日期", "类别", "摘要", "单位名称", "总额"};
+        for (int c = 0; c < 5; ++c)
+            worksheet_write_string(ws, 0, lxw_col_t(c), titles[c], nullptr);
+        lxw_datetime day{2013, 7, 5, 0, 0, 0};
+        worksheet_write_datetime(ws, 1, 0, &day, date);
+        worksheet_write_string(ws, 1, 1, "支出", nullptr);
+        worksheet_write_string(ws, 1, 2, "饮料", nullptr);
+        worksheet_write_string(ws, 1, 3, "便利店", nullptr);
+        worksheet_write_number(ws, 1, 4, 28.16, nullptr);
+        worksheet_write_string(ws, 3, 0, "2013-02-30", nullptr); // row 4: no such day
+        worksheet_write_string(ws, 3, 1, "收入", nullptr);
+        QCOMPARE(workbook_close(wb), LXW_NO_ERROR);
+        Choosers choose;
+        choose.openFrom = file;
+        bool seen = false;
+        whenModal([&](QWidget* w) {
+            auto* d = qobject_cast<ImportDialog*>(w);
+            QVERIFY(d);
+            seen = true;
+            const QScopeGuard close([d] { d->reject(); });
+            QCOMPARE(child<QLabel>(d, "summary")->text(),
+                     QStringLiteral("Excel 工作簿：可导入 1 条记录；重复 0 行（跳过）；有错误 1 行（不导入）。"));
+            QVERIFY(!child<QComboBox>(d, "encoding")->isEnabled());
+            QVERIFY(child<QPlainTextEdit>(d, "errors")
+                        ->toPlainText()
+                        .startsWith(QStringLiteral("第4行：日期“2013-02-30”不是有效的日期")));
+            QCOMPARE(previewRow(child<QTableView>(d, "preview"), 0),
+                     (QStringList{"2", "可导入", "支出", "2013-07-05", "饮料", "便利店", "28.16", "28.16", "0.00"}));
+            pressReturnOn(child<QPushButton>(d, "btnImport"));
+        });
+        pressReturnOn(child<QToolButton>(fr, "btnImport"));
+        QVERIFY(seen);
+        QCOMPARE(s.log.texts(), (QStringList{"有 1 处错误的行不会导入。\n是否导入其余 1 条记录？",
+                                             "已导入 1 条记录到账本“默认账本”。"}));
+        QCOMPARE(QuilletSession::sql("conn_qx_m", "select group_concat(b3 || '/' || b4, ';') from qx_ab"),
+                 QStringLiteral("饮料/便利店"));
     }
 
     void importThroughTheDialog()
