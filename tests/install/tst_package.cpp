@@ -53,8 +53,8 @@ private Q_SLOTS:
             tool(QStringLiteral("dpkg-deb"), {QStringLiteral("-f"), deb_, QStringLiteral("Depends")}));
         // Computed from the executables' libraries, plus the plugins and fonts loaded at run time.
         for (const char* needed :
-             {"libqt6widgets6", "libqt6sql6 ", "libzip4", "libsodium23", "libsqlite3-0", "libqt6sql6-sqlite",
-              "qt6-qpa-plugins", "fonts-wqy-microhei", "qt6-translations-l10n"})
+             {"libqt6widgets6", "libqt6sql6 ", "libzip4", "libfreexl1", "libsodium23", "libsqlite3-0",
+              "libqt6sql6-sqlite", "qt6-qpa-plugins", "fonts-wqy-microhei", "qt6-translations-l10n"})
             QVERIFY2(depends.contains(QLatin1String(needed)), qPrintable(depends));
         QVERIFY2(!depends.contains(QLatin1String("-dev")), qPrintable(depends));
     }
@@ -120,7 +120,8 @@ private Q_SLOTS:
         QFile notices(share + QStringLiteral("/doc/quillmate/copyright"));
         QVERIFY(notices.open(QIODevice::ReadOnly));
         const QByteArray noticesText = notices.readAll();
-        for (const char* named : {"Qt 6", "LGPL-3.0", "SQLite", "libzip", "libsodium", "ICU", "WenQuanYi Micro Hei"})
+        for (const char* named :
+             {"Qt 6", "LGPL-3.0", "SQLite", "libzip", "FreeXL", "libsodium", "ICU", "WenQuanYi Micro Hei"})
             QVERIFY2(noticesText.contains(named), named);
 
         // The version page says 17: the delivered verinfo.ini holds 16, so the updater starts
