@@ -1056,6 +1056,12 @@ struct Child {
 std::optional<File> readXls(const QByteArray& bytes, const QString& shown, const KeepGoing& keepGoing)
 {
     try {
+        // Excel saves a workbook with a password to open as a compound file holding it encrypted.
+        static const QByteArray encrypted =
+            QByteArray::fromRawData(reinterpret_cast<const char*>(u"EncryptedPackage"),
+                                    qsizetype(std::char_traits<char16_t>::length(u"EncryptedPackage") * 2));
+        if (bytes.contains(encrypted))
+            throw Broken{QStringLiteral("工作簿设有打开密码，请在 Excel 中取消密码后另存再导入")};
         const MemoryFile memory(bytes, shown);
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)

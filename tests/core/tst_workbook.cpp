@@ -264,7 +264,7 @@ QByteArray biffStream(const Sheet& sheet)
     return globals + ws;
 }
 
-QByteArray compoundFile(const QByteArray& stream)
+QByteArray compoundFile(const QByteArray& stream, const QString& name = QStringLiteral("Workbook"))
 {
     constexpr quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
     const int streamSectors = int((stream.size() + 511) / 512);
@@ -311,8 +311,8 @@ QByteArray compoundFile(const QByteArray& stream)
         le32(e, 0);
         return e;
     };
-    QByteArray dir = entry(QStringLiteral("Root Entry"), 5, 1, kEnd, 0) +
-                     entry(QStringLiteral("Workbook"), 2, 0xFFFFFFFF, 2, quint32(stream.size()));
+    QByteArray dir =
+        entry(QStringLiteral("Root Entry"), 5, 1, kEnd, 0) + entry(name, 2, 0xFFFFFFFF, 2, quint32(stream.size()));
     while (dir.size() < 512)
         dir += entry(QString(), 0, 0xFFFFFFFF, 0, 0);
     QByteArray body = stream;
@@ -622,6 +622,7 @@ private slots:
         QTest::newRow("zip bomb") << 4 << QStringLiteral("解压后超过");
         QTest::newRow("truncated xls") << 5 << QStringLiteral("不是有效的 Excel 工作簿（");
         QTest::newRow("xls of noise") << 6 << QStringLiteral("不是有效的 Excel 工作簿（");
+        QTest::newRow("xlsx with a password") << 7 << QStringLiteral("（工作簿设有打开密码，");
     }
     void brokenWorkbooksAreRefused()
     {
@@ -665,6 +666,9 @@ private slots:
         }
         case 6:
             bytes = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(3000, '\x7f');
+            break;
+        case 7:
+            bytes = compoundFile(QByteArray(5000, '\x42'), QStringLiteral("EncryptedPackage"));
             break;
         }
         const QString path = dir.filePath(QStringLiteral("坏.xlsx"));
