@@ -1,5 +1,6 @@
 #include "exchangebench.h"
 
+#include "platform/statementtables.h"
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/core/csvimport.h"
 #include "quillet/core/datamodule2.h"
@@ -17,6 +18,7 @@
 #include <QSqlDatabase>
 
 #include <sqlite3.h>
+#include <unicode/ucnv.h>
 #include <xlsxwriter.h>
 
 #include <cstdio>
@@ -151,6 +153,38 @@ void floorCsv(const Cells& c, const std::vector<std::string>& totals, const QByt
         std::fputs(i % 3 == 2 ? "\r\n" : ",", f);
     }
     std::fclose(f);
+}
+
+// An Alipay statement of this many trades, as the app writes it: GB18030, a preamble, the
+// time padded with a blank and the numbers with a tab.
+void writeAlipayStatement(const QString& path, int trades)
+{
+    std::string text = "------------------------------------------------------------------------------------\n"
+                       "导出信息：\n姓名：测试\n起始时间：[2023-01-01 00:00:00]    终止时间：[2023-12-31 23:59:59]\n"
+                       "----------------------支付宝（中国）网络技术有限公司  电子客户回单----------------------\n"
+                       "交易时间,交易分类,交易对方,对方账号,商品说明,收/支,金额,收/付款方式,交易状态,交易订单号,"
+                       "商家订单号,备注,\n";
+    static const char* const who[] = {"美团平台商户", "某某超市", "滴滴出行", "中国移动", "张三"};
+    static const char* const what[] = {"外卖订单", "日用品", "快车", "话费充值", "转账"};
+    char line[512];
+    for (int i = 0; i < trades; ++i) {
+        const int day = i % 365;
+        std::snprintf(line, sizeof line,
+                      "2023-%02d-%02d %02d:%02d:%02d ,餐饮美食,%s,abc***@example.com,%s %d,%s,%d.%02d,余额,交易成功,"
+                      "\"2023%010d\"\t,\"T%d\"\t,,\n",
+                      day / 31 % 12 + 1, day % 28 + 1, i / 3600 % 24, i / 60 % 60, i % 60, who[i % 5], what[i % 5], i,
+                      i % 7 == 0 ? "收入" : "支出", 1 + i % 997, i % 100, i, i);
+        text += line;
+    }
+    text += "------------------------------------------------------------------------------------\n";
+    std::string gb(text.size() * 2, '\0');
+    UErrorCode err = U_ZERO_ERROR;
+    const int32_t n =
+        ucnv_convert("GB18030", "UTF-8", gb.data(), int32_t(gb.size()), text.data(), int32_t(text.size()), &err);
+    gb.resize(U_SUCCESS(err) ? size_t(n) : 0);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(gb.data(), qint64(gb.size()));
 }
 
 // Reads the file, splits its lines and fields, and inserts every data line into one book in
@@ -292,6 +326,42 @@ void run(const Forms& forms, int records, const QString& folder, int reps, bench
     report(records, QStringLiteral("import CSV into empty book"), ours, floor, QStringLiteral("C split + SQLite"));
     if (imported != records)
         std::printf("%9d  import wrote %d records, expected %d\n", records, imported, records);
+
+    // The same number of lines of an Alipay statement (GB18030, a preamble, padded fields, trade
+    // numbers), through what 导  入 runs for a statement, against the same floor.
+    const QString alipay = QDir(folder).filePath(QStringLiteral("alipay.csv"));
+    writeAlipayStatement(alipay, records);
+    sqlite::exec(db, QString::fromLatin1(statementtables::kTrades));
+    auto emptyTrades = [&] {
+        emptyBoth();
+        sqlite::exec(db, QStringLiteral("delete from qx_ac where ac1 = ?"), {book});
+    };
+    int statementLines = 0;
+    const auto [statementOurs, statementFloor] = inTurns(
+        [&] {
+            QElapsedTimer t;
+            t.start();
+            const csvimport::File file = csvimport::readFile(alipay);
+            stages[0] = double(t.nsecsElapsed()) / 1e6;
+            csvimport::Mapping m;
+            m.statement = csvimport::recogniseStatement(file);
+            m.summaryRules = csvimport::summaryRules(store);
+            const csvimport::Checked checked = csvimport::check(file, m, {}, csvimport::existingTradeKeys(store, book));
+            stages[1] = double(t.nsecsElapsed()) / 1e6;
+            const QVector<const csvimport::CheckedLine*> rows = csvimport::toImport(checked, true);
+            stages[2] = double(t.nsecsElapsed()) / 1e6;
+            csvimport::importRecords(store, book, checked, rows);
+            stages[3] = double(t.nsecsElapsed()) / 1e6;
+            statementLines = int(rows.size());
+        },
+        [&] { floorImport(QFile::encodeName(csv), db); }, importReps, emptyTrades, emptyTrades);
+    emptyTrades();
+    std::printf("%9d  statement import stages: read %.0f ms, check %.0f ms, select %.0f ms, write %.0f ms\n", records,
+                stages[0], stages[1] - stages[0], stages[2] - stages[1], stages[3] - stages[2]);
+    report(records, QStringLiteral("import Alipay statement"), statementOurs, statementFloor,
+           QStringLiteral("C split + SQLite"));
+    if (statementLines != records)
+        std::printf("%9d  statement import wrote %d records, expected %d\n", records, statementLines, records);
     sqlite::exec(db, QStringLiteral("delete from qx_aa where aid = ?"), {book});
 }
 

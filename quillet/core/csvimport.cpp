@@ -24,9 +24,12 @@ namespace csvimport {
 namespace {
 
 // Byte offsets just past each invalid sequence; empty when the text is valid UTF-8.
-QVector<qsizetype> invalidUtf8(const QByteArray& bytes, qsizetype from, qsizetype* validMultibyte)
+// Only the first `keep` offsets are kept; *count gets how many there are.
+QVector<qsizetype> invalidUtf8(const QByteArray& bytes, qsizetype from, qsizetype* validMultibyte, qsizetype* count,
+                               qsizetype keep)
 {
     *validMultibyte = 0;
+    *count = 0;
     QVector<qsizetype> bad;
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();
@@ -69,7 +72,8 @@ QVector<qsizetype> invalidUtf8(const QByteArray& bytes, qsizetype from, qsizetyp
         }
         ok = ok && cp >= min && cp <= 0x10ffff && !(cp >= 0xd800 && cp <= 0xdfff);
         if (!ok) {
-            bad << i + 1;
+            if ((*count)++ < keep)
+                bad << i + 1;
             ++i;
         } else {
             i += len;
@@ -79,31 +83,51 @@ QVector<qsizetype> invalidUtf8(const QByteArray& bytes, qsizetype from, qsizetyp
     return bad;
 }
 
-QString decodeGb18030(const QByteArray& bytes, QVector<qsizetype>* bad)
+// GB18030 as UTF-8, a piece at a time through a small buffer: a large file is neither held as
+// UTF-16 nor converted twice. Runs of ASCII, most of a statement's bytes, are copied as they are;
+// *bad gets the offsets just past each sequence that is no character (U+FFFD in the text).
+QByteArray decodeGb18030(const QByteArray& bytes, QVector<qsizetype>* bad)
 {
     UErrorCode err = U_ZERO_ERROR;
     std::unique_ptr<UConverter, void (*)(UConverter*)> cv(ucnv_open("GB18030", &err), ucnv_close);
     if (U_FAILURE(err))
         throw QuilletError(QStringLiteral("无法读取 GB18030 编码的文字"));
     ucnv_setToUCallBack(cv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
-    QString out(bytes.size() + 16, Qt::Uninitialized);
-    auto* begin = reinterpret_cast<UChar*>(out.data());
-    UChar* target = begin;
-    UChar* targetEnd = begin + out.size();
-    const char* src = bytes.constData();
-    const char* end = src + bytes.size();
-    for (;;) {
-        err = U_ZERO_ERROR;
-        ucnv_toUnicode(cv.get(), &target, targetEnd, &src, end, nullptr, true, &err);
-        if (U_SUCCESS(err))
+    QByteArray out;
+    out.reserve(bytes.size() + bytes.size() / 2 + 16);
+    constexpr int kPiece = 1 << 14;
+    UChar wide[kPiece];
+    const char* const begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+    const char* src = begin;
+    while (src < end) {
+        // ASCII up to a byte that starts a sequence; no ASCII byte is a sequence's first.
+        const char* run = src;
+        while (run < end && static_cast<unsigned char>(*run) < 0x80)
+            ++run;
+        out.append(src, run - src);
+        src = run;
+        if (src >= end)
             break;
-        if (err != U_ILLEGAL_CHAR_FOUND && err != U_INVALID_CHAR_FOUND && err != U_TRUNCATED_CHAR_FOUND)
-            throw QuilletError(QStringLiteral("无法读取 GB18030 编码的文字"));
-        bad->append(src - bytes.constData());
-        *target++ = 0xfffd;
-        ucnv_reset(cv.get());
+        // The sequences from there to the next line break, which no sequence holds.
+        const char* stop = static_cast<const char*>(std::memchr(src, '\n', size_t(end - src)));
+        stop = stop ? stop : end;
+        while (src < stop) {
+            UChar* target = wide;
+            err = U_ZERO_ERROR;
+            ucnv_toUnicode(cv.get(), &target, wide + kPiece, &src, stop, nullptr, true, &err);
+            out.append(QStringView(wide, target - wide).toUtf8());
+            if (err == U_BUFFER_OVERFLOW_ERROR)
+                continue;
+            if (U_FAILURE(err)) {
+                if (err != U_ILLEGAL_CHAR_FOUND && err != U_INVALID_CHAR_FOUND && err != U_TRUNCATED_CHAR_FOUND)
+                    throw QuilletError(QStringLiteral("无法读取 GB18030 编码的文字"));
+                bad->append(src - begin);
+                out.append("\xEF\xBF\xBD");
+            }
+            ucnv_reset(cv.get());
+        }
     }
-    out.truncate(target - begin);
     return out;
 }
 
@@ -424,23 +448,28 @@ File parse(QByteArray bytes, Encoding encoding)
     } else {
         QByteArray gb;
         if (encoding != Encoding::Gb18030) {
-            qsizetype valid = 0;
-            bad = invalidUtf8(bytes, start, &valid);
+            qsizetype valid = 0, badCount = 0;
+            // A GB18030 file is a bad sequence in UTF-8 at every Chinese character: they are
+            // counted, and their offsets kept only while few.
+            constexpr qsizetype kKept = 4096;
+            bad = invalidUtf8(bytes, start, &valid, &badCount, kKept);
             // Chinese text in GB18030 is hardly ever valid UTF-8, while UTF-8 Chinese text often
             // decodes as some GB18030: a few bad sequences in much UTF-8 is a damaged UTF-8 file.
-            if (encoding == Encoding::Automatic && bad.size() * 10 > valid) {
+            if (encoding == Encoding::Automatic && badCount * 10 > valid) {
                 QVector<qsizetype> gbBad;
-                QString decoded = decodeGb18030(bytes, &gbBad);
-                if (gbBad.size() < bad.size()) {
+                QByteArray decoded = decodeGb18030(bytes, &gbBad);
+                if (gbBad.size() < badCount) {
                     encoding = Encoding::Gb18030;
                     bad = gbBad;
-                    gb = decoded.toUtf8();
+                    gb = std::move(decoded);
                 }
             }
+            if (encoding != Encoding::Gb18030 && badCount > kKept)
+                bad = invalidUtf8(bytes, start, &valid, &badCount, badCount);
             if (encoding != Encoding::Gb18030)
                 encoding = Encoding::Utf8;
         } else {
-            gb = decodeGb18030(bytes, &bad).toUtf8();
+            gb = decodeGb18030(bytes, &bad);
         }
         // Lines of the bad sequences are counted in the bytes as read, before they are unescaped.
         badLines = linesOf(bytes, bad);

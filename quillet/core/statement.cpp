@@ -4,6 +4,7 @@
 #include "quillet/core/importtext.h"
 #include "quillet/core/money.h"
 
+#include <QDate>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -162,12 +163,48 @@ namespace {
 
 constexpr qsizetype kMaxText = 160;
 
-// The words of a trade that did not happen.
-bool notCompleted(const QString& status)
+// The words of a trade that did not happen. UTF-8 finds a word inside a text byte for byte.
+bool notCompleted(std::string_view status)
 {
-    static const char16_t* const words[] = {u"关闭", u"失败", u"撤销", u"已取消", u"未支付", u"待支付", u"等待付款"};
+    static constexpr std::string_view words[] = {"关闭", "失败", "撤销", "已取消", "未支付", "待支付", "等待付款"};
     return std::any_of(std::begin(words), std::end(words),
-                       [&](const char16_t* w) { return status.contains(QString::fromUtf16(w)); });
+                       [&](std::string_view w) { return status.find(w) != std::string_view::npos; });
+}
+
+bool isDigits(std::string_view t)
+{
+    return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The day of yyyy-mm-dd hh:mm[:ss], as every app writes its times, without a pattern to match:
+// the first ten characters when they are a real day and what follows is a time.
+std::optional<std::string_view> dayOfTimestamp(std::string_view t)
+{
+    if (t.size() < 10 || t[4] != '-' || t[7] != '-' || !isDigits(t.substr(0, 4)) || !isDigits(t.substr(5, 2)) ||
+        !isDigits(t.substr(8, 2)))
+        return std::nullopt;
+    const std::string_view rest = t.substr(10);
+    if (!rest.empty() && !(rest.size() >= 6 && rest[0] == ' ' && isDigits(rest.substr(1, 2)) && rest[3] == ':' &&
+                           isDigits(rest.substr(4, 2)) &&
+                           (rest.size() == 6 || (rest.size() == 9 && rest[6] == ':' && isDigits(rest.substr(7, 2))))))
+        return std::nullopt;
+    auto number = [&](size_t at, size_t n) {
+        int v = 0;
+        for (size_t i = at; i < at + n; ++i)
+            v = v * 10 + (t[i] - '0');
+        return v;
+    };
+    const int year = number(0, 4);
+    if (year < 1900 || !QDate::isValid(year, number(5, 2), number(8, 2)))
+        return std::nullopt;
+    return t.substr(0, 10);
+}
+
+// A plain positive amount with two decimals is stored as the statement wrote it.
+bool isPlainCents(std::string_view t)
+{
+    return t.size() >= 4 && t.size() <= 20 && t[t.size() - 3] == '.' && isDigits(t.substr(0, t.size() - 3)) &&
+           isDigits(t.substr(t.size() - 2));
 }
 
 bool isYuan(const QString& currency)
@@ -214,7 +251,7 @@ std::optional<Money> statementAmount(std::string_view raw, bool* refunded)
         if (!text::normalAmount(t, &plain))
             return std::nullopt;
         if (plain.empty())
-            plain = std::string(t);
+            return Money::parse(t);
     }
     std::optional<Money> value = Money::parse(std::string_view(plain));
     if (value && refund) {
@@ -298,7 +335,9 @@ Checked checkStatement(const File& file, const Mapping& mapping, const RecordKey
                      [](const Rule& a, const Rule& b) { return a.words.size() > b.words.size(); });
     // How often each trade key was met in this file: the second of two equal bank lines (same
     // day, amount and balance) is a trade of its own.
-    std::unordered_map<std::string, int> seen;
+    // Kept by the key's hash: two keys of one hash would only number the second, still apart.
+    std::unordered_map<size_t, int> seen;
+    seen.reserve(size_t(file.lines.size()));
     std::string changed;
     std::string key;
 
@@ -331,16 +370,19 @@ Checked checkStatement(const File& file, const Mapping& mapping, const RecordKey
             ++out.errors;
             continue;
         }
-        if (dateText.empty() || !text::normalDate(dateText, &changed)) {
+        if (const std::optional<std::string_view> day = dayOfTimestamp(dateText)) {
+            t[1] = inFile(*day);
+        } else if (dateText.empty() || !text::normalDate(dateText, &changed)) {
             skip(Skip::NotATrade);
             continue;
+        } else {
+            t[1] = changed.empty() ? inFile(dateText) : own(changed);
         }
-        t[1] = changed.empty() ? inFile(dateText) : own(changed);
         if (s.currency >= 0 && !isYuan(qat(s.currency))) {
             skip(Skip::OtherCurrency);
             continue;
         }
-        if (s.status >= 0 && notCompleted(qat(s.status))) {
+        if (s.status >= 0 && notCompleted(at(s.status))) {
             skip(Skip::NotCompleted);
             continue;
         }
@@ -425,9 +467,12 @@ Checked checkStatement(const File& file, const Mapping& mapping, const RecordKey
         }
         t[0] = *isIncome ? income : expense;
         const Money paid = value->isNegative() ? Money() - *value : *value;
-        const QString shown = paid.scale() <= 2 ? paid.toFixed(2) : paid.toString();
-        const QByteArray shownUtf8 = shown.toUtf8();
-        t[4] = t[5] = own(std::string_view(shownUtf8.constData(), size_t(shownUtf8.size())));
+        if (!refunded && isPlainCents(amountText)) {
+            t[4] = t[5] = inFile(amountText);
+        } else {
+            const QByteArray shown = (paid.scale() <= 2 ? paid.toFixed(2) : paid.toString()).toUtf8();
+            t[4] = t[5] = own(std::string_view(shown.constData(), size_t(shown.size())));
+        }
         t[6] = own("0.00");
         // Who and what.
         const std::string_view who = at(s.counterparty);
@@ -456,9 +501,10 @@ Checked checkStatement(const File& file, const Mapping& mapping, const RecordKey
             if (s.balance < 0)
                 key.append(1, '|').append(who);
         }
-        if (const int n = ++seen[key]; n > 1)
+        // Stored in at most 200 characters, the count included.
+        key.resize(text::utf16Prefix(key, 188));
+        if (const int n = ++seen[std::hash<std::string>()(key)]; n > 1)
             key.append(1, '#').append(std::to_string(n));
-        key = key.substr(0, text::utf16Prefix(key, 200));
         if (trades.contains(key)) {
             c.duplicate = true;
             ++out.duplicates;

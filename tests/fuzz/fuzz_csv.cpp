@@ -47,6 +47,30 @@ void checkRecords(const csvimport::File& file, const csvimport::Mapping& mapping
     check(again.duplicates == again.importable && again.importable == importable);
 }
 
+// A statement's lines: what is imported is a settled record with its trade, and checked again
+// against the book that holds those trades nothing is imported twice.
+void checkStatement(const csvimport::File& file, const csvimport::Mapping& mapping)
+{
+    const csvimport::Checked checked = csvimport::check(file, mapping, {}, {});
+    csvimport::RecordKeys trades;
+    const QVector<const csvimport::CheckedLine*> lines = csvimport::toImport(checked, true);
+    check(int(lines.size()) == checked.importable);
+    for (const csvimport::CheckedLine* l : lines) {
+        const csvimport::Record r = checked.record(*l);
+        check(r.category == "收入" || r.category == "支出");
+        check(QDate::fromString(QString::fromStdString(r.date), QStringLiteral("yyyy-MM-dd")).isValid());
+        const std::optional<Money> total = Money::parse(std::string_view(r.total));
+        check(total && !total->isNegative() && !total->isZero());
+        check(r.settled == r.total && r.outstanding == "0.00");
+        check(!QString::fromStdString(r.summary).trimmed().isEmpty());
+        check(!QString::fromStdString(r.counterparty).trimmed().isEmpty());
+        check(QString::fromStdString(r.summary).size() <= 160 && QString::fromStdString(r.counterparty).size() <= 160);
+        check(!r.tradeKey.empty() && trades.insert(r.tradeKey).second);
+    }
+    const csvimport::Checked again = csvimport::check(file, mapping, {}, trades);
+    check(again.importable == 0 && again.duplicates == checked.importable);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -82,5 +106,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fixed.columns.removeFirst(); // no date column: every line lacks its date
     fixed.columns.removeOne(Field::Category);
     checkRecords(file, fixed);
+
+    // As a statement: the one its titles say, and each way of telling income from expense on
+    // columns fixed here, so that the rules are tried on any line.
+    csvimport::Mapping statement;
+    statement.statement = csvimport::recogniseStatement(file);
+    statement.summaryRules = {{QStringLiteral("a"), QStringLiteral("规则")}, {QStringLiteral(" "), QString()}};
+    if (statement.statement.isStatement())
+        checkStatement(file, statement);
+    csvimport::Statement& s = statement.statement;
+    s = csvimport::Statement{};
+    s.kind = csvimport::StatementKind::Alipay;
+    s.dates = {0, 9};
+    s.direction = 1;
+    s.amount = 2;
+    s.counterparty = 3;
+    s.summary = 4;
+    s.tradeType = 5;
+    s.status = 6;
+    s.tradeNumber = 7;
+    s.currency = 8;
+    checkStatement(file, statement);
+    s.direction = -1;
+    s.debitCredit = 1;
+    s.kind = csvimport::StatementKind::Bank;
+    s.tradeNumber = -1;
+    s.time = 7;
+    s.balance = 10;
+    checkStatement(file, statement);
+    s.debitCredit = -1;
+    s.incomeAmount = 1;
+    s.expenseAmount = 2;
+    checkStatement(file, statement);
+    s.incomeAmount = s.expenseAmount = -1;
+    checkStatement(file, statement);
     return 0;
 }
