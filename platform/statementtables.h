@@ -5,10 +5,11 @@
 // without them, in exactly this shape.
 namespace statementtables {
 
-// qx_ac: the trades of imported statements (book aid, record bid, trade key).
-inline constexpr const char* kTrades = "create table if not exists qx_ac (acid integer primary key autoincrement, "
-                                       "ac1 nvarchar(20), ac2 nvarchar(20), ac3 nvarchar(200))";
-inline constexpr const char* kTradeColumns = "acid,ac1,ac2,ac3";
+// qx_ac: the trades of imported statements, one row a record, keyed by the record's bid (which
+// is never given again), with the book's aid and the trade key.
+inline constexpr const char* kTrades =
+    "create table if not exists qx_ac (acid integer primary key, ac1 nvarchar(20), ac2 nvarchar(200))";
+inline constexpr const char* kTradeColumns = "acid,ac1,ac2";
 
 // qx_ad: the user's rules, a counterparty's words and the summary its lines get.
 inline constexpr const char* kRules = "create table if not exists qx_ad (adid integer primary key autoincrement, "

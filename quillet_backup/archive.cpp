@@ -612,7 +612,7 @@ QList<ColumnRule> columnRules(const QString& table)
                 {"b4", Rule::Text, 160},  {"b5", Rule::Amount, 25}, {"b6", Rule::Amount, 25},  {"b7", Rule::Amount, 25},
                 {"b8", Rule::Amount, 25}, {"b9", Rule::Amount, 25}, {"b10", Rule::Amount, 25}, {"b14", Rule::Text, 20}};
     if (table == QLatin1String("qx_ac"))
-        return {{"acid", Rule::Key, 0}, {"ac1", Rule::Text, 20}, {"ac2", Rule::Text, 20}, {"ac3", Rule::Text, 200}};
+        return {{"acid", Rule::Key, 0}, {"ac1", Rule::Text, 20}, {"ac2", Rule::Text, 200}};
     if (table == QLatin1String("qx_ad"))
         return {{"adid", Rule::Key, 0}, {"ad1", Rule::Text, 160}, {"ad2", Rule::Text, 160}};
     if (table == QLatin1String("a1") || table == QLatin1String("a2"))

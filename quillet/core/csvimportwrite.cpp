@@ -76,8 +76,8 @@ RecordKeys existingTradeKeys(TDataModule2& store, const QString& bookId)
     if (!hasTable(db, QStringLiteral("qx_ac")))
         return keys;
     // Only trades whose record is still there: a deleted record may be imported again.
-    sqlite::Statement st(db, QStringLiteral("select ac3 from qx_ac where ac1 = ? and exists "
-                                            "(select 1 from qx_ab where bid = qx_ac.ac2 and b14 = qx_ac.ac1)"));
+    sqlite::Statement st(db, QStringLiteral("select ac2 from qx_ac where ac1 = ? and exists "
+                                            "(select 1 from qx_ab where bid = qx_ac.acid and b14 = qx_ac.ac1)"));
     st.bind(1, bookId);
     while (st.step()) {
         const auto* z = reinterpret_cast<const char*>(sqlite3_column_text(st.raw(), 0));
@@ -164,11 +164,10 @@ bool writeRecords(TDataModule2& store, const QString& bookId, int count, const T
             if (!t[kTradeKeyText].empty()) {
                 if (!trade) {
                     ensureStatementTables(db);
-                    trade.emplace(db, QStringLiteral("insert into qx_ac (ac1,ac2,ac3)values (?,?,?)"));
+                    trade.emplace(db, QStringLiteral("insert or replace into qx_ac (acid,ac1,ac2)values (?,?,?)"));
                 }
-                const std::string record = std::to_string(sqlite3_last_insert_rowid(db));
-                sqlite3_bind_text(trade->raw(), 1, book.constData(), int(book.size()), SQLITE_STATIC);
-                sqlite3_bind_text(trade->raw(), 2, record.data(), int(record.size()), SQLITE_STATIC);
+                sqlite3_bind_int64(trade->raw(), 1, sqlite3_last_insert_rowid(db));
+                sqlite3_bind_text(trade->raw(), 2, book.constData(), int(book.size()), SQLITE_STATIC);
                 sqlite3_bind_text(trade->raw(), 3, t[kTradeKeyText].data(), int(t[kTradeKeyText].size()),
                                   SQLITE_STATIC);
                 run(trade->raw());

@@ -65,8 +65,8 @@ std::optional<File> readFile(const QString& path, Encoding encoding, const ReadP
         return QuilletError(QStringLiteral("无法导入文件“%1”：%2，%3。").arg(shown, what, systemReason(error)));
     };
     auto notRegular = [&](mode_t mode) {
-        return QuilletError(
-            QStringLiteral("无法导入“%1”：它不是普通文件，而是%2。请选择一个 CSV 文件。").arg(shown, kindOf(mode)));
+        return QuilletError(QStringLiteral("无法导入“%1”：它不是普通文件，而是%2。请选择一个 CSV 文件或 Excel 工作簿。")
+                                .arg(shown, kindOf(mode)));
     };
     // A device is not even opened (opening some does something); what the path names is checked
     // again once open, as it may have been replaced in between.

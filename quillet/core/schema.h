@@ -56,10 +56,9 @@ inline constexpr Column b14{QLatin1String("b14"), Kind::Link, 20};   // the book
 // twice. Made by the first import of a statement; a key whose record is gone counts no more.
 namespace qx_ac {
 inline constexpr QLatin1String table{"qx_ac"};
-inline constexpr Column acid{QLatin1String("acid"), Kind::Key, 0};
+inline constexpr Column acid{QLatin1String("acid"), Kind::Key, 0};  // the record's bid
 inline constexpr Column ac1{QLatin1String("ac1"), Kind::Link, 20};  // the book's aid
-inline constexpr Column ac2{QLatin1String("ac2"), Kind::Link, 20};  // the record's bid
-inline constexpr Column ac3{QLatin1String("ac3"), Kind::Text, 200}; // the trade key
+inline constexpr Column ac2{QLatin1String("ac2"), Kind::Text, 200}; // the trade key
 } // namespace qx_ac
 
 // Table qx_ad of the main file: the user's rules for statements, a counterparty's words and the

@@ -654,12 +654,14 @@ private slots:
             }
             return QStringLiteral("read");
         };
-        QCOMPARE(refusal(fifo), QStringLiteral("无法导入“%1”：它不是普通文件，而是命名管道。请选择一个 CSV 文件。")
-                                    .arg(QDir::toNativeSeparators(fifo)));
-        QCOMPARE(refusal(dir.path()), QStringLiteral("无法导入“%1”：它不是普通文件，而是文件夹。请选择一个 CSV 文件。")
-                                          .arg(QDir::toNativeSeparators(dir.path())));
+        QCOMPARE(refusal(fifo),
+                 QStringLiteral("无法导入“%1”：它不是普通文件，而是命名管道。请选择一个 CSV 文件或 Excel 工作簿。")
+                     .arg(QDir::toNativeSeparators(fifo)));
+        QCOMPARE(refusal(dir.path()),
+                 QStringLiteral("无法导入“%1”：它不是普通文件，而是文件夹。请选择一个 CSV 文件或 Excel 工作簿。")
+                     .arg(QDir::toNativeSeparators(dir.path())));
         QCOMPARE(refusal(QStringLiteral("/dev/null")),
-                 QStringLiteral("无法导入“/dev/null”：它不是普通文件，而是设备。请选择一个 CSV 文件。"));
+                 QStringLiteral("无法导入“/dev/null”：它不是普通文件，而是设备。请选择一个 CSV 文件或 Excel 工作簿。"));
         const QString missing = dir.filePath(QStringLiteral("没有.csv"));
         QCOMPARE(refusal(missing),
                  QStringLiteral("无法导入文件“%1”：无法打开，文件或文件夹不存在（%2）。")

@@ -532,8 +532,9 @@ private Q_SLOTS:
         QVERIFY(!rescued);
         QVERIFY(!dialogs.shown);
         QCOMPARE(s.log.texts(messages::Kind::Error),
-                 QStringList{QStringLiteral("无法导入“%1”：它不是普通文件，而是命名管道。请选择一个 CSV 文件。")
-                                 .arg(QDir::toNativeSeparators(fifo))});
+                 QStringList{
+                     QStringLiteral("无法导入“%1”：它不是普通文件，而是命名管道。请选择一个 CSV 文件或 Excel 工作簿。")
+                         .arg(QDir::toNativeSeparators(fifo))});
         QCOMPARE(QuilletSession::sql("conn_qx_m", "select count(*) from qx_ab").toInt(), 0);
     }
 

@@ -278,13 +278,13 @@ private Q_SLOTS:
         const QString main = QDir(f.staging).filePath(names::kMainFile);
         fixture::exec(main, QString::fromLatin1(statementtables::kTrades));
         fixture::exec(main, QString::fromLatin1(statementtables::kRules));
-        fixture::exec(main, QStringLiteral("INSERT INTO qx_ac (ac1, ac2, ac3) VALUES ('1', '2', 'alipay|2023');"
+        fixture::exec(main, QStringLiteral("INSERT INTO qx_ac (acid, ac1, ac2) VALUES (2, '1', 'alipay|2023');"
                                            "INSERT INTO qx_ad (ad1, ad2) VALUES ('美团', '餐费');"));
         const QString name = backup::writeBackup(f.staging, f.backups, at(9, 6, 1));
         fixture::makeDataFiles(f.program, QStringLiteral("现在的账本"));
         backup::Restore(QDir(f.backups).filePath(name), f.program).commit();
         const QString restored = QDir(f.program).filePath(names::kMainFile);
-        QCOMPARE(fixture::count(restored, QStringLiteral("select count(*) from qx_ac where ac3 = 'alipay|2023'")), 1);
+        QCOMPARE(fixture::count(restored, QStringLiteral("select count(*) from qx_ac where ac2 = 'alipay|2023'")), 1);
         QCOMPARE(fixture::count(restored, QStringLiteral("select count(*) from qx_ad where ad2 = '餐费'")), 1);
     }
 
@@ -499,8 +499,8 @@ private Q_SLOTS:
         QTest::newRow("statement table of another shape")
             << m
             << QStringList{QStringLiteral(
-                   "CREATE TABLE qx_ac (acid integer primary key autoincrement, ac1 nvarchar(20), "
-                   "ac2 nvarchar(20), ac3 nvarchar(200), ac4 nvarchar(20))")}
+                   "CREATE TABLE qx_ac (acid integer primary key, ac1 nvarchar(20), ac2 nvarchar(200), "
+                   "ac3 nvarchar(20))")}
             << QStringLiteral("备份中的 zuq_qx_m.dll 的数据表 qx_ac 字段不符，不是本程序的数据文件");
         QTest::newRow("table of another file")
             << names::kPickFile << QStringList{QStringLiteral("ALTER TABLE a2 RENAME TO qx_ub")}
