@@ -156,7 +156,8 @@ void floorCsv(const Cells& c, const std::vector<std::string>& totals, const QByt
 }
 
 // An Alipay statement of this many trades, as the app writes it: GB18030, a preamble, the
-// time padded with a blank and the numbers with a tab.
+// time padded with a blank and the numbers with a tab. Its goods and counterparties repeat from
+// a small set, as the records of the CSV import's book do.
 void writeAlipayStatement(const QString& path, int trades)
 {
     std::string text = "------------------------------------------------------------------------------------\n"
@@ -164,15 +165,18 @@ void writeAlipayStatement(const QString& path, int trades)
                        "----------------------支付宝（中国）网络技术有限公司  电子客户回单----------------------\n"
                        "交易时间,交易分类,交易对方,对方账号,商品说明,收/支,金额,收/付款方式,交易状态,交易订单号,"
                        "商家订单号,备注,\n";
-    static const char* const who[] = {"美团平台商户", "某某超市", "滴滴出行", "中国移动", "张三"};
-    static const char* const what[] = {"外卖订单", "日用品", "快车", "话费充值", "转账"};
+    static const char* const who[] = {"美团平台商户", "某某超市", "滴滴出行", "中国移动", "张三",    "李四",
+                                      "便利蜂",       "盒马鲜生", "京东商城", "国家电网", "水务集团"};
+    static const char* const what[] = {"外卖订单", "日用品", "快车", "话费充值", "转账",   "早餐",
+                                       "水果",     "电费",   "水费", "咖啡",     "打印纸", "快递费",
+                                       "停车费",   "午餐",   "文具", "网费",     "加油",   "房租"};
     char line[512];
     for (int i = 0; i < trades; ++i) {
         const int day = i % 365;
         std::snprintf(line, sizeof line,
-                      "2023-%02d-%02d %02d:%02d:%02d ,餐饮美食,%s,abc***@example.com,%s %d,%s,%d.%02d,余额,交易成功,"
+                      "2023-%02d-%02d %02d:%02d:%02d ,餐饮美食,%s,abc***@example.com,%s,%s,%d.%02d,余额,交易成功,"
                       "\"2023%010d\"\t,\"T%d\"\t,,\n",
-                      day / 31 % 12 + 1, day % 28 + 1, i / 3600 % 24, i / 60 % 60, i % 60, who[i % 5], what[i % 5], i,
+                      day / 31 % 12 + 1, day % 28 + 1, i / 3600 % 24, i / 60 % 60, i % 60, who[i % 11], what[i % 18],
                       i % 7 == 0 ? "收入" : "支出", 1 + i % 997, i % 100, i, i);
         text += line;
     }
