@@ -83,6 +83,8 @@ QVector<qsizetype> invalidUtf8(const QByteArray& bytes, qsizetype from, qsizetyp
     return bad;
 }
 
+void appendUtf8(QByteArray& out, char32_t cp);
+
 // GB18030 as UTF-8, a piece at a time through a small buffer: a large file is neither held as
 // UTF-16 nor converted twice. Runs of ASCII, most of a statement's bytes, are copied as they are;
 // *bad gets the offsets just past each sequence that is no character (U+FFFD in the text).
@@ -116,7 +118,12 @@ QByteArray decodeGb18030(const QByteArray& bytes, QVector<qsizetype>* bad)
             UChar* target = wide;
             err = U_ZERO_ERROR;
             ucnv_toUnicode(cv.get(), &target, wide + kPiece, &src, stop, nullptr, true, &err);
-            out.append(QStringView(wide, target - wide).toUtf8());
+            for (const UChar* w = wide; w < target; ++w) {
+                char32_t cp = *w;
+                if (cp >= 0xd800 && cp <= 0xdbff && w + 1 < target && w[1] >= 0xdc00 && w[1] <= 0xdfff)
+                    cp = 0x10000 + ((cp - 0xd800) << 10) + (char32_t(*++w) - 0xdc00);
+                appendUtf8(out, cp);
+            }
             if (err == U_BUFFER_OVERFLOW_ERROR)
                 continue;
             if (U_FAILURE(err)) {
