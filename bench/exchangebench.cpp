@@ -264,8 +264,11 @@ void run(const Forms& forms, int records, const QString& folder, int reps, bench
     ledger->bsSkinButton2Click(); // the whole book, newest first
     const Cells cells = loadCells(*forms.DataModule2->Query_qx_ab);
     std::vector<std::string> totals;
-    for (const char* name : {"lblShouru", "lblYishou", "lblYingshou", "lblZhichu", "lblYifu", "lblYingfu"})
-        totals.push_back(ledger->findChild<QLabel*>(QString::fromLatin1(name))->text().toStdString());
+    for (const char* name : {"lblShouru", "lblYishou", "lblYingshou", "lblZhichu", "lblYifu", "lblYingfu"}) {
+        // The labels show ¥1,234.50; the export writes the amount as stored.
+        QString shown = ledger->findChild<QLabel*>(QString::fromLatin1(name))->text();
+        totals.push_back(shown.remove(u'¥').remove(u',').toStdString());
+    }
     const int xlsxReps = std::min(reps, 3);
 
     const QString xlsx = QDir(folder).filePath(QStringLiteral("ledger.xlsx"));
