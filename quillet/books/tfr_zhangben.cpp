@@ -570,19 +570,21 @@ void TFr_zhangben::resizeEvent(QResizeEvent* event)
 
 bool TFr_zhangben::eventFilter(QObject* watched, QEvent* event)
 {
-    if (grid_ && watched == grid_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        bsSkinDBGrid1DblClick();
-        return true;
-    }
-    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        for (QComboBox* c : {category_, summary_, counterparty_, year_, month_}) {
-            if (watched == c->view()) {
-                event->accept(); // the key goes on to the drop-down, which closes
-                return true;
+    return guarded([&] {
+        if (grid_ && watched == grid_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+            bsSkinDBGrid1DblClick();
+            return true;
+        }
+        if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            for (QComboBox* c : {category_, summary_, counterparty_, year_, month_}) {
+                if (watched == c->view()) {
+                    event->accept(); // the key goes on to the drop-down, which closes
+                    return true;
+                }
             }
         }
-    }
-    return QFrame::eventFilter(watched, event);
+        return QFrame::eventFilter(watched, event);
+    });
 }
 
 QString TFr_zhangben::currentBookId() const

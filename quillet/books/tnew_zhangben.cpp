@@ -80,9 +80,11 @@ Tnew_zhangben::Tnew_zhangben(TDataModule2* data, QWidget* parent) : QDialog(pare
 
 void Tnew_zhangben::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous())
-        FormShow();
-    QDialog::showEvent(event);
+    guarded([&] {
+        if (!event->spontaneous())
+            FormShow();
+        QDialog::showEvent(event);
+    });
 }
 
 void Tnew_zhangben::FormShow()

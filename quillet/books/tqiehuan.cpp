@@ -225,13 +225,15 @@ void Tqiehuan::fitColumns()
 
 void Tqiehuan::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous()) {
-        fitColumns(); // with the fonts the style sheet gives
-        // Opening keeps the row the list had last.
-        showQueryCurrent();
-        bsSkinDBGrid1->setFocus();
-    }
-    QDialog::showEvent(event);
+    guarded([&] {
+        if (!event->spontaneous()) {
+            fitColumns(); // with the fonts the style sheet gives
+            // Opening keeps the row the list had last.
+            showQueryCurrent();
+            bsSkinDBGrid1->setFocus();
+        }
+        QDialog::showEvent(event);
+    });
 }
 
 bool Tqiehuan::hasSelection() const

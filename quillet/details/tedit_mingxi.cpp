@@ -102,22 +102,26 @@ void Tedit_mingxi::FormClick()
 
 void Tedit_mingxi::mousePressEvent(QMouseEvent* event)
 {
-    // Only the bare background: a press on a label reaches here too, and labels do not hide it.
-    if (!childAt(event->position().toPoint()))
-        FormClick();
-    DetailDialog::mousePressEvent(event);
+    guarded([&] {
+        // Only the bare background: a press on a label reaches here too, and labels do not hide it.
+        if (!childAt(event->position().toPoint()))
+            FormClick();
+        DetailDialog::mousePressEvent(event);
+    });
 }
 
 void Tedit_mingxi::keyPressEvent(QKeyEvent* event)
 {
-    // Escape closes an open calendar first, not the whole dialog.
-    if (event->key() == Qt::Key_Escape && bsSkinMonthCalendar1->isVisible()) {
-        FormClick();
-        bsSkinSpeedButton1->setFocus();
-        event->accept();
-        return;
-    }
-    DetailDialog::keyPressEvent(event);
+    guarded([&] {
+        // Escape closes an open calendar first, not the whole dialog.
+        if (event->key() == Qt::Key_Escape && bsSkinMonthCalendar1->isVisible()) {
+            FormClick();
+            bsSkinSpeedButton1->setFocus();
+            event->accept();
+            return;
+        }
+        DetailDialog::keyPressEvent(event);
+    });
 }
 
 void Tedit_mingxi::openFor(const QString& recordId, const QStringList& line)

@@ -170,9 +170,11 @@ void Tmingxi::FormCreate()
 
 void Tmingxi::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous())
-        FormShow();
-    QDialog::showEvent(event);
+    guarded([&] {
+        if (!event->spontaneous())
+            FormShow();
+        QDialog::showEvent(event);
+    });
 }
 
 void Tmingxi::FormShow()

@@ -40,9 +40,11 @@ Tnew_mingxi::Tnew_mingxi(TDataModule2* data, QWidget* parent)
 
 void Tnew_mingxi::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous())
-        FormShow();
-    DetailDialog::showEvent(event);
+    guarded([&] {
+        if (!event->spontaneous())
+            FormShow();
+        DetailDialog::showEvent(event);
+    });
 }
 
 void Tnew_mingxi::FormShow()

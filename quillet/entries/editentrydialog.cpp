@@ -91,10 +91,12 @@ void EditEntryDialog::fill(const QString& recordId, const QString& summary, cons
 
 void EditEntryDialog::showEvent(QShowEvent* event)
 {
-    // Every edit starts on the summary, as a new record does, wherever the last one was left.
-    if (!event->spontaneous())
-        bsSkinEdit4->setFocus();
-    EntryDialog::showEvent(event);
+    guarded([&] {
+        // Every edit starts on the summary, as a new record does, wherever the last one was left.
+        if (!event->spontaneous())
+            bsSkinEdit4->setFocus();
+        EntryDialog::showEvent(event);
+    });
 }
 
 bool EditEntryDialog::takeTypedDate()
@@ -129,20 +131,24 @@ void EditEntryDialog::bsSkinGroupBox1Click()
 
 void EditEntryDialog::mousePressEvent(QMouseEvent* event)
 {
-    // Only the bare background: a press on a label reaches here too, and labels do not hide it.
-    if (!childAt(event->position().toPoint()))
-        FormClick();
-    EntryDialog::mousePressEvent(event);
+    guarded([&] {
+        // Only the bare background: a press on a label reaches here too, and labels do not hide it.
+        if (!childAt(event->position().toPoint()))
+            FormClick();
+        EntryDialog::mousePressEvent(event);
+    });
 }
 
 bool EditEntryDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == bsSkinGroupBox1 && event->type() == QEvent::MouseButtonPress) {
-        const auto* press = static_cast<QMouseEvent*>(event);
-        if (!bsSkinGroupBox1->childAt(press->position().toPoint()))
-            bsSkinGroupBox1Click();
-    }
-    return EntryDialog::eventFilter(watched, event);
+    return guarded([&] {
+        if (watched == bsSkinGroupBox1 && event->type() == QEvent::MouseButtonPress) {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            if (!bsSkinGroupBox1->childAt(press->position().toPoint()))
+                bsSkinGroupBox1Click();
+        }
+        return EntryDialog::eventFilter(watched, event);
+    });
 }
 
 void EditEntryDialog::writeRecord(TDataModule2::RecordTexts record)

@@ -31,9 +31,11 @@ NewEntryDialog::NewEntryDialog(TDataModule2* data, Category category, const Shap
 
 void NewEntryDialog::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous())
-        FormShow();
-    EntryDialog::showEvent(event);
+    guarded([&] {
+        if (!event->spontaneous())
+            FormShow();
+        EntryDialog::showEvent(event);
+    });
 }
 
 void NewEntryDialog::FormShow()

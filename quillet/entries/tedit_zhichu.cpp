@@ -1,4 +1,5 @@
 #include "quillet/entries/tedit_zhichu.h"
+#include "quillet/shell/handler.h"
 
 #include <QCalendarWidget>
 #include <QShowEvent>
@@ -12,9 +13,11 @@ Tedit_zhichu::Tedit_zhichu(TDataModule2* data, QWidget* parent)
 
 void Tedit_zhichu::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous())
-        FormShow();
-    EditEntryDialog::showEvent(event);
+    guarded([&] {
+        if (!event->spontaneous())
+            FormShow();
+        EditEntryDialog::showEvent(event);
+    });
 }
 
 void Tedit_zhichu::FormShow()

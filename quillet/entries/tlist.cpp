@@ -168,17 +168,21 @@ QWidget* Tlist::buildPanel(List& list, const char* panelName, const QString& hea
 
 void Tlist::showEvent(QShowEvent* event)
 {
-    // Each text once while the lists are seen; hidden, they follow the queries for free.
-    for (List* each : {&summaries_, &counterparties_})
-        each->model->setOncePerText(true);
-    QDialog::showEvent(event);
+    guarded([&] {
+        // Each text once while the lists are seen; hidden, they follow the queries for free.
+        for (List* each : {&summaries_, &counterparties_})
+            each->model->setOncePerText(true);
+        QDialog::showEvent(event);
+    });
 }
 
 void Tlist::hideEvent(QHideEvent* event)
 {
-    QDialog::hideEvent(event);
-    for (List* each : {&summaries_, &counterparties_})
-        each->model->setOncePerText(false);
+    guarded([&] {
+        QDialog::hideEvent(event);
+        for (List* each : {&summaries_, &counterparties_})
+            each->model->setOncePerText(false);
+    });
 }
 
 void Tlist::showPanel(Panel panel)
@@ -217,16 +221,18 @@ void Tlist::filterChanged(List& list)
 
 bool Tlist::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        for (List* list : {&summaries_, &counterparties_}) {
-            if (watched == list->filter && (key == Qt::Key_Down || key == Qt::Key_PageDown)) {
-                list->grid->setFocus();
-                return true;
+    return guarded([&] {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            for (List* list : {&summaries_, &counterparties_}) {
+                if (watched == list->filter && (key == Qt::Key_Down || key == Qt::Key_PageDown)) {
+                    list->grid->setFocus();
+                    return true;
+                }
             }
         }
-    }
-    return QDialog::eventFilter(watched, event);
+        return QDialog::eventFilter(watched, event);
+    });
 }
 
 // The grid's selection follows the list's current row, which the quick search shares.
@@ -248,8 +254,7 @@ void Tlist::gridRowChanged(List& list, int row, int previous)
     if (list.model->hasNewRow() && previous == 0 && row > 0) {
         // Leaving the new row writes or drops it; that rebuilds the rows, so not from inside
         // the selection's own notification.
-        QMetaObject::invokeMethod(
-            this, [this, l = &list, row] { leaveNewRow(*l, row); }, Qt::QueuedConnection);
+        later(this, [this, l = &list, row] { leaveNewRow(*l, row); });
         return;
     }
     const int queryRow = list.model->queryRowOf(row);
@@ -351,11 +356,13 @@ void Tlist::bsSkinButton4Click()
 
 void Tlist::reject()
 {
-    // A new row that was never posted is not kept; everything already written stays.
-    for (List* list : {&summaries_, &counterparties_}) {
-        list->grid->discardOpenEditor();
-        list->model->dropNewRow();
-        list->model->dropEdits();
-    }
-    QDialog::reject();
+    guarded([&] {
+        // A new row that was never posted is not kept; everything already written stays.
+        for (List* list : {&summaries_, &counterparties_}) {
+            list->grid->discardOpenEditor();
+            list->model->dropNewRow();
+            list->model->dropEdits();
+        }
+        QDialog::reject();
+    });
 }

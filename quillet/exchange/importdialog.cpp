@@ -470,8 +470,7 @@ void ImportDialog::recheck()
                 categoryWords_.remove(word);
             else
                 categoryWords_.insert(word, combo->currentText());
-            QMetaObject::invokeMethod(
-                this, [this] { recheck(); }, Qt::QueuedConnection);
+            later(this, [this] { recheck(); });
         });
     }
 

@@ -73,17 +73,19 @@ csvimport::SummaryRule SummaryRuleDialog::rule() const
 
 void SummaryRuleDialog::accept()
 {
-    if (words_->text().trimmed().isEmpty()) {
-        messages::information(QStringLiteral("请填写单位名称含有的字。"));
-        words_->setFocus();
-        return;
-    }
-    if (summary_->text().trimmed().isEmpty()) {
-        messages::information(QStringLiteral("请填写摘要。"));
-        summary_->setFocus();
-        return;
-    }
-    QDialog::accept();
+    guarded([&] {
+        if (words_->text().trimmed().isEmpty()) {
+            messages::information(QStringLiteral("请填写单位名称含有的字。"));
+            words_->setFocus();
+            return;
+        }
+        if (summary_->text().trimmed().isEmpty()) {
+            messages::information(QStringLiteral("请填写摘要。"));
+            summary_->setFocus();
+            return;
+        }
+        QDialog::accept();
+    });
 }
 
 SummaryRulesDialog::SummaryRulesDialog(TDataModule2* store, QWidget* parent) : QDialog(parent), store_(store)

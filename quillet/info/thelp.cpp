@@ -143,9 +143,11 @@ void Thelp::showPage(int index)
 
 void Thelp::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous())
-        FormShow();
-    QDialog::showEvent(event);
+    guarded([&] {
+        if (!event->spontaneous())
+            FormShow();
+        QDialog::showEvent(event);
+    });
 }
 
 void Thelp::FormShow()

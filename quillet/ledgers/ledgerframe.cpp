@@ -124,7 +124,9 @@ QString LedgerFrame::scopeText() const
 
 void LedgerFrame::showEvent(QShowEvent* event)
 {
-    QFrame::showEvent(event);
-    if (stale_)
-        reportErrors([this] { reload(); });
+    guarded([&] {
+        QFrame::showEvent(event);
+        if (stale_)
+            reload();
+    });
 }

@@ -195,22 +195,24 @@ void ReceivablesFrame::exportClick()
 
 bool ReceivablesFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == grid && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
-            openRecordsOfSelected();
+    return guarded([&] {
+        if (watched == grid && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+                openRecordsOfSelected();
+                return true;
+            }
+        }
+        // A double click on a row: the event itself, so a click that lands on the row without the
+        // press before it (an assistive tool's) opens the list too.
+        if (watched == grid->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+            const QModelIndex at = grid->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            if (at.isValid()) {
+                grid->setCurrentIndex(at);
+                openRecordsOfSelected();
+            }
             return true;
         }
-    }
-    // A double click on a row: the event itself, so a click that lands on the row without the
-    // press before it (an assistive tool's) opens the list too.
-    if (watched == grid->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        const QModelIndex at = grid->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-        if (at.isValid()) {
-            grid->setCurrentIndex(at);
-            openRecordsOfSelected();
-        }
-        return true;
-    }
-    return QFrame::eventFilter(watched, event);
+        return QFrame::eventFilter(watched, event);
+    });
 }

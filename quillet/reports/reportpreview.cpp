@@ -204,31 +204,35 @@ const QImage& PageView::image(int page)
 
 void PageView::paintEvent(QPaintEvent*)
 {
-    QPainter p(viewport());
-    const QSize page = pageSize();
-    const int step = pageStep();
-    const int top = verticalScrollBar()->value();
-    const int x = std::max(kGap, (viewport()->width() - page.width()) / 2) - horizontalScrollBar()->value();
-    const int first = std::max(0, (top - kGap) / step);
-    for (int i = first; i < pageCount(); ++i) {
-        const int y = kGap + i * step - top;
-        if (y >= viewport()->height())
-            break;
-        const QRect frame(QPoint(x, y), page);
-        p.fillRect(frame.translated(3, 3), QColor(0, 0, 0, 60));
-        p.drawImage(frame.topLeft(), image(i));
-        p.setPen(QColor(0x50, 0x50, 0x50));
-        p.drawRect(frame.adjusted(0, 0, -1, -1));
-    }
+    guarded([&] {
+        QPainter p(viewport());
+        const QSize page = pageSize();
+        const int step = pageStep();
+        const int top = verticalScrollBar()->value();
+        const int x = std::max(kGap, (viewport()->width() - page.width()) / 2) - horizontalScrollBar()->value();
+        const int first = std::max(0, (top - kGap) / step);
+        for (int i = first; i < pageCount(); ++i) {
+            const int y = kGap + i * step - top;
+            if (y >= viewport()->height())
+                break;
+            const QRect frame(QPoint(x, y), page);
+            p.fillRect(frame.translated(3, 3), QColor(0, 0, 0, 60));
+            p.drawImage(frame.topLeft(), image(i));
+            p.setPen(QColor(0x50, 0x50, 0x50));
+            p.drawRect(frame.adjusted(0, 0, -1, -1));
+        }
+    });
 }
 
 void PageView::resizeEvent(QResizeEvent* event)
 {
-    QAbstractScrollArea::resizeEvent(event);
-    if (fit_ != Fit::None)
-        applyFit();
-    else
-        relayout();
+    guarded([&] {
+        QAbstractScrollArea::resizeEvent(event);
+        if (fit_ != Fit::None)
+            applyFit();
+        else
+            relayout();
+    });
 }
 
 void PageView::scrollContentsBy(int, int)
@@ -239,32 +243,36 @@ void PageView::scrollContentsBy(int, int)
 
 void PageView::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_PageDown:
-        setCurrentPage(current_ + 1);
-        return;
-    case Qt::Key_PageUp:
-        setCurrentPage(current_ - 1);
-        return;
-    case Qt::Key_Home:
-        setCurrentPage(0);
-        return;
-    case Qt::Key_End:
-        setCurrentPage(pageCount() - 1);
-        return;
-    default:
-        QAbstractScrollArea::keyPressEvent(event);
-    }
+    guarded([&] {
+        switch (event->key()) {
+        case Qt::Key_PageDown:
+            setCurrentPage(current_ + 1);
+            return;
+        case Qt::Key_PageUp:
+            setCurrentPage(current_ - 1);
+            return;
+        case Qt::Key_Home:
+            setCurrentPage(0);
+            return;
+        case Qt::Key_End:
+            setCurrentPage(pageCount() - 1);
+            return;
+        default:
+            QAbstractScrollArea::keyPressEvent(event);
+        }
+    });
 }
 
 void PageView::wheelEvent(QWheelEvent* event)
 {
-    if (event->modifiers() & Qt::ControlModifier) {
-        setZoom(steppedZoom(zoom_, event->angleDelta().y() > 0 ? 1 : -1));
-        event->accept();
-        return;
-    }
-    QAbstractScrollArea::wheelEvent(event);
+    guarded([&] {
+        if (event->modifiers() & Qt::ControlModifier) {
+            setZoom(steppedZoom(zoom_, event->angleDelta().y() > 0 ? 1 : -1));
+            event->accept();
+            return;
+        }
+        QAbstractScrollArea::wheelEvent(event);
+    });
 }
 
 PreviewDialog::PreviewDialog(std::shared_ptr<const Content> content, QWidget* parent)

@@ -257,15 +257,17 @@ void SummaryFrame::bsSkinSpeedButton8Click()
 
 bool SummaryFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    // The keyboard's title click: Space sorts by the column of the current cell.
-    if (watched == grid_ && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
-            const QModelIndex current = grid_->currentIndex();
-            if (current.isValid())
-                bsSkinDBGrid1TitleClick(current.column());
-            return true;
+    return guarded([&] {
+        // The keyboard's title click: Space sorts by the column of the current cell.
+        if (watched == grid_ && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+                const QModelIndex current = grid_->currentIndex();
+                if (current.isValid())
+                    bsSkinDBGrid1TitleClick(current.column());
+                return true;
+            }
         }
-    }
-    return QFrame::eventFilter(watched, event);
+        return QFrame::eventFilter(watched, event);
+    });
 }

@@ -114,8 +114,10 @@ void Tzongtongji::exportClick()
 
 void Tzongtongji::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
-    FormShow();
+    guarded([&] {
+        QDialog::showEvent(event);
+        FormShow();
+    });
 }
 
 void Tzongtongji::FormShow()

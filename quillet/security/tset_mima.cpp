@@ -157,9 +157,11 @@ void Tset_mima::useConfirmButton(QPushButton* button)
 
 void Tset_mima::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous())
-        FormShow();
-    QDialog::showEvent(event);
+    guarded([&] {
+        if (!event->spontaneous())
+            FormShow();
+        QDialog::showEvent(event);
+    });
 }
 
 void Tset_mima::FormShow()
@@ -256,8 +258,10 @@ void Tset_mima::switchOff()
 
 void Tset_mima::done(int result)
 {
-    QDialog::done(result);
-    FormClose();
+    guarded([&] {
+        QDialog::done(result);
+        FormClose();
+    });
 }
 
 void Tset_mima::FormClose()
@@ -284,12 +288,14 @@ bool Tset_mima::bsSkinEdit4KeyPress(QKeyEvent* event)
 
 bool Tset_mima::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if ((watched == bsSkinEdit1 && bsSkinEdit1KeyPress(key)) ||
-            (watched == bsSkinEdit2 && bsSkinEdit2KeyPress(key)) ||
-            (watched == bsSkinEdit4 && bsSkinEdit4KeyPress(key)))
-            return true;
-    }
-    return QDialog::eventFilter(watched, event);
+    return guarded([&] {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if ((watched == bsSkinEdit1 && bsSkinEdit1KeyPress(key)) ||
+                (watched == bsSkinEdit2 && bsSkinEdit2KeyPress(key)) ||
+                (watched == bsSkinEdit4 && bsSkinEdit4KeyPress(key)))
+                return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    });
 }

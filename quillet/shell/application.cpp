@@ -34,9 +34,13 @@ QuilletApplication::QuilletApplication(int& argc, char** argv) : QApplication(ar
 
 bool QuilletApplication::notify(QObject* receiver, QEvent* event)
 {
+    // A last resort only: reaching it is a bug, a handler that does not go through
+    // quillet/shell/handler.h (and the error has already crossed Qt's event delivery).
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
+        qWarning("An error escaped to the event loop from a handler that is not guarded (event type %d).",
+                 int(event->type()));
         errorreport::show(std::current_exception());
         return true;
     }

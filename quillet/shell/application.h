@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-// Handlers do not catch errors: whatever a handler throws ends here, is shown in one box,
-// and the program goes on.
+// Handlers do not catch errors: what one throws is stopped by the helper it runs through
+// (quillet/shell/handler.h), shown in one box, and the program goes on.
 class QuilletApplication : public QApplication {
     Q_OBJECT
 public:
@@ -11,7 +11,7 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Runs f and reports what it throws the same way; for code that runs outside event delivery.
+// Runs f and reports what it throws in that box.
 template <typename F> void reportErrors(F&& f);
 
 namespace errorreport {

@@ -3,6 +3,7 @@
 #include "quillet/shell/application.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <tuple>
 #include <type_traits>
@@ -37,7 +38,7 @@ template <typename R, typename C, typename... A> struct Params<R (C::*)(A...) co
 };
 
 // A slot with exactly the handler's parameters, so Qt matches it against the signal as usual.
-template <typename Call, typename... A> auto guarded(Call call, std::tuple<A...>*)
+template <typename Call, typename... A> auto reporting(Call call, std::tuple<A...>*)
 {
     return [call = std::move(call)](A... args) { reportErrors([&] { call(std::forward<A>(args)...); }); };
 }
@@ -49,9 +50,9 @@ template <typename Receiver, typename Handler> auto slotFor(Receiver* receiver, 
         auto call = [receiver, handler](auto&&... args) {
             (receiver->*handler)(std::forward<decltype(args)>(args)...);
         };
-        return guarded(std::move(call), static_cast<Args*>(nullptr));
+        return reporting(std::move(call), static_cast<Args*>(nullptr));
     } else {
-        return guarded(std::move(handler), static_cast<Args*>(nullptr));
+        return reporting(std::move(handler), static_cast<Args*>(nullptr));
     }
 }
 
@@ -63,4 +64,51 @@ QMetaObject::Connection onSignal(Sender* sender, Signal signal, Receiver* receiv
 {
     static_assert(std::is_base_of_v<QObject, Receiver>, "the receiver is the context of the connection");
     return QObject::connect(sender, signal, receiver, handlerdetail::slotFor(receiver, std::move(handler)), type);
+}
+
+// The same for the two other ways the event loop calls window code. A call queued for later:
+//
+//   later(this, [this] { recheck(); });         // once the current event is done
+//   afterMs(500, this, [this] { refresh(); });  // half a second on
+//
+// (both dropped if the receiver is destroyed first)
+// and the body of an event handler override, whole (what escapes an event handler through
+// Qt's event delivery is undefined behaviour too):
+//
+//   void Tmingxi::showEvent(QShowEvent* event)
+//   {
+//       guarded([&] { ... });
+//   }
+//   bool Tlist::eventFilter(QObject* watched, QEvent* event)
+//   {
+//       return guarded([&] { ...; return QDialog::eventFilter(watched, event); });
+//   }
+//
+// A filter or event() whose body threw reports the event handled: the error report has dealt
+// with it, and nothing else acts on a half-done event. .ci/handlers checks all three.
+
+template <typename Body> auto guarded(Body&& body) -> decltype(body())
+{
+    using Result = decltype(body());
+    static_assert(std::is_void_v<Result> || std::is_same_v<Result, bool>, "an event handler returns void or bool");
+    if constexpr (std::is_void_v<Result>) {
+        reportErrors(std::forward<Body>(body));
+    } else {
+        bool handled = true;
+        reportErrors([&] { handled = body(); });
+        return handled;
+    }
+}
+
+template <typename Receiver, typename Call> void afterMs(int ms, Receiver* receiver, Call call)
+{
+    static_assert(std::is_base_of_v<QObject, Receiver>, "the receiver is the context of the call");
+    QTimer::singleShot(ms, receiver, [call = std::move(call)]() mutable { reportErrors(call); });
+}
+
+template <typename Receiver, typename Call> void later(Receiver* receiver, Call call)
+{
+    static_assert(std::is_base_of_v<QObject, Receiver>, "the receiver is the context of the call");
+    QMetaObject::invokeMethod(
+        receiver, [call = std::move(call)]() mutable { reportErrors(call); }, Qt::QueuedConnection);
 }

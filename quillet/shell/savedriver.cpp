@@ -9,13 +9,13 @@
 #include "quillet/core/querymodel.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/entries/tnew_shouru.h"
+#include "quillet/shell/handler.h"
 #include "quillet/shell/tmain.h"
 #include "quillet/widgets/amountinput.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include <cstdio>
 #include <iostream>
@@ -47,7 +47,7 @@ void saveOne()
     Tnew_shouru* dialog = window<Tnew_shouru>(QStringLiteral("new_shouru"));
     TFr_zhangben* ledgerFrame = window<Tmain>()->Fr_zhangben1;
     // Runs inside the dialog's own loop, after its show handler has reset the inputs.
-    QTimer::singleShot(0, dialog, [dialog, summary] {
+    later(dialog, [dialog, summary] {
         dialog->bsSkinEdit4->setText(summary);
         dialog->bsSkinEdit5->setText(summary);
         dialog->bsSkinEdit1->setAmountText(QStringLiteral("100"));
@@ -57,14 +57,14 @@ void saveOne()
     const StandingQuery* ledger = ledgerFrame->ledgerModel()->query();
     if (!dialog->isVisible() && ledger->rowCount() > 0 && ledger->text(0, QStringLiteral("b3")) == summary)
         tell(summary);
-    QTimer::singleShot(0, qApp, saveOne);
+    later(qApp, saveOne);
 }
 
 void start(testhooks::Point point)
 {
     if (point != testhooks::Point::QuilletListening || !qEnvironmentVariableIsSet(kVariable))
         return;
-    QTimer::singleShot(0, qApp, [] {
+    later(qApp, [] {
         Tmain* main = window<Tmain>();
         main->showFrame(main->Fr_zhangben1);
         tell(QStringLiteral("ready"));

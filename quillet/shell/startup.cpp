@@ -16,7 +16,6 @@
 #include "quillet/shell/tmain.h"
 
 #include <QDebug>
-#include <QTimer>
 
 #include <memory>
 
@@ -66,9 +65,9 @@ int runQuillet(int& argc, char** argv)
         const QString text =
             QStringLiteral("%1。\n从备份恢复数据前，请先手动关闭 Quillmate。").arg(closeChannel.errorString());
         qWarning().noquote() << text;
-        QTimer::singleShot(0, f.main, [text] { messages::information(text); });
+        later(f.main, [text] { messages::information(text); });
     }
     // Test builds step in here (a copy made busy, the save driver).
-    QTimer::singleShot(0, [] { testhooks::reach(testhooks::Point::QuilletListening); });
+    later(qApp, [] { testhooks::reach(testhooks::Point::QuilletListening); });
     return QApplication::exec();
 }

@@ -325,7 +325,10 @@ void TFr_wel::resizeEvent(QResizeEvent* event)
 
 bool TFr_wel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Pass_edit && event->type() == QEvent::KeyPress && Pass_editKeyPress(static_cast<QKeyEvent*>(event)))
-        return true;
-    return QFrame::eventFilter(watched, event);
+    return guarded([&] {
+        if (watched == Pass_edit && event->type() == QEvent::KeyPress &&
+            Pass_editKeyPress(static_cast<QKeyEvent*>(event)))
+            return true;
+        return QFrame::eventFilter(watched, event);
+    });
 }

@@ -334,17 +334,19 @@ void Tmain::remindToBackUp()
 
 void Tmain::showEvent(QShowEvent* event)
 {
-    QMainWindow::showEvent(event);
-    if (shown_)
-        return;
-    shown_ = true;
-    // Runs once the window is on screen and the event loop runs, like a show handler.
-    QTimer::singleShot(0, this, [this] {
-        if (backupDue_) {
-            backupDue_ = false;
-            launcher::startProgram(names::kBackupProgram);
-        }
-        reportErrors([this] { FormShow(); });
+    guarded([&] {
+        QMainWindow::showEvent(event);
+        if (shown_)
+            return;
+        shown_ = true;
+        // Runs once the window is on screen and the event loop runs, like a show handler.
+        later(this, [this] {
+            if (backupDue_) {
+                backupDue_ = false;
+                launcher::startProgram(names::kBackupProgram);
+            }
+            FormShow();
+        });
     });
 }
 

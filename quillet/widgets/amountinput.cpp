@@ -114,57 +114,65 @@ bool AmountInput::accepts(const QString& typed)
 
 void AmountInput::keyPressEvent(QKeyEvent* event)
 {
-    const QString typed = asciiAmount(event->text());
-    const bool printable = !typed.isEmpty() && typed.at(0).isPrint() &&
-                           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (printable && !isReadOnly()) {
-        if (!accepts(typed)) {
-            event->accept();
-            return;
+    guarded([&] {
+        const QString typed = asciiAmount(event->text());
+        const bool printable = !typed.isEmpty() && typed.at(0).isPrint() &&
+                               !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (printable && !isReadOnly()) {
+            if (!accepts(typed)) {
+                event->accept();
+                return;
+            }
+            if (typed != event->text()) {
+                QKeyEvent ascii(event->type(), event->key(), event->modifiers(), typed, event->isAutoRepeat(),
+                                ushort(event->count()));
+                QAbstractSpinBox::keyPressEvent(&ascii);
+                event->setAccepted(ascii.isAccepted());
+                return;
+            }
         }
-        if (typed != event->text()) {
-            QKeyEvent ascii(event->type(), event->key(), event->modifiers(), typed, event->isAutoRepeat(),
-                            ushort(event->count()));
-            QAbstractSpinBox::keyPressEvent(&ascii);
-            event->setAccepted(ascii.isAccepted());
-            return;
-        }
-    }
-    QAbstractSpinBox::keyPressEvent(event);
+        QAbstractSpinBox::keyPressEvent(event);
+    });
 }
 
 void AmountInput::inputMethodEvent(QInputMethodEvent* event)
 {
-    // An input method commits whole texts; they go the way typed keys go.
-    QString commit = asciiAmount(event->commitString());
-    if (!commit.isEmpty() && (isReadOnly() || !accepts(commit)))
-        commit.clear();
-    QInputMethodEvent ascii(event->preeditString(), event->attributes());
-    ascii.setCommitString(commit, event->replacementStart(), event->replacementLength());
-    converting_ = true;
-    QCoreApplication::sendEvent(lineEdit(), &ascii);
-    converting_ = false;
-    event->accept();
+    guarded([&] {
+        // An input method commits whole texts; they go the way typed keys go.
+        QString commit = asciiAmount(event->commitString());
+        if (!commit.isEmpty() && (isReadOnly() || !accepts(commit)))
+            commit.clear();
+        QInputMethodEvent ascii(event->preeditString(), event->attributes());
+        ascii.setCommitString(commit, event->replacementStart(), event->replacementLength());
+        converting_ = true;
+        QCoreApplication::sendEvent(lineEdit(), &ascii);
+        converting_ = false;
+        event->accept();
+    });
 }
 
 bool AmountInput::event(QEvent* event)
 {
-    // The spin box would hand an input method's text to the line edit unconverted.
-    if (event->type() == QEvent::InputMethod) {
-        inputMethodEvent(static_cast<QInputMethodEvent*>(event));
-        return true;
-    }
-    return QAbstractSpinBox::event(event);
+    return guarded([&] {
+        // The spin box would hand an input method's text to the line edit unconverted.
+        if (event->type() == QEvent::InputMethod) {
+            inputMethodEvent(static_cast<QInputMethodEvent*>(event));
+            return true;
+        }
+        return QAbstractSpinBox::event(event);
+    });
 }
 
 bool AmountInput::eventFilter(QObject* watched, QEvent* event)
 {
-    // The line edit inside has the keyboard focus, so an input method talks to it directly.
-    if (watched == lineEdit() && event->type() == QEvent::InputMethod && !converting_) {
-        inputMethodEvent(static_cast<QInputMethodEvent*>(event));
-        return true;
-    }
-    return QAbstractSpinBox::eventFilter(watched, event);
+    return guarded([&] {
+        // The line edit inside has the keyboard focus, so an input method talks to it directly.
+        if (watched == lineEdit() && event->type() == QEvent::InputMethod && !converting_) {
+            inputMethodEvent(static_cast<QInputMethodEvent*>(event));
+            return true;
+        }
+        return QAbstractSpinBox::eventFilter(watched, event);
+    });
 }
 
 void AmountInput::remember(const QString& text)

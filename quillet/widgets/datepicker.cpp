@@ -77,13 +77,16 @@ void DatePicker::openCalendar()
 
 void DatePicker::keyPressEvent(QKeyEvent* event)
 {
-    const int key = event->key();
-    if (key == Qt::Key_F4 || key == Qt::Key_Space || (key == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
-        openCalendar();
-        event->accept();
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
+    guarded([&] {
+        const int key = event->key();
+        if (key == Qt::Key_F4 || key == Qt::Key_Space ||
+            (key == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
+            openCalendar();
+            event->accept();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    });
 }
 
 void DatePicker::wheelEvent(QWheelEvent* event)

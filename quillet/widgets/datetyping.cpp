@@ -8,7 +8,6 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMetaObject>
 
 DateTyping::DateTyping(QLineEdit* edit, const QString& format) : QObject(edit), edit_(edit), format_(format)
 {
@@ -53,8 +52,7 @@ bool DateTyping::commit()
     edit_->setText(lastGood_);
     // Not from inside the focus change or key press that asked: the box takes the focus.
     const QString text = typeddate::message(typed, r.problem);
-    QMetaObject::invokeMethod(
-        this, [text] { messages::information(text); }, Qt::QueuedConnection);
+    later(this, [text] { messages::information(text); });
     return false;
 }
 
@@ -69,30 +67,32 @@ bool DateTyping::step(int days)
 
 bool DateTyping::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != edit_)
-        return QObject::eventFilter(watched, event);
-    if (event->type() == QEvent::FocusOut) {
-        // Checked when the person moves on within the window. A window that closes or loses the
-        // activation (Esc, cancel, another program) asks nothing: what was typed is checked when
-        // the input is left again, by the dialog's save, or dropped with the dialog.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            commit();
-    } else if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            // A good date goes on to the dialog's default button; a refused one stops here.
-            if (!commit())
+    return guarded([&] {
+        if (watched != edit_)
+            return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::FocusOut) {
+            // Checked when the person moves on within the window. A window that closes or loses the
+            // activation (Esc, cancel, another program) asks nothing: what was typed is checked when
+            // the input is left again, by the dialog's save, or dropped with the dialog.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                commit();
+        } else if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const QString text = key->text();
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                // A good date goes on to the dialog's default button; a refused one stops here.
+                if (!commit())
+                    return true;
+            } else if (text == QLatin1String("+") || text == QStringLiteral("＋")) {
+                step(1);
                 return true;
-        } else if (text == QLatin1String("+") || text == QStringLiteral("＋")) {
-            step(1);
-            return true;
-        } else if (text == QLatin1String("-") || text == QStringLiteral("－")) {
-            // A minus inside a date being typed (2026-) is a separator; after a whole date, a day back.
-            if (step(-1))
-                return true;
+            } else if (text == QLatin1String("-") || text == QStringLiteral("－")) {
+                // A minus inside a date being typed (2026-) is a separator; after a whole date, a day back.
+                if (step(-1))
+                    return true;
+            }
         }
-    }
-    return QObject::eventFilter(watched, event);
+        return QObject::eventFilter(watched, event);
+    });
 }

@@ -29,6 +29,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTcpServer>
@@ -109,6 +110,7 @@ private Q_SLOTS:
     void navigation_data();
     void navigation();
     void statisticsNeedRecords();
+    void aShowHandlerThatFailsIsReported();
 
     void reminder_data();
     void reminder();
@@ -350,6 +352,48 @@ void TestMainWindow::statisticsNeedRecords()
     QVERIFY(opened);
     QVERIFY(s.log.shown.isEmpty());
     QVERIFY(m->Fr_wel1->isVisible());
+}
+
+// The statistics are read as their window shows. A data file that lost its books table while
+// the program is open makes that read fail: the general error report names it, from the show
+// handler itself (the application's last resort, which warns, is never reached), and the main
+// window goes on working once the table is back.
+void TestMainWindow::aShowHandlerThatFailsIsReported()
+{
+    QuilletSession s;
+    s.showMain();
+    Tmain* m = mainWindow(s);
+    QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2026-12-01"),
+                              QStringLiteral("a"), QStringLiteral("b"), {QStringLiteral("100")});
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("escaped to the event loop")));
+    auto* item = child<QAbstractButton>(m, QStringLiteral("bsSkinButtonsBar1Sections0Items4"));
+    Tzongtongji* statistics = s.f().zongtongji;
+    auto openAndClose = [&] {
+        bool opened = false;
+        whenModal([&](QWidget* w) {
+            opened = w == statistics;
+            w->close();
+        });
+        QTest::mouseClick(item, Qt::LeftButton);
+        QVERIFY(opened);
+        QVERIFY(!statistics->isVisible());
+    };
+
+    QuilletSession::sql(TDataModule2::conn_qx_m, QStringLiteral("alter table qx_aa rename to qx_aa_away"));
+    openAndClose();
+    const QStringList errors = s.log.texts(messages::Kind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QStringLiteral("qx_aa")), qPrintable(errors.first()));
+    QCOMPARE(s.log.shown.size(), 1);
+
+    QuilletSession::sql(TDataModule2::conn_qx_m, QStringLiteral("alter table qx_aa_away rename to qx_aa"));
+    s.log.clear();
+    openAndClose();
+    QVERIFY(s.log.shown.isEmpty());
+    QCOMPARE(statistics->figures().value(1), QStringLiteral("100"));
+    QTest::mouseClick(child<QAbstractButton>(m, QStringLiteral("bsSkinButtonsBar1Sections0Items1")), Qt::LeftButton);
+    QVERIFY(s.log.shown.isEmpty());
+    QVERIFY(m->Fr_zhichu1->isVisible());
 }
 
 void TestMainWindow::reminder_data()
