@@ -1,6 +1,6 @@
 #include "exchangebench.h"
 
-#include "platform/statementtables.h"
+#include "platform/dataschema.h"
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/core/csvimport.h"
 #include "quillet/core/datamodule2.h"
@@ -338,7 +338,7 @@ void run(const Forms& forms, int records, const QString& folder, int reps, bench
     // numbers), through what 导  入 runs for a statement, against the same floor.
     const QString alipay = QDir(folder).filePath(QStringLiteral("alipay.csv"));
     writeAlipayStatement(alipay, records);
-    sqlite::exec(db, QString::fromLatin1(statementtables::kTrades));
+    sqlite::exec(db, dataschema::createTable(*dataschema::table(dataschema::qx_ac::table)));
     auto emptyTrades = [&] {
         emptyBoth();
         sqlite::exec(db, QStringLiteral("delete from qx_ac where ac1 = ?"), {book});

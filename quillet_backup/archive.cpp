@@ -1,9 +1,9 @@
 #include "quillet_backup/archive.h"
 
+#include "platform/dataschema.h"
 #include "platform/names.h"
 #include "platform/passwordformat.h"
 #include "platform/restorejournal.h"
-#include "platform/statementtables.h"
 #include "platform/systemerror.h"
 #include "platform/testhooks.h"
 
@@ -397,34 +397,25 @@ QString publish(const QString& partial, const QString& folder, const QString& wa
 }
 
 // The tables of each data file with their columns in order; the first column of a table with a
-// key is its auto-numbered key. Nothing else may be in a file we restore.
-struct TableShape {
-    QString table;
-    QStringList columns;
-    bool keyed;
-    bool optional = false; // made by quillet when first needed
-};
-
-QList<TableShape> expectedTables(const QString& name)
+// key is its key. Nothing else may be in a file we restore.
+const QList<dataschema::Table>& expectedTables(const QString& name)
 {
-    auto cols = [](const char* list) { return QString::fromLatin1(list).split(QLatin1Char(',')); };
-    if (name == names::kMainFile)
-        return {{QStringLiteral("qx_aa"), cols("aid,a1,a2,a3,a6"), true},
-                {QStringLiteral("qx_ab"), cols("bid,b1,b2,b3,b4,b5,b6,b7,b8,b9,b10,b14"), true},
-                {QStringLiteral("qx_ac"), cols(statementtables::kTradeColumns), true, true},
-                {QStringLiteral("qx_ad"), cols(statementtables::kRuleColumns), true, true}};
-    if (name == names::kPickFile)
-        return {{QStringLiteral("a1"), cols("zid,z1"), true}, {QStringLiteral("a2"), cols("zid,z1"), true}};
-    return {{QStringLiteral("qx_ua"), cols("uaid,ua1,ua2,ua3,ua4,ua5,ua6"), true},
-            {QStringLiteral("qx_ub"), cols("ub1,ub2,ub3,ub4,ub5"), false}};
+    return dataschema::dataFile(name)->tables;
 }
 
 // Our own indexes: name -> table and column.
 const QMap<QString, QPair<QString, QString>>& ownIndexes()
 {
-    static const QMap<QString, QPair<QString, QString>> indexes{
-        {QStringLiteral("qx_ab_b14"), {QStringLiteral("qx_ab"), QStringLiteral("b14")}},
-        {QStringLiteral("qx_ua_ua6"), {QStringLiteral("qx_ua"), QStringLiteral("ua6")}}};
+    static const QMap<QString, QPair<QString, QString>> indexes = [] {
+        QMap<QString, QPair<QString, QString>> out;
+        for (const dataschema::DataFile& file : dataschema::dataFiles()) {
+            for (const dataschema::Table& table : file.tables) {
+                for (const dataschema::Index& index : table.indexes)
+                    out.insert(QString(index.name), {QString(table.name), QString(index.column)});
+            }
+        }
+        return out;
+    }();
     return indexes;
 }
 
@@ -496,7 +487,7 @@ bool isTextType(const QString& declared)
 // inside quillet, and a changed column would stop it from starting or change what a save does.
 void checkSchema(sqlite3* db, const QString& name)
 {
-    const QList<TableShape> expected = expectedTables(name);
+    const QList<dataschema::Table>& expected = expectedTables(name);
     auto refuse = [&name](const QString& what) {
         throw BackupError(QStringLiteral("备份中的 %1 %2，不是本程序的数据文件").arg(name, what));
     };
@@ -526,8 +517,8 @@ void checkSchema(sqlite3* db, const QString& name)
                 refuse(QStringLiteral("含有虚拟表 %1").arg(object));
             if (object == QLatin1String("sqlite_sequence") || object == QLatin1String("sqlite_stat1"))
                 continue;
-            const auto shape = std::find_if(expected.begin(), expected.end(), [&](const TableShape& t) {
-                return t.table.compare(object, Qt::CaseInsensitive) == 0;
+            const auto shape = std::find_if(expected.begin(), expected.end(), [&](const dataschema::Table& t) {
+                return object.compare(t.name, Qt::CaseInsensitive) == 0;
             });
             if (shape == expected.end())
                 refuse(QStringLiteral("含有多余的数据表 %1").arg(object));
@@ -542,29 +533,29 @@ void checkSchema(sqlite3* db, const QString& name)
                 if (kForbidden.contains(word))
                     refuse(QStringLiteral("的数据表 %1 字段定义不符").arg(object));
             }
-            tables << shape->table;
+            tables << QString(shape->name);
         }
     }
-    for (const TableShape& shape : expected) {
-        if (!tables.contains(shape.table) && shape.optional)
+    for (const dataschema::Table& shape : expected) {
+        if (!tables.contains(shape.name) && shape.optional)
             continue;
-        if (!tables.contains(shape.table))
-            refuse(QStringLiteral("缺少数据表 %1").arg(shape.table));
-        Rows rows(db, QStringLiteral("pragma table_xinfo(\"%1\")").arg(shape.table));
+        if (!tables.contains(shape.name))
+            refuse(QStringLiteral("缺少数据表 %1").arg(shape.name));
+        Rows rows(db, QStringLiteral("pragma table_xinfo(\"%1\")").arg(shape.name));
         QStringList columns;
         while (rows.next()) {
             const int i = int(columns.size());
             columns << rows.text(1).toLower();
-            const bool key = shape.keyed && i == 0;
+            const bool key = shape.keyed() && i == 0;
             const bool fits =
                 rows.number(6) == 0 && rows.number(3) == 0 && rows.isNull(4) &&
                 (key ? rows.number(5) == 1 && rows.text(2).compare(QLatin1String("integer"), Qt::CaseInsensitive) == 0
                      : rows.number(5) == 0 && isTextType(rows.text(2)));
             if (!fits)
-                refuse(QStringLiteral("的数据表 %1 字段 %2 定义不符").arg(shape.table, rows.text(1)));
+                refuse(QStringLiteral("的数据表 %1 字段 %2 定义不符").arg(shape.name, rows.text(1)));
         }
-        if (columns != shape.columns)
-            refuse(QStringLiteral("的数据表 %1 字段不符").arg(shape.table));
+        if (columns != shape.columnNames())
+            refuse(QStringLiteral("的数据表 %1 字段不符").arg(shape.name));
     }
     for (const QString& index : indexes) {
         const auto [table, column] = ownIndexes().value(index.toLower());
@@ -591,40 +582,27 @@ void checkSchema(sqlite3* db, const QString& name)
     }
 }
 
-// What each column may hold, as the windows of quillet write it.
+// What each column may hold, as the windows of quillet write it: a date or a link is checked as
+// text of its width.
 enum class Rule { Key, Text, Amount, Flag, Hash };
-struct ColumnRule {
-    const char* name;
-    Rule rule;
-    int width; // characters
-};
 
-QList<ColumnRule> columnRules(const QString& table)
+Rule ruleOf(dataschema::Kind kind)
 {
-    if (table == QLatin1String("qx_aa"))
-        return {{"aid", Rule::Key, 0},
-                {"a1", Rule::Text, 20},
-                {"a2", Rule::Text, 50},
-                {"a3", Rule::Text, 40},
-                {"a6", Rule::Flag, 1}};
-    if (table == QLatin1String("qx_ab"))
-        return {{"bid", Rule::Key, 0},    {"b1", Rule::Text, 10},   {"b2", Rule::Text, 10},    {"b3", Rule::Text, 160},
-                {"b4", Rule::Text, 160},  {"b5", Rule::Amount, 25}, {"b6", Rule::Amount, 25},  {"b7", Rule::Amount, 25},
-                {"b8", Rule::Amount, 25}, {"b9", Rule::Amount, 25}, {"b10", Rule::Amount, 25}, {"b14", Rule::Text, 20}};
-    if (table == QLatin1String("qx_ac"))
-        return {{"acid", Rule::Key, 0}, {"ac1", Rule::Text, 20}, {"ac2", Rule::Text, 200}};
-    if (table == QLatin1String("qx_ad"))
-        return {{"adid", Rule::Key, 0}, {"ad1", Rule::Text, 160}, {"ad2", Rule::Text, 160}};
-    if (table == QLatin1String("a1") || table == QLatin1String("a2"))
-        return {{"zid", Rule::Key, 0}, {"z1", Rule::Text, 160}};
-    if (table == QLatin1String("qx_ua"))
-        return {{"uaid", Rule::Key, 0},   {"ua1", Rule::Text, 20},   {"ua2", Rule::Text, 10}, {"ua3", Rule::Text, 160},
-                {"ua4", Rule::Text, 160}, {"ua5", Rule::Amount, 25}, {"ua6", Rule::Text, 20}};
-    return {{"ub1", Rule::Hash, 255},
-            {"ub2", Rule::Flag, 1},
-            {"ub3", Rule::Text, 10},
-            {"ub4", Rule::Flag, 1},
-            {"ub5", Rule::Text, 1}};
+    switch (kind) {
+    case dataschema::Kind::Key:
+        return Rule::Key;
+    case dataschema::Kind::Amount:
+        return Rule::Amount;
+    case dataschema::Kind::Flag:
+        return Rule::Flag;
+    case dataschema::Kind::PasswordHash:
+        return Rule::Hash;
+    case dataschema::Kind::Text:
+    case dataschema::Kind::Date:
+    case dataschema::Kind::Link:
+        break;
+    }
+    return Rule::Text;
 }
 
 qsizetype characters(std::string_view utf8)
@@ -663,21 +641,22 @@ QString quoted(std::string_view text)
 }
 
 // Why a stored value cannot have come from a window of quillet; empty when it can.
-QString valueProblem(sqlite3_stmt* st, int i, const ColumnRule& rule)
+QString valueProblem(sqlite3_stmt* st, int i, const dataschema::Column& column)
 {
-    if (rule.rule == Rule::Key)
+    const Rule rule = ruleOf(column.kind);
+    if (rule == Rule::Key)
         return {};
     const int type = sqlite3_column_type(st, i);
     if (type == SQLITE_NULL)
-        return rule.rule == Rule::Flag ? QStringLiteral("是空的，应为 0 或 1") : QString();
+        return rule == Rule::Flag ? QStringLiteral("是空的，应为 0 或 1") : QString();
     if (type == SQLITE_BLOB)
         return QStringLiteral("不是文本");
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
     const std::string_view text(data ? data : "", size_t(sqlite3_column_bytes(st, i)));
     // No character takes more than four bytes: a long text is known as such without counting.
-    if (text.size() > size_t(rule.width) * 4 || characters(text) > rule.width)
-        return QStringLiteral("有 %1 个字符，超过了 %2 个").arg(characters(text)).arg(rule.width);
-    switch (rule.rule) {
+    if (text.size() > size_t(column.width) * 4 || characters(text) > column.width)
+        return QStringLiteral("有 %1 个字符，超过了 %2 个").arg(characters(text)).arg(column.width);
+    switch (rule) {
     case Rule::Amount:
         if (!text.empty() && !isPlainDecimal(text))
             return QStringLiteral("的金额“%1”不是数字").arg(quoted(text));
@@ -700,32 +679,30 @@ QString valueProblem(sqlite3_stmt* st, int i, const ColumnRule& rule)
 // the first row that no window could have written is the one named.
 void checkRows(sqlite3* db, const QString& name)
 {
-    for (const TableShape& shape : expectedTables(name)) {
+    for (const dataschema::Table& shape : expectedTables(name)) {
         if (shape.optional) {
             Rows exists(
-                db,
-                QStringLiteral("select 1 from sqlite_master where type = 'table' and name = '%1'").arg(shape.table));
+                db, QStringLiteral("select 1 from sqlite_master where type = 'table' and name = '%1'").arg(shape.name));
             if (!exists.next())
                 continue;
         }
-        const QList<ColumnRule> rules = columnRules(shape.table);
         QStringList columns;
-        for (const ColumnRule& rule : rules)
-            columns << QStringLiteral("\"%1\"").arg(QLatin1String(rule.name));
-        Rows rows(db, QStringLiteral("select %1 from \"%2\"").arg(columns.join(QLatin1Char(',')), shape.table));
-        const bool passwordRow = shape.table == QLatin1String("qx_ub");
+        for (const dataschema::Column& column : shape.columns)
+            columns << QStringLiteral("\"%1\"").arg(column.name);
+        Rows rows(db, QStringLiteral("select %1 from \"%2\"").arg(columns.join(QLatin1Char(',')), shape.name));
+        const bool passwordRow = shape.name == dataschema::qx_ub::table;
         qint64 count = 0;
         while (rows.next()) {
             ++count;
-            const QString row =
-                shape.keyed ? QStringLiteral("编号为 %1 的记录").arg(rows.number(0)) : QStringLiteral("软件密码的记录");
-            for (int i = 0; i < rules.size(); ++i) {
-                QString problem = valueProblem(rows.raw(), i, rules[i]);
+            const QString row = shape.keyed() ? QStringLiteral("编号为 %1 的记录").arg(rows.number(0))
+                                              : QStringLiteral("软件密码的记录");
+            for (int i = 0; i < shape.columns.size(); ++i) {
+                QString problem = valueProblem(rows.raw(), i, shape.columns[i]);
                 if (problem.isEmpty() && passwordRow && i == 2 && rows.text(2) != QLatin1String("8"))
                     problem = QStringLiteral("应为 8");
                 if (!problem.isEmpty())
                     throw BackupError(QStringLiteral("备份中的 %1 的数据表 %2 中%3的字段 %4 %5，不是本程序写入的数据")
-                                          .arg(name, shape.table, row, QLatin1String(rules[i].name), problem));
+                                          .arg(name, shape.name, row, shape.columns[i].name, problem));
             }
         }
         if (passwordRow && count != 1)

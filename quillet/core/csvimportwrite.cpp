@@ -1,6 +1,6 @@
 #include "quillet/core/csvimport.h"
 
-#include "platform/statementtables.h"
+#include "platform/dataschema.h"
 #include "quillet/core/datamodule2.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/sqlite.h"
@@ -62,8 +62,8 @@ bool hasTable(sqlite3* db, const QString& table)
 // and an older backup tool can still restore it.
 void ensureStatementTables(sqlite3* db)
 {
-    sqlite::exec(db, QString::fromLatin1(statementtables::kTrades));
-    sqlite::exec(db, QString::fromLatin1(statementtables::kRules));
+    for (const QLatin1String table : {dataschema::qx_ac::table, dataschema::qx_ad::table})
+        sqlite::exec(db, dataschema::createTable(*dataschema::table(table)));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "quillet/core/datafiles.h"
 
+#include "platform/dataschema.h"
 #include "platform/names.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/sqlite.h"
@@ -20,33 +21,22 @@ namespace {
 
 struct FileSchema {
     QString name;
-    QStringList tables;
+    QStringList tables; // those every file has
     QStringList statements;
 };
 
 QList<FileSchema> schemas()
 {
-    return {
-        {names::kMainFile,
-         {QStringLiteral("qx_aa"), QStringLiteral("qx_ab")},
-         {QStringLiteral("create table qx_aa (aid integer primary key autoincrement, a1 nvarchar(20), "
-                         "a2 nvarchar(50), a3 nvarchar(40), a6 nvarchar(1))"),
-          QStringLiteral("create table qx_ab (bid integer primary key autoincrement, b1 nvarchar(10), "
-                         "b2 nvarchar(10), b3 nvarchar(160), b4 nvarchar(160), b5 nvarchar(25), b6 nvarchar(25), "
-                         "b7 nvarchar(25), b8 nvarchar(25), b9 nvarchar(25), b10 nvarchar(25), b14 nvarchar(20))"),
-          QStringLiteral("create index if not exists qx_ab_b14 on qx_ab (b14)")}},
-        {names::kPickFile,
-         {QStringLiteral("a1"), QStringLiteral("a2")},
-         {QStringLiteral("create table a1 (zid integer primary key autoincrement, z1 nvarchar(160))"),
-          QStringLiteral("create table a2 (zid integer primary key autoincrement, z1 nvarchar(160))")}},
-        {names::kDetailFile,
-         {QStringLiteral("qx_ua"), QStringLiteral("qx_ub")},
-         {QStringLiteral("create table qx_ua (uaid integer primary key autoincrement, ua1 nvarchar(20), "
-                         "ua2 nvarchar(10), ua3 nvarchar(160), ua4 nvarchar(160), ua5 nvarchar(25), ua6 nvarchar(20))"),
-          QStringLiteral("create table qx_ub (ub1 nvarchar(255), ub2 nvarchar(1), ub3 nvarchar(10), "
-                         "ub4 nvarchar(1), ub5 nvarchar(1))"),
-          QStringLiteral("create index if not exists qx_ua_ua6 on qx_ua (ua6)")}},
-    };
+    QList<FileSchema> out;
+    for (const dataschema::DataFile& file : dataschema::dataFiles()) {
+        QStringList tables;
+        for (const dataschema::Table& table : file.tables) {
+            if (!table.optional)
+                tables << QString(table.name);
+        }
+        out.append({file.name, tables, dataschema::createStatements(file)});
+    }
+    return out;
 }
 
 const QString kFirstStartMarker = QStringLiteral(".zuq_qx_first_start");

@@ -1,105 +1,25 @@
 #pragma once
 
+#include "platform/dataschema.h"
+
 #include <QLatin1String>
 #include <QString>
 
-// The tables of the three data files, their columns and what each column holds. Statements
-// name tables and columns through these constants, so a name exists in one place only.
+// The names of the data files' tables and columns, and values with a meaning of their own.
+// Statements name tables and columns through these constants, so a name exists in one place only.
 namespace schema {
 
-// What a column holds. Every value is written as text; the kind says how it is read and sorted.
-enum class Kind {
-    Key,    // auto number given by the database; newest row has the highest
-    Text,   // free text
-    Date,   // yyyy-MM-dd
-    Amount, // decimal number as text; summed exactly
-    Flag,   // "1" or "0"
-    Link,   // the key of a row of another table, as text
-};
-
-struct Column {
-    QLatin1String name;
-    Kind kind;
-    int width; // characters the column holds; 0 when only the inputs bound it
-
-    operator QString() const { return QString(name); }
-};
-
-// Table qx_aa of the main file: the account books.
-namespace qx_aa {
-inline constexpr QLatin1String table{"qx_aa"};
-inline constexpr Column aid{QLatin1String("aid"), Kind::Key, 0};
-inline constexpr Column a1{QLatin1String("a1"), Kind::Text, 20}; // name
-inline constexpr Column a2{QLatin1String("a2"), Kind::Text, 50}; // created: date, blank, time
-inline constexpr Column a3{QLatin1String("a3"), Kind::Text, 40}; // remark
-inline constexpr Column a6{QLatin1String("a6"), Kind::Flag, 1};  // "1" on the current book
-} // namespace qx_aa
-
-// Table qx_ab of the main file: income and expense records.
-namespace qx_ab {
-inline constexpr QLatin1String table{"qx_ab"};
-inline constexpr Column bid{QLatin1String("bid"), Kind::Key, 0};
-inline constexpr Column b1{QLatin1String("b1"), Kind::Text, 10}; // category: 收入 or 支出
-inline constexpr Column b2{QLatin1String("b2"), Kind::Date, 10};
-inline constexpr Column b3{QLatin1String("b3"), Kind::Text, 160};    // summary
-inline constexpr Column b4{QLatin1String("b4"), Kind::Text, 160};    // counterparty
-inline constexpr Column b5{QLatin1String("b5"), Kind::Amount, 25};   // income total
-inline constexpr Column b6{QLatin1String("b6"), Kind::Amount, 25};   // received
-inline constexpr Column b7{QLatin1String("b7"), Kind::Amount, 25};   // receivable
-inline constexpr Column b8{QLatin1String("b8"), Kind::Amount, 25};   // expense total
-inline constexpr Column b9{QLatin1String("b9"), Kind::Amount, 25};   // paid
-inline constexpr Column b10{QLatin1String("b10"), Kind::Amount, 25}; // payable
-inline constexpr Column b14{QLatin1String("b14"), Kind::Link, 20};   // the book's aid
-} // namespace qx_ab
-
-// Table qx_ac of the main file: the trades of imported statements, so that none is imported
-// twice. Made by the first import of a statement; a key whose record is gone counts no more.
-namespace qx_ac {
-inline constexpr QLatin1String table{"qx_ac"};
-inline constexpr Column acid{QLatin1String("acid"), Kind::Key, 0};  // the record's bid
-inline constexpr Column ac1{QLatin1String("ac1"), Kind::Link, 20};  // the book's aid
-inline constexpr Column ac2{QLatin1String("ac2"), Kind::Text, 200}; // the trade key
-} // namespace qx_ac
-
-// Table qx_ad of the main file: the user's rules for statements, a counterparty's words and the
-// summary its lines get. Made when the first rule is saved.
-namespace qx_ad {
-inline constexpr QLatin1String table{"qx_ad"};
-inline constexpr Column adid{QLatin1String("adid"), Kind::Key, 0};
-inline constexpr Column ad1{QLatin1String("ad1"), Kind::Text, 160}; // the counterparty's words
-inline constexpr Column ad2{QLatin1String("ad2"), Kind::Text, 160}; // the summary
-} // namespace qx_ad
-
-// Tables a1 (summaries) and a2 (counterparties) of the pick-list file; both have these columns.
-namespace picklist {
-inline constexpr QLatin1String summaries{"a1"};
-inline constexpr QLatin1String counterparties{"a2"};
-inline constexpr Column zid{QLatin1String("zid"), Kind::Key, 0};
-inline constexpr Column z1{QLatin1String("z1"), Kind::Text, 160};
-} // namespace picklist
-
-// Table qx_ua of the detail file: detail lines of records.
-namespace qx_ua {
-inline constexpr QLatin1String table{"qx_ua"};
-inline constexpr Column uaid{QLatin1String("uaid"), Kind::Key, 0};
-inline constexpr Column ua1{QLatin1String("ua1"), Kind::Text, 20}; // kind
-inline constexpr Column ua2{QLatin1String("ua2"), Kind::Date, 10};
-inline constexpr Column ua3{QLatin1String("ua3"), Kind::Text, 160}; // summary
-inline constexpr Column ua4{QLatin1String("ua4"), Kind::Text, 160}; // remark
-inline constexpr Column ua5{QLatin1String("ua5"), Kind::Amount, 25};
-inline constexpr Column ua6{QLatin1String("ua6"), Kind::Link, 20}; // the record's bid
-} // namespace qx_ua
-
-// Table qx_ub of the detail file: the one password row, addressed by ub3.
-namespace qx_ub {
-inline constexpr QLatin1String table{"qx_ub"};
-inline constexpr Column ub1{QLatin1String("ub1"), Kind::Text, 255}; // Argon2id string of the password
-inline constexpr Column ub2{QLatin1String("ub2"), Kind::Flag, 1};   // start-up password on
-inline constexpr Column ub3{QLatin1String("ub3"), Kind::Text, 10};  // row key
-inline constexpr Column ub4{QLatin1String("ub4"), Kind::Flag, 1};   // a password is in force
-inline constexpr Column ub5{QLatin1String("ub5"), Kind::Flag, 1};   // unused, kept in old files
-inline constexpr QLatin1String rowKey{"8"};
-} // namespace qx_ub
+// The tables and columns are described in platform/dataschema.h, which the backup tool shares;
+// quillet names them here as it always has.
+using dataschema::Column;
+using dataschema::Kind;
+namespace qx_aa = dataschema::qx_aa;
+namespace qx_ab = dataschema::qx_ab;
+namespace qx_ac = dataschema::qx_ac;
+namespace qx_ad = dataschema::qx_ad;
+namespace picklist = dataschema::picklist;
+namespace qx_ua = dataschema::qx_ua;
+namespace qx_ub = dataschema::qx_ub;
 
 // Values with a meaning of their own.
 inline constexpr QLatin1String kOn{"1"};

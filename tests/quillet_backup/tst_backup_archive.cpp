@@ -1,7 +1,7 @@
 #include "fixture.h"
 
+#include "platform/dataschema.h"
 #include "platform/names.h"
-#include "platform/statementtables.h"
 #include "quillet_backup/archive.h"
 
 #include <QDir>
@@ -276,8 +276,8 @@ private Q_SLOTS:
         Folders f;
         fixture::makeDataFiles(f.staging, QStringLiteral("账单"), 3);
         const QString main = QDir(f.staging).filePath(names::kMainFile);
-        fixture::exec(main, QString::fromLatin1(statementtables::kTrades));
-        fixture::exec(main, QString::fromLatin1(statementtables::kRules));
+        for (const QLatin1String table : {dataschema::qx_ac::table, dataschema::qx_ad::table})
+            fixture::exec(main, dataschema::createTable(*dataschema::table(table)));
         fixture::exec(main, QStringLiteral("INSERT INTO qx_ac (acid, ac1, ac2) VALUES (2, '1', 'alipay|2023');"
                                            "INSERT INTO qx_ad (ad1, ad2) VALUES ('美团', '餐费');"));
         const QString name = backup::writeBackup(f.staging, f.backups, at(9, 6, 1));
