@@ -154,7 +154,10 @@ void TestWelcome::passwordHash()
 {
     const QString h = password::hash(QStringLiteral("abc"));
     QVERIFY(h.startsWith(QStringLiteral("$argon2id$")));
-    QVERIFY(!h.contains(QStringLiteral("abc")));
+    // Not kept as typed. A space and Chinese never occur in the hash's alphabet, so this cannot
+    // pass or fail by the chance of the random salt (a bare "abc" once did).
+    const QString typed = QStringLiteral("我的 密码 abc");
+    QVERIFY(!password::hash(typed).contains(typed));
     // Salted: the same password never gives the same text twice.
     QVERIFY(password::hash(QStringLiteral("abc")) != h);
     QVERIFY(password::verify(QStringLiteral("abc"), h));
