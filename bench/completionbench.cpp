@@ -1,8 +1,8 @@
 #include "completionbench.h"
 
 #include "quillet/core/datafiles.h"
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/picklistindex.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "timing.h"
 
@@ -56,7 +56,7 @@ void run(int items, const std::function<void(int, const QString&, double, double
         sqlite3_close(db);
     }
     {
-        TDataModule2 store;
+        SqliteStore store;
         StandingQuery* list = store.Query_qx_a1;
         auto g = [](PickListIndex* index) { index->complete(QStringLiteral("g"), 50); };
         // A list never read: every item read and its keys made (once, at start, when idle).
@@ -81,23 +81,17 @@ void run(int items, const std::function<void(int, const QString&, double, double
         // so it pays for following the change.
         int n = 0;
         report(items, QStringLiteral("first keystroke after a new item"),
-               medianMs(
-                   [&] { g(index); }, 7,
-                   [&] { store.addPickItem(TDataModule2::PickList::Summaries, QStringLiteral("新项目%1").arg(++n)); }),
+               medianMs([&] { g(index); }, 7,
+                        [&] { store.addPickItem(PickList::Summaries, QStringLiteral("新项目%1").arg(++n)); }),
                0, {});
         report(items, QStringLiteral("first keystroke after an item used again"),
-               medianMs([&] { g(index); }, 7,
-                        [&] {
-                            store.addPickItem(TDataModule2::PickList::Summaries,
-                                              list->text(1000 + 100 * n++, QStringLiteral("z1")));
-                        }),
+               medianMs(
+                   [&] { g(index); }, 7,
+                   [&] { store.addPickItem(PickList::Summaries, list->text(1000 + 100 * n++, QStringLiteral("z1"))); }),
                0, {});
         report(items, QStringLiteral("first keystroke after a deletion"),
                medianMs([&] { g(index); }, 7,
-                        [&] {
-                            store.deletePickItem(TDataModule2::PickList::Summaries,
-                                                 list->text(5, QStringLiteral("zid")));
-                        }),
+                        [&] { store.deletePickItem(PickList::Summaries, list->text(5, QStringLiteral("zid"))); }),
                0, {});
         report(items, QStringLiteral("first keystroke after a reopen, nothing new"),
                medianMs([&] { g(index); }, 7, [&] { list->reopen(); }), 0, {});

@@ -3,8 +3,8 @@
 #include "platform/dataschema.h"
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/core/csvimport.h"
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/sqlite.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/reports/reportoutput.h"
 #include "quillet/shell/forms.h"
@@ -297,8 +297,8 @@ void run(const Forms& forms, int records, const QString& folder, int reps, bench
 
     // Import of the exported CSV into an empty book, through what 导  入 runs; both imports are
     // emptied again before every run (not timed).
-    TDataModule2& store = *forms.DataModule2;
-    sqlite3* db = sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false));
+    SqliteStore& store = *forms.DataModule2;
+    sqlite3* db = sqlite::handleOf(QSqlDatabase::database(SqliteStore::conn_qx_m, false));
     sqlite::exec(db, QStringLiteral("insert into qx_aa (a1,a2,a3,a6) values ('导入','','','0')"));
     const QString book = QString::number(sqlite3_last_insert_rowid(db));
     auto emptyBook = [&] { sqlite::exec(db, QStringLiteral("delete from qx_ab where b14 = ?"), {book}); };

@@ -10,7 +10,7 @@
 #include "platform/names.h"
 #include "printbench.h"
 #include "quillet/books/tfr_zhangben.h"
-#include "quillet/core/datamodule2.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/reports/tzongtongji.h"
 #include "quillet/shell/application.h"

@@ -3,7 +3,7 @@
 
 #include "platform/names.h"
 #include "quillet/books/tfr_zhangben.h"
-#include "quillet/core/datamodule2.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/reports/reportoutput.h"
 #include "quillet/reports/reportpreview.h"

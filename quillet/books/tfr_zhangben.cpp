@@ -2,11 +2,11 @@
 
 #include "quillet/books/tnew_zhangben.h"
 #include "quillet/books/tqiehuan.h"
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/exporttable.h"
 #include "quillet/core/money.h"
 #include "quillet/core/picklistindex.h"
 #include "quillet/core/querymodel.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/core/sumquery.h"
 #include "quillet/details/tmingxi.h"
@@ -448,20 +448,20 @@ QWidget* TFr_zhangben::buildTotals()
     return panel;
 }
 
-void TFr_zhangben::bindData(TDataModule2* data)
+void TFr_zhangben::bindData(SqliteStore* data)
 {
     data_ = data;
     Query_zhangben = data_->Query_zhangben;
     onSignal(Query_zhangben, &StandingQuery::changed, this, [this] { bookName_->setFullText(currentBookName()); });
     // Another book is current: its records and totals; a record was written: the list as it
     // was selected, read again, and the totals.
-    onSignal(data_, &TDataModule2::currentBookChanged, this, [this] {
+    onSignal(data_, &SqliteStore::currentBookChanged, this, [this] {
         reloadLedger();
         refreshTotals();
         if (!sucha_->isHidden()) // read when the panel opens otherwise
             fillYears();
     });
-    onSignal(data_, &TDataModule2::recordsChanged, this, [this] {
+    onSignal(data_, &SqliteStore::recordsChanged, this, [this] {
         data_->Query_qx_ab->reopen();
         refreshTotals();
         if (!sucha_->isHidden()) // read when the panel opens otherwise
@@ -714,7 +714,7 @@ void TFr_zhangben::bsSkinSpeedButton6Click()
     }
     if (!messages::question(QStringLiteral("删除确认"), QStringLiteral("您确定要删除此记录吗?此操作不可恢复")))
         return;
-    data_->deleteRecord(data_->Query_qx_ab->text(QStringLiteral("bid")));
+    requireDone(data_->deleteRecord(data_->Query_qx_ab->text(QStringLiteral("bid"))));
     // After a delete the ledger shows the whole book again, whatever was searched.
     reloadLedger();
 }

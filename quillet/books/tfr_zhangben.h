@@ -10,7 +10,7 @@ class QTableView;
 class QToolButton;
 class QueryModel;
 class StandingQuery;
-class TDataModule2;
+class SqliteStore;
 class Thelp;
 class Tmain;
 class Tmingxi;
@@ -55,7 +55,7 @@ class TFr_zhangben : public QFrame {
 public:
     explicit TFr_zhangben(QWidget* parent = nullptr);
     // Binds the frame to the data module's queries once the module exists.
-    void bindData(TDataModule2* data);
+    void bindData(SqliteStore* data);
     void setDialogs(const LedgerDialogs& dialogs) { dialogs_ = dialogs; }
 
     StandingQuery* Query_zhangben = nullptr; // the store's current book row
@@ -127,7 +127,7 @@ private:
     void placeHeaderStrip();
     bool ledgerIsEmpty() const;
 
-    TDataModule2* data_ = nullptr;
+    SqliteStore* data_ = nullptr;
     LedgerDialogs dialogs_;
     QueryModel* model_ = nullptr;
     QTableView* grid_ = nullptr;

@@ -3,9 +3,9 @@
 #include "quillet/books/bookwidgets.h"
 #include "quillet/books/tqiehuan_beizhu.h"
 #include "quillet/books/tqiehuan_cmm.h"
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/querymodel.h"
 #include "quillet/core/schema.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
@@ -49,7 +49,7 @@ QToolButton* speedButton(QWidget* parent, const char* name, const QString& capti
 
 } // namespace
 
-Tqiehuan::Tqiehuan(TDataModule2* data, QWidget* parent) : QDialog(parent), data_(data)
+Tqiehuan::Tqiehuan(SqliteStore* data, QWidget* parent) : QDialog(parent), data_(data)
 {
     initBookResources();
     setObjectName(QStringLiteral("qiehuan"));
@@ -74,9 +74,9 @@ Tqiehuan::Tqiehuan(TDataModule2* data, QWidget* parent) : QDialog(parent), data_
     onSignal(bsSkinSpeedButton2, &QToolButton::clicked, this, &Tqiehuan::bsSkinSpeedButton2Click);
     onSignal(bsSkinSpeedButton3, &QToolButton::clicked, this, &Tqiehuan::bsSkinSpeedButton3Click);
     // Deleting the current book makes the default book current: the banner names it.
-    onSignal(data_, &TDataModule2::currentBookChanged, this, [this] { setBannerText(data_->currentBookName()); });
+    onSignal(data_, &SqliteStore::currentBookChanged, this, [this] { setBannerText(data_->currentBookName()); });
     // The current book renamed here: the banner says its new name.
-    onSignal(data_, &TDataModule2::booksChanged, this, [this] { setBannerText(data_->currentBookName()); });
+    onSignal(data_, &SqliteStore::booksChanged, this, [this] { setBannerText(data_->currentBookName()); });
     FormCreate();
 }
 
@@ -248,7 +248,7 @@ void Tqiehuan::bsSkinButton1Click()
         messages::information(kNoBooks);
         return;
     }
-    data_->switchBook(books()->text(QStringLiteral("aid")));
+    requireDone(data_->switchBook(books()->text(QStringLiteral("aid"))));
     accept();
 }
 
@@ -295,5 +295,5 @@ void Tqiehuan::bsSkinSpeedButton3Click()
     }
     if (!messages::question(kDeleteTitle, kDeleteQuestion))
         return;
-    data_->removeBook(id);
+    requireDone(data_->removeBook(id));
 }

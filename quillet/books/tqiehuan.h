@@ -9,7 +9,7 @@ class QPushButton;
 class QToolButton;
 class QueryModel;
 class StandingQuery;
-class TDataModule2;
+class SqliteStore;
 class Tqiehuan_beizhu;
 class Tqiehuan_cmm;
 
@@ -17,7 +17,7 @@ class Tqiehuan_cmm;
 class Tqiehuan : public QDialog {
     Q_OBJECT
 public:
-    explicit Tqiehuan(TDataModule2* data, QWidget* parent = nullptr);
+    explicit Tqiehuan(SqliteStore* data, QWidget* parent = nullptr);
     // The rename and remark dialogs, created after this one.
     void setBookEditors(Tqiehuan_cmm* rename, Tqiehuan_beizhu* remark);
 
@@ -58,7 +58,7 @@ private:
     bool hasSelection() const;
     StandingQuery* books() const;
 
-    TDataModule2* data_;
+    SqliteStore* data_;
     Tqiehuan_cmm* rename_ = nullptr;
     Tqiehuan_beizhu* remark_ = nullptr;
     QString bannerText_;

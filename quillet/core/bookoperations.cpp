@@ -1,5 +1,5 @@
 // The store's operations on account books and the current book.
-#include "quillet/core/datamodule2.h"
+#include "quillet/core/sqlitestore.h"
 
 #include "quillet/core/errors.h"
 #include "quillet/core/schema.h"
@@ -53,44 +53,68 @@ void setCurrentFlag(sqlite3* db, const QString& id)
 
 } // namespace
 
-sqlite3* TDataModule2::handleOf(const QString& connection)
+sqlite3* SqliteStore::handleOf(const QString& connection)
 {
     return sqlite::handleOf(QSqlDatabase::database(connection, false));
 }
 
-QString TDataModule2::currentBookStatement()
+QString SqliteStore::currentBookStatement()
 {
     return QStringLiteral("select * from %1 where %2 = ? order by %3 desc").arg(qx_aa::table, qx_aa::a6, qx_aa::aid);
 }
 
-void TDataModule2::openCurrentBook()
+void SqliteStore::openCurrentBook()
 {
     Query_zhangben->close();
     Query_zhangben->setStatement(currentBookStatement(), {QString(kOn)});
     Query_zhangben->open();
 }
 
-QString TDataModule2::currentBookId() const
+QString SqliteStore::currentBookId() const
 {
     return Query_zhangben->text(qx_aa::aid);
 }
 
-QString TDataModule2::currentBookName() const
+QString SqliteStore::currentBookName() const
 {
     return Query_zhangben->text(qx_aa::a1);
 }
 
-void TDataModule2::booksWritten(bool currentChanged)
+QVector<Book> SqliteStore::books() const
+{
+    QVector<Book> out;
+    sqlite::Statement st(handleOf(conn_qx_m),
+                         QStringLiteral("select %1, %2, %3, %4, %5 from %6 order by %1 desc")
+                             .arg(qx_aa::aid, qx_aa::a1, qx_aa::a2, qx_aa::a3, qx_aa::a6, qx_aa::table));
+    while (st.step())
+        out.append({st.text(0), st.text(1), st.text(2), st.text(3), st.text(4) == kOn});
+    return out;
+}
+
+Book SqliteStore::currentBook() const
+{
+    const StandingQuery* q = Query_zhangben;
+    if (q->isEmpty())
+        return {};
+    return {q->text(qx_aa::aid), q->text(qx_aa::a1), q->text(qx_aa::a2), q->text(qx_aa::a3), true};
+}
+
+void SqliteStore::booksWritten(bool currentChanged)
 {
     Query_qx_aa->reopen();
     if (currentChanged)
         openCurrentBook();
     Q_EMIT booksChanged();
     if (currentChanged)
-        Q_EMIT currentBookChanged();
+        Q_EMIT currentBookChanged(currentBookId());
 }
 
-void TDataModule2::createBook(const QString& name, const QString& created, const QString& remark)
+WriteResult SqliteStore::createBook(const QString& name, const QString& created, const QString& remark)
+{
+    return attemptWrite([&] { writeNewBook(name, created, remark); });
+}
+
+void SqliteStore::writeNewBook(const QString& name, const QString& created, const QString& remark)
 {
     sqlite3* db = handleOf(conn_qx_m);
     {
@@ -106,7 +130,12 @@ void TDataModule2::createBook(const QString& name, const QString& created, const
     booksWritten(true);
 }
 
-void TDataModule2::switchBook(const QString& id)
+WriteResult SqliteStore::switchBook(const QString& id)
+{
+    return attemptWrite([&] { writeSwitch(id); });
+}
+
+void SqliteStore::writeSwitch(const QString& id)
 {
     sqlite3* db = handleOf(conn_qx_m);
     bool switched = false;
@@ -127,29 +156,38 @@ void TDataModule2::switchBook(const QString& id)
     booksWritten(true);
 }
 
-void TDataModule2::renameBook(const QString& id, const QString& name)
+WriteResult SqliteStore::renameBook(const QString& id, const QString& name)
 {
-    sqlite::exec(handleOf(conn_qx_m),
-                 QStringLiteral("update %1 set %2 = ? where %3 = ?").arg(qx_aa::table, qx_aa::a1, qx_aa::aid),
-                 {name, id});
-    // The current book's name is shown and printed from its row: read it again at once.
-    if (id == currentBookId())
-        openCurrentBook();
-    booksWritten(false);
+    return attemptWrite([&] {
+        sqlite::exec(handleOf(conn_qx_m),
+                     QStringLiteral("update %1 set %2 = ? where %3 = ?").arg(qx_aa::table, qx_aa::a1, qx_aa::aid),
+                     {name, id});
+        // The current book's name is shown and printed from its row: read it again at once.
+        if (id == currentBookId())
+            openCurrentBook();
+        booksWritten(false);
+    });
 }
 
-void TDataModule2::annotateBook(const QString& id, const QString& remark)
+WriteResult SqliteStore::annotateBook(const QString& id, const QString& remark)
 {
-    sqlite::exec(handleOf(conn_qx_m),
-                 QStringLiteral("update %1 set %2 = ? where %3 = ?").arg(qx_aa::table, qx_aa::a3, qx_aa::aid),
-                 {remark, id});
-    booksWritten(false);
+    return attemptWrite([&] {
+        sqlite::exec(handleOf(conn_qx_m),
+                     QStringLiteral("update %1 set %2 = ? where %3 = ?").arg(qx_aa::table, qx_aa::a3, qx_aa::aid),
+                     {remark, id});
+        booksWritten(false);
+    });
 }
 
-bool TDataModule2::removeBook(const QString& id)
+WriteResult SqliteStore::removeBook(const QString& id)
 {
     if (id == kDefaultBookId)
-        return false;
+        return WriteResult::refused(QStringLiteral("默认账本不能被删除"));
+    return attemptWrite([&] { writeRemoval(id); });
+}
+
+void SqliteStore::writeRemoval(const QString& id)
+{
     sqlite3* db = handleOf(conn_qx_m);
     StandingQuery* list = Query_qx_aa;
     bool wasCurrent = false;
@@ -186,9 +224,8 @@ bool TDataModule2::removeBook(const QString& id)
     if (wasCurrent || id == currentBookId()) {
         openCurrentBook();
         Q_EMIT booksChanged();
-        Q_EMIT currentBookChanged();
+        Q_EMIT currentBookChanged(currentBookId());
     } else {
         Q_EMIT booksChanged();
     }
-    return true;
 }

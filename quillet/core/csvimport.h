@@ -16,7 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
-class TDataModule2;
+class SqliteStore;
 
 // Records brought into a book from a CSV file: read (UTF-8 with or without a byte-order mark,
 // GB18030, or UTF-16 and UTF-32 as Excel's "Unicode text" writes them), map the columns, check
@@ -178,13 +178,13 @@ struct Checked {
 
 // The records of a book as keys, for marking duplicates.
 using RecordKeys = std::unordered_set<std::string>;
-RecordKeys existingRecordKeys(TDataModule2& store, const QString& bookId);
+RecordKeys existingRecordKeys(SqliteStore& store, const QString& bookId);
 // The same record gives the same key however its amounts are written (100, 100.00); the texts
 // in the order of Record's members.
 std::string recordKey(const std::string_view (&texts)[7]);
 
 // The trade keys of the statements imported into a book.
-RecordKeys existingTradeKeys(TDataModule2& store, const QString& bookId);
+RecordKeys existingTradeKeys(SqliteStore& store, const QString& bookId);
 
 // Checks every line; duplicates are marked by existing (records of the book) or, for a
 // statement, by trades (its trade keys).
@@ -193,9 +193,9 @@ Checked checkStatement(const File& file, const Mapping& mapping, const RecordKey
 
 // The rules the user made in earlier imports, and changes to them; each change is its own
 // transaction. Throws DbError when the book's file cannot be read or written.
-QVector<SummaryRule> summaryRules(TDataModule2& store);
-void saveSummaryRule(TDataModule2& store, const SummaryRule& rule); // replaces one with the same words
-void deleteSummaryRule(TDataModule2& store, const QString& words);
+QVector<SummaryRule> summaryRules(SqliteStore& store);
+void saveSummaryRule(SqliteStore& store, const SummaryRule& rule); // replaces one with the same words
+void deleteSummaryRule(SqliteStore& store, const QString& words);
 // The lines to write: without errors or skips (and without duplicates when asked), in the order of their
 // record numbers when the file has them, else in the order of the file. They point into checked.
 QVector<const CheckedLine*> toImport(const Checked& checked, bool skipDuplicates);
@@ -206,9 +206,9 @@ QString describe(const CheckedLine& line);
 // lists, all in one transaction; then the store announces recordsChanged and pickListsChanged.
 // Returns false when cancelled (nothing written); throws DbError when the write fails (nothing
 // written).
-bool importRecords(TDataModule2& store, const QString& bookId, const Checked& checked,
+bool importRecords(SqliteStore& store, const QString& bookId, const Checked& checked,
                    const QVector<const CheckedLine*>& lines, const std::function<bool(int done)>& progress = {});
-bool importRecords(TDataModule2& store, const QString& bookId, const QVector<Record>& records,
+bool importRecords(SqliteStore& store, const QString& bookId, const QVector<Record>& records,
                    const std::function<bool(int done)>& progress = {});
 
 } // namespace csvimport

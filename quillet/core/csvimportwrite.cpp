@@ -1,9 +1,9 @@
 #include "quillet/core/csvimport.h"
 
 #include "platform/dataschema.h"
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/sqlite.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/writetransaction.h"
 
 #include <QSqlDatabase>
@@ -25,10 +25,10 @@ const std::string_view kExpense = "支出";
 
 } // namespace
 
-RecordKeys existingRecordKeys(TDataModule2& store, const QString& bookId)
+RecordKeys existingRecordKeys(SqliteStore& store, const QString& bookId)
 {
     RecordKeys keys;
-    sqlite::Statement st(sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false)),
+    sqlite::Statement st(sqlite::handleOf(QSqlDatabase::database(SqliteStore::conn_qx_m, false)),
                          QStringLiteral("select b1, b2, b3, b4, b5, b6, b7, b8, b9, b10 from qx_ab where b14 = ?"));
     st.bind(1, bookId);
     (void)store;
@@ -48,7 +48,7 @@ namespace {
 
 sqlite3* mainHandle()
 {
-    return sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false));
+    return sqlite::handleOf(QSqlDatabase::database(SqliteStore::conn_qx_m, false));
 }
 
 bool hasTable(sqlite3* db, const QString& table)
@@ -68,7 +68,7 @@ void ensureStatementTables(sqlite3* db)
 
 } // namespace
 
-RecordKeys existingTradeKeys(TDataModule2& store, const QString& bookId)
+RecordKeys existingTradeKeys(SqliteStore& store, const QString& bookId)
 {
     (void)store;
     RecordKeys keys;
@@ -86,7 +86,7 @@ RecordKeys existingTradeKeys(TDataModule2& store, const QString& bookId)
     return keys;
 }
 
-QVector<SummaryRule> summaryRules(TDataModule2& store)
+QVector<SummaryRule> summaryRules(SqliteStore& store)
 {
     (void)store;
     QVector<SummaryRule> rules;
@@ -99,7 +99,7 @@ QVector<SummaryRule> summaryRules(TDataModule2& store)
     return rules;
 }
 
-void saveSummaryRule(TDataModule2& store, const SummaryRule& rule)
+void saveSummaryRule(SqliteStore& store, const SummaryRule& rule)
 {
     (void)store;
     sqlite3* db = mainHandle();
@@ -110,7 +110,7 @@ void saveSummaryRule(TDataModule2& store, const SummaryRule& rule)
     write.commit();
 }
 
-void deleteSummaryRule(TDataModule2& store, const QString& words)
+void deleteSummaryRule(SqliteStore& store, const QString& words)
 {
     (void)store;
     sqlite3* db = mainHandle();
@@ -126,10 +126,10 @@ namespace {
 // The texts of record i, in the order of Record's members, and its trade key (empty for none).
 using TextsOf = std::function<void(int i, std::string_view (&texts)[8])>;
 
-bool writeRecords(TDataModule2& store, const QString& bookId, int count, const TextsOf& textsOf,
+bool writeRecords(SqliteStore& store, const QString& bookId, int count, const TextsOf& textsOf,
                   const std::function<bool(int)>& progress)
 {
-    sqlite3* db = sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false));
+    sqlite3* db = sqlite::handleOf(QSqlDatabase::database(SqliteStore::conn_qx_m, false));
     {
         WriteTransaction write(db);
         sqlite::Statement income(
@@ -181,7 +181,7 @@ bool writeRecords(TDataModule2& store, const QString& bookId, int count, const T
                 return false; // the transaction rolls back
         }
         for (int k = 0; k < 2; ++k) {
-            const QString table = TDataModule2::pickSchema + QLatin1Char('.') + QLatin1String(k ? "a2" : "a1");
+            const QString table = SqliteStore::pickSchema + QLatin1Char('.') + QLatin1String(k ? "a2" : "a1");
             Texts& list = texts[k];
             std::unordered_set<std::string_view> held;
             sqlite::Statement read(db, QStringLiteral("select z1 from %1").arg(table));
@@ -210,7 +210,7 @@ bool writeRecords(TDataModule2& store, const QString& bookId, int count, const T
 
 } // namespace
 
-bool importRecords(TDataModule2& store, const QString& bookId, const Checked& checked,
+bool importRecords(SqliteStore& store, const QString& bookId, const Checked& checked,
                    const QVector<const CheckedLine*>& lines, const std::function<bool(int)>& progress)
 {
     return writeRecords(
@@ -222,7 +222,7 @@ bool importRecords(TDataModule2& store, const QString& bookId, const Checked& ch
         progress);
 }
 
-bool importRecords(TDataModule2& store, const QString& bookId, const QVector<Record>& records,
+bool importRecords(SqliteStore& store, const QString& bookId, const QVector<Record>& records,
                    const std::function<bool(int)>& progress)
 {
     return writeRecords(

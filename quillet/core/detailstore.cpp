@@ -1,6 +1,6 @@
 // The store's detail lines, summary reads and overall statistics.
 
-#include "quillet/core/datamodule2.h"
+#include "quillet/core/sqlitestore.h"
 
 #include "quillet/core/sqlite.h"
 #include "quillet/core/standingquery.h"
@@ -37,42 +37,42 @@ QStringList row(sqlite::Statement& st, int count)
 
 } // namespace
 
-void TDataModule2::reloadDetails(const QString& recordId)
+void SqliteStore::reloadDetails(const QString& recordId)
 {
     Query_qx_ua->close();
     Query_qx_ua->setStatement(QStringLiteral("select * from qx_ua where ua6 = ? order by uaid desc"), {recordId});
     Query_qx_ua->open();
 }
 
-void TDataModule2::addDetail(const QString& recordId, const DetailLine& line)
+void SqliteStore::addDetail(const QString& recordId, const DetailLine& line)
 {
     sqlite3* db = handle(conn_qx_u);
     WriteTransaction write(db);
     sqlite::exec(db, QStringLiteral("insert into qx_ua (ua1,ua2,ua3,ua4,ua5,ua6)values (:a,:b,:c,:d,:e,:f)"),
                  {line.category, line.date, line.summary, line.remark, line.amount, recordId});
     write.commit();
-    emit detailsChanged();
+    emit detailsChanged({});
 }
 
-void TDataModule2::updateDetail(const QString& detailId, const DetailLine& line)
+void SqliteStore::updateDetail(const QString& detailId, const DetailLine& line)
 {
     sqlite3* db = handle(conn_qx_u);
     WriteTransaction write(db);
     sqlite::exec(db, QStringLiteral("update qx_ua set ua1=:a,ua2=:b,ua3=:c,ua4=:d,ua5=:e where uaid=:f "),
                  {line.category, line.date, line.summary, line.remark, line.amount, detailId});
     write.commit();
-    emit detailsChanged();
+    emit detailsChanged({});
 }
 
-void TDataModule2::deleteCurrentDetail()
+void SqliteStore::deleteCurrentDetail()
 {
     if (!Query_qx_ua->isOpen() || Query_qx_ua->currentRow() < 0)
         return;
     Query_qx_ua->deleteCurrent();
-    emit detailsChanged();
+    emit detailsChanged({});
 }
 
-TDataModule2::DetailTotal TDataModule2::detailTotal(const QString& recordId) const
+SqliteStore::DetailTotal SqliteStore::detailTotal(const QString& recordId) const
 {
     sqlite::Statement st(handle(conn_qx_u), QStringLiteral("select uaid, ua5 from qx_ua where ua6 = ? order by uaid"));
     st.bind(1, recordId);
@@ -94,27 +94,27 @@ TDataModule2::DetailTotal TDataModule2::detailTotal(const QString& recordId) con
     return total;
 }
 
-QString TDataModule2::categoryStatement()
+QString SqliteStore::categoryStatement()
 {
     // instr: the category is matched as a literal substring, the book id exactly.
     return QStringLiteral("select * from qx_ab where instr(b1, ?) > 0 and b14 = ? order by bid desc");
 }
 
-bool TDataModule2::bookHasRecords(const QString& bookId) const
+bool SqliteStore::bookHasRecords(const QString& bookId) const
 {
     sqlite::Statement any(handle(conn_qx_m), QStringLiteral("select 1 from qx_ab where b14 = ? limit 1"));
     any.bind(1, bookId);
     return any.step();
 }
 
-bool TDataModule2::anyRecords() const
+bool SqliteStore::anyRecords() const
 {
     sqlite::Statement any(handle(conn_qx_m), QStringLiteral("select 1 from qx_ab limit 1"));
     return any.step();
 }
 
-QStringList TDataModule2::categoryTotals(const QString& category, const QString& bookId,
-                                         const QStringList& columns) const
+QStringList SqliteStore::categoryTotals(const QString& category, const QString& bookId,
+                                        const QStringList& columns) const
 {
     sqlite::Statement st(handle(conn_qx_m),
                          QStringLiteral("select %1 from qx_ab where instr(b1, ?) > 0 and b14 = ?").arg(sums(columns)));
@@ -123,7 +123,7 @@ QStringList TDataModule2::categoryTotals(const QString& category, const QString&
     return row(st, int(columns.size()));
 }
 
-QStringList TDataModule2::statistics() const
+QStringList SqliteStore::statistics() const
 {
     sqlite3* db = handle(conn_qx_m);
     sqlite::Statement books(db, QStringLiteral("select count(*) as zhangbenshu from qx_aa"));

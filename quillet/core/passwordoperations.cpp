@@ -1,5 +1,5 @@
 // The store's operations on the start-up password row.
-#include "quillet/core/datamodule2.h"
+#include "quillet/core/sqlitestore.h"
 
 #include "quillet/core/errors.h"
 #include "quillet/core/password.h"
@@ -32,38 +32,42 @@ void updatePasswordRow(sqlite3* db, const QStringList& columns, QVariantList val
 
 } // namespace
 
-bool TDataModule2::passwordIsOn() const
+bool SqliteStore::passwordIsOn() const
 {
     return Query_qx_ub->text(qx_ub::ub2) == kOn;
 }
 
-bool TDataModule2::passwordInForce() const
+bool SqliteStore::passwordInForce() const
 {
     return Query_qx_ub->text(qx_ub::ub4) == kOn;
 }
 
-bool TDataModule2::verifyPassword(const QString& typed) const
+bool SqliteStore::verifyPassword(const QString& typed) const
 {
     return password::verify(typed, Query_qx_ub->text(qx_ub::ub1));
 }
 
-void TDataModule2::reloadPasswordRow()
+void SqliteStore::reloadPasswordRow()
 {
     Query_qx_ub->reopen();
 }
 
-void TDataModule2::setPassword(const QString& typed)
+WriteResult SqliteStore::setPassword(const QString& typed)
 {
-    updatePasswordRow(handleOf(conn_qx_u), {qx_ub::ub1, qx_ub::ub2, qx_ub::ub4},
-                      {password::hash(typed), QString(kOn), QString(kOn)});
-    reloadPasswordRow();
-    Q_EMIT passwordChanged();
+    return attemptWrite([&] {
+        updatePasswordRow(handleOf(conn_qx_u), {qx_ub::ub1, qx_ub::ub2, qx_ub::ub4},
+                          {password::hash(typed), QString(kOn), QString(kOn)});
+        reloadPasswordRow();
+        Q_EMIT passwordChanged();
+    });
 }
 
-void TDataModule2::switchPasswordOff()
+WriteResult SqliteStore::switchPasswordOff()
 {
-    // The stored hash stays in the row but is no longer in force.
-    updatePasswordRow(handleOf(conn_qx_u), {qx_ub::ub2, qx_ub::ub4}, {QString(kOff), QString(kOff)});
-    reloadPasswordRow();
-    Q_EMIT passwordChanged();
+    return attemptWrite([&] {
+        // The stored hash stays in the row but is no longer in force.
+        updatePasswordRow(handleOf(conn_qx_u), {qx_ub::ub2, qx_ub::ub4}, {QString(kOff), QString(kOff)});
+        reloadPasswordRow();
+        Q_EMIT passwordChanged();
+    });
 }

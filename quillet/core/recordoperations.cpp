@@ -1,5 +1,5 @@
 // The store's operations on income and expense records and on the two pick lists.
-#include "quillet/core/datamodule2.h"
+#include "quillet/core/sqlitestore.h"
 
 #include "quillet/core/errors.h"
 #include "quillet/core/money.h"
@@ -8,6 +8,8 @@
 #include "quillet/core/sqlite.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/core/writetransaction.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <optional>
@@ -26,9 +28,9 @@ QStringList amountColumns(const QString& category)
     throw QuilletError(QStringLiteral("未知的收支类别\"%1\"").arg(category));
 }
 
-QLatin1String pickTable(TDataModule2::PickList list)
+QLatin1String pickTable(PickList list)
 {
-    return list == TDataModule2::PickList::Summaries ? picklist::summaries : picklist::counterparties;
+    return list == PickList::Summaries ? picklist::summaries : picklist::counterparties;
 }
 
 // Files a text in a pick list (table, qualified when attached): a text the list holds already is
@@ -58,11 +60,11 @@ void fileItem(sqlite3* db, const QString& table, const QString& text)
 
 // Both items of a saved record go into the pick-list file attached to the main connection, so
 // they share the record's transaction.
-void filePickItems(sqlite3* db, const TDataModule2::RecordTexts& r)
+void filePickItems(sqlite3* db, const RecordDraft& r)
 {
     for (const auto& [table, text] :
          {std::pair{picklist::summaries, r.summary}, {picklist::counterparties, r.counterparty}})
-        fileItem(db, QStringLiteral("%1.%2").arg(TDataModule2::pickSchema, table), text);
+        fileItem(db, QStringLiteral("%1.%2").arg(SqliteStore::pickSchema, table), text);
 }
 
 int rowOfKey(const StandingQuery* q, const QString& key)
@@ -85,15 +87,43 @@ QVector<int> rowsOfText(StandingQuery* q, int row)
 
 } // namespace
 
-void TDataModule2::recordWritten()
+void SqliteStore::recordWritten(const QString& bookId, const QStringList& ids)
 {
     Query_qx_a1->reopen();
     Query_qx_a2->reopen();
-    Q_EMIT recordsChanged();
+    Q_EMIT recordsChanged(bookId, ids);
     Q_EMIT pickListsChanged();
 }
 
-void TDataModule2::addRecord(const QString& bookId, const RecordTexts& record)
+std::optional<Record> SqliteStore::record(const QString& id) const
+{
+    sqlite::Statement st(
+        handleOf(conn_qx_m),
+        QStringLiteral("select %1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12 from %13 where %1 = ?")
+            .arg(qx_ab::bid, qx_ab::b14, qx_ab::b1, qx_ab::b2, qx_ab::b3, qx_ab::b4, qx_ab::b5, qx_ab::b6, qx_ab::b7)
+            .arg(qx_ab::b8, qx_ab::b9, qx_ab::b10, qx_ab::table));
+    st.bind(1, id);
+    if (!st.step())
+        return std::nullopt;
+    Record r;
+    QString* fields[] = {&r.id,          &r.bookId,   &r.category,   &r.date,         &r.summary, &r.counterparty,
+                         &r.incomeTotal, &r.received, &r.receivable, &r.expenseTotal, &r.paid,    &r.payable};
+    for (int i = 0; i < 12; ++i)
+        *fields[i] = st.text(i);
+    return r;
+}
+
+WriteResult SqliteStore::addRecord(const QString& bookId, const RecordDraft& draft)
+{
+    QString id;
+    WriteResult result = attemptWrite([&] { id = writeRecord(bookId, draft); });
+    if (!result)
+        return result;
+    recordWritten(bookId, {id});
+    return WriteResult::done(id);
+}
+
+QString SqliteStore::writeRecord(const QString& bookId, const RecordDraft& record)
 {
     const QStringList amounts = amountColumns(record.category);
     sqlite3* db = handleOf(conn_qx_m);
@@ -107,13 +137,22 @@ void TDataModule2::addRecord(const QString& bookId, const RecordTexts& record)
                               amounts[2], qx_ab::b14),
                      {record.category, record.date, record.summary, record.counterparty, record.total, record.settled,
                       record.outstanding, bookId});
+        const QString id = QString::number(sqlite3_last_insert_rowid(db));
         filePickItems(db, record);
         write.commit();
+        return id;
     }
-    recordWritten();
 }
 
-void TDataModule2::updateRecord(const QString& recordId, const RecordTexts& record)
+WriteResult SqliteStore::updateRecord(const QString& recordId, const RecordDraft& draft)
+{
+    return attemptWrite([&] {
+        rewriteRecord(recordId, draft);
+        recordWritten({}, {recordId});
+    });
+}
+
+void SqliteStore::rewriteRecord(const QString& recordId, const RecordDraft& record)
 {
     // Only the columns of the record's own category; the category itself never changes.
     const QStringList amounts = amountColumns(record.category);
@@ -143,17 +182,18 @@ void TDataModule2::updateRecord(const QString& recordId, const RecordTexts& reco
         filePickItems(db, record);
         write.commit();
     }
-    recordWritten();
 }
 
-void TDataModule2::deleteRecord(const QString& recordId)
+WriteResult SqliteStore::deleteRecord(const QString& recordId)
 {
-    sqlite::exec(handleOf(conn_qx_m), QStringLiteral("delete from %1 where %2 = ?").arg(qx_ab::table, qx_ab::bid),
-                 {recordId});
-    Q_EMIT recordsChanged();
+    return attemptWrite([&] {
+        sqlite::exec(handleOf(conn_qx_m), QStringLiteral("delete from %1 where %2 = ?").arg(qx_ab::table, qx_ab::bid),
+                     {recordId});
+        Q_EMIT recordsChanged({}, {recordId});
+    });
 }
 
-void TDataModule2::searchRecords(const QString& bookId, const RecordSearch& search)
+void SqliteStore::searchRecords(const QString& bookId, const RecordSearch& search)
 {
     // Every input is a literal substring test; an empty input adds no condition.
     QString sql = QStringLiteral("select * from %1 where %2 = ?").arg(qx_ab::table, qx_ab::b14);
@@ -180,12 +220,12 @@ void TDataModule2::searchRecords(const QString& bookId, const RecordSearch& sear
     Query_qx_ab->open();
 }
 
-StandingQuery* TDataModule2::pickList(PickList list) const
+StandingQuery* SqliteStore::pickList(PickList list) const
 {
     return list == PickList::Summaries ? Query_qx_a1 : Query_qx_a2;
 }
 
-void TDataModule2::addPickItem(PickList list, const QString& text)
+void SqliteStore::addPickItem(PickList list, const QString& text)
 {
     fileItem(handleOf(conn_qx_f), pickTable(list), text);
     // The new item (or the one there already) stands on top of the reopened list, current.
@@ -193,7 +233,7 @@ void TDataModule2::addPickItem(PickList list, const QString& text)
     Q_EMIT pickListsChanged();
 }
 
-void TDataModule2::editPickItem(PickList list, const QString& key, const QString& text)
+void SqliteStore::editPickItem(PickList list, const QString& key, const QString& text)
 {
     StandingQuery* q = pickList(list);
     const int row = rowOfKey(q, key);
@@ -222,7 +262,7 @@ void TDataModule2::editPickItem(PickList list, const QString& key, const QString
     Q_EMIT pickListsChanged();
 }
 
-void TDataModule2::deletePickItem(PickList list, const QString& key)
+void SqliteStore::deletePickItem(PickList list, const QString& key)
 {
     StandingQuery* q = pickList(list);
     const int row = rowOfKey(q, key);

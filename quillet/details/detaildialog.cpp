@@ -21,7 +21,7 @@ QFont labelFont()
 
 } // namespace
 
-DetailDialog::DetailDialog(TDataModule2* data, const char* name, const QString& title, const Shape& shape,
+DetailDialog::DetailDialog(SqliteStore* data, const char* name, const QString& title, const Shape& shape,
                            QWidget* parent)
     : QDialog(parent), data_(data), shape_(shape)
 {

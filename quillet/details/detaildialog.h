@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quillet/core/datamodule2.h"
+#include "quillet/core/sqlitestore.h"
 
 #include <QDialog>
 #include <QSize>
@@ -43,12 +43,12 @@ protected:
         int remark;
         int buttons;
     };
-    DetailDialog(TDataModule2* data, const char* name, const QString& title, const Shape& shape, QWidget* parent);
+    DetailDialog(SqliteStore* data, const char* name, const QString& title, const Shape& shape, QWidget* parent);
 
     // The date as it is stored.
     virtual QString dateText() const = 0;
     // The line's own store operation.
-    virtual void save(TDataModule2& data, const TDataModule2::DetailLine& line) = 0;
+    virtual void save(SqliteStore& data, const SqliteStore::DetailLine& line) = 0;
 
     const Shape& shape() const { return shape_; }
     QLabel* dateLabel() const { return dateLabel_; }
@@ -61,7 +61,7 @@ private:
     void addMark(const char* name, int y);
     QLineEdit* addText(const char* name, int maxLength, int y);
 
-    TDataModule2* data_;
+    SqliteStore* data_;
     Shape shape_;
     QLabel* dateLabel_ = nullptr;
 };

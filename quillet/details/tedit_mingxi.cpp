@@ -21,7 +21,7 @@ static void initDetailsResources()
     Q_INIT_RESOURCE(details);
 }
 
-Tedit_mingxi::Tedit_mingxi(TDataModule2* data, QWidget* parent)
+Tedit_mingxi::Tedit_mingxi(SqliteStore* data, QWidget* parent)
     : DetailDialog(data, "edit_mingxi", QStringLiteral("编辑明细"), Shape{QSize(398, 234), 16, 50, 84, 118, 152, 190},
                    parent)
 {
@@ -135,7 +135,7 @@ QString Tedit_mingxi::dateText() const
     return bsSkinDateEdit1->text();
 }
 
-void Tedit_mingxi::save(TDataModule2& data, const TDataModule2::DetailLine& line)
+void Tedit_mingxi::save(SqliteStore& data, const SqliteStore::DetailLine& line)
 {
     data.updateDetail(DetailId, line);
 }

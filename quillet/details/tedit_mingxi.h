@@ -9,7 +9,7 @@ class QToolButton;
 class Tedit_mingxi : public DetailDialog {
     Q_OBJECT
 public:
-    explicit Tedit_mingxi(TDataModule2* data, QWidget* parent = nullptr);
+    explicit Tedit_mingxi(SqliteStore* data, QWidget* parent = nullptr);
 
     // The line being edited (its uaid); set with the record number before every showing.
     QString DetailId;
@@ -30,7 +30,7 @@ public:
 
 protected:
     QString dateText() const override;
-    void save(TDataModule2& data, const TDataModule2::DetailLine& line) override;
+    void save(SqliteStore& data, const SqliteStore::DetailLine& line) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 };

@@ -1,7 +1,7 @@
 #include "quillet/details/tmingxi.h"
 
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/querymodel.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
@@ -61,7 +61,7 @@ QPushButton* listButton(QWidget* parent, const char* name, const QString& captio
 
 } // namespace
 
-Tmingxi::Tmingxi(TDataModule2* data, QWidget* parent) : QDialog(parent), data_(data)
+Tmingxi::Tmingxi(SqliteStore* data, QWidget* parent) : QDialog(parent), data_(data)
 {
     initDetailsResources();
     setObjectName(QStringLiteral("mingxi"));
@@ -134,7 +134,7 @@ Tmingxi::Tmingxi(TDataModule2* data, QWidget* parent) : QDialog(parent), data_(d
     onSignal(bsSkinSpeedButton2, &QPushButton::clicked, this, &Tmingxi::bsSkinSpeedButton2Click);
     onSignal(bsSkinSpeedButton3, &QPushButton::clicked, this, &Tmingxi::bsSkinSpeedButton3Click);
     // A static cursor: the list changes when the store says the lines changed.
-    onSignal(data_, &TDataModule2::detailsChanged, this, &Tmingxi::reload);
+    onSignal(data_, &SqliteStore::detailsChanged, this, &Tmingxi::reload);
     FormCreate();
 }
 
@@ -189,7 +189,7 @@ void Tmingxi::FormShow()
 void Tmingxi::reload()
 {
     data_->reloadDetails(RecordId);
-    const TDataModule2::DetailTotal total = data_->detailTotal(RecordId);
+    const SqliteStore::DetailTotal total = data_->detailTotal(RecordId);
     detailTotal->setText(total.sum ? QStringLiteral("明细合计: %1").arg(total.sum->shown(Money::Shown::Grouped))
                                    : QStringLiteral("明细合计: 无法计算（%1）").arg(total.problem));
     detailTotal->setAccessibleName(detailTotal->text());

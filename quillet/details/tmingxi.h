@@ -8,13 +8,13 @@ class QLabel;
 class QPushButton;
 class QueryModel;
 class StandingQuery;
-class TDataModule2;
+class SqliteStore;
 
 // "记录明细": the detail lines of one record, with add, edit and delete.
 class Tmingxi : public QDialog {
     Q_OBJECT
 public:
-    explicit Tmingxi(TDataModule2* data, QWidget* parent = nullptr);
+    explicit Tmingxi(SqliteStore* data, QWidget* parent = nullptr);
 
     // Set by the ledger before showing: the record's description line and number.
     QString Description;
@@ -52,7 +52,7 @@ private:
     void bindGrid();
     void reload();
 
-    TDataModule2* data_;
+    SqliteStore* data_;
 
     StandingQuery* query_ = nullptr;
     QueryModel* model_ = nullptr;

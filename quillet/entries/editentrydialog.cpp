@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-EditEntryDialog::EditEntryDialog(TDataModule2* data, Category category, const Shape& shape, QPoint calendarAt,
+EditEntryDialog::EditEntryDialog(SqliteStore* data, Category category, const Shape& shape, QPoint calendarAt,
                                  QWidget* parent)
     : EntryDialog(data, category, shape, parent)
 {
@@ -151,8 +151,8 @@ bool EditEntryDialog::eventFilter(QObject* watched, QEvent* event)
     });
 }
 
-void EditEntryDialog::writeRecord(TDataModule2::RecordTexts record)
+void EditEntryDialog::writeRecord(RecordDraft record)
 {
     record.date = bsSkinDateEdit1->text();
-    data()->updateRecord(RecordId, record);
+    requireDone(data()->updateRecord(RecordId, record));
 }

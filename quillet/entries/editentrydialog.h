@@ -30,9 +30,9 @@ public:
     void bsSkinGroupBox1Click();
 
 protected:
-    EditEntryDialog(TDataModule2* data, Category category, const Shape& shape, QPoint calendarAt, QWidget* parent);
+    EditEntryDialog(SqliteStore* data, Category category, const Shape& shape, QPoint calendarAt, QWidget* parent);
     bool takeTypedDate() override;
-    void writeRecord(TDataModule2::RecordTexts record) override;
+    void writeRecord(RecordDraft record) override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

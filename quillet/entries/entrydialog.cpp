@@ -84,7 +84,7 @@ QLabel* EntryDialog::addMark(QWidget* parent, const char* name, int x, int y)
     return l;
 }
 
-EntryDialog::EntryDialog(TDataModule2* data, Category category, const Shape& shape, QWidget* parent)
+EntryDialog::EntryDialog(SqliteStore* data, Category category, const Shape& shape, QWidget* parent)
     : QDialog(parent), data_(data), category_(category), shape_(shape)
 {
     initResources();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quillet/core/datamodule2.h"
+#include "quillet/core/sqlitestore.h"
 
 #include <QDialog>
 #include <QSize>
@@ -56,12 +56,12 @@ protected:
         int saveWidth;
         int cancelWidth;
     };
-    EntryDialog(TDataModule2* data, Category category, const Shape& shape, QWidget* parent);
+    EntryDialog(SqliteStore* data, Category category, const Shape& shape, QWidget* parent);
 
     // Takes a date typed and not yet taken; false when it was refused (its message follows).
     virtual bool takeTypedDate() = 0;
     // Files the record with the store; the texts lack only what the dialog adds (the date).
-    virtual void writeRecord(TDataModule2::RecordTexts record) = 0;
+    virtual void writeRecord(RecordDraft record) = 0;
 
     QLabel* addLabel(QWidget* parent, const char* name, const QString& text, int x, int y);
     QLabel* addMark(QWidget* parent, const char* name, int x, int y); // the red "*" of a required input
@@ -69,14 +69,14 @@ protected:
     static void initResources();
 
     int top() const { return shape_.top; }
-    TDataModule2* data() const { return data_; }
+    SqliteStore* data() const { return data_; }
     // Set by the edit dialogs: money already received or paid stays when the total changes.
     bool keepSettled_ = false;
     // While the caller fills the inputs from a stored record: the total's change couples nothing.
     bool filling_ = false;
 
 private:
-    TDataModule2* data_;
+    SqliteStore* data_;
     Tlist* pickList_ = nullptr;
     Category category_;
     Shape shape_;

@@ -11,7 +11,7 @@
 #include <QShowEvent>
 #include <QToolButton>
 
-NewEntryDialog::NewEntryDialog(TDataModule2* data, Category category, const Shape& shape, Qt::DayOfWeek firstDayOfWeek,
+NewEntryDialog::NewEntryDialog(SqliteStore* data, Category category, const Shape& shape, Qt::DayOfWeek firstDayOfWeek,
                                QWidget* parent)
     : EntryDialog(data, category, shape, parent)
 {
@@ -60,8 +60,8 @@ bool NewEntryDialog::takeTypedDate()
     return bsSkinDateEdit1->takeTyped();
 }
 
-void NewEntryDialog::writeRecord(TDataModule2::RecordTexts record)
+void NewEntryDialog::writeRecord(RecordDraft record)
 {
     record.date = RecordDateText;
-    data()->addRecord(BookId, record);
+    requireDone(data()->addRecord(BookId, record));
 }

@@ -19,9 +19,9 @@ public:
     void bsSkinDateEdit1DateChange();
 
 protected:
-    NewEntryDialog(TDataModule2* data, Category category, const Shape& shape, Qt::DayOfWeek firstDayOfWeek,
+    NewEntryDialog(SqliteStore* data, Category category, const Shape& shape, Qt::DayOfWeek firstDayOfWeek,
                    QWidget* parent);
     void showEvent(QShowEvent* event) override;
     bool takeTypedDate() override;
-    void writeRecord(TDataModule2::RecordTexts record) override;
+    void writeRecord(RecordDraft record) override;
 };

@@ -11,7 +11,7 @@ const QString kField = QStringLiteral("z1");
 const QString kKey = QStringLiteral("zid");
 } // namespace
 
-PickListModel::PickListModel(TDataModule2* data, TDataModule2::PickList list, QObject* parent)
+PickListModel::PickListModel(SqliteStore* data, PickList list, QObject* parent)
     : QAbstractTableModel(parent), data_(data), list_(list), query_(data->pickList(list)),
       // Made before the connections below, so it hears of a change before this model asks it.
       index_(PickListIndex::of(query_))

@@ -4,7 +4,7 @@
 #include <QHash>
 #include <QPointer>
 
-#include "quillet/core/datamodule2.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 
 class PickListIndex;
@@ -18,7 +18,7 @@ class PickListModel : public QAbstractTableModel {
 public:
     static constexpr int kMaxText = 160;
 
-    PickListModel(TDataModule2* data, TDataModule2::PickList list, QObject* parent = nullptr);
+    PickListModel(SqliteStore* data, PickList list, QObject* parent = nullptr);
     StandingQuery* query() const { return query_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -60,8 +60,8 @@ private:
     void applyFilter();
     int offset() const { return newRow_ ? 1 : 0; }
 
-    TDataModule2* data_;
-    TDataModule2::PickList list_;
+    SqliteStore* data_;
+    PickList list_;
     QPointer<StandingQuery> query_;
     bool newRow_ = false;
     QString newText_;

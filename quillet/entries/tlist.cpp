@@ -1,6 +1,6 @@
 #include "quillet/entries/tlist.h"
 
-#include "quillet/core/datamodule2.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/entries/picklistmodel.h"
 #include "quillet/shell/application.h"
@@ -42,16 +42,16 @@ QFont headerFont()
 
 } // namespace
 
-Tlist::Tlist(TDataModule2* data, QWidget* parent) : QDialog(parent), data_(data)
+Tlist::Tlist(SqliteStore* data, QWidget* parent) : QDialog(parent), data_(data)
 {
     setObjectName(QStringLiteral("list"));
     setWindowTitle(QStringLiteral("菜单项管理"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(410, 301);
 
-    summaries_.list = TDataModule2::PickList::Summaries;
+    summaries_.list = PickList::Summaries;
     summaries_.query = data->pickList(summaries_.list);
-    counterparties_.list = TDataModule2::PickList::Counterparties;
+    counterparties_.list = PickList::Counterparties;
     counterparties_.query = data->pickList(counterparties_.list);
     caidan_zhaiyao = buildPanel(summaries_, "caidan_zhaiyao", QStringLiteral("摘要"), "bsSkinDBNavigator2",
                                 "bsSkinDBGrid2", "bsSkinButton1", "bsSkinButton2");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quillet/core/datamodule2.h"
+#include "quillet/core/sqlitestore.h"
 
 #include <QDialog>
 
@@ -20,7 +20,7 @@ class Tlist : public QDialog {
 public:
     enum Panel { Summary, Counterparty };
 
-    explicit Tlist(TDataModule2* data, QWidget* parent = nullptr);
+    explicit Tlist(SqliteStore* data, QWidget* parent = nullptr);
 
     // Makes that panel the visible one and shows the dialog modally; the item chosen with
     // 选  择, or nothing when the dialog was cancelled.
@@ -53,7 +53,7 @@ public Q_SLOTS:
 
 private:
     struct List {
-        TDataModule2::PickList list = TDataModule2::PickList::Summaries;
+        PickList list = PickList::Summaries;
         StandingQuery* query = nullptr;
         PickListModel* model = nullptr;
         DbGrid* grid = nullptr;
@@ -78,7 +78,7 @@ private:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
-    TDataModule2* data_;
+    SqliteStore* data_;
     std::optional<QString> chosen_;
     List summaries_;
     List counterparties_;

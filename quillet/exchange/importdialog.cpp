@@ -1,8 +1,8 @@
 #include "quillet/exchange/importdialog.h"
 
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/money.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/systemreason.h"
 #include "quillet/exchange/rowprogress.h"
 #include "quillet/exchange/summaryrulesdialog.h"
@@ -198,7 +198,7 @@ const csvimport::Encoding kChoices[] = {csvimport::Encoding::Automatic, csvimpor
 
 } // namespace
 
-std::unique_ptr<ImportDialog> ImportDialog::open(TDataModule2* store, const QString& bookId, const QString& bookName,
+std::unique_ptr<ImportDialog> ImportDialog::open(SqliteStore* store, const QString& bookId, const QString& bookName,
                                                  const QString& file, QWidget* parent)
 {
     // The file first: one that is no regular file or too large is refused before the book's
@@ -209,7 +209,7 @@ std::unique_ptr<ImportDialog> ImportDialog::open(TDataModule2* store, const QStr
     return std::unique_ptr<ImportDialog>(new ImportDialog(store, bookId, bookName, file, std::move(*parsed), parent));
 }
 
-ImportDialog::ImportDialog(TDataModule2* store, const QString& bookId, const QString& bookName, const QString& file,
+ImportDialog::ImportDialog(SqliteStore* store, const QString& bookId, const QString& bookName, const QString& file,
                            csvimport::File parsed, QWidget* parent)
     : QDialog(parent), store_(store), bookId_(bookId), bookName_(bookName), file_(file), parsed_(std::move(parsed))
 {

@@ -16,7 +16,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
-class TDataModule2;
+class SqliteStore;
 
 // "导入收支记录": a CSV file read into the current book. It shows the lines as they will be
 // stored, lets the user say what each column is, lists every line that cannot be imported by its
@@ -27,14 +27,14 @@ public:
     // Reads the file, in a thread of its own under a progress dialog with 取消, then the book's
     // records for the duplicates; nothing when the user cancelled the read. Throws QuilletError
     // naming the file when it is no regular file, too large, unreadable or changed while read.
-    static std::unique_ptr<ImportDialog> open(TDataModule2* store, const QString& bookId, const QString& bookName,
+    static std::unique_ptr<ImportDialog> open(SqliteStore* store, const QString& bookId, const QString& bookName,
                                               const QString& file, QWidget* parent = nullptr);
 
     const csvimport::Checked& checked() const { return checked_; }
     int imported() const { return imported_; }
 
 private:
-    ImportDialog(TDataModule2* store, const QString& bookId, const QString& bookName, const QString& file,
+    ImportDialog(SqliteStore* store, const QString& bookId, const QString& bookName, const QString& file,
                  csvimport::File parsed, QWidget* parent);
     void encodingChosen();
     void buildMapping();
@@ -45,7 +45,7 @@ private:
     void loadRules();
     csvimport::Mapping mapping() const;
 
-    TDataModule2* store_;
+    SqliteStore* store_;
     QString bookId_;
     QString bookName_;
     QString file_;

@@ -88,7 +88,7 @@ void SummaryRuleDialog::accept()
     });
 }
 
-SummaryRulesDialog::SummaryRulesDialog(TDataModule2* store, QWidget* parent) : QDialog(parent), store_(store)
+SummaryRulesDialog::SummaryRulesDialog(SqliteStore* store, QWidget* parent) : QDialog(parent), store_(store)
 {
     setObjectName(QStringLiteral("summaryRulesDialog"));
     setWindowTitle(QStringLiteral("已记住的规则"));

@@ -7,7 +7,7 @@
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class TDataModule2;
+class SqliteStore;
 
 // "按单位定摘要": a rule that the lines of statements whose counterparty contains some words get
 // the user's own summary (美团 → 餐费). The words start as the chosen line's counterparty.
@@ -28,13 +28,13 @@ private:
 class SummaryRulesDialog : public QDialog {
     Q_OBJECT
 public:
-    SummaryRulesDialog(TDataModule2* store, QWidget* parent);
+    SummaryRulesDialog(SqliteStore* store, QWidget* parent);
 
 private:
     void reload();
     void deleteClick();
 
-    TDataModule2* store_;
+    SqliteStore* store_;
     QVector<csvimport::SummaryRule> rules_;
     QListWidget* list_ = nullptr;
     QPushButton* delete_ = nullptr;

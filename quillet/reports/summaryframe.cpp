@@ -3,9 +3,9 @@
 #include "quillet/core/money.h"
 
 #include "quillet/books/tfr_zhangben.h"
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/exporttable.h"
 #include "quillet/core/querymodel.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/exchange/exportaction.h"
 #include "quillet/reports/report.h"
@@ -58,7 +58,7 @@ SummaryFrame::SummaryFrame(Design design, TFr_zhangben* ledger, QWidget* parent)
     initSummaryResources();
     setObjectName(design_.objectName);
     // The frame's own static cursor; it opens when the frame is first shown.
-    query_ = new StandingQuery(design_.queryName, TDataModule2::conn_qx_m, TDataModule2::categoryStatement(),
+    query_ = new StandingQuery(design_.queryName, SqliteStore::conn_qx_m, SqliteStore::categoryStatement(),
                                QStringLiteral("qx_ab"), QStringLiteral("bid"), this);
 
     auto* layout = new QVBoxLayout(this);
@@ -153,7 +153,7 @@ QWidget* SummaryFrame::buildToolbar()
     return bar;
 }
 
-void SummaryFrame::bindData(TDataModule2* data)
+void SummaryFrame::bindData(SqliteStore* data)
 {
     data_ = data;
 }
@@ -181,7 +181,7 @@ QString SummaryFrame::currentBookName() const
 void SummaryFrame::loadQuery()
 {
     query_->close();
-    query_->setStatement(TDataModule2::categoryStatement(), {CategoryText, currentBookId()});
+    query_->setStatement(SqliteStore::categoryStatement(), {CategoryText, currentBookId()});
     query_->open();
 }
 
@@ -222,7 +222,7 @@ void SummaryFrame::bsSkinSpeedButton9Click()
     // newest first whatever order the grid shows.
     StandingQuery* shared = data_->Query_qx_ab;
     shared->close();
-    shared->setStatement(TDataModule2::categoryStatement(), {CategoryText, bookId});
+    shared->setStatement(SqliteStore::categoryStatement(), {CategoryText, bookId});
     shared->open();
 
     report::Report r(design_.layout);

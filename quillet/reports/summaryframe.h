@@ -7,7 +7,7 @@
 class DbGrid;
 class QueryModel;
 class StandingQuery;
-class TDataModule2;
+class SqliteStore;
 class TFr_zhangben;
 
 // The twin summary frames: the records of one category of the current book, newest first,
@@ -30,7 +30,7 @@ public:
     };
 
     // Binds the frame to the data module's queries once the module exists.
-    void bindData(TDataModule2* data);
+    void bindData(SqliteStore* data);
 
     // The category of the listed records ("收入" or "支出").
     const QString CategoryText;
@@ -74,7 +74,7 @@ private:
 
     Design design_;
     TFr_zhangben* ledger_;
-    TDataModule2* data_ = nullptr;
+    SqliteStore* data_ = nullptr;
     StandingQuery* query_ = nullptr;
     QueryModel* model_ = nullptr;
     DbGrid* grid_ = nullptr;

@@ -1,8 +1,8 @@
 #include "quillet/reports/tzongtongji.h"
 
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/exporttable.h"
 #include "quillet/core/money.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/exchange/exportaction.h"
 #include "quillet/shell/handler.h"
 
@@ -39,7 +39,7 @@ QLabel* valueLabel(QWidget* parent, const char* name)
 
 } // namespace
 
-Tzongtongji::Tzongtongji(TDataModule2* data, QWidget* parent) : QDialog(parent), data_(data)
+Tzongtongji::Tzongtongji(SqliteStore* data, QWidget* parent) : QDialog(parent), data_(data)
 {
     setObjectName(QStringLiteral("zongtongji"));
     setWindowTitle(QStringLiteral("汇总统计"));

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class TDataModule2;
+class SqliteStore;
 
 class QLabel;
 
@@ -10,7 +10,7 @@ class QLabel;
 class Tzongtongji : public QDialog {
     Q_OBJECT
 public:
-    explicit Tzongtongji(TDataModule2* data, QWidget* parent = nullptr);
+    explicit Tzongtongji(SqliteStore* data, QWidget* parent = nullptr);
 
     // Reads the figures afresh; they do not change while the window is open.
     void FormShow();
@@ -26,7 +26,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TDataModule2* data_;
+    SqliteStore* data_;
     QLabel* zhangbenshu_ = nullptr;
     QLabel* totals_[6] = {};
     QStringList figures_;

@@ -1,8 +1,8 @@
 #include "quillet/security/tset_mima.h"
 
 #include "platform/names.h"
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/password.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
@@ -44,7 +44,7 @@ QPushButton* addButton(QWidget* parent, const char* name, const QString& caption
 
 } // namespace
 
-Tset_mima::Tset_mima(TDataModule2* data, Tmain* main, QWidget* parent) : QDialog(parent), data_(data), main_(main)
+Tset_mima::Tset_mima(SqliteStore* data, Tmain* main, QWidget* parent) : QDialog(parent), data_(data), main_(main)
 {
     setObjectName(QStringLiteral("set_mima"));
     setWindowTitle(QStringLiteral("设置软件密码"));
@@ -244,14 +244,14 @@ void Tset_mima::savePassword()
         messages::information(QStringLiteral("您两次输入的密码不正确"));
         return;
     }
-    data_->setPassword(typed);
+    requireDone(data_->setPassword(typed));
     messages::information(QStringLiteral("密码已经设置"));
     accept();
 }
 
 void Tset_mima::switchOff()
 {
-    data_->switchPasswordOff();
+    requireDone(data_->switchPasswordOff());
     messages::information(QStringLiteral("已经关闭了软件登录密码"));
     accept();
 }

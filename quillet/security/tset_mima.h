@@ -9,7 +9,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
-class TDataModule2;
+class SqliteStore;
 class Tmain;
 
 // "设置软件密码": switches the start-up password on with a first password, changes it (asking
@@ -18,7 +18,7 @@ class Tmain;
 class Tset_mima : public QDialog {
     Q_OBJECT
 public:
-    Tset_mima(TDataModule2* data, Tmain* main, QWidget* parent = nullptr);
+    Tset_mima(SqliteStore* data, Tmain* main, QWidget* parent = nullptr);
 
     // The password row as the dialog shows it (invisible): ub2 the switch, ub4 "a password is in
     // force", ub1 the stored hash. They follow Query_qx_ub whenever it is reopened.
@@ -63,6 +63,6 @@ private:
     // The steps of a save once the old password, if any, is known to be right.
     void savePassword();
     void switchOff();
-    TDataModule2* data_;
+    SqliteStore* data_;
     Tmain* main_;
 };

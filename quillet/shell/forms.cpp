@@ -5,7 +5,7 @@
 #include "quillet/books/tqiehuan.h"
 #include "quillet/books/tqiehuan_beizhu.h"
 #include "quillet/books/tqiehuan_cmm.h"
-#include "quillet/core/datamodule2.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/details/tedit_mingxi.h"
 #include "quillet/details/tmingxi.h"
 #include "quillet/details/tnew_mingxi.h"
@@ -31,7 +31,7 @@ FormOwner::FormOwner()
     Forms& f = f_;
     try {
         f.main = new Tmain;
-        f.DataModule2 = new TDataModule2;
+        f.DataModule2 = new SqliteStore;
         f.main->bindData(f.DataModule2);
         f.help = new Thelp;
         f.about = new Tabout;

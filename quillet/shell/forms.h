@@ -1,7 +1,7 @@
 #pragma once
 
 class Tmain;
-class TDataModule2;
+class SqliteStore;
 class Thelp;
 class Tabout;
 class Thezi;
@@ -24,7 +24,7 @@ class Tzongtongji;
 // The twenty forms, in their creation order.
 struct Forms {
     Tmain* main = nullptr;
-    TDataModule2* DataModule2 = nullptr;
+    SqliteStore* DataModule2 = nullptr;
     Thelp* help = nullptr;
     Tabout* about = nullptr;
     Thezi* hezi = nullptr;

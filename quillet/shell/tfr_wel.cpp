@@ -3,8 +3,8 @@
 #include "platform/addresses.h"
 #include "platform/launcher.h"
 #include "platform/names.h"
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/password.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/shell/appearance.h"
 #include "quillet/shell/handler.h"
@@ -222,7 +222,7 @@ void TFr_wel::placeNewsBrowser()
     WebBrowser1->setGeometry(-3, -2, 229, 229);
 }
 
-void TFr_wel::bindData(TDataModule2* data)
+void TFr_wel::bindData(SqliteStore* data)
 {
     data_ = data;
     onSignal(data->Query_qx_ub, &StandingQuery::changed, this, &TFr_wel::showPasswordRow);

@@ -11,7 +11,7 @@ class QPushButton;
 class QResizeEvent;
 class QTextBrowser;
 class QToolButton;
-class TDataModule2;
+class SqliteStore;
 class WebPage;
 
 // The start page: banner, picture shortcuts, links, the news panel and the login box that
@@ -21,7 +21,7 @@ class TFr_wel : public QFrame {
 public:
     explicit TFr_wel(QWidget* parent = nullptr);
     // Binds the frame to the data module's queries once the module exists.
-    void bindData(TDataModule2* data);
+    void bindData(SqliteStore* data);
 
     // The password row as the frame shows it (invisible): ub2, the switch, and ub1, the stored
     // password. Both follow Query_qx_ub whenever it is reopened; empty when it has no row.
@@ -81,6 +81,6 @@ private:
     QWidget* banner_ = nullptr;
     QWidget* bottom_ = nullptr;
     QLabel* decoration_ = nullptr;
-    TDataModule2* data_ = nullptr;
+    SqliteStore* data_ = nullptr;
     WebPage* news_ = nullptr;
 };

@@ -7,8 +7,8 @@
 #include "platform/programfiles.h"
 #include "platform/version.h"
 #include "quillet/books/tfr_zhangben.h"
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/errors.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/info/framehelp.h"
 #include "quillet/info/tabout.h"
 #include "quillet/info/thelp.h"
@@ -262,7 +262,7 @@ void Tmain::buildStatusBar()
     onSignal(bsSkinLinkImage3, &QToolButton::clicked, this, &Tmain::bsSkinLinkImage3Click);
 }
 
-void Tmain::bindData(TDataModule2* data)
+void Tmain::bindData(SqliteStore* data)
 {
     data_ = data;
     Fr_wel1->bindData(data);

@@ -15,7 +15,7 @@ class QLabel;
 class QStatusBar;
 class QTimer;
 class QToolButton;
-class TDataModule2;
+class SqliteStore;
 class TFr_wel;
 class TFr_zhangben;
 class TFr_shouru;
@@ -70,7 +70,7 @@ public:
     PeriodReportFrame* Fr_shouzhi1 = nullptr;
 
     // Completes the frames' binding to the data module once it exists.
-    void bindData(TDataModule2* data);
+    void bindData(SqliteStore* data);
     // The dialogs the window opens; they are created after it, so they arrive once they exist.
     struct Dialogs {
         Thelp* help = nullptr;
@@ -125,7 +125,7 @@ private:
     // The welcome frame's shortcuts: the ledger shown and reloaded, then what the shortcut opens.
     void showLedgerFrame();
 
-    TDataModule2* data_ = nullptr;
+    SqliteStore* data_ = nullptr;
     Dialogs dialogs_;
     void placeOnScreen();
     void buildNavigationBar();

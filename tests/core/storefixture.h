@@ -2,8 +2,8 @@
 
 #include "tempprogramfolder.h"
 
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/sqlite.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 
 #include <QFile>
@@ -17,7 +17,7 @@
 // One test case's store on fresh data files in a temporary program folder.
 struct StoreFixture {
     TempProgramFolder folder;
-    std::unique_ptr<TDataModule2> store = std::make_unique<TDataModule2>();
+    std::unique_ptr<SqliteStore> store = std::make_unique<SqliteStore>();
 
     StoreFixture() { store->openCurrentBook(); }
 
@@ -40,12 +40,12 @@ struct StoreFixture {
     static void addBooks(const QStringList& ids)
     {
         for (const QString& id : ids)
-            exec(TDataModule2::conn_qx_m,
+            exec(SqliteStore::conn_qx_m,
                  QStringLiteral("insert into qx_aa (aid, a1, a2, a3, a6) values (?, ?, '', '', '0')"),
                  {id, QStringLiteral("b") + id});
     }
     static QString currentFlags()
     {
-        return rows(TDataModule2::conn_qx_m, QStringLiteral("select aid from qx_aa where a6 = '1' order by aid"));
+        return rows(SqliteStore::conn_qx_m, QStringLiteral("select aid from qx_aa where a6 = '1' order by aid"));
     }
 };

@@ -4,7 +4,7 @@
 
 #include <QSignalSpy>
 
-using Conn = TDataModule2;
+using Conn = SqliteStore;
 
 class TestBookStore : public QObject {
     Q_OBJECT
@@ -13,9 +13,10 @@ private Q_SLOTS:
     {
         StoreFixture s;
         StoreFixture::addBooks({QStringLiteral("5")});
-        QSignalSpy books(s.store.get(), &TDataModule2::booksChanged);
-        QSignalSpy current(s.store.get(), &TDataModule2::currentBookChanged);
-        s.store->createBook(QStringLiteral("家庭账本"), QStringLiteral("2013-07-26 09:30:00"), QStringLiteral("备注"));
+        QSignalSpy books(s.store.get(), &SqliteStore::booksChanged);
+        QSignalSpy current(s.store.get(), &SqliteStore::currentBookChanged);
+        QVERIFY(s.store->createBook(QStringLiteral("家庭账本"), QStringLiteral("2013-07-26 09:30:00"),
+                                    QStringLiteral("备注")));
         QCOMPARE(StoreFixture::currentFlags(), QStringLiteral("6"));
         QCOMPARE(StoreFixture::rows(Conn::conn_qx_m,
                                     QStringLiteral("select a1 || '/' || a2 || '/' || a3 from qx_aa where aid = 6")),
@@ -34,13 +35,13 @@ private Q_SLOTS:
         // The insert fails after the flags were cleared in the same transaction.
         StoreFixture::exec(Conn::conn_qx_m, QStringLiteral("create trigger no_insert before insert on qx_aa "
                                                            "begin select raise(abort, 'refused'); end"));
-        QSignalSpy current(s.store.get(), &TDataModule2::currentBookChanged);
-        QVERIFY_THROWS_EXCEPTION(DbError, s.store->createBook(QStringLiteral("x"), QString(), QString()));
+        QSignalSpy current(s.store.get(), &SqliteStore::currentBookChanged);
+        QVERIFY(!s.store->createBook(QStringLiteral("x"), QString(), QString()));
         QCOMPARE(StoreFixture::currentFlags(), QStringLiteral("1"));
         QCOMPARE(current.count(), 0);
         // The connection is back in autocommit: the next write is on disk at once.
         StoreFixture::exec(Conn::conn_qx_m, QStringLiteral("drop trigger no_insert"));
-        s.store->createBook(QStringLiteral("y"), QString(), QString());
+        QVERIFY(s.store->createBook(QStringLiteral("y"), QString(), QString()));
         QCOMPARE(StoreFixture::currentFlags(), QStringLiteral("2"));
     }
 
@@ -65,8 +66,8 @@ private Q_SLOTS:
         StoreFixture::addBooks({QStringLiteral("2"), QStringLiteral("11")});
         StoreFixture::exec(Conn::conn_qx_m,
                            QStringLiteral("update qx_aa set a6 = case when aid = ? then '1' else '0' end"), {from});
-        QSignalSpy current(s.store.get(), &TDataModule2::currentBookChanged);
-        s.store->switchBook(to);
+        QSignalSpy current(s.store.get(), &SqliteStore::currentBookChanged);
+        QVERIFY(s.store->switchBook(to));
         QCOMPARE(StoreFixture::currentFlags(), to);
         QCOMPARE(s.store->currentBookId(), to);
         QCOMPARE(current.count(), 1);
@@ -77,14 +78,11 @@ private Q_SLOTS:
         StoreFixture s;
         StoreFixture::addBooks({QStringLiteral("2")});
         s.store->Query_qx_aa->reopen();
-        QSignalSpy current(s.store.get(), &TDataModule2::currentBookChanged);
+        QSignalSpy current(s.store.get(), &SqliteStore::currentBookChanged);
         StoreFixture::exec(Conn::conn_qx_m, QStringLiteral("delete from qx_aa where aid = 2"));
-        try {
-            s.store->switchBook(QStringLiteral("2"));
-            QFAIL("the switch went through");
-        } catch (const QuilletError& e) {
-            QCOMPARE(e.message(), QStringLiteral("所选账本已不存在,请重新选择。"));
-        }
+        const WriteResult result = s.store->switchBook(QStringLiteral("2"));
+        QVERIFY2(!result, "the switch went through");
+        QCOMPARE(result.error(), QStringLiteral("所选账本已不存在,请重新选择。"));
         QCOMPARE(StoreFixture::currentFlags(), QStringLiteral("1"));
         QCOMPARE(s.store->Query_qx_aa->rowCount(), 1); // the list was read again
         QCOMPARE(current.count(), 0);
@@ -93,16 +91,16 @@ private Q_SLOTS:
     void renameAndRemarkAreNoChangeOfTheCurrentBook()
     {
         StoreFixture s;
-        QSignalSpy books(s.store.get(), &TDataModule2::booksChanged);
-        QSignalSpy current(s.store.get(), &TDataModule2::currentBookChanged);
-        s.store->renameBook(QStringLiteral("1"), QStringLiteral("新名字"));
-        s.store->annotateBook(QStringLiteral("1"), QStringLiteral("新备注"));
+        QSignalSpy books(s.store.get(), &SqliteStore::booksChanged);
+        QSignalSpy current(s.store.get(), &SqliteStore::currentBookChanged);
+        QVERIFY(s.store->renameBook(QStringLiteral("1"), QStringLiteral("新名字")));
+        QVERIFY(s.store->annotateBook(QStringLiteral("1"), QStringLiteral("新备注")));
         QCOMPARE(StoreFixture::rows(Conn::conn_qx_m, QStringLiteral("select a1 || '/' || a3 from qx_aa")),
                  QStringLiteral("新名字/新备注"));
         QCOMPARE(s.store->Query_qx_aa->text(QStringLiteral("a1")), QStringLiteral("新名字"));
         QCOMPARE(books.count(), 2);
         QCOMPARE(current.count(), 0);
-        s.store->annotateBook(QStringLiteral("1"), QString());
+        QVERIFY(s.store->annotateBook(QStringLiteral("1"), QString()));
         QCOMPARE(StoreFixture::rows(Conn::conn_qx_m, QStringLiteral("select a3 from qx_aa")), QString());
     }
 
@@ -134,9 +132,9 @@ private Q_SLOTS:
             StoreFixture::exec(Conn::conn_qx_m,
                                QStringLiteral("insert into qx_ab (b1, b5, b14) values ('收入', '1', ?)"),
                                {QString::fromLatin1(book)});
-        s.store->switchBook(current);
+        QVERIFY(s.store->switchBook(current));
         s.store->Query_qx_aa->reopen();
-        QSignalSpy signalled(s.store.get(), &TDataModule2::currentBookChanged);
+        QSignalSpy signalled(s.store.get(), &SqliteStore::currentBookChanged);
         QVERIFY(s.store->removeBook(remove));
         QCOMPARE(
             StoreFixture::rows(Conn::conn_qx_m, QStringLiteral("select count(*) from qx_ab where b14 = ?"), {remove}),
@@ -168,14 +166,14 @@ private Q_SLOTS:
     {
         StoreFixture s;
         StoreFixture::addBooks({QStringLiteral("2")});
-        s.store->switchBook(QStringLiteral("2"));
+        QVERIFY(s.store->switchBook(QStringLiteral("2")));
         StoreFixture::exec(Conn::conn_qx_m,
                            QStringLiteral("insert into qx_ab (b1, b5, b14) values ('收入', '1', '2')"));
         // The records and the flag go first; the book's own row then cannot be deleted.
         StoreFixture::exec(Conn::conn_qx_m, QStringLiteral("create trigger keep before delete on qx_aa "
                                                            "begin select raise(abort, 'refused'); end"));
         s.store->Query_qx_aa->reopen();
-        QVERIFY_THROWS_EXCEPTION(DbError, s.store->removeBook(QStringLiteral("2")));
+        QVERIFY(!s.store->removeBook(QStringLiteral("2")));
         QCOMPARE(StoreFixture::rows(Conn::conn_qx_m, QStringLiteral("select count(*) from qx_ab where b14 = '2'")),
                  QStringLiteral("1"));
         QCOMPARE(StoreFixture::currentFlags(), QStringLiteral("2"));

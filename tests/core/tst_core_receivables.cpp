@@ -1,7 +1,7 @@
 // Receivables ledger, settling and period reports, on the store alone (no windows).
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/sqlite.h"
+#include "quillet/core/sqlitestore.h"
 
 #include "smallfilesystem.h"
 #include "tempprogramfolder.h"
@@ -30,7 +30,7 @@ sqlite3* handle(const QString& connection)
 // A fresh data folder with its store; records are written as another program would.
 struct Books {
     TempProgramFolder folder;
-    std::unique_ptr<TDataModule2> store = std::make_unique<TDataModule2>();
+    std::unique_ptr<SqliteStore> store = std::make_unique<SqliteStore>();
 
     QString add(const QString& category, const QString& date, const QString& who, const QVariant& total,
                 const QVariant& settled, const QVariant& outstanding, const QString& book = QStringLiteral("1"),
@@ -39,10 +39,10 @@ struct Books {
         const bool income = category == QStringLiteral("收入");
         const QString cols = income ? QStringLiteral("b5, b6, b7") : QStringLiteral("b8, b9, b10");
         sqlite::exec(
-            handle(TDataModule2::conn_qx_m),
+            handle(SqliteStore::conn_qx_m),
             QStringLiteral("insert into qx_ab (b1, b2, b3, b4, %1, b14) values (?, ?, ?, ?, ?, ?, ?, ?)").arg(cols),
             {category, date, summary, who, total, settled, outstanding, book});
-        return QString::number(sqlite3_last_insert_rowid(handle(TDataModule2::conn_qx_m)));
+        return QString::number(sqlite3_last_insert_rowid(handle(SqliteStore::conn_qx_m)));
     }
     QString income(const QString& date, const QString& who, const QVariant& total, const QVariant& settled,
                    const QVariant& outstanding, const QString& book = QStringLiteral("1"))
@@ -69,7 +69,7 @@ struct Books {
     }
     static QStringList record(const QString& bid, const QString& columns)
     {
-        sqlite::Statement st(handle(TDataModule2::conn_qx_m),
+        sqlite::Statement st(handle(SqliteStore::conn_qx_m),
                              QStringLiteral("select %1 from qx_ab where bid = ?").arg(columns));
         st.bind(1, bid);
         QStringList cells;
@@ -80,7 +80,7 @@ struct Books {
     }
     static QStringList detailLines()
     {
-        sqlite::Statement st(handle(TDataModule2::conn_qx_u),
+        sqlite::Statement st(handle(SqliteStore::conn_qx_u),
                              QStringLiteral("select ua1, ua2, ua3, ua4, ua5, ua6 from qx_ua order by uaid"));
         QStringList rows;
         while (st.step())
@@ -313,8 +313,8 @@ void TestCoreReceivables::settleOldestFirstWithExactSplits()
                                    QStringLiteral("0"), QStringLiteral("9"));
     const QString paid = b.income(QStringLiteral("2023-01-01"), QStringLiteral("甲"), QStringLiteral("9"),
                                   QStringLiteral("9"), QStringLiteral("0"));
-    QSignalSpy records(b.store.get(), &TDataModule2::recordsChanged);
-    QSignalSpy details(b.store.get(), &TDataModule2::detailsChanged);
+    QSignalSpy records(b.store.get(), &SqliteStore::recordsChanged);
+    QSignalSpy details(b.store.get(), &SqliteStore::detailsChanged);
 
     const QVector<Application> applied = b.store->settle(
         {currentBook(), QStringLiteral("甲"), Direction::Receive, QStringLiteral("0.35"), QDate(2024, 6, 9)});
@@ -388,13 +388,13 @@ void TestCoreReceivables::overSettlingIsRefused()
              QStringLiteral("2"));
     b.expense(QStringLiteral("2024-01-01"), QStringLiteral("甲"), QStringLiteral("3.4"), QStringLiteral("0"),
               QStringLiteral("3.4"));
-    const QString before = Books::dump(TDataModule2::conn_qx_m, QStringLiteral("qx_ab"));
-    QSignalSpy records(b.store.get(), &TDataModule2::recordsChanged);
+    const QString before = Books::dump(SqliteStore::conn_qx_m, QStringLiteral("qx_ab"));
+    QSignalSpy records(b.store.get(), &SqliteStore::recordsChanged);
     QCOMPARE(message([&] {
                  b.store->settle({currentBook(), QStringLiteral("甲"), Direction(direction), amount, kToday});
              }),
              expected);
-    QCOMPARE(Books::dump(TDataModule2::conn_qx_m, QStringLiteral("qx_ab")), before);
+    QCOMPARE(Books::dump(SqliteStore::conn_qx_m, QStringLiteral("qx_ab")), before);
     QVERIFY(Books::detailLines().isEmpty());
     QCOMPARE(records.size(), 0);
 }
@@ -406,22 +406,22 @@ void TestCoreReceivables::aSettleThatFailsHalfWayWritesNothing()
         b.income(QStringLiteral("2024-01-0%1").arg(i), QStringLiteral("甲"), QStringLiteral("10"), QStringLiteral("0"),
                  QStringLiteral("10"));
     // The third detail line cannot be filed: two records are already changed by then.
-    sqlite::exec(handle(TDataModule2::conn_qx_u),
+    sqlite::exec(handle(SqliteStore::conn_qx_u),
                  QStringLiteral("create trigger refuse before insert on qx_ua when (select count(*) from qx_ua) >= 2 "
                                 "begin select raise(abort, '磁盘已满'); end"));
-    const QString before = Books::dump(TDataModule2::conn_qx_m, QStringLiteral("qx_ab"));
-    QSignalSpy records(b.store.get(), &TDataModule2::recordsChanged);
+    const QString before = Books::dump(SqliteStore::conn_qx_m, QStringLiteral("qx_ab"));
+    QSignalSpy records(b.store.get(), &SqliteStore::recordsChanged);
     QCOMPARE(
         message([&] {
             b.store->settle({currentBook(), QStringLiteral("甲"), Direction::Receive, QStringLiteral("25"), kToday});
         }),
         QStringLiteral("磁盘已满"));
-    QCOMPARE(Books::dump(TDataModule2::conn_qx_m, QStringLiteral("qx_ab")), before);
+    QCOMPARE(Books::dump(SqliteStore::conn_qx_m, QStringLiteral("qx_ab")), before);
     QVERIFY(Books::detailLines().isEmpty());
     QCOMPARE(records.size(), 0);
     // The connection is not left inside a transaction: the next settle is written.
-    QVERIFY(sqlite3_get_autocommit(handle(TDataModule2::conn_qx_m)));
-    sqlite::exec(handle(TDataModule2::conn_qx_u), QStringLiteral("drop trigger refuse"));
+    QVERIFY(sqlite3_get_autocommit(handle(SqliteStore::conn_qx_m)));
+    sqlite::exec(handle(SqliteStore::conn_qx_u), QStringLiteral("drop trigger refuse"));
     b.store->settle({currentBook(), QStringLiteral("甲"), Direction::Receive, QStringLiteral("25"), kToday});
     QCOMPARE(Books::detailLines().size(), 3);
 }
@@ -440,11 +440,11 @@ void TestCoreReceivables::aSettleOnAFullDiskWritesNothing()
     }
     QVERIFY(QDir::setCurrent(fs.path()));
     qputenv("QUILLET_HOME", QFile::encodeName(fs.path()));
-    b.store = std::make_unique<TDataModule2>();
+    b.store = std::make_unique<SqliteStore>();
     for (int i = 1; i <= 40; ++i)
         b.income(QStringLiteral("2024-01-%1").arg(i % 28 + 1, 2, 10, QLatin1Char('0')), QStringLiteral("甲"),
                  QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("10"));
-    const QString before = Books::dump(TDataModule2::conn_qx_m, QStringLiteral("qx_ab"));
+    const QString before = Books::dump(SqliteStore::conn_qx_m, QStringLiteral("qx_ab"));
     int refused = 0;
     for (const int pages : {0, 1, 2, 3}) {
         fs.fill(qint64(pages) * 4096);
@@ -455,7 +455,7 @@ void TestCoreReceivables::aSettleOnAFullDiskWritesNothing()
         if (m == QStringLiteral("(no error)"))
             break;
         ++refused;
-        QCOMPARE(Books::dump(TDataModule2::conn_qx_m, QStringLiteral("qx_ab")), before);
+        QCOMPARE(Books::dump(SqliteStore::conn_qx_m, QStringLiteral("qx_ab")), before);
         QVERIFY(Books::detailLines().isEmpty());
     }
     QVERIFY(refused > 0);
@@ -563,7 +563,7 @@ void TestCoreReceivables::settledMoneyCountsOnTheDayItMoved()
         {currentBook(), QStringLiteral("甲"), Direction::Receive, QStringLiteral("2500"), QDate(2026, 12, 13)});
     b.store->settle({currentBook(), QStringLiteral("乙"), Direction::Pay, QStringLiteral("500"), QDate(2027, 1, 4)});
     // A detail line of another kind is not money that moved.
-    sqlite::exec(handle(TDataModule2::conn_qx_u),
+    sqlite::exec(handle(SqliteStore::conn_qx_u),
                  QStringLiteral("insert into qx_ua (ua1, ua2, ua3, ua4, ua5, ua6) values ('运费', '2026-12-01', "
                                 "'运费', '', '99', ?)"),
                  {sept});
@@ -613,7 +613,7 @@ void TestCoreReceivables::settleLinesBeyondTheRecordAndUnreadableOnes()
     b.store->settle({currentBook(), QStringLiteral("甲"), Direction::Receive, QStringLiteral("30"), QDate(2026, 4, 1)});
     b.store->settle({currentBook(), QStringLiteral("甲"), Direction::Receive, QStringLiteral("50"), QDate(2026, 6, 1)});
     // The record was later set to 60 received by another program: 60 counts, the earliest first.
-    sqlite::exec(handle(TDataModule2::conn_qx_m), QStringLiteral("update qx_ab set b6 = '60', b7 = '40' where bid = ?"),
+    sqlite::exec(handle(SqliteStore::conn_qx_m), QStringLiteral("update qx_ab set b6 = '60', b7 = '40' where bid = ?"),
                  {bid});
     const periodreport::Report r = b.store->periodReport(currentBook(), 2026);
     QCOMPARE(r.periods[2].figures.received.toString(), QStringLiteral("0"));
@@ -622,7 +622,7 @@ void TestCoreReceivables::settleLinesBeyondTheRecordAndUnreadableOnes()
     QCOMPARE(r.total.received.toString(), QStringLiteral("60"));
 
     // A settle line whose date was made unreadable is named, never counted on some other day.
-    sqlite::exec(handle(TDataModule2::conn_qx_u),
+    sqlite::exec(handle(SqliteStore::conn_qx_u),
                  QStringLiteral("update qx_ua set ua2 = '2026/6/1' where ua5 = '50.00'"));
     QCOMPARE(message([&] { b.store->periodReport(currentBook(), 2026); }),
              QStringLiteral(

@@ -2,9 +2,9 @@
 
 #include "tempprogramfolder.h"
 
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/sqlite.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 
 #include <QSignalSpy>
@@ -27,7 +27,7 @@ QString first(const QString& connection, const QString& statement)
 void addRecord(const QString& book, const QString& category, const QStringList& amounts)
 {
     const bool income = category.contains(QStringLiteral("收入"));
-    sqlite::exec(db(TDataModule2::conn_qx_m),
+    sqlite::exec(db(SqliteStore::conn_qx_m),
                  QStringLiteral("insert into qx_ab (b1,b2,b3,b4,%1,b14) values (?,'2013-07-26','摘要','单位',?,?,?,?)")
                      .arg(income ? QStringLiteral("b5,b6,b7") : QStringLiteral("b8,b9,b10")),
                  {category, amounts.value(0), amounts.value(1), amounts.value(2), book});
@@ -35,11 +35,11 @@ void addRecord(const QString& book, const QString& category, const QStringList& 
 
 void addBook(const QString& name)
 {
-    sqlite::exec(db(TDataModule2::conn_qx_m), QStringLiteral("insert into qx_aa (a1,a2,a3) values (?,'',0)"), {name});
+    sqlite::exec(db(SqliteStore::conn_qx_m), QStringLiteral("insert into qx_aa (a1,a2,a3) values (?,'',0)"), {name});
 }
 
 // The listed lines of Query_qx_ua, top to bottom, as "summary amount".
-QStringList listed(const TDataModule2& store)
+QStringList listed(const SqliteStore& store)
 {
     QStringList out;
     const StandingQuery* q = store.Query_qx_ua;
@@ -48,7 +48,7 @@ QStringList listed(const TDataModule2& store)
     return out;
 }
 
-TDataModule2::DetailLine line(const QString& summary, const QString& amount)
+SqliteStore::DetailLine line(const QString& summary, const QString& amount)
 {
     return {QStringLiteral("材料"), QStringLiteral("2013-07-26"), summary, QString(), amount};
 }
@@ -61,8 +61,8 @@ private Q_SLOTS:
     void linesBelongToExactlyTheirRecordNewestFirst()
     {
         TempProgramFolder folder;
-        TDataModule2 store;
-        QSignalSpy changed(&store, &TDataModule2::detailsChanged);
+        SqliteStore store;
+        QSignalSpy changed(&store, &SqliteStore::detailsChanged);
         store.addDetail(QStringLiteral("1"), line(QStringLiteral("一月"), QStringLiteral("1")));
         store.addDetail(QStringLiteral("11"), line(QStringLiteral("别人的"), QStringLiteral("2")));
         store.addDetail(QStringLiteral("1"), line(QStringLiteral("二月"), QStringLiteral("3.5")));
@@ -76,15 +76,15 @@ private Q_SLOTS:
     void updateChangesOnlyThatLine()
     {
         TempProgramFolder folder;
-        TDataModule2 store;
+        SqliteStore store;
         store.addDetail(QStringLiteral("1"), line(QStringLiteral("一月"), QStringLiteral("1")));
         store.addDetail(QStringLiteral("1"), line(QStringLiteral("二月"), QStringLiteral("2")));
-        const QString firstId = first(TDataModule2::conn_qx_u, QStringLiteral("select min(uaid) from qx_ua"));
-        QSignalSpy changed(&store, &TDataModule2::detailsChanged);
+        const QString firstId = first(SqliteStore::conn_qx_u, QStringLiteral("select min(uaid) from qx_ua"));
+        QSignalSpy changed(&store, &SqliteStore::detailsChanged);
         store.updateDetail(firstId, {QStringLiteral("人工"), QStringLiteral("2014-01-02"), QStringLiteral("'%_"),
                                      QStringLiteral("备注"), QStringLiteral("9.99")});
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(first(TDataModule2::conn_qx_u,
+        QCOMPARE(first(SqliteStore::conn_qx_u,
                        QStringLiteral("select ua1||'|'||ua2||'|'||ua3||'|'||ua4||'|'||ua5||'|'||ua6 from qx_ua "
                                       "order by uaid")),
                  QStringLiteral("人工|2014-01-02|'%_|备注|9.99|1"));
@@ -95,31 +95,31 @@ private Q_SLOTS:
     void deleteRemovesTheCurrentLineOnly()
     {
         TempProgramFolder folder;
-        TDataModule2 store;
+        SqliteStore store;
         for (const char* s : {"一", "二", "三"})
             store.addDetail(QStringLiteral("1"), line(QString::fromUtf8(s), QStringLiteral("1")));
         store.reloadDetails(QStringLiteral("1"));
         store.Query_qx_ua->setCurrentRow(1);
-        QSignalSpy changed(&store, &TDataModule2::detailsChanged);
+        QSignalSpy changed(&store, &SqliteStore::detailsChanged);
         store.deleteCurrentDetail();
         QCOMPARE(changed.count(), 1);
         QCOMPARE(listed(store), (QStringList{QStringLiteral("三 1"), QStringLiteral("一 1")}));
-        QCOMPARE(first(TDataModule2::conn_qx_u, QStringLiteral("select count(*) from qx_ua")), QStringLiteral("2"));
+        QCOMPARE(first(SqliteStore::conn_qx_u, QStringLiteral("select count(*) from qx_ua")), QStringLiteral("2"));
 
         // With nothing listed there is nothing to delete, and nothing is announced.
         store.reloadDetails(QStringLiteral("2"));
         store.deleteCurrentDetail();
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(first(TDataModule2::conn_qx_u, QStringLiteral("select count(*) from qx_ua")), QStringLiteral("2"));
+        QCOMPARE(first(SqliteStore::conn_qx_u, QStringLiteral("select count(*) from qx_ua")), QStringLiteral("2"));
     }
 
     void aFailedWriteAnnouncesNothingAndTheNextOneSaves()
     {
         TempProgramFolder folder;
-        TDataModule2 store;
-        sqlite::exec(db(TDataModule2::conn_qx_u), QStringLiteral("create trigger no_write before insert on qx_ua begin "
-                                                                 "select raise(abort, '磁盘已锁定'); end"));
-        QSignalSpy changed(&store, &TDataModule2::detailsChanged);
+        SqliteStore store;
+        sqlite::exec(db(SqliteStore::conn_qx_u), QStringLiteral("create trigger no_write before insert on qx_ua begin "
+                                                                "select raise(abort, '磁盘已锁定'); end"));
+        QSignalSpy changed(&store, &SqliteStore::detailsChanged);
         try {
             store.addDetail(QStringLiteral("1"), line(QStringLiteral("一月"), QStringLiteral("1")));
             QFAIL("the write did not fail");
@@ -127,26 +127,26 @@ private Q_SLOTS:
             QCOMPARE(e.message(), QStringLiteral("磁盘已锁定"));
         }
         QCOMPARE(changed.count(), 0);
-        sqlite::exec(db(TDataModule2::conn_qx_u), QStringLiteral("drop trigger no_write"));
+        sqlite::exec(db(SqliteStore::conn_qx_u), QStringLiteral("drop trigger no_write"));
         store.addDetail(QStringLiteral("1"), line(QStringLiteral("一月"), QStringLiteral("1")));
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(first(TDataModule2::conn_qx_u, QStringLiteral("select count(*) from qx_ua")), QStringLiteral("1"));
+        QCOMPARE(first(SqliteStore::conn_qx_u, QStringLiteral("select count(*) from qx_ua")), QStringLiteral("1"));
     }
 
     // Totals are exact decimal sums shown as a database shows a number; empty when nothing counts.
     void linesAddUpExactly()
     {
         TempProgramFolder folder;
-        TDataModule2 store;
+        SqliteStore store;
         for (const char* amount : {"0.1", "0.2", "", " ", "1e2"})
             store.addDetail(QStringLiteral("7"), line(QStringLiteral("收款"), QString::fromLatin1(amount)));
         store.addDetail(QStringLiteral("8"), line(QStringLiteral("别的记录"), QStringLiteral("5")));
-        TDataModule2::DetailTotal t = store.detailTotal(QStringLiteral("7"));
+        SqliteStore::DetailTotal t = store.detailTotal(QStringLiteral("7"));
         QVERIFY(t.sum);
         QCOMPARE(t.sum->toString(), QStringLiteral("100.3"));
         QVERIFY(store.detailTotal(QStringLiteral("9")).sum->isZero()); // no lines: nothing
         store.addDetail(QStringLiteral("7"), line(QStringLiteral("手写"), QStringLiteral("十元")));
-        const QString bad = first(TDataModule2::conn_qx_u, QStringLiteral("select max(uaid) from qx_ua"));
+        const QString bad = first(SqliteStore::conn_qx_u, QStringLiteral("select max(uaid) from qx_ua"));
         t = store.detailTotal(QStringLiteral("7"));
         QVERIFY(!t.sum);
         QCOMPARE(t.problem, QStringLiteral("明细编号 %1 的金额“十元”不是数字").arg(bad));
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QFETCH(QString, category);
         QFETCH(QStringList, expected);
         TempProgramFolder folder;
-        TDataModule2 store;
+        SqliteStore store;
         addRecord(QStringLiteral("1"), QStringLiteral("收入"), {"100.1", "0.1", "100"});
         addRecord(QStringLiteral("1"), QStringLiteral("收入"), {"100.2", "0.2", "100"});
         addRecord(QStringLiteral("1"), QStringLiteral("支出"), {"7", "7", "0"});
@@ -181,8 +181,8 @@ private Q_SLOTS:
     void statisticsCountBooksAndSumEveryRecord()
     {
         TempProgramFolder folder;
-        TDataModule2 store;
-        const QString books = first(TDataModule2::conn_qx_m, QStringLiteral("select count(*) from qx_aa"));
+        SqliteStore store;
+        const QString books = first(SqliteStore::conn_qx_m, QStringLiteral("select count(*) from qx_aa"));
         QVERIFY(!store.anyRecords());
         QCOMPARE(store.statistics(), (QStringList{books, "", "", "", "", "", ""}));
 

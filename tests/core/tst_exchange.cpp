@@ -1,11 +1,11 @@
 // Export to CSV and XLSX, and the CSV reader, on the data library alone.
 #include "quillet/core/csvexport.h"
 #include "quillet/core/csvimport.h"
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/exporttable.h"
 #include "quillet/core/exporttemps.h"
 #include "quillet/core/sqlite.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/core/systemreason.h"
 #include "quillet/core/xlsxexport.h"
@@ -120,7 +120,7 @@ QByteArray gb18030(const QString& text)
 
 sqlite3* mainDb()
 {
-    return sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false));
+    return sqlite::handleOf(QSqlDatabase::database(SqliteStore::conn_qx_m, false));
 }
 
 // Records of a book as their stored texts, oldest first: b1 to b10.
@@ -367,7 +367,7 @@ private slots:
     void roundTripThroughCsvGivesTheSameRecords()
     {
         TempProgramFolder folder;
-        TDataModule2 store;
+        SqliteStore store;
         sqlite::exec(mainDb(), "insert into qx_aa (a1,a2,a3,a6) values ('空账本','2026-12-12 10:00','','0')");
         const QString empty = QString::number(sqlite3_last_insert_rowid(mainDb()));
         addRecord("1", "收入", "2013-07-26", "工资, 七月", "他说\"好\"", "100", "100.00", "0.00");
@@ -377,8 +377,8 @@ private slots:
         addRecord("1", "收入", "2013-07-26", "工资, 七月", "他说\"好\"", "100", "100.00", "0.00"); // twice
         const QVector<QStringList> before = recordsOf("1");
 
-        StandingQuery q("q", TDataModule2::conn_qx_m, TDataModule2::ledgerStatement());
-        q.setStatement(TDataModule2::ledgerStatement(), {"1"});
+        StandingQuery q("q", SqliteStore::conn_qx_m, SqliteStore::ledgerStatement());
+        q.setStatement(SqliteStore::ledgerStatement(), {"1"});
         q.open();
         QTemporaryDir dir;
         const QString file = dir.filePath("book.csv");
@@ -391,8 +391,8 @@ private slots:
         QCOMPARE(errorList(checked), QStringList());
         QCOMPARE(checked.importable, 5);
         QCOMPARE(checked.duplicates, 0);
-        QSignalSpy records(&store, &TDataModule2::recordsChanged);
-        QSignalSpy picks(&store, &TDataModule2::pickListsChanged);
+        QSignalSpy records(&store, &SqliteStore::recordsChanged);
+        QSignalSpy picks(&store, &SqliteStore::pickListsChanged);
         QVERIFY(csvimport::importRecords(store, empty, checked, csvimport::toImport(checked, true)));
         QCOMPARE(records.count(), 1);
         QCOMPARE(picks.count(), 1);
@@ -411,7 +411,7 @@ private slots:
     void importFailingHalfWayWritesNothing()
     {
         TempProgramFolder folder;
-        TDataModule2 store;
+        SqliteStore store;
         addRecord("1", "收入", "2013-07-26", "原有", "原单位", "1", "1", "0");
         sqlite::exec(mainDb(), "create temp trigger boom before insert on qx_ab when new.b3 = '中途失败' "
                                "begin select raise(abort, 'disk gone'); end");
@@ -420,7 +420,7 @@ private slots:
         QVector<csvimport::Record> records;
         for (const char* s : {"第一条", "第二条", "中途失败", "第四条"})
             records << csvimport::Record{"收入", "2013-07-01", s, "单位", "5", "5", "0.00", ""};
-        QSignalSpy changed(&store, &TDataModule2::recordsChanged);
+        QSignalSpy changed(&store, &SqliteStore::recordsChanged);
         QVERIFY_THROWS_EXCEPTION(DbError, csvimport::importRecords(store, "1", records));
         QCOMPARE(recordsOf("1"), before);
         QCOMPARE(pickList("a1"), picksBefore);
@@ -792,7 +792,7 @@ private slots:
     void largeLedgerExportsEveryLineInItsPlace()
     {
         TempProgramFolder folder;
-        TDataModule2 store;
+        SqliteStore store;
         sqlite::exec(mainDb(), "begin");
         for (int i = 0; i < 1500; ++i)
             addRecord(i % 50 == 7 ? "2" : "1", i % 3 ? "收入" : "支出", "2013-07-26", QStringLiteral("摘要%1").arg(i),

@@ -5,7 +5,7 @@
 
 #include <QSignalSpy>
 
-using Conn = TDataModule2;
+using Conn = SqliteStore;
 
 class TestPasswordStore : public QObject {
     Q_OBJECT
@@ -22,8 +22,8 @@ private Q_SLOTS:
     void setVerifyChangeAndSwitchOff()
     {
         StoreFixture s;
-        QSignalSpy changed(s.store.get(), &TDataModule2::passwordChanged);
-        s.store->setPassword(QStringLiteral("密码abc12"));
+        QSignalSpy changed(s.store.get(), &SqliteStore::passwordChanged);
+        QVERIFY(s.store->setPassword(QStringLiteral("密码abc12")));
         QVERIFY(s.store->passwordIsOn());
         QVERIFY(s.store->passwordInForce());
         QVERIFY(s.store->verifyPassword(QStringLiteral("密码abc12")));
@@ -33,10 +33,10 @@ private Q_SLOTS:
         const QString first = StoreFixture::rows(Conn::conn_qx_u, QStringLiteral("select ub1 from qx_ub"));
         QVERIFY(first.startsWith(QStringLiteral("$argon2id$")));
         QVERIFY(!first.contains(QStringLiteral("abc12")));
-        s.store->setPassword(QStringLiteral("密码abc12"));
+        QVERIFY(s.store->setPassword(QStringLiteral("密码abc12")));
         QVERIFY(StoreFixture::rows(Conn::conn_qx_u, QStringLiteral("select ub1 from qx_ub")) != first);
 
-        s.store->switchPasswordOff();
+        QVERIFY(s.store->switchPasswordOff());
         QCOMPARE(StoreFixture::rows(Conn::conn_qx_u, QStringLiteral("select ub2 || ub4 from qx_ub")),
                  QStringLiteral("00"));
         QVERIFY(!s.store->passwordIsOn());
@@ -84,16 +84,11 @@ private Q_SLOTS:
         QFETCH(bool, switchOff);
         StoreFixture s;
         StoreFixture::exec(Conn::conn_qx_u, QStringLiteral("delete from qx_ub"));
-        QSignalSpy changed(s.store.get(), &TDataModule2::passwordChanged);
-        try {
-            if (switchOff)
-                s.store->switchPasswordOff();
-            else
-                s.store->setPassword(QStringLiteral("abc"));
-            QFAIL("reported as saved");
-        } catch (const QuilletError& e) {
-            QCOMPARE(e.message(), QStringLiteral("没有找到软件密码的记录，密码未能保存"));
-        }
+        QSignalSpy changed(s.store.get(), &SqliteStore::passwordChanged);
+        const WriteResult result =
+            switchOff ? s.store->switchPasswordOff() : s.store->setPassword(QStringLiteral("abc"));
+        QVERIFY2(!result, "reported as saved");
+        QCOMPARE(result.error(), QStringLiteral("没有找到软件密码的记录，密码未能保存"));
         QCOMPARE(changed.count(), 0);
     }
 };

@@ -4,10 +4,10 @@
 
 #include "platform/names.h"
 #include "quillet/core/datafiles.h"
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/picklistindex.h"
 #include "quillet/core/pinyinmatch.h"
 #include "quillet/core/schema.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 
 #include <QRandomGenerator>
@@ -66,10 +66,10 @@ void writeFromOutside(const QString& sql, const QVariantList& values = {})
 // One step of the program or of someone else on the pick lists, as written in the cases below:
 // "add T", "save T" (a record with summary and counterparty T), "edit ROW T", "delete ROW",
 // "sort", "reopen", "close", "idle" (the event loop runs), "outside add T...", "outside delete ROW".
-void perform(TDataModule2& store, const QString& step)
+void perform(SqliteStore& store, const QString& step)
 {
     const QStringList w = step.split(QLatin1Char(' '));
-    const auto list = TDataModule2::PickList::Summaries;
+    const auto list = PickList::Summaries;
     StandingQuery* a1 = store.pickList(list);
     auto keyOf = [&](const QString& row) { return a1->text(row.toInt(), QStringLiteral("zid")); };
     const QString op = w[0] == QLatin1String("outside") ? w.mid(0, 2).join(QLatin1Char(' ')) : w[0];
@@ -77,8 +77,9 @@ void perform(TDataModule2& store, const QString& step)
     if (op == QLatin1String("add")) {
         store.addPickItem(list, text);
     } else if (op == QLatin1String("save")) {
-        store.addRecord(QStringLiteral("1"), {schema::kIncome, QStringLiteral("2026-12-13"), text, text,
-                                              QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("0")});
+        QVERIFY(
+            store.addRecord(QStringLiteral("1"), {schema::kIncome, QStringLiteral("2026-12-13"), text, text,
+                                                  QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("0")}));
     } else if (op == QLatin1String("edit")) {
         store.editPickItem(list, keyOf(w[1]), text);
     } else if (op == QLatin1String("delete")) {
@@ -178,7 +179,7 @@ private Q_SLOTS:
     {
         TempProgramFolder folder;
         datafiles::prepare(folder.path());
-        TDataModule2 store;
+        SqliteStore store;
         StandingQuery* a1 = store.Query_qx_a1;
         // Oldest first: 工资 used again last, so it leads; 公积金 once, in between.
         for (const char* text : {"工资", "公积金", "房租", "工资", "加工费"})
@@ -241,9 +242,9 @@ private Q_SLOTS:
         QFETCH(QStringList, offered);
         TempProgramFolder folder;
         datafiles::prepare(folder.path());
-        TDataModule2 store;
+        SqliteStore store;
         for (const QString& text : items)
-            store.addPickItem(TDataModule2::PickList::Counterparties, text);
+            store.addPickItem(PickList::Counterparties, text);
         PickListIndex* index = PickListIndex::of(store.Query_qx_a2);
         const int limit = QByteArray(QTest::currentDataTag()).startsWith("the limit") ? 2 : 10;
         QCOMPARE(index->complete(typed, limit), offered);
@@ -283,9 +284,9 @@ private Q_SLOTS:
         QFETCH(QStringList, steps);
         TempProgramFolder folder;
         datafiles::prepare(folder.path());
-        TDataModule2 store;
+        SqliteStore store;
         for (const char* text : {"房租", "工资", "加工费", "工资", "公积金"})
-            store.addPickItem(TDataModule2::PickList::Summaries, QString::fromUtf8(text));
+            store.addPickItem(PickList::Summaries, QString::fromUtf8(text));
         PickListIndex* index = PickListIndex::of(store.Query_qx_a1);
         QCOMPARE(index->complete(QStringLiteral("g"), 10), (QStringList{"公积金", "工资", "加工费"}));
         // Each step is checked at once unless a later "check" is written: then the changes pile up.
@@ -319,7 +320,7 @@ private Q_SLOTS:
         QFETCH(QStringList, steps);
         TempProgramFolder folder;
         datafiles::prepare(folder.path());
-        TDataModule2 store;
+        SqliteStore store;
         // 10 000 rows of 3 000 texts, each used again now and then.
         writeFromOutside(
             QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 10000) "
@@ -338,7 +339,7 @@ private Q_SLOTS:
     {
         TempProgramFolder folder;
         datafiles::prepare(folder.path());
-        TDataModule2 store;
+        SqliteStore store;
         const QStringList words{"工资",     "房租", "加工费", "公积金",   "水电费",
                                 "办公用品", "利息", "A4纸",   "张三公司", ""};
         QRandomGenerator rng(13);

@@ -4,9 +4,8 @@
 
 #include <QSignalSpy>
 
-using Conn = TDataModule2;
-using Texts = TDataModule2::RecordTexts;
-using PickList = TDataModule2::PickList;
+using Conn = SqliteStore;
+using Texts = RecordDraft;
 
 namespace {
 
@@ -54,11 +53,12 @@ private Q_SLOTS:
         QFETCH(QString, category);
         QFETCH(QString, stored);
         StoreFixture s;
-        QSignalSpy records(s.store.get(), &TDataModule2::recordsChanged);
-        QSignalSpy picks(s.store.get(), &TDataModule2::pickListsChanged);
-        s.store->addRecord(QStringLiteral("7"),
-                           Texts{category, QStringLiteral("2013-07-26"), QStringLiteral("工资"), QStringLiteral("公司"),
-                                 QStringLiteral("100.00"), QStringLiteral("60"), QStringLiteral("40.00")});
+        QSignalSpy records(s.store.get(), &SqliteStore::recordsChanged);
+        QSignalSpy picks(s.store.get(), &SqliteStore::pickListsChanged);
+        QVERIFY(s.store->addRecord(QStringLiteral("7"),
+                                   Texts{category, QStringLiteral("2013-07-26"), QStringLiteral("工资"),
+                                         QStringLiteral("公司"), QStringLiteral("100.00"), QStringLiteral("60"),
+                                         QStringLiteral("40.00")}));
         QCOMPARE(recordRow(QStringLiteral("1")), stored);
         QCOMPARE(pickItems("a1"), QStringLiteral("工资"));
         QCOMPARE(pickItems("a2"), QStringLiteral("公司"));
@@ -81,25 +81,25 @@ private Q_SLOTS:
                           QStringLiteral("乙"),   QStringLiteral("1"),          QStringLiteral("1"),
                           QStringLiteral("0")};
         if (edit)
-            s.store->addRecord(QStringLiteral("1"), first);
+            QVERIFY(s.store->addRecord(QStringLiteral("1"), first));
         const QString before = recordRow(QStringLiteral("1"));
         // The record and the summary item are written; the counterparty item, last, fails.
         StoreFixture::exec(Conn::conn_qx_f, QStringLiteral("create trigger no_item before insert on a2 "
                                                            "begin select raise(abort, 'refused'); end"));
-        QSignalSpy records(s.store.get(), &TDataModule2::recordsChanged);
+        QSignalSpy records(s.store.get(), &SqliteStore::recordsChanged);
         const Texts changed{QStringLiteral("收入"), QStringLiteral("2013-02-02"), QStringLiteral("丙"),
                             QStringLiteral("丁"),   QStringLiteral("5"),          QStringLiteral("5"),
                             QStringLiteral("0")};
         if (edit)
-            QVERIFY_THROWS_EXCEPTION(DbError, s.store->updateRecord(QStringLiteral("1"), changed));
+            QVERIFY(!s.store->updateRecord(QStringLiteral("1"), changed));
         else
-            QVERIFY_THROWS_EXCEPTION(DbError, s.store->addRecord(QStringLiteral("1"), changed));
+            QVERIFY(!s.store->addRecord(QStringLiteral("1"), changed));
         QCOMPARE(recordRow(QStringLiteral("1")), before);
         QCOMPARE(pickItems("a1"), edit ? QStringLiteral("甲") : QString());
         QCOMPARE(records.count(), 0);
         // Repaired, the same save simply works.
         StoreFixture::exec(Conn::conn_qx_f, QStringLiteral("drop trigger no_item"));
-        s.store->addRecord(QStringLiteral("1"), changed);
+        QVERIFY(s.store->addRecord(QStringLiteral("1"), changed));
         QCOMPARE(pickItems("a2"), edit ? QStringLiteral("乙|丁") : QStringLiteral("丁"));
     }
 
@@ -109,10 +109,10 @@ private Q_SLOTS:
         StoreFixture::exec(Conn::conn_qx_m,
                            QStringLiteral("insert into qx_ab (b1, b2, b3, b4, b5, b6, b7, b8, b9, b10, b14) values "
                                           "('支出', '2013-01-01', 'a', 'b', 'x5', 'x6', 'x7', '8', '9', '10', '3')"));
-        s.store->updateRecord(QStringLiteral("1"),
-                              Texts{QStringLiteral("支出"), QStringLiteral("2014-05-06"), QStringLiteral("摘"),
-                                    QStringLiteral("单"), QStringLiteral("20"), QStringLiteral("5"),
-                                    QStringLiteral("15.00")});
+        QVERIFY(s.store->updateRecord(QStringLiteral("1"),
+                                      Texts{QStringLiteral("支出"), QStringLiteral("2014-05-06"), QStringLiteral("摘"),
+                                            QStringLiteral("单"), QStringLiteral("20"), QStringLiteral("5"),
+                                            QStringLiteral("15.00")}));
         QCOMPARE(recordRow(QStringLiteral("1")), QStringLiteral("支出/2014-05-06/摘/单/x5/x6/x7/20/5/15.00/3"));
     }
 
@@ -154,15 +154,10 @@ private Q_SLOTS:
                 .arg(income ? QStringLiteral("b5, b6, b7") : QStringLiteral("b8, b9, b10")),
             {category});
         const QString before = recordRow(QStringLiteral("1"));
-        QString message;
-        try {
-            s.store->updateRecord(QStringLiteral("1"),
-                                  Texts{category, QStringLiteral("2026-09-05"), QStringLiteral("货款"),
-                                        QStringLiteral("甲"), total, settled, QStringLiteral("0")});
-        } catch (const QuilletError& e) {
-            message = e.message();
-        }
-        QCOMPARE(message, refusal);
+        const WriteResult result = s.store->updateRecord(
+            QStringLiteral("1"), Texts{category, QStringLiteral("2026-09-05"), QStringLiteral("货款"),
+                                       QStringLiteral("甲"), total, settled, QStringLiteral("0")});
+        QCOMPARE(result.error(), refusal);
         if (!refusal.isEmpty()) {
             QCOMPARE(recordRow(QStringLiteral("1")), before);
             QCOMPARE(pickItems("a1"), QString());
@@ -176,8 +171,8 @@ private Q_SLOTS:
         StoreFixture s;
         for (int i = 0; i < 3; ++i)
             StoreFixture::exec(Conn::conn_qx_m, QStringLiteral("insert into qx_ab (b1, b14) values ('收入', '1')"));
-        QSignalSpy records(s.store.get(), &TDataModule2::recordsChanged);
-        s.store->deleteRecord(QStringLiteral("2"));
+        QSignalSpy records(s.store.get(), &SqliteStore::recordsChanged);
+        QVERIFY(s.store->deleteRecord(QStringLiteral("2")));
         QCOMPARE(StoreFixture::rows(Conn::conn_qx_m, QStringLiteral("select bid from qx_ab order by bid")),
                  QStringLiteral("1|3"));
         QCOMPARE(records.count(), 1);
@@ -260,7 +255,7 @@ private Q_SLOTS:
     void pickListItemsAreAddedEditedAndDeleted()
     {
         StoreFixture s;
-        QSignalSpy picks(s.store.get(), &TDataModule2::pickListsChanged);
+        QSignalSpy picks(s.store.get(), &SqliteStore::pickListsChanged);
         s.store->addPickItem(PickList::Summaries, QStringLiteral("房租"));
         s.store->addPickItem(PickList::Summaries, QStringLiteral("工资"));
         s.store->addPickItem(PickList::Counterparties, QStringLiteral("公司"));

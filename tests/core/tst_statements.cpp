@@ -232,7 +232,7 @@ private slots:
 
         // Stored settled, the way the entry dialogs store a paid record.
         QCOMPARE(
-            f.rows(TDataModule2::conn_qx_m,
+            f.rows(SqliteStore::conn_qx_m,
                    QStringLiteral("select b1 || ' ' || b2 || ' ' || coalesce(b5, b8) || '/' || coalesce(b6, b9) || "
                                   "'/' || coalesce(b7, b10) from qx_ab where b14 = '1' order by bid")),
             QStringLiteral("支出 2023-02-12 28.16/28.16/0.00|收入 2023-02-13 100.00/100.00/0.00|"
@@ -240,7 +240,7 @@ private slots:
                            "支出 2023-02-01 10.00/10.00/0.00"));
 
         // A record deleted from the book may come in again.
-        f.exec(TDataModule2::conn_qx_m, QStringLiteral("delete from qx_ab where b2 = '2023-03-01'"));
+        f.exec(SqliteStore::conn_qx_m, QStringLiteral("delete from qx_ab where b2 = '2023-03-01'"));
         QCOMPARE(import(next.toUtf8()), 1);
     }
 

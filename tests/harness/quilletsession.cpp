@@ -1,8 +1,8 @@
 #include "quilletsession.h"
 #include "screenreader.h"
 
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/sqlite.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/shell/tmain.h"
 #include "quillet/widgets/amountinput.h"
 
@@ -54,7 +54,7 @@ QuilletSession::QuilletSession(const std::function<void(const TempProgramFolder&
 
 QuilletSession::~QuilletSession() = default;
 
-TDataModule2* QuilletSession::data() const
+SqliteStore* QuilletSession::data() const
 {
     return f().DataModule2;
 }
@@ -88,10 +88,10 @@ QString QuilletSession::addRecord(const QString& book, const QString& category, 
 {
     const bool income = category == QStringLiteral("收入");
     const QString columns = income ? QStringLiteral("b5,b6,b7") : QStringLiteral("b8,b9,b10");
-    sql(TDataModule2::conn_qx_m,
+    sql(SqliteStore::conn_qx_m,
         QStringLiteral("insert into qx_ab (b1,b2,b3,b4,%1,b14) values (?,?,?,?,?,?,?,?)").arg(columns),
         {category, date, summary, counterparty, amounts.value(0), amounts.value(1), amounts.value(2), book});
-    return sql(TDataModule2::conn_qx_m, QStringLiteral("select max(bid) from qx_ab"));
+    return sql(SqliteStore::conn_qx_m, QStringLiteral("select max(bid) from qx_ab"));
 }
 
 QTimer* whenModal(const std::function<void(QWidget*)>& fn, int timeoutMs)

@@ -15,7 +15,7 @@
 #include <memory>
 
 class QTimer;
-class TDataModule2;
+class SqliteStore;
 
 // Records every box quillet would show and answers it: questions with the given answer.
 class MessageLog {
@@ -43,7 +43,7 @@ public:
     TempProgramFolder folder;
     MessageLog log;
     const Forms& f() const { return owner_->forms(); }
-    TDataModule2* data() const;
+    SqliteStore* data() const;
 
     // Shows the main window and waits until its show handler has run.
     void showMain();

@@ -6,7 +6,7 @@
 #include "quillet/books/tqiehuan.h"
 #include "quillet/books/tqiehuan_beizhu.h"
 #include "quillet/books/tqiehuan_cmm.h"
-#include "quillet/core/datamodule2.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/entries/tnew_shouru.h"
 #include "quillet/shell/tmain.h"
@@ -31,7 +31,7 @@ using messages::Kind;
 
 namespace {
 
-const QString kMain = TDataModule2::conn_qx_m;
+const QString kMain = SqliteStore::conn_qx_m;
 const QString kIncome = QStringLiteral("收入");
 const QString kExpense = QStringLiteral("支出");
 
@@ -595,7 +595,7 @@ void TestBooks::deleteRemovesTheBookAndExactlyItsRecords()
 {
     ThreeBooks b;
     const QString detailed = sql("select min(bid) from qx_ab where b14 = '2'");
-    QuilletSession::sql(TDataModule2::conn_qx_u, "insert into qx_ua (ua1, ua6) values ('明细', ?)", {detailed});
+    QuilletSession::sql(SqliteStore::conn_qx_u, "insert into qx_ua (ua1, ua6) values ('明细', ?)", {detailed});
     b.openSwitch();
     b.select("2");
     b.click(b.q, "bsSkinSpeedButton3");
@@ -607,7 +607,7 @@ void TestBooks::deleteRemovesTheBookAndExactlyItsRecords()
     QCOMPARE(recordCount("1"), QStringLiteral("1"));
     QCOMPARE(recordCount("12"), QStringLiteral("1"));
     QCOMPARE(recordCount("3"), QStringLiteral("1"));
-    QCOMPARE(QuilletSession::sql(TDataModule2::conn_qx_u, "select count(*) from qx_ua where ua6 = ?", {detailed}),
+    QCOMPARE(QuilletSession::sql(SqliteStore::conn_qx_u, "select count(*) from qx_ua where ua6 = ?", {detailed}),
              QStringLiteral("1"));
     QCOMPARE(b.listedIds(), (QStringList{"12", "3", "1"}));
     // Another book was deleted: the current book and the ledger stay as they were.

@@ -2,10 +2,10 @@
 
 #include "platform/inifile.h"
 #include "quillet/core/datafiles.h"
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/money.h"
 #include "quillet/core/sqlite.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/core/sumquery.h"
 
@@ -21,11 +21,11 @@
 #include <signal.h>
 #include <unistd.h>
 
-using Conn = TDataModule2;
+using Conn = SqliteStore;
 
 namespace {
 
-QStringList totals(TDataModule2* d)
+QStringList totals(SqliteStore* d)
 {
     QStringList out;
     for (SumQuery* q : d->sumQueries())

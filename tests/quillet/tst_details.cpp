@@ -1,9 +1,9 @@
 #include "quilletsession.h"
 
 #include "quillet/books/tfr_zhangben.h"
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/querymodel.h"
 #include "quillet/core/sqlite.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/details/tedit_mingxi.h"
 #include "quillet/details/tmingxi.h"
@@ -32,7 +32,7 @@ using messages::Kind;
 
 namespace {
 
-const QString kDetails = TDataModule2::conn_qx_u;
+const QString kDetails = SqliteStore::conn_qx_u;
 const QString kLineColumns = QStringLiteral("select ua1,ua2,ua3,ua4,ua5,ua6 from qx_ua");
 
 QStringList firstRow(const QString& statement, const QVariantList& params = {})

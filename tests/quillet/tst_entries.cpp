@@ -1,8 +1,8 @@
 #include "quilletsession.h"
 
 #include "quillet/books/tfr_zhangben.h"
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/sqlite.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/core/sumquery.h"
 #include "quillet/entries/tedit_shouru.h"
@@ -31,8 +31,8 @@ using messages::Kind;
 
 namespace {
 
-const QString kMain = TDataModule2::conn_qx_m;
-const QString kPick = TDataModule2::conn_qx_f;
+const QString kMain = SqliteStore::conn_qx_m;
+const QString kPick = SqliteStore::conn_qx_f;
 
 // All columns of the first row, NULL as a null QString.
 QStringList firstRow(const QString& connection, const QString& statement, const QVariantList& params = {})
@@ -429,7 +429,7 @@ private Q_SLOTS:
         ledger->reloadLedger();
         ledger->refreshTotals();
         QCOMPARE(ledger->currentBookId(), QStringLiteral("2"));
-        TDataModule2* data = l.s.data();
+        SqliteStore* data = l.s.data();
 
         for (const QString& total : {QStringLiteral("100"), QStringLiteral("50.5")}) {
             NewEntryDialog* d = l.openNew(QStringLiteral("new_shouru"));

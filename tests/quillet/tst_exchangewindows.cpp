@@ -3,7 +3,7 @@
 #include "quilletsession.h"
 
 #include "quillet/books/tfr_zhangben.h"
-#include "quillet/core/datamodule2.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/exchange/importdialog.h"
 #include "quillet/reports/reportoutput.h"
@@ -304,7 +304,7 @@ private Q_SLOTS:
         s.folder.writeFile("exports/大账本.xlsx", "上次导出的内容");
         Choosers choose;
         choose.saveTo = s.folder.file("exports/大账本.xlsx");
-        QSignalSpy changed(s.data(), &TDataModule2::recordsChanged);
+        QSignalSpy changed(s.data(), &SqliteStore::recordsChanged);
         bool cancelled = false;
         const QPointer<QTimer> watch = whenModal(
             [&](QWidget* w) {
@@ -343,8 +343,8 @@ private Q_SLOTS:
                                        "select (select count(*) from a1) || '/' || (select count(*) from a2)");
         };
         const QString picksBefore = pickCounts();
-        QSignalSpy changed(s.data(), &TDataModule2::recordsChanged);
-        QSignalSpy picks(s.data(), &TDataModule2::pickListsChanged);
+        QSignalSpy changed(s.data(), &SqliteStore::recordsChanged);
+        QSignalSpy picks(s.data(), &SqliteStore::pickListsChanged);
         // The progress dialog, as soon as it shows, is answered with Return on 取消; the import
         // then stops at its next step, whatever the speed of the machine.
         bool cancelled = false;
@@ -706,7 +706,7 @@ private Q_SLOTS:
                                          .toUtf8());
         Choosers choose;
         choose.openFrom = file;
-        QSignalSpy changed(s.data(), &TDataModule2::recordsChanged);
+        QSignalSpy changed(s.data(), &SqliteStore::recordsChanged);
         bool seen = false;
         whenModal([&](QWidget* w) {
             auto* d = qobject_cast<ImportDialog*>(w);

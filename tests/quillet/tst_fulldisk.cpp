@@ -5,10 +5,10 @@
 
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/books/tnew_zhangben.h"
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/password.h"
 #include "quillet/core/sqlite.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/details/tnew_mingxi.h"
 #include "quillet/entries/tnew_shouru.h"
@@ -167,7 +167,7 @@ Writer writer(const QString& name, const Forms& f)
     }
     // The start-up password, set anew each time from the switched-off state.
     return {[&f](const QString& text) {
-                QuilletSession::sql(TDataModule2::conn_qx_u,
+                QuilletSession::sql(SqliteStore::conn_qx_u,
                                     QStringLiteral("update qx_ub set ub1 = '', ub2 = '0', ub4 = '0'"));
                 f.DataModule2->Query_qx_ub->reopen();
                 Tset_mima* d = f.set_mima;

@@ -3,7 +3,7 @@
 #include "quilletsession.h"
 
 #include "quillet/books/tfr_zhangben.h"
-#include "quillet/core/datamodule2.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/details/tedit_mingxi.h"
 #include "quillet/details/tnew_mingxi.h"
@@ -28,8 +28,8 @@
 
 namespace {
 
-const QString kMain = TDataModule2::conn_qx_m;
-const QString kPick = TDataModule2::conn_qx_f;
+const QString kMain = SqliteStore::conn_qx_m;
+const QString kPick = SqliteStore::conn_qx_f;
 
 // A session whose pick lists hold these items, oldest first, and whose ledger shows the current book.
 struct Fixture {
@@ -467,7 +467,7 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!w->window()->isVisible());
         QCOMPARE(QuilletSession::sql(kMain, QStringLiteral("select count(*) from qx_ab")), QStringLiteral("0"));
-        QCOMPARE(QuilletSession::sql(TDataModule2::conn_qx_u, QStringLiteral("select count(*) from qx_ua")),
+        QCOMPARE(QuilletSession::sql(SqliteStore::conn_qx_u, QStringLiteral("select count(*) from qx_ua")),
                  QStringLiteral("0"));
         QVERIFY(f.s.log.shown.isEmpty());
     }

@@ -4,8 +4,8 @@
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/books/tnew_zhangben.h"
 #include "quillet/books/tqiehuan.h"
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/sqlite.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/details/tedit_mingxi.h"
 #include "quillet/details/tnew_mingxi.h"
@@ -36,9 +36,9 @@ namespace {
 QStringList everything()
 {
     const QList<QPair<QString, QStringList>> tables = {
-        {TDataModule2::conn_qx_m, {"qx_aa", "qx_ab"}},
-        {TDataModule2::conn_qx_f, {"a1", "a2"}},
-        {TDataModule2::conn_qx_u, {"qx_ua", "qx_ub"}},
+        {SqliteStore::conn_qx_m, {"qx_aa", "qx_ab"}},
+        {SqliteStore::conn_qx_f, {"a1", "a2"}},
+        {SqliteStore::conn_qx_u, {"qx_ua", "qx_ub"}},
     };
     QStringList out;
     for (const auto& [connection, names] : tables) {
@@ -61,11 +61,11 @@ QStringList everything()
 QDialog* prepare(QuilletSession& s, const QString& name)
 {
     const Forms& f = s.f();
-    QuilletSession::sql(TDataModule2::conn_qx_m, "update qx_aa set a6 = '0'");
-    QuilletSession::sql(TDataModule2::conn_qx_m, "insert into qx_aa (a1, a2, a3, a6) values ('第二本', '', '', '1')");
+    QuilletSession::sql(SqliteStore::conn_qx_m, "update qx_aa set a6 = '0'");
+    QuilletSession::sql(SqliteStore::conn_qx_m, "insert into qx_aa (a1, a2, a3, a6) values ('第二本', '', '', '1')");
     const QString bid = QuilletSession::addRecord("2", "收入", "2013-07-26", "工资", "张三", {"100", "100", "0"});
     for (const char* table : {"a1", "a2"})
-        QuilletSession::sql(TDataModule2::conn_qx_f, QStringLiteral("insert into %1 (z1) values ('甲')").arg(table));
+        QuilletSession::sql(SqliteStore::conn_qx_f, QStringLiteral("insert into %1 (z1) values ('甲')").arg(table));
     s.data()->Query_qx_a1->reopen();
     s.data()->Query_qx_a2->reopen();
     TFr_zhangben* ledger = f.main->Fr_zhangben1;
@@ -375,7 +375,7 @@ private Q_SLOTS:
         summary->setFocus();
         QTest::keyClick(summary, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), 5000);
-        QCOMPARE(QuilletSession::sql(TDataModule2::conn_qx_m, "select b3 from qx_ab order by bid desc"),
+        QCOMPARE(QuilletSession::sql(SqliteStore::conn_qx_m, "select b3 from qx_ab order by bid desc"),
                  QStringLiteral("房租"));
     }
 };

@@ -4,7 +4,7 @@
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/books/tnew_zhangben.h"
 #include "quillet/books/tqiehuan.h"
-#include "quillet/core/datamodule2.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/details/tmingxi.h"
 #include "quillet/entries/tedit_shouru.h"
@@ -225,7 +225,7 @@ void TestLedger::layoutFollowsTheDesign()
 void TestLedger::onlyTheCurrentBooksRecordsAreListedAndSummed()
 {
     Ledger l;
-    QuilletSession::sql(TDataModule2::conn_qx_m,
+    QuilletSession::sql(SqliteStore::conn_qx_m,
                         "insert into qx_aa (aid, a1, a2, a3, a6) values (11, 'B11', '2013-07-01 10:00:00', '', '0')");
     const QString a = add("1", kIncome, "2013-07-01", "A", "X", {"100", "60", "40"});
     add("11", kIncome, "2013-07-02", "B", "Y", {"1000", "1000", "0"});
@@ -243,7 +243,7 @@ void TestLedger::onlyTheCurrentBooksRecordsAreListedAndSummed()
     QCOMPARE(l.total("lblYingfu"), QStringLiteral("¥20.00"));
 
     // Book 11 current: its two records only.
-    QuilletSession::sql(TDataModule2::conn_qx_m, "update qx_aa set a6 = case aid when 11 then '1' else '0' end");
+    QuilletSession::sql(SqliteStore::conn_qx_m, "update qx_aa set a6 = case aid when 11 then '1' else '0' end");
     l.load();
     QCOMPARE(l.column(2), (QStringList{"2013-07-04", "2013-07-02"}));
     QCOMPARE(l.total("lblShouru"), QStringLiteral("¥1,000.00"));
@@ -339,7 +339,7 @@ void TestLedger::emptyListRefusesRecordOperations()
         l.click("bsSkinButton1");
     }
     QCOMPARE(l.grid()->model()->rowCount(), 0);
-    const QString rows = QuilletSession::sql(TDataModule2::conn_qx_m, "select count(*) from qx_ab");
+    const QString rows = QuilletSession::sql(SqliteStore::conn_qx_m, "select count(*) from qx_ab");
     bool opened = false;
     const QPointer<QTimer> watch = whenModal([&opened](QWidget* w) {
         opened = true;
@@ -354,7 +354,7 @@ void TestLedger::emptyListRefusesRecordOperations()
     QCOMPARE(l.s.log.texts(), QStringList{kEmpty});
     QCOMPARE(l.s.log.shown.first().kind, messages::Kind::Information);
     QVERIFY(!opened); // no print preview either
-    QCOMPARE(QuilletSession::sql(TDataModule2::conn_qx_m, "select count(*) from qx_ab"), rows);
+    QCOMPARE(QuilletSession::sql(SqliteStore::conn_qx_m, "select count(*) from qx_ab"), rows);
 }
 
 void TestLedger::quickSearch_data()
@@ -457,7 +457,7 @@ void TestLedger::quickSearch()
     add("1", kIncome, "2010-01-17", "e 50%", "另一公司", {"5", "5", "0"});
     add("1", kExpense, "2009-02-07", "f_x", "O'Brien", {"6", "6", "0"});
     add("1", kExpense, "2013-07-02", "other book", "某公司", {"7", "7", "0"});
-    QuilletSession::sql(TDataModule2::conn_qx_m, "update qx_ab set b14 = '11' where b3 = 'other book'");
+    QuilletSession::sql(SqliteStore::conn_qx_m, "update qx_ab set b14 = '11' where b3 = 'other book'");
     l.reload();
     const QString totalBefore = l.total("lblShouru");
 
@@ -540,8 +540,8 @@ void TestLedger::quickSearchUsesExactlyWhatIsTyped()
     add("1", kExpense, "2009-12-01", "旧账", "中文", {"1", "1", "0"});
     // The pick lists hold the texts a completion would fill in.
     for (const char* item : {"工资", "aBC Ltd"}) {
-        QuilletSession::sql(TDataModule2::conn_qx_f, "insert into a1 (z1) values (?)", {QString::fromUtf8(item)});
-        QuilletSession::sql(TDataModule2::conn_qx_f, "insert into a2 (z1) values (?)", {QString::fromUtf8(item)});
+        QuilletSession::sql(SqliteStore::conn_qx_f, "insert into a1 (z1) values (?)", {QString::fromUtf8(item)});
+        QuilletSession::sql(SqliteStore::conn_qx_f, "insert into a2 (z1) values (?)", {QString::fromUtf8(item)});
     }
     l.s.f().DataModule2->Query_qx_a1->reopen();
     l.s.f().DataModule2->Query_qx_a2->reopen();
@@ -586,7 +586,7 @@ void TestLedger::emptyInputsMatchRecordsWithEmptyColumns()
 {
     Ledger l;
     const QString a = add("1", kExpense, "2013-07-01", "a", "X", {"1", "1", "0"});
-    QuilletSession::sql(TDataModule2::conn_qx_m, "update qx_ab set b4 = null, b3 = null where bid = ?", {a});
+    QuilletSession::sql(SqliteStore::conn_qx_m, "update qx_ab set b4 = null, b3 = null where bid = ?", {a});
     l.reload();
     l.combo("cbNian")->setEditText(QStringLiteral("2013"));
     l.click("bsSkinButton1");
@@ -670,7 +670,7 @@ void TestLedger::deleteAsksAndKeepsDetailLines()
     const QString a = add("1", kIncome, "2013-07-01", "A", "X", {"100", "100", "0"});
     const QString b = add("1", kIncome, "2013-07-02", "B", "X", {"50", "50", "0"});
     const QString c = add("1", kIncome, "2013-07-03", "C", "X", {"7", "7", "0"});
-    QuilletSession::sql(TDataModule2::conn_qx_u,
+    QuilletSession::sql(SqliteStore::conn_qx_u,
                         "insert into qx_ua (ua1, ua2, ua3, ua4, ua5, ua6) values ('t', '2013-07-02', 's', '', '5', ?)",
                         {b});
     l.reload();
@@ -685,12 +685,12 @@ void TestLedger::deleteAsksAndKeepsDetailLines()
     if (confirm) {
         QCOMPARE(l.bids(), (QStringList{c, a}));
         QCOMPARE(l.total("lblShouru"), QStringLiteral("¥107.00"));
-        QCOMPARE(QuilletSession::sql(TDataModule2::conn_qx_m, "select count(*) from qx_ab where bid = ?", {b}), "0");
+        QCOMPARE(QuilletSession::sql(SqliteStore::conn_qx_m, "select count(*) from qx_ab where bid = ?", {b}), "0");
     } else {
         QCOMPARE(l.bids(), (QStringList{c, b, a}));
         QCOMPARE(l.total("lblShouru"), QStringLiteral("¥157.00"));
     }
-    QCOMPARE(QuilletSession::sql(TDataModule2::conn_qx_u, "select count(*) from qx_ua where ua6 = ?", {b}), "1");
+    QCOMPARE(QuilletSession::sql(SqliteStore::conn_qx_u, "select count(*) from qx_ua where ua6 = ?", {b}), "1");
 
     if (confirm) {
         // Deleting the remaining records leaves an empty grid and empty totals.
@@ -963,9 +963,9 @@ void TestLedger::editFillsTheDialogOfTheRecordsKind()
 void TestLedger::dialogsOpenWithWhatTheyNeed()
 {
     Ledger l;
-    QuilletSession::sql(TDataModule2::conn_qx_m,
+    QuilletSession::sql(SqliteStore::conn_qx_m,
                         "insert into qx_aa (aid, a1, a2, a3, a6) values (7, '家庭', '', '', '0')");
-    QuilletSession::sql(TDataModule2::conn_qx_m, "update qx_aa set a6 = case aid when 7 then '1' else '0' end");
+    QuilletSession::sql(SqliteStore::conn_qx_m, "update qx_aa set a6 = case aid when 7 then '1' else '0' end");
     l.load();
 
     const struct {
@@ -1003,8 +1003,8 @@ void TestLedger::dialogsOpenWithWhatTheyNeed()
 void TestLedger::lookupListsFollowPickListReopeningsAndKeepTypedText()
 {
     Ledger l;
-    QuilletSession::sql(TDataModule2::conn_qx_f, "insert into a1 (z1) values ('工资')");
-    QuilletSession::sql(TDataModule2::conn_qx_f, "insert into a2 (z1) values ('某公司')");
+    QuilletSession::sql(SqliteStore::conn_qx_f, "insert into a1 (z1) values ('工资')");
+    QuilletSession::sql(SqliteStore::conn_qx_f, "insert into a2 (z1) values ('某公司')");
     l.s.f().DataModule2->Query_qx_a2->reopen();
     l.click("bsSkinSpeedButton7"); // the lists are read when the panel opens, then followed
     QComboBox* summary = l.combo("cbZhaiyao");
@@ -1015,7 +1015,7 @@ void TestLedger::lookupListsFollowPickListReopeningsAndKeepTypedText()
     QCOMPARE(counterparty->currentText(), QString()); // a reopened list picks nothing by itself
 
     summary->setEditText(QStringLiteral("奖"));
-    QuilletSession::sql(TDataModule2::conn_qx_f, "insert into a1 (z1) values ('奖金')");
+    QuilletSession::sql(SqliteStore::conn_qx_f, "insert into a1 (z1) values ('奖金')");
     l.s.f().DataModule2->Query_qx_a1->reopen();
     QCOMPARE(summary->count(), 2);
     QCOMPARE(summary->itemText(0), QStringLiteral("奖金")); // newest first
@@ -1073,7 +1073,7 @@ void TestLedger::tabReachesEveryControl()
 void TestLedger::yearListOffersTheBooksYearsNewestFirst()
 {
     Ledger l;
-    QuilletSession::sql(TDataModule2::conn_qx_m,
+    QuilletSession::sql(SqliteStore::conn_qx_m,
                         "insert into qx_aa (aid, a1, a2, a3, a6) values (11, 'B', '', '', '0')");
     add("1", kIncome, "2019-03-01", "a", "X", {"1", "1", "0"});
     add("1", kExpense, "2021-12-31", "b", "X", {"1", "1", "0"});
@@ -1100,9 +1100,9 @@ void TestLedger::yearListOffersTheBooksYearsNewestFirst()
     QCOMPARE(items(), expected({2019, 2021}));
     // A year typed stays while the list follows a new record's year.
     l.combo("cbNian")->setEditText(QStringLiteral("2019"));
-    l.s.data()->addRecord(QStringLiteral("1"),
-                          {kIncome, QStringLiteral("2030-01-02"), QStringLiteral("e"), QStringLiteral("X"),
-                           QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0")});
+    QVERIFY(l.s.data()->addRecord(QStringLiteral("1"),
+                                  {kIncome, QStringLiteral("2030-01-02"), QStringLiteral("e"), QStringLiteral("X"),
+                                   QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("0")}));
     QCOMPARE(items(), expected({2019, 2021, 2030}));
     QCOMPARE(l.combo("cbNian")->currentText(), QStringLiteral("2019"));
     l.click("bsSkinButton1");

@@ -4,8 +4,8 @@
 #include "quilletsession.h"
 
 #include "quillet/books/tfr_zhangben.h"
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/money.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/sumquery.h"
 #include "quillet/entries/tedit_shouru.h"
 #include "quillet/ledgers/figuretable.h"
@@ -231,9 +231,9 @@ void TestLedgers::switchesAndSortingOfTheLedger()
 {
     Ledgers t;
     QuilletSession::sql(
-        TDataModule2::conn_qx_m,
+        SqliteStore::conn_qx_m,
         QStringLiteral("insert into qx_aa (a1, a2, a3, a6) values ('分店', '2024-01-01 10:00', '', '0')"));
-    const QString other = QuilletSession::sql(TDataModule2::conn_qx_m, QStringLiteral("select max(aid) from qx_aa"));
+    const QString other = QuilletSession::sql(SqliteStore::conn_qx_m, QStringLiteral("select max(aid) from qx_aa"));
     t.add(kIncome, QStringLiteral("2024-06-01"), QStringLiteral("乙"),
           {QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("100")});
     t.add(kIncome, QStringLiteral("2024-03-01"), QStringLiteral("甲"),
@@ -353,14 +353,14 @@ void TestLedgers::settleByKeys()
     QTest::keyClick(t.ledger()->grid, Qt::Key_S, Qt::AltModifier);
     QTRY_COMPARE(dialogName, QStringLiteral("receiveDialog")); // a shortcut clicks after a moment
     QCOMPARE(t.s.log.shown.size(), 0);
-    QCOMPARE(QuilletSession::sql(TDataModule2::conn_qx_m,
+    QCOMPARE(QuilletSession::sql(SqliteStore::conn_qx_m,
                                  QStringLiteral("select b6 || '/' || b7 from qx_ab where bid = ?"), {first}),
              QStringLiteral("0.10/0.00"));
-    QCOMPARE(QuilletSession::sql(TDataModule2::conn_qx_m,
+    QCOMPARE(QuilletSession::sql(SqliteStore::conn_qx_m,
                                  QStringLiteral("select b6 || '/' || b7 from qx_ab where bid = ?"), {second}),
              QStringLiteral("0.15/0.05"));
     QCOMPARE(
-        QuilletSession::sql(TDataModule2::conn_qx_u,
+        QuilletSession::sql(SqliteStore::conn_qx_u,
                             QStringLiteral("select group_concat(ua1 || ua2 || ua5 || '#' || ua6, ';') from qx_ua")),
         QStringLiteral("收款2024-06-300.10#%1;收款2024-06-300.15#%2").arg(first, second));
     // This frame, the ledger and the book totals followed the store.
@@ -395,9 +395,9 @@ void TestLedgers::overSettlingKeepsTheDialogOpen()
     QVERIFY(stillOpen);
     QCOMPARE(t.s.log.texts(),
              QStringList{QStringLiteral("付款金额 30.01 超过单位“甲”尚未付清的应付账款 30.00，没有做任何更改")});
-    QCOMPARE(QuilletSession::sql(TDataModule2::conn_qx_m, QStringLiteral("select b9 || '/' || b10 from qx_ab")),
+    QCOMPARE(QuilletSession::sql(SqliteStore::conn_qx_m, QStringLiteral("select b9 || '/' || b10 from qx_ab")),
              QStringLiteral("20/30"));
-    QCOMPARE(QuilletSession::sql(TDataModule2::conn_qx_u, QStringLiteral("select count(*) from qx_ua")),
+    QCOMPARE(QuilletSession::sql(SqliteStore::conn_qx_u, QStringLiteral("select count(*) from qx_ua")),
              QStringLiteral("0"));
 }
 
@@ -475,7 +475,7 @@ void TestLedgers::periodReportChartAndItsTable()
     QCOMPARE(r->chart()->series().size(), 2);
     t.add(kIncome, QStringLiteral("2022-05-05"), QStringLiteral("丁"),
           {QStringLiteral("4"), QStringLiteral("4"), QStringLiteral("0")});
-    Q_EMIT t.s.data()->recordsChanged();
+    Q_EMIT t.s.data()->recordsChanged({}, {});
     QCOMPARE(r->year->currentText(), QStringLiteral("全部年份"));
     QCOMPARE(table->rowCount(), 4);
 }
@@ -740,8 +740,8 @@ void TestLedgers::ledgerExportsRowsAsShownWithTheTotal()
     // Nothing open: nothing to write, and the user is told so.
     t.s.log.clear();
     answer.suggested.clear();
-    QuilletSession::sql(TDataModule2::conn_qx_m, QStringLiteral("update qx_ab set b7 = '0', b10 = '0'"));
-    t.s.data()->recordsChanged();
+    QuilletSession::sql(SqliteStore::conn_qx_m, QStringLiteral("update qx_ab set b7 = '0', b10 = '0'"));
+    t.s.data()->recordsChanged({}, {});
     QTRY_COMPARE(t.ledger()->table()->rowCount(), 0);
     pressExport(t.ledger());
     QCOMPARE(t.s.log.texts(), QStringList{QStringLiteral("没有可导出的往来账款")});
@@ -802,7 +802,7 @@ void TestLedgers::aNewTotalKeepsWhatWasReceived()
     grid->setFocus();
     grid->setCurrentIndex(grid->model()->index(0, 0));
     const auto record = [&] {
-        return QuilletSession::sql(TDataModule2::conn_qx_m,
+        return QuilletSession::sql(SqliteStore::conn_qx_m,
                                    QStringLiteral("select b5 || '/' || b6 || '/' || b7 from qx_ab where bid = ?"),
                                    {bid});
     };
@@ -864,7 +864,7 @@ void TestLedgers::periodReportPlacesMoneyByTheDayItCameIn()
     });
     QTest::keyClick(t.ledger()->grid, Qt::Key_S, Qt::AltModifier);
     // Both records settled (a shortcut clicks after a moment): nothing of 甲 is open any more.
-    QTRY_COMPARE(QuilletSession::sql(TDataModule2::conn_qx_u,
+    QTRY_COMPARE(QuilletSession::sql(SqliteStore::conn_qx_u,
                                      QStringLiteral("select group_concat(ua1 || ua2 || ' ' || ua5, ';') from qx_ua")),
                  QStringLiteral("收款2026-12-13 2000.00;收款2026-12-13 500.00"));
     QCOMPARE(t.rows(), QStringList());
@@ -889,8 +889,8 @@ void TestLedgers::periodReportPlacesMoneyByTheDayItCameIn()
 void TestLedgers::openRecordsNameTheirBook()
 {
     Ledgers t;
-    QuilletSession::sql(TDataModule2::conn_qx_m, QStringLiteral("insert into qx_aa (aid, a1, a2, a3, a6) values "
-                                                                "(2, '门店账', '', '', '0')"));
+    QuilletSession::sql(SqliteStore::conn_qx_m, QStringLiteral("insert into qx_aa (aid, a1, a2, a3, a6) values "
+                                                               "(2, '门店账', '', '', '0')"));
     t.add(kIncome, QStringLiteral("2024-05-01"), QStringLiteral("甲"),
           {QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("10")});
     t.add(kIncome, QStringLiteral("2024-06-01"), QStringLiteral("甲"),
@@ -911,7 +911,7 @@ void TestLedgers::openRecordsNameTheirBook()
     QTest::keyClick(t.ledger()->grid, Qt::Key_Return);
     QCOMPARE(titles.value(4), QStringLiteral("账本"));
     const QString first =
-        QuilletSession::sql(TDataModule2::conn_qx_m, QStringLiteral("select a1 from qx_aa where aid = 1"));
+        QuilletSession::sql(SqliteStore::conn_qx_m, QStringLiteral("select a1 from qx_aa where aid = 1"));
     QCOMPARE(books, (QStringList{first, QStringLiteral("门店账")}));
 }
 

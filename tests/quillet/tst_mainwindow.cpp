@@ -7,7 +7,7 @@
 #include "platform/inifile.h"
 #include "platform/launcher.h"
 #include "quillet/books/tfr_zhangben.h"
-#include "quillet/core/datamodule2.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/entries/tnew_shouru.h"
 #include "quillet/info/tabout.h"
@@ -379,14 +379,14 @@ void TestMainWindow::aShowHandlerThatFailsIsReported()
         QVERIFY(!statistics->isVisible());
     };
 
-    QuilletSession::sql(TDataModule2::conn_qx_m, QStringLiteral("alter table qx_aa rename to qx_aa_away"));
+    QuilletSession::sql(SqliteStore::conn_qx_m, QStringLiteral("alter table qx_aa rename to qx_aa_away"));
     openAndClose();
     const QStringList errors = s.log.texts(messages::Kind::Error);
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().contains(QStringLiteral("qx_aa")), qPrintable(errors.first()));
     QCOMPARE(s.log.shown.size(), 1);
 
-    QuilletSession::sql(TDataModule2::conn_qx_m, QStringLiteral("alter table qx_aa_away rename to qx_aa"));
+    QuilletSession::sql(SqliteStore::conn_qx_m, QStringLiteral("alter table qx_aa_away rename to qx_aa"));
     s.log.clear();
     openAndClose();
     QVERIFY(s.log.shown.isEmpty());
@@ -701,9 +701,9 @@ void TestMainWindow::lockRule()
     QFETCH(int, state);
     QuilletSession s;
     if (ub2.isNull())
-        QuilletSession::sql(TDataModule2::conn_qx_u, QStringLiteral("delete from qx_ub"));
+        QuilletSession::sql(SqliteStore::conn_qx_u, QStringLiteral("delete from qx_ub"));
     else
-        QuilletSession::sql(TDataModule2::conn_qx_u, QStringLiteral("update qx_ub set ub2 = ?"), {ub2});
+        QuilletSession::sql(SqliteStore::conn_qx_u, QStringLiteral("update qx_ub set ub2 = ?"), {ub2});
     s.f().DataModule2->Query_qx_ub->reopen();
     Tmain* m = mainWindow(s);
     QCOMPARE(m->Fr_wel1->bsSkinDBText1->text(), ub2.isNull() ? QString() : ub2);

@@ -4,8 +4,8 @@
 #include "screenreader.h"
 
 #include "quillet/books/tfr_zhangben.h"
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/password.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/security/tset_mima.h"
 #include "quillet/shell/navigationbar.h"
@@ -46,7 +46,7 @@ struct Fixture {
 
     void setRow(const QString& ub1, const QString& ub2, const QString& ub4)
     {
-        QuilletSession::sql(TDataModule2::conn_qx_u,
+        QuilletSession::sql(SqliteStore::conn_qx_u,
                             QStringLiteral("update qx_ub set ub1 = ?, ub2 = ?, ub4 = ? where ub3 = '8'"),
                             {ub1, ub2, ub4});
         s.f().DataModule2->Query_qx_ub->reopen();
@@ -54,7 +54,7 @@ struct Fixture {
     static Row row()
     {
         auto col = [](const char* c) {
-            return QuilletSession::sql(TDataModule2::conn_qx_u,
+            return QuilletSession::sql(SqliteStore::conn_qx_u,
                                        QStringLiteral("select %1 from qx_ub where ub3 = '8'").arg(QLatin1String(c)));
         };
         return {col("ub1"), col("ub2"), col("ub4")};
@@ -448,7 +448,7 @@ void TestPassword::everyCloseAppliesLockRule()
 void TestPassword::missingRowIsNotReportedAsSaved()
 {
     Fixture f;
-    QuilletSession::sql(TDataModule2::conn_qx_u, QStringLiteral("delete from qx_ub"));
+    QuilletSession::sql(SqliteStore::conn_qx_u, QStringLiteral("delete from qx_ub"));
     Tset_mima* d = f.d;
     f.open();
     QTest::keyClick(d->bsSkinCheckRadioBox1, Qt::Key_Space);

@@ -1,8 +1,8 @@
 #include "quilletsession.h"
 
 #include "quillet/books/tfr_zhangben.h"
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/sqlite.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/entries/tedit_shouru.h"
 #include "quillet/entries/tedit_zhichu.h"
@@ -31,7 +31,7 @@ using messages::Kind;
 
 namespace {
 
-const QString kPick = TDataModule2::conn_qx_f;
+const QString kPick = SqliteStore::conn_qx_f;
 
 struct PanelNames {
     QString table;
@@ -468,7 +468,7 @@ private Q_SLOTS:
         QCOMPARE(l.grid()->model()->rowCount(), 2);
         QCOMPARE(l.query()->text(QStringLiteral("z1")), QStringLiteral("甲"));
         QCOMPARE(l.grid()->currentIndex().data().toString(), QStringLiteral("甲"));
-        QCOMPARE(QuilletSession::sql(TDataModule2::conn_qx_m, QStringLiteral("select b3 from qx_ab")),
+        QCOMPARE(QuilletSession::sql(SqliteStore::conn_qx_m, QStringLiteral("select b3 from qx_ab")),
                  QStringLiteral("乙"));
         click(l.nav("nbDelete"));
         click(l.nav("nbDelete"));

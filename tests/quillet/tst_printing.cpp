@@ -4,7 +4,7 @@
 #include "quilletsession.h"
 
 #include "quillet/books/tfr_zhangben.h"
-#include "quillet/core/datamodule2.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/reports/reportoutput.h"
 #include "quillet/reports/reportpreview.h"
 #include "quillet/shell/tmain.h"
@@ -302,7 +302,7 @@ void TestPrinting::totalsThatDoNotFitGetAPageOfTheirOwn()
     // Exactly as many records as fill the first page.
     const int full = int(numbered(pdf.pages.value(0)).size());
     QVERIFY(full > 5);
-    QuilletSession::sql(TDataModule2::conn_qx_m, QStringLiteral("delete from qx_ab where bid > ?"), {full});
+    QuilletSession::sql(SqliteStore::conn_qx_m, QStringLiteral("delete from qx_ab where bid > ?"), {full});
     p.reload();
     pdf = p.toPdf();
     QCOMPARE(pdf.pageCount, 2);
@@ -325,7 +325,7 @@ void TestPrinting::previewKeepsTheRowsItOpenedWith()
                             // The ledger's list changes under the open preview: re-sorted, then reloaded without a
                             // record.
                             p.fr->bsSkinDBGrid1TitleClick(3);
-                            QuilletSession::sql(TDataModule2::conn_qx_m,
+                            QuilletSession::sql(SqliteStore::conn_qx_m,
                                                 QStringLiteral("delete from qx_ab where b3 = '记录040号'"));
                             p.reload();
                             QTest::mouseClick(child<QPushButton>(preview, QStringLiteral("btnPdf")), Qt::LeftButton);

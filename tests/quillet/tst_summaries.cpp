@@ -3,8 +3,8 @@
 #include "quilletsession.h"
 
 #include "quillet/books/tfr_zhangben.h"
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/money.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/info/thelp.h"
 #include "quillet/reports/report.h"
@@ -121,16 +121,16 @@ struct Summaries {
     // Adds book 11 and makes it current, as the switch dialog leaves things.
     void makeBook11Current() const
     {
-        QuilletSession::sql(TDataModule2::conn_qx_m, QStringLiteral("update qx_aa set a6 = '0'"));
-        QuilletSession::sql(TDataModule2::conn_qx_m,
+        QuilletSession::sql(SqliteStore::conn_qx_m, QStringLiteral("update qx_aa set a6 = '0'"));
+        QuilletSession::sql(SqliteStore::conn_qx_m,
                             QStringLiteral("insert into qx_aa (aid, a1, a2, a3, a6) values (11, '第十一本', "
                                            "'2013-07-01 10:00:00', '', '1')"));
         m->Fr_zhangben1->openCurrentBook();
     }
     void makeBook1Current() const
     {
-        QuilletSession::sql(TDataModule2::conn_qx_m, QStringLiteral("update qx_aa set a6 = case aid when 1 then "
-                                                                    "'1' else '0' end"));
+        QuilletSession::sql(SqliteStore::conn_qx_m, QStringLiteral("update qx_aa set a6 = case aid when 1 then "
+                                                                   "'1' else '0' end"));
         m->Fr_zhangben1->openCurrentBook();
     }
     bool printedInOrder(const QStringList& texts) const { return PrintedPdf::inOrder(text, texts); }
@@ -206,7 +206,7 @@ void TestSummaries::layoutFollowsTheDesign()
     QCOMPARE(fr->objectName(), frameName);
     QCOMPARE(fr->CategoryText, category);
     QCOMPARE(fr->frameQuery()->name(), queryName);
-    QCOMPARE(fr->frameQuery()->connection(), TDataModule2::conn_qx_m);
+    QCOMPARE(fr->frameQuery()->connection(), SqliteStore::conn_qx_m);
     QCOMPARE(category == kIncome ? t.m->Fr_shouru1->Query_shouru : t.m->Fr_zhichu1->Query_zhichu, fr->frameQuery());
     QCOMPARE(fr->SortFlag, 0);
     QVERIFY(!fr->isVisibleTo(t.m)); // hidden until its navigation item is chosen
@@ -575,7 +575,7 @@ void TestSummaries::printWithAnAmountThatIsNotANumberChangesNothing()
     add("1", kIncome, "好", {"1", "1", "0"});
     const QString bad = add("1", kIncome, "坏", {"1", "1", "0"});
     add("1", kExpense, "房租", {"80", "80", "0"});
-    QuilletSession::sql(TDataModule2::conn_qx_m, QStringLiteral("update qx_ab set b5 = 'abc' where bid = ?"), {bad});
+    QuilletSession::sql(SqliteStore::conn_qx_m, QStringLiteral("update qx_ab set b5 = 'abc' where bid = ?"), {bad});
     t.m->Fr_zhangben1->reloadLedger();
     t.navigate(kIncome);
     t.print(t.frame(kIncome));

@@ -4,8 +4,8 @@
 #include "platform/addresses.h"
 #include "platform/launcher.h"
 #include "quillet/books/tfr_zhangben.h"
-#include "quillet/core/datamodule2.h"
 #include "quillet/core/password.h"
+#include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/entries/tnew_shouru.h"
 #include "quillet/entries/tnew_zhichu.h"
@@ -42,10 +42,10 @@ struct Welcome {
     explicit Welcome(const QString& stored = QString(), const QString& ub2 = QStringLiteral("0"),
                      const QString& damage = QString())
     {
-        QuilletSession::sql(TDataModule2::conn_qx_u, QStringLiteral("update qx_ub set ub1 = ?, ub2 = ?, ub4 = ?"),
+        QuilletSession::sql(SqliteStore::conn_qx_u, QStringLiteral("update qx_ub set ub1 = ?, ub2 = ?, ub4 = ?"),
                             {stored.isNull() ? QStringLiteral("") : stored, ub2, ub2});
         if (!damage.isEmpty())
-            QuilletSession::sql(TDataModule2::conn_qx_u, damage);
+            QuilletSession::sql(SqliteStore::conn_qx_u, damage);
         s.f().DataModule2->Query_qx_ub->reopen();
         QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2026-12-01"),
                                   QStringLiteral("房租"), QStringLiteral("张三"), {QStringLiteral("100")});

@@ -9,19 +9,20 @@
 
 #include "quillet/core/periodreport.h"
 #include "quillet/core/receivables.h"
+#include "quillet/core/store.h"
 
 class StandingQuery;
 struct sqlite3;
 class SumQuery;
 
-// The one place that opens the three data files: the connections, the standing queries, the
-// six book totals, and the operations on the records of the current book.
-class TDataModule2 : public QObject {
+// The store on the three SQLite data files of the data folder: the one place that opens them,
+// their connections, standing queries and the six book totals.
+class SqliteStore : public Store {
     Q_OBJECT
 public:
     // Opens the connections and the queries marked open. Throws DataFileError or DbError.
-    explicit TDataModule2(QObject* parent = nullptr);
-    ~TDataModule2() override;
+    explicit SqliteStore(QObject* parent = nullptr);
+    ~SqliteStore() override;
 
     static inline const QString conn_qx_m = QStringLiteral("conn_qx_m");
     static inline const QString conn_qx_f = QStringLiteral("conn_qx_f");
@@ -73,8 +74,8 @@ public:
 
     // The records of one book whose category contains the text (literally), newest first.
     static QString categoryStatement();
-    bool bookHasRecords(const QString& bookId) const;
-    bool anyRecords() const;
+    bool bookHasRecords(const QString& bookId) const override;
+    bool anyRecords() const override;
     // Exact sums of these amount columns over the records categoryStatement() selects; empty
     // text where nothing counts.
     QStringList categoryTotals(const QString& category, const QString& bookId, const QStringList& columns) const;
@@ -102,36 +103,26 @@ public:
     QString currentBookId() const; // empty when no book is current
     QString currentBookName() const;
 
-    // A new book becomes the only current book. Signals booksChanged, currentBookChanged.
-    void createBook(const QString& name, const QString& created, const QString& remark);
-    // The book becomes the only current one; a book removed meanwhile is refused with an error
-    // and no flag changes. Signals booksChanged, currentBookChanged.
-    void switchBook(const QString& id);
+    QVector<Book> books() const override;
+    Book currentBook() const override;
+    // Signals booksChanged, currentBookChanged.
+    WriteResult createBook(const QString& name, const QString& created, const QString& remark) override;
+    // A refused switch changes no flag. Signals booksChanged, currentBookChanged.
+    WriteResult switchBook(const QString& id) override;
     // Signals booksChanged; the current book renamed is read again, so its new name shows at once.
-    void renameBook(const QString& id, const QString& name);
-    void annotateBook(const QString& id, const QString& remark); // signals booksChanged
-    // Removes the book and its records; the default book is refused (false, nothing written). A
-    // removed current book leaves the default book current. The book leaves the loaded rows of
-    // Query_qx_aa in place. Signals booksChanged, recordsChanged, and currentBookChanged when
-    // it was the current book.
-    bool removeBook(const QString& id);
+    WriteResult renameBook(const QString& id, const QString& name) override;
+    WriteResult annotateBook(const QString& id, const QString& remark) override; // signals booksChanged
+    // The book leaves the loaded rows of Query_qx_aa in place. Signals booksChanged,
+    // recordsChanged, and currentBookChanged when it was the current book.
+    WriteResult removeBook(const QString& id) override;
 
-    // The texts of one record as the entry dialogs hold them; amounts as typed.
-    struct RecordTexts {
-        QString category; // schema::kIncome or schema::kExpense
-        QString date;
-        QString summary;
-        QString counterparty;
-        QString total;
-        QString settled;
-        QString outstanding;
-    };
-    // The record and its summary and counterparty as new pick-list items, in one transaction
-    // across both files. Signals recordsChanged, pickListsChanged.
-    void addRecord(const QString& bookId, const RecordTexts& record);
-    // Rewrites the columns of the record's own category; also files the two pick-list items.
-    void updateRecord(const QString& recordId, const RecordTexts& record);
-    void deleteRecord(const QString& recordId); // signals recordsChanged
+    std::optional<Record> record(const QString& id) const override;
+    BookTotals bookTotals(const QString& bookId) const override;
+    // In one transaction across the main and the pick-list file. Signal recordsChanged and
+    // pickListsChanged.
+    WriteResult addRecord(const QString& bookId, const RecordDraft& draft) override;
+    WriteResult updateRecord(const QString& recordId, const RecordDraft& draft) override;
+    WriteResult deleteRecord(const QString& recordId) override; // signals recordsChanged
     // Query_qx_ab gets the records of the book whose texts contain each given text literally
     // (Latin letters without regard to case); an empty text adds no condition.
     struct RecordSearch {
@@ -142,7 +133,6 @@ public:
     };
     void searchRecords(const QString& bookId, const RecordSearch& search);
 
-    enum class PickList { Summaries, Counterparties };
     StandingQuery* pickList(PickList list) const;
     // Pick-list items by their key zid. Adding reopens the list with the new item on top and
     // current; editing and deleting change the loaded rows in place. Signal pickListsChanged.
@@ -151,44 +141,40 @@ public:
     void deletePickItem(PickList list, const QString& key);
 
     // The start-up password (the row of Query_qx_ub as last read).
-    bool passwordIsOn() const;    // the switch ub2 is "1"
-    bool passwordInForce() const; // ub4: a password was set, so changing it asks for the old one
-    bool verifyPassword(const QString& typed) const;
+    bool passwordIsOn() const override;    // the switch ub2 is "1"
+    bool passwordInForce() const override; // ub4
+    bool verifyPassword(const QString& typed) const override;
     // Switches the password on with this password. Signals passwordChanged.
-    void setPassword(const QString& typed);
-    void switchPasswordOff(); // keeps the stored hash, no longer in force; signals passwordChanged
+    WriteResult setPassword(const QString& typed) override;
+    // Keeps the stored hash, no longer in force; signals passwordChanged.
+    WriteResult switchPasswordOff() override;
     void reloadPasswordRow();
-
-signals:
-    void booksChanged();
     // ---- end of books, records, pick lists, password ------------------------------------------
 
 public:
     // ---- Receivables ledger, settling and period reports ----
     receivables::Ledger receivablesLedger(const receivables::Scope& scope, bool everyCounterparty,
-                                          const QDate& asOf) const;
-    QVector<receivables::OpenRecord> openRecords(const receivables::Scope& scope, const QString& counterparty) const;
-    periodreport::Report periodReport(const receivables::Scope& scope, std::optional<int> year) const;
-    QVector<int> reportYears(const receivables::Scope& scope) const;
-    // 收款 / 付款 in one transaction (receivables::settle); then recordsChanged() and detailsChanged().
-    QVector<receivables::Application> settle(const receivables::SettleRequest& request);
+                                          const QDate& asOf) const override;
+    QVector<receivables::OpenRecord> openRecords(const receivables::Scope& scope,
+                                                 const QString& counterparty) const override;
+    periodreport::Report periodReport(const receivables::Scope& scope, std::optional<int> year) const override;
+    QVector<int> reportYears(const receivables::Scope& scope) const override;
+    // receivables::settle; then recordsChanged() and detailsChanged().
+    QVector<receivables::Application> settle(const receivables::SettleRequest& request) override;
     // ---- end of receivables ----
 
-signals:
-    // What changed after a store operation committed; views reload in their slots.
-    void currentBookChanged();
-    void recordsChanged();
-    void pickListsChanged();
-    void detailsChanged();
-    void passwordChanged();
-
-public:
     // After records were written (a save, an import): the pick lists are read again, then
-    // recordsChanged and pickListsChanged.
-    void recordWritten();
+    // recordsChanged and pickListsChanged. An empty book or ids: which are not known.
+    void recordWritten(const QString& bookId = {}, const QStringList& ids = {});
 
 private:
     static sqlite3* handleOf(const QString& connection);
+    // The writes behind the results; they throw what the results then say.
+    void writeNewBook(const QString& name, const QString& created, const QString& remark);
+    void writeSwitch(const QString& id);
+    void writeRemoval(const QString& id);
+    QString writeRecord(const QString& bookId, const RecordDraft& draft); // the new record's id
+    void rewriteRecord(const QString& recordId, const RecordDraft& draft);
     void booksWritten(bool currentChanged);
     static void onFile(const QString& file, const std::function<void()>& step);
     void openConnection(const QString& name, const QString& file);

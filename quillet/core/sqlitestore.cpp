@@ -1,4 +1,4 @@
-#include "quillet/core/datamodule2.h"
+#include "quillet/core/sqlitestore.h"
 
 #include "platform/datafolder.h"
 #include "platform/inifile.h"
@@ -15,7 +15,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
-TDataModule2::TDataModule2(QObject* parent) : QObject(parent)
+SqliteStore::SqliteStore(QObject* parent) : Store(parent)
 {
     setObjectName(QStringLiteral("DataModule2"));
     datafiles::prepare(datafolder::path());
@@ -59,7 +59,7 @@ TDataModule2::TDataModule2(QObject* parent) : QObject(parent)
     }
 }
 
-void TDataModule2::onFile(const QString& file, const std::function<void()>& step)
+void SqliteStore::onFile(const QString& file, const std::function<void()>& step)
 {
     // A start that fails names the file in words, not only in the engine's English.
     try {
@@ -71,7 +71,7 @@ void TDataModule2::onFile(const QString& file, const std::function<void()>& step
     }
 }
 
-TDataModule2::~TDataModule2()
+SqliteStore::~SqliteStore()
 {
     for (const QString& name : {conn_qx_m, conn_qx_f, conn_qx_u}) {
         {
@@ -82,7 +82,7 @@ TDataModule2::~TDataModule2()
     }
 }
 
-void TDataModule2::openConnection(const QString& name, const QString& file)
+void SqliteStore::openConnection(const QString& name, const QString& file)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(file); // bare name: resolved in the working folder, the data folder
@@ -108,26 +108,26 @@ void TDataModule2::openConnection(const QString& name, const QString& file)
         sqlite::exec(h, QStringLiteral("create index if not exists qx_ua_ua6 on qx_ua (ua6)"));
 }
 
-QString TDataModule2::ledgerStatement()
+QString SqliteStore::ledgerStatement()
 {
     using namespace schema;
     return QStringLiteral("select * from %1 where %2 = ? order by %3 desc").arg(qx_ab::table, qx_ab::b14, qx_ab::bid);
 }
 
-QVector<SumQuery*> TDataModule2::sumQueries() const
+QVector<SumQuery*> SqliteStore::sumQueries() const
 {
     return {Query_count_shouru, Query_count_yishou, Query_count_yingshou,
             Query_count_zhichu, Query_count_yifu,   Query_count_yingfu};
 }
 
-void TDataModule2::reloadLedger(const QString& bookId)
+void SqliteStore::reloadLedger(const QString& bookId)
 {
     Query_qx_ab->close();
     Query_qx_ab->setStatement(ledgerStatement(), {bookId});
     Query_qx_ab->open();
 }
 
-void TDataModule2::refreshBookTotals(const QString& bookId)
+void SqliteStore::refreshBookTotals(const QString& bookId)
 {
     // One scan computes all six. Only when it fails are they refreshed one by one, so that the
     // failed sum and those before and after it end as a refresh in order leaves them.
@@ -153,7 +153,25 @@ void TDataModule2::refreshBookTotals(const QString& bookId)
         queries[i]->setResult(bookId, values[i]);
 }
 
-bool TDataModule2::runSchemaUpgrade()
+BookTotals SqliteStore::bookTotals(const QString& bookId) const
+{
+    using namespace schema;
+    sqlite::Statement st(handleOf(conn_qx_m),
+                         QStringLiteral("select decsum(%1, %7), decsum(%2, %7), decsum(%3, %7), decsum(%4, %7), "
+                                        "decsum(%5, %7), decsum(%6, %7) from %8 where %9 = ?")
+                             .arg(qx_ab::b5, qx_ab::b6, qx_ab::b7, qx_ab::b8, qx_ab::b9, qx_ab::b10, qx_ab::bid,
+                                  qx_ab::table, qx_ab::b14));
+    st.bind(1, bookId);
+    BookTotals t;
+    if (st.step()) {
+        QString* sums[] = {&t.incomeTotal, &t.received, &t.receivable, &t.expenseTotal, &t.paid, &t.payable};
+        for (int i = 0; i < 6; ++i)
+            *sums[i] = st.text(i);
+    }
+    return t;
+}
+
+bool SqliteStore::runSchemaUpgrade()
 {
     const QString checkFile = QStringLiteral("check.ini");
     if (ini::read(checkFile, QStringLiteral("data_set"), QStringLiteral("one")) != QLatin1String("1"))
@@ -184,36 +202,36 @@ bool TDataModule2::runSchemaUpgrade()
 namespace {
 sqlite3* mainConnection()
 {
-    return sqlite::handleOf(QSqlDatabase::database(TDataModule2::conn_qx_m, false));
+    return sqlite::handleOf(QSqlDatabase::database(SqliteStore::conn_qx_m, false));
 }
 } // namespace
 
-receivables::Ledger TDataModule2::receivablesLedger(const receivables::Scope& scope, bool everyCounterparty,
-                                                    const QDate& asOf) const
+receivables::Ledger SqliteStore::receivablesLedger(const receivables::Scope& scope, bool everyCounterparty,
+                                                   const QDate& asOf) const
 {
     return receivables::ledger(mainConnection(), scope, everyCounterparty, asOf);
 }
 
-QVector<receivables::OpenRecord> TDataModule2::openRecords(const receivables::Scope& scope,
-                                                           const QString& counterparty) const
+QVector<receivables::OpenRecord> SqliteStore::openRecords(const receivables::Scope& scope,
+                                                          const QString& counterparty) const
 {
     return receivables::openRecords(mainConnection(), scope, counterparty);
 }
 
-periodreport::Report TDataModule2::periodReport(const receivables::Scope& scope, std::optional<int> year) const
+periodreport::Report SqliteStore::periodReport(const receivables::Scope& scope, std::optional<int> year) const
 {
     return periodreport::compute(mainConnection(), handleOf(conn_qx_u), scope, year);
 }
 
-QVector<int> TDataModule2::reportYears(const receivables::Scope& scope) const
+QVector<int> SqliteStore::reportYears(const receivables::Scope& scope) const
 {
     return periodreport::years(mainConnection(), handleOf(conn_qx_u), scope);
 }
 
-QVector<receivables::Application> TDataModule2::settle(const receivables::SettleRequest& request)
+QVector<receivables::Application> SqliteStore::settle(const receivables::SettleRequest& request)
 {
     QVector<receivables::Application> applied = receivables::settle(mainConnection(), names::kDetailFile, request);
-    Q_EMIT recordsChanged();
-    Q_EMIT detailsChanged();
+    Q_EMIT recordsChanged({}, {});
+    Q_EMIT detailsChanged({});
     return applied;
 }

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "quillet/core/periodreport.h"
+#include "quillet/core/receivables.h"
+#include "quillet/core/records.h"
+
+#include <QAbstractTableModel>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+// A read-only list of records for a grid: rows in the order the store listed or the user sorted
+// them, columns chosen by the view. Rows are read as they are looked at, so a list of a million
+// records opens at once. The store owns it and fills it again after a write.
+class RecordListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // The fields shown, one per column, with their titles.
+    virtual void setColumns(const QVector<RecordField>& fields, const QStringList& titles) = 0;
+    virtual QVector<RecordField> columns() const = 0;
+
+    virtual Record recordAt(int row) const = 0; // an empty record outside the rows
+    virtual QString idAt(int row) const = 0;
+    virtual int rowOf(const QString& recordId) const = 0; // -1 when not listed
+
+    // Sorts the listed rows by one field: amounts and ids by value, texts in Chinese order
+    // (pinyin; Latin letters without regard to case).
+    virtual void sortByField(RecordField field, Qt::SortOrder order) = 0;
+
+    // Visits the listed rows in order with the texts of the given fields; the visitor returns
+    // false to stop, and so does this. For printing and export of large lists.
+    using RowVisitor = std::function<bool(int row, const QStringList& texts)>;
+    virtual bool forEachRow(const QVector<RecordField>& fields, const RowVisitor& visit) const = 0;
+};
+
+// The books, their records, details, pick lists and the start-up password, in the terms of the
+// domain. Reads return values or a read-only list; writes check what they are given, run in one
+// transaction and say what they did. Nothing outside a store knows a table, a column, a cursor or
+// a connection. After a write commits, the signals say what changed.
+class Store : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~Store() override = default;
+
+    // ---- Books --------------------------------------------------------------------------------
+    virtual QVector<Book> books() const = 0; // newest first
+    virtual Book currentBook() const = 0;    // an empty id when no book is current
+    // A new book becomes the only current book.
+    virtual WriteResult createBook(const QString& name, const QString& created, const QString& remark) = 0;
+    // The book becomes the only current one; a book removed meanwhile is refused.
+    virtual WriteResult switchBook(const QString& id) = 0;
+    virtual WriteResult renameBook(const QString& id, const QString& name) = 0;
+    virtual WriteResult annotateBook(const QString& id, const QString& remark) = 0;
+    // Removes the book and its records; the default book is refused. A removed current book
+    // leaves the default book current.
+    virtual WriteResult removeBook(const QString& id) = 0;
+    virtual bool bookHasRecords(const QString& bookId) const = 0;
+    virtual bool anyRecords() const = 0;
+
+    // ---- Records ------------------------------------------------------------------------------
+    virtual std::optional<Record> record(const QString& id) const = 0;
+    virtual BookTotals bookTotals(const QString& bookId) const = 0;
+    // The record, with its summary and counterparty filed in the pick lists, in one transaction.
+    virtual WriteResult addRecord(const QString& bookId, const RecordDraft& draft) = 0;
+    // Rewrites the amounts of the record's own category, its date, summary and counterparty.
+    virtual WriteResult updateRecord(const QString& id, const RecordDraft& draft) = 0;
+    virtual WriteResult deleteRecord(const QString& id) = 0;
+
+    // ---- Detail lines -------------------------------------------------------------------------
+
+    // ---- Pick lists ---------------------------------------------------------------------------
+
+    // ---- Summaries and statistics -------------------------------------------------------------
+
+    // ---- Receivables, settling and period reports ---------------------------------------------
+    virtual receivables::Ledger receivablesLedger(const receivables::Scope& scope, bool everyCounterparty,
+                                                  const QDate& asOf) const = 0;
+    virtual QVector<receivables::OpenRecord> openRecords(const receivables::Scope& scope,
+                                                         const QString& counterparty) const = 0;
+    virtual periodreport::Report periodReport(const receivables::Scope& scope, std::optional<int> year) const = 0;
+    virtual QVector<int> reportYears(const receivables::Scope& scope) const = 0;
+    // 收款 / 付款 in one transaction.
+    virtual QVector<receivables::Application> settle(const receivables::SettleRequest& request) = 0;
+
+    // ---- The start-up password ----------------------------------------------------------------
+    virtual bool passwordIsOn() const = 0;
+    virtual bool passwordInForce() const = 0; // a password was set, so changing it asks for the old one
+    virtual bool verifyPassword(const QString& typed) const = 0;
+    virtual WriteResult setPassword(const QString& typed) = 0;
+    virtual WriteResult switchPasswordOff() = 0;
+
+    // ---- Statements ---------------------------------------------------------------------------
+
+signals:
+    void booksChanged();
+    void currentBookChanged(const QString& bookId);
+    // Records of this book were added, changed or removed; ids empty when many or unknown.
+    void recordsChanged(const QString& bookId, const QStringList& ids);
+    void detailsChanged(const QString& recordId);
+    void pickListsChanged();
+    void passwordChanged();
+};
