@@ -273,6 +273,54 @@ private Q_SLOTS:
         QCOMPARE(pickItems("a2"), QStringLiteral("公司"));
         QCOMPARE(picks.count(), 5);
     }
+
+    // What the windows read: a record written comes back as the same values, under the id the
+    // write gave, the signal names its book and id, and the book's totals count it exactly.
+    void aWrittenRecordReadsBackAsValues()
+    {
+        StoreFixture s;
+        QSignalSpy records(s.store.get(), &SqliteStore::recordsChanged);
+        const Texts income{QStringLiteral("收入"),   QStringLiteral("2026-12-01"), QStringLiteral("货款"),
+                           QStringLiteral("甲公司"), QStringLiteral("100.10"),     QStringLiteral("60"),
+                           QStringLiteral("40.10")};
+        const Texts expense{QStringLiteral("支出"), QStringLiteral("2026-12-02"), QStringLiteral("房租"),
+                            QStringLiteral("房东"), QStringLiteral("0.2"),        QStringLiteral("0.1"),
+                            QStringLiteral("0.1")};
+        const WriteResult first = s.store->addRecord(QStringLiteral("7"), income);
+        const WriteResult second = s.store->addRecord(QStringLiteral("7"), expense);
+        QVERIFY(s.store->addRecord(QStringLiteral("8"), income));
+        QVERIFY(first && second);
+        QVERIFY(first.id() != second.id());
+        QCOMPARE(records.count(), 3);
+        QCOMPARE(records.at(1).at(0).toString(), QStringLiteral("7"));
+        QCOMPARE(records.at(1).at(1).toStringList(), QStringList{second.id()});
+
+        const std::optional<Record> read = s.store->record(second.id());
+        QVERIFY(read);
+        QCOMPARE(read->bookId, QStringLiteral("7"));
+        QVERIFY(!read->isIncome());
+        QCOMPARE(read->incomeTotal, QString());
+        QCOMPARE(read->payable, QStringLiteral("0.1"));
+        const RecordDraft back = read->draft();
+        QCOMPARE(QStringList({back.category, back.date, back.summary, back.counterparty, back.total, back.settled,
+                              back.outstanding}),
+                 QStringList({expense.category, expense.date, expense.summary, expense.counterparty, expense.total,
+                              expense.settled, expense.outstanding}));
+        QVERIFY(!s.store->record(QStringLiteral("999")));
+
+        const BookTotals t = s.store->bookTotals(QStringLiteral("7"));
+        QCOMPARE(QStringList({t.incomeTotal, t.received, t.receivable, t.expenseTotal, t.paid, t.payable}),
+                 QStringList({"100.1", "60", "40.1", "0.2", "0.1", "0.1"}));
+        QCOMPARE(s.store->bookTotals(QStringLiteral("9")).incomeTotal, QString());
+
+        // A refused edit says why and writes nothing.
+        Texts tooMuch = income;
+        tooMuch.settled = QStringLiteral("200");
+        const WriteResult refused = s.store->updateRecord(first.id(), tooMuch);
+        QVERIFY(!refused);
+        QVERIFY(refused.error().contains(QStringLiteral("总额不能少于")));
+        QCOMPARE(s.store->record(first.id())->received, QStringLiteral("60"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRecordStore)
