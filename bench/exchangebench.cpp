@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,32 @@ std::pair<double, double> inTurns(const std::function<void()>& ours, const std::
     return {a[a.size() / 2], b[b.size() / 2]};
 }
 
+// The moments an import reached, in ms from its start: read, checked, selected, written.
+using Stages = double[4];
+
+// One import of a file into the book as 导  入 runs it, timed by stage; how many records it wrote.
+int timedImport(SqliteStore& store, const QString& book, const QString& path,
+                const std::function<csvimport::Checked(const csvimport::File&)>& check, Stages& stages)
+{
+    QElapsedTimer t;
+    t.start();
+    const csvimport::File file = csvimport::readFile(path);
+    stages[0] = double(t.nsecsElapsed()) / 1e6;
+    const csvimport::Checked checked = check(file);
+    stages[1] = double(t.nsecsElapsed()) / 1e6;
+    const QVector<const csvimport::CheckedLine*> rows = csvimport::toImport(checked, true);
+    stages[2] = double(t.nsecsElapsed()) / 1e6;
+    csvimport::importRecords(store, book, checked, rows);
+    stages[3] = double(t.nsecsElapsed()) / 1e6;
+    return int(rows.size());
+}
+
+void printStages(int records, const char* what, const Stages& stages)
+{
+    std::printf("%9d  %s stages: read %.0f ms, check %.0f ms, select %.0f ms, write %.0f ms\n", records, what,
+                stages[0], stages[1] - stages[0], stages[2] - stages[1], stages[3] - stages[2]);
+}
+
 } // namespace
 
 void run(const Forms& forms, int records, const QString& folder, int reps, benchops::Report report)
@@ -304,7 +331,7 @@ void run(const Forms& forms, int records, const QString& folder, int reps, bench
     auto emptyBook = [&] { sqlite::exec(db, QStringLiteral("delete from qx_ab where b14 = ?"), {book}); };
     const int importReps = std::min(reps, 3);
     int imported = 0;
-    double stages[4] = {0, 0, 0, 0}; // read, check, select, write: of the last run
+    Stages stages = {0, 0, 0, 0}; // of the last run
     auto emptyFloor = [&] { sqlite::exec(db, QStringLiteral("delete from qx_ab where b14 = '9'")); };
     auto emptyBoth = [&] {
         emptyBook();
@@ -312,23 +339,17 @@ void run(const Forms& forms, int records, const QString& folder, int reps, bench
     };
     const auto [ours, floor] = inTurns(
         [&] {
-            QElapsedTimer t;
-            t.start();
-            const csvimport::File file = csvimport::readFile(csv);
-            stages[0] = double(t.nsecsElapsed()) / 1e6;
-            csvimport::Mapping m;
-            m.columns = csvimport::guessMapping(file.fields(0));
-            const csvimport::Checked checked = csvimport::check(file, m, csvimport::existingRecordKeys(store, book));
-            stages[1] = double(t.nsecsElapsed()) / 1e6;
-            const QVector<const csvimport::CheckedLine*> rows = csvimport::toImport(checked, true);
-            stages[2] = double(t.nsecsElapsed()) / 1e6;
-            csvimport::importRecords(store, book, checked, rows);
-            stages[3] = double(t.nsecsElapsed()) / 1e6;
-            imported = int(rows.size());
+            imported = timedImport(
+                store, book, csv,
+                [&](const csvimport::File& file) {
+                    csvimport::Mapping m;
+                    m.columns = csvimport::guessMapping(file.fields(0));
+                    return csvimport::check(file, m, csvimport::existingRecordKeys(store, book));
+                },
+                stages);
         },
         [&] { floorImport(QFile::encodeName(csv), db); }, importReps, emptyBoth, emptyBoth);
-    std::printf("%9d  import stages: read %.0f ms, check %.0f ms, select %.0f ms, write %.0f ms\n", records, stages[0],
-                stages[1] - stages[0], stages[2] - stages[1], stages[3] - stages[2]);
+    printStages(records, "import", stages);
     emptyBoth();
     report(records, QStringLiteral("import CSV into empty book"), ours, floor, QStringLiteral("C split + SQLite"));
     if (imported != records)
@@ -346,25 +367,19 @@ void run(const Forms& forms, int records, const QString& folder, int reps, bench
     int statementLines = 0;
     const auto [statementOurs, statementFloor] = inTurns(
         [&] {
-            QElapsedTimer t;
-            t.start();
-            const csvimport::File file = csvimport::readFile(alipay);
-            stages[0] = double(t.nsecsElapsed()) / 1e6;
-            csvimport::Mapping m;
-            m.statement = csvimport::recogniseStatement(file);
-            m.summaryRules = csvimport::summaryRules(store);
-            const csvimport::Checked checked = csvimport::check(file, m, {}, csvimport::existingTradeKeys(store, book));
-            stages[1] = double(t.nsecsElapsed()) / 1e6;
-            const QVector<const csvimport::CheckedLine*> rows = csvimport::toImport(checked, true);
-            stages[2] = double(t.nsecsElapsed()) / 1e6;
-            csvimport::importRecords(store, book, checked, rows);
-            stages[3] = double(t.nsecsElapsed()) / 1e6;
-            statementLines = int(rows.size());
+            statementLines = timedImport(
+                store, book, alipay,
+                [&](const csvimport::File& file) {
+                    csvimport::Mapping m;
+                    m.statement = csvimport::recogniseStatement(file);
+                    m.summaryRules = csvimport::summaryRules(store);
+                    return csvimport::check(file, m, {}, csvimport::existingTradeKeys(store, book));
+                },
+                stages);
         },
         [&] { floorImport(QFile::encodeName(csv), db); }, importReps, emptyTrades, emptyTrades);
     emptyTrades();
-    std::printf("%9d  statement import stages: read %.0f ms, check %.0f ms, select %.0f ms, write %.0f ms\n", records,
-                stages[0], stages[1] - stages[0], stages[2] - stages[1], stages[3] - stages[2]);
+    printStages(records, "statement import", stages);
     report(records, QStringLiteral("import Alipay statement"), statementOurs, statementFloor,
            QStringLiteral("C split + SQLite"));
     if (statementLines != records)

@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -85,6 +86,78 @@ QVector<qsizetype> invalidUtf8(const QByteArray& bytes, qsizetype from, qsizetyp
 
 void appendUtf8(QByteArray& out, char32_t cp);
 
+// The UTF-8 of every two-byte GB18030 character, as the converter gives it one by one: most of a
+// Chinese statement is these and ASCII, which a table turns into UTF-8 many times faster.
+class GbPairs {
+public:
+    GbPairs()
+    {
+        UErrorCode err = U_ZERO_ERROR;
+        std::unique_ptr<UConverter, void (*)(UConverter*)> cv(ucnv_open("GB18030", &err), ucnv_close);
+        if (U_FAILURE(err))
+            return; // no pair is known: every line goes through the converter
+        ucnv_setToUCallBack(cv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+        for (int lead = kFirstLead; lead <= kLast; ++lead) {
+            for (int trail = kFirstTrail; trail <= kLast; ++trail) {
+                const char in[2] = {char(lead), char(trail)};
+                const char* src = in;
+                UChar wide[4];
+                UChar* target = wide;
+                err = U_ZERO_ERROR;
+                ucnv_reset(cv.get());
+                ucnv_toUnicode(cv.get(), &target, wide + 4, &src, in + 2, nullptr, true, &err);
+                if (U_FAILURE(err) || src != in + 2 || target == wide)
+                    continue;
+                char32_t cp = wide[0];
+                if (target - wide == 2 && cp >= 0xd800 && cp <= 0xdbff && wide[1] >= 0xdc00 && wide[1] <= 0xdfff)
+                    cp = 0x10000 + ((cp - 0xd800) << 10) + (char32_t(wide[1]) - 0xdc00);
+                else if (target - wide != 1 || (cp >= 0xd800 && cp <= 0xdfff))
+                    continue;
+                QByteArray utf8;
+                appendUtf8(utf8, cp);
+                Utf8& u = utf8Of_[size_t((lead - kFirstLead) * kTrails + trail - kFirstTrail)];
+                std::memcpy(u.bytes, utf8.constData(), size_t(utf8.size()));
+                u.size = quint8(utf8.size());
+            }
+        }
+    }
+
+    // The UTF-8 of [from, to) into *out when it holds only ASCII and known pairs; false else.
+    bool decode(const char* from, const char* to, std::string* out) const
+    {
+        // A byte gives at most two: ASCII one, a pair at most four.
+        out->resize(size_t(to - from) * 2);
+        char* w = out->data();
+        const auto* p = reinterpret_cast<const unsigned char*>(from);
+        const auto* const end = reinterpret_cast<const unsigned char*>(to);
+        while (p < end) {
+            if (*p < 0x80) {
+                *w++ = char(*p++);
+                continue;
+            }
+            if (end - p < 2 || p[0] < kFirstLead || p[0] > kLast || p[1] < kFirstTrail || p[1] > kLast)
+                return false;
+            const Utf8& u = utf8Of_[size_t((p[0] - kFirstLead) * kTrails + p[1] - kFirstTrail)];
+            if (u.size == 0)
+                return false;
+            std::memcpy(w, u.bytes, sizeof u.bytes);
+            w += u.size;
+            p += 2;
+        }
+        out->resize(size_t(w - out->data()));
+        return true;
+    }
+
+private:
+    static constexpr int kFirstLead = 0x81, kFirstTrail = 0x40, kLast = 0xfe;
+    static constexpr int kTrails = kLast - kFirstTrail + 1;
+    struct Utf8 {
+        char bytes[4] = {};
+        quint8 size = 0; // 0: no character of its own (0x7f, a four-byte sequence's start)
+    };
+    std::vector<Utf8> utf8Of_ = std::vector<Utf8>(size_t((kLast - kFirstLead + 1) * kTrails));
+};
+
 // GB18030 as UTF-8, a piece at a time through a small buffer: a large file is neither held as
 // UTF-16 nor converted twice. Runs of ASCII, most of a statement's bytes, are copied as they are;
 // *bad gets the offsets just past each sequence that is no character (U+FFFD in the text).
@@ -99,6 +172,8 @@ QByteArray decodeGb18030(const QByteArray& bytes, QVector<qsizetype>* bad)
     out.reserve(bytes.size() + bytes.size() / 2 + 16);
     constexpr int kPiece = 1 << 14;
     UChar wide[kPiece];
+    static const GbPairs pairs;
+    std::string line;
     const char* const begin = bytes.constData();
     const char* const end = begin + bytes.size();
     const char* src = begin;
@@ -114,6 +189,11 @@ QByteArray decodeGb18030(const QByteArray& bytes, QVector<qsizetype>* bad)
         // The sequences from there to the next line break, which no sequence holds.
         const char* stop = static_cast<const char*>(std::memchr(src, '\n', size_t(end - src)));
         stop = stop ? stop : end;
+        if (pairs.decode(src, stop, &line)) {
+            out.append(line.data(), qsizetype(line.size()));
+            src = stop;
+            continue;
+        }
         while (src < stop) {
             UChar* target = wide;
             err = U_ZERO_ERROR;
@@ -708,10 +788,7 @@ QVector<Field> guessMapping(const QStringList& header)
     QVector<Field> mapping;
     QSet<Field> taken;
     for (const QString& title : header) {
-        const QByteArray utf8 = title.toUtf8();
-        QString t = qs(unguarded(std::string_view(utf8.constData(), size_t(utf8.size())))).trimmed();
-        t.remove(u':').remove(u'：').remove(u' ').remove(u'∧').remove(u'∨');
-        Field f = words.value(t, Field::Ignore);
+        Field f = words.value(text::plainTitle(title), Field::Ignore);
         if (taken.contains(f))
             f = Field::Ignore;
         if (f != Field::Ignore)
@@ -722,9 +799,6 @@ QVector<Field> guessMapping(const QStringList& header)
 }
 
 namespace {
-
-const std::string_view kIncome = "收入";
-const std::string_view kExpense = "支出";
 
 QString problemText(LineProblem problem, Encoding encoding)
 {
@@ -750,39 +824,50 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Whether the text is a real date in one of the ways spreadsheets write one: 2013-07-26,
-// 2013/7/26, 2013.7.26, 2013年7月26日, 20130726, with or without a time after it. *changed gets
-// its yyyy-mm-dd form unless it is that already.
-bool normalDate(std::string_view text, std::string* changed)
+// Whether the text is yyyy-mm-dd, alone or with hh:mm or hh:mm:ss after a blank, and if so
+// whether that is a real day; nothing when it is written some other way.
+std::optional<bool> isRealStoredDay(std::string_view t)
 {
-    // The stored form itself, as every export writes it: no pattern to match.
-    if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
-        int v[3] = {0, 0, 0};
-        bool digits = true;
-        for (size_t i = 0, part = 0; i < 10 && digits; ++i) {
-            if (i == 4 || i == 7) {
-                ++part;
-                continue;
-            }
-            digits = isDigit(text[i]);
-            v[part] = v[part] * 10 + (text[i] - '0');
-        }
-        if (digits)
-            return v[0] >= 1900 && QDate::isValid(v[0], v[1], v[2]);
-    }
+    auto digits = [&t](size_t at, size_t n) {
+        return std::all_of(t.begin() + qsizetype(at), t.begin() + qsizetype(at + n), isDigit);
+    };
+    if (t.size() < 10 || t[4] != '-' || t[7] != '-' || !digits(0, 4) || !digits(5, 2) || !digits(8, 2))
+        return std::nullopt;
+    const std::string_view time = t.substr(10);
+    if (!time.empty() &&
+        !(time[0] == ' ' && (time.size() == 6 || (time.size() == 9 && time[6] == ':' && digits(17, 2))) &&
+          digits(11, 2) && time[3] == ':' && digits(14, 2)))
+        return std::nullopt;
+    auto number = [&t](size_t at, size_t n) {
+        int v = 0;
+        for (size_t i = at; i < at + n; ++i)
+            v = v * 10 + (t[i] - '0');
+        return v;
+    };
+    const int year = number(0, 4);
+    return year >= 1900 && QDate::isValid(year, number(5, 2), number(8, 2));
+}
+
+// A real date in one of the ways spreadsheets write one: 2013-07-26, 2013/7/26, 2013.7.26,
+// 2013年7月26日, 20130726, with or without a time after it.
+std::optional<std::string_view> normalDate(std::string_view text, std::string* changed)
+{
+    // The stored form itself, as every export and app writes it: no pattern to match.
+    if (const std::optional<bool> real = isRealStoredDay(text))
+        return *real ? std::optional(text.substr(0, 10)) : std::nullopt;
     static const QRegularExpression re(QStringLiteral(
         "^(\\d{4})(?:[-/.年](\\d{1,2})[-/.月](\\d{1,2})日?|(\\d{2})(\\d{2}))(?:[ T]\\d{1,2}:\\d{2}(?::\\d{2})?)?$"));
     const auto m = re.match(qs(text));
     if (!m.hasMatch())
-        return false;
+        return std::nullopt;
     const int y = m.captured(1).toInt();
     const int mo = (m.capturedLength(2) ? m.captured(2) : m.captured(4)).toInt();
     const int d = (m.capturedLength(3) ? m.captured(3) : m.captured(5)).toInt();
     const QDate date(y, mo, d);
     if (!date.isValid() || y < 1900)
-        return false;
+        return std::nullopt;
     *changed = date.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-    return true;
+    return std::string_view(*changed);
 }
 
 // -?(\d+(\.\d*)?|\.\d+)
@@ -849,6 +934,8 @@ bool isTotalsCaption(std::string_view first)
     return std::find(std::begin(captions), std::end(captions), s) != std::end(captions);
 }
 
+using text::kExpense;
+using text::kIncome;
 using text::kOwnText;
 
 } // namespace
@@ -907,21 +994,8 @@ Checked check(const File& file, const Mapping& mapping, const RecordKeys& existi
     if (mapping.statement.isStatement())
         return checkStatement(file, mapping, trades);
     Checked out;
-    out.fileProblem = file.problem;
-    out.fileText = file.text;
-    const char* const base = file.text.constData();
-    // The two categories first, for every line to point to.
-    out.ownText.append(kIncome).append(kExpense);
-    const Span income{kOwnText, quint32(kIncome.size())};
-    const Span expense{kOwnText | quint32(kIncome.size()), quint32(kExpense.size())};
-    auto inFile = [&](std::string_view v) {
-        return v.empty() ? Span{} : Span{quint32(v.data() - base), quint32(v.size())};
-    };
-    auto own = [&](std::string_view v) {
-        const Span s{kOwnText | quint32(out.ownText.size()), quint32(v.size())};
-        out.ownText.append(v);
-        return s;
-    };
+    text::Spans spans(file, out);
+    const Span income = spans.income, expense = spans.expense;
 
     QSet<QString> unknownWords;
     const QVector<Field>& cols = mapping.columns;
@@ -996,14 +1070,14 @@ Checked check(const File& file, const Mapping& mapping, const RecordKeys& existi
         changed.clear();
         if (cDate < 0 || dateText.empty())
             c.errors << QStringLiteral("缺少日期");
-        else if (!normalDate(dateText, &changed))
-            c.errors << QStringLiteral("日期“%1”不是有效的日期").arg(qs(dateText));
+        else if (const std::optional<std::string_view> day = normalDate(dateText, &changed))
+            t[1] = spans.day(*day, changed);
         else
-            t[1] = changed.empty() ? inFile(dateText) : own(changed);
+            c.errors << QStringLiteral("日期“%1”不是有效的日期").arg(qs(dateText));
         // Texts, exactly as written (an export's formula guard taken off again).
         auto text = [&](int column, const QString& name, Span* into) {
             const std::string_view v = unguarded(file.view(line, column));
-            *into = inFile(v);
+            *into = spans.inFile(v);
             if (trimmed(v).empty())
                 c.errors << QStringLiteral("缺少%1").arg(name);
             else if (qsizetype(v.size()) > 160 && utf16Length(v) > 160)
@@ -1037,7 +1111,7 @@ Checked check(const File& file, const Mapping& mapping, const RecordKeys& existi
                     amountsOk = false;
                     continue;
                 }
-                t[4 + k] = changed.empty() ? inFile(raw) : own(changed);
+                t[4 + k] = changed.empty() ? spans.inFile(raw) : spans.own(changed);
                 value[k] = Money::parse(changed.empty() ? raw : std::string_view(changed));
             }
             if (t[4].size == 0 && amountsOk) {
@@ -1052,7 +1126,7 @@ Checked check(const File& file, const Mapping& mapping, const RecordKeys& existi
                     value[1] = value[0];
                 }
                 if (t[6].size == 0)
-                    t[6] = own((*value[0] - *value[1]).toFixed(2).toStdString());
+                    t[6] = spans.own((*value[0] - *value[1]).toFixed(2).toStdString());
             }
         }
         if (cNum >= 0) {
@@ -1121,7 +1195,7 @@ qsizetype utf16Length(std::string_view s)
     return csvimport::utf16Length(s);
 }
 
-bool normalDate(std::string_view text, std::string* changed)
+std::optional<std::string_view> normalDate(std::string_view text, std::string* changed)
 {
     return csvimport::normalDate(text, changed);
 }
@@ -1139,6 +1213,16 @@ std::string_view unguarded(std::string_view t)
 QString lineProblemText(LineProblem problem, Encoding encoding)
 {
     return problemText(problem, encoding);
+}
+
+QString plainTitle(const QString& title)
+{
+    const QByteArray utf8 = title.toUtf8();
+    QString t = qs(unguarded(trimmed(std::string_view(utf8.constData(), size_t(utf8.size()))))).trimmed();
+    for (const char16_t c : {u' ', u'\t', u'\u3000', u'"', u':', u'：', u'∧', u'∨'})
+        t.remove(c);
+    t.replace(u'（', u'(').replace(u'）', u')');
+    return t;
 }
 
 } // namespace csvimport::text

@@ -189,7 +189,6 @@ RecordKeys existingTradeKeys(SqliteStore& store, const QString& bookId);
 // Checks every line; duplicates are marked by existing (records of the book) or, for a
 // statement, by trades (its trade keys).
 Checked check(const File& file, const Mapping& mapping, const RecordKeys& existing, const RecordKeys& trades = {});
-Checked checkStatement(const File& file, const Mapping& mapping, const RecordKeys& trades);
 
 // The rules the user made in earlier imports, and changes to them; each change is its own
 // transaction. Throws DbError when the book's file cannot be read or written.

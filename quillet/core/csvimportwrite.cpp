@@ -126,21 +126,49 @@ namespace {
 // The texts of record i, in the order of Record's members, and its trade key (empty for none).
 using TextsOf = std::function<void(int i, std::string_view (&texts)[8])>;
 
+// Rows go in many to an insert: a statement run once per row costs more than the row (and an
+// auto-numbered table updates its sequence at the end of each).
+constexpr int kBatch = 64;
+
+// Inserts of 1 to kBatch rows into one table, each prepared when first needed.
+class BatchInsert {
+public:
+    BatchInsert(sqlite3* db, const QString& head, int columns) : db_(db), head_(head), columns_(columns) {}
+    // The insert of n rows, its parameters bound from the last run.
+    sqlite3_stmt* rows(int n)
+    {
+        std::optional<sqlite::Statement>& st = prepared_[size_t(n - 1)];
+        if (!st) {
+            const QString row = QLatin1Char('(') + QStringLiteral("?,").repeated(columns_ - 1) + QStringLiteral("?)");
+            st.emplace(db_, head_ + QStringLiteral(" values ") + (row + QLatin1Char(',')).repeated(n - 1) + row);
+        }
+        return st->raw();
+    }
+
+private:
+    sqlite3* db_;
+    QString head_;
+    int columns_;
+    std::optional<sqlite::Statement> prepared_[kBatch];
+};
+
 bool writeRecords(SqliteStore& store, const QString& bookId, int count, const TextsOf& textsOf,
                   const std::function<bool(int)>& progress)
 {
     sqlite3* db = sqlite::handleOf(QSqlDatabase::database(SqliteStore::conn_qx_m, false));
     {
         WriteTransaction write(db);
-        sqlite::Statement income(
-            db, QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b5,b6,b7,b14)values (?,?,?,?,?,?,?,?)"));
-        sqlite::Statement expense(
-            db, QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b8,b9,b10,b14)values (?,?,?,?,?,?,?,?)"));
+        // Each category names only its own amounts: the others keep what the table gives them.
+        BatchInsert income(db, QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b5,b6,b7,b14)"), 8);
+        BatchInsert expense(db, QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b8,b9,b10,b14)"), 8);
         auto run = [db](sqlite3_stmt* st) {
             const int rc = sqlite3_step(st);
             sqlite3_reset(st);
             if (rc != SQLITE_DONE)
                 throw sqlite::failure(db, rc);
+        };
+        auto bindText = [](sqlite3_stmt* st, int at, std::string_view v) {
+            sqlite3_bind_text(st, at, v.data() ? v.data() : "", int(v.size()), SQLITE_STATIC);
         };
         // The pick lists get the texts the way a save appends them, newest last, in the same
         // transaction; a text the list already holds is not appended again, so a large import
@@ -151,33 +179,58 @@ bool writeRecords(SqliteStore& store, const QString& bookId, int count, const Te
             std::vector<std::string_view> inOrder; // each text once, as first met
             std::unordered_set<std::string_view> seen;
         } texts[2];
-        const QByteArray book = bookId.toUtf8();
-        std::optional<sqlite::Statement> trade;
-        std::string_view t[8];
-        for (int i = 0; i < count; ++i) {
-            textsOf(i, t);
-            sqlite3_stmt* st = (t[0] == kExpense ? expense : income).raw();
-            for (int k = 0; k < 7; ++k)
-                sqlite3_bind_text(st, k + 1, t[k].data() ? t[k].data() : "", int(t[k].size()), SQLITE_STATIC);
-            sqlite3_bind_text(st, 8, book.constData(), int(book.size()), SQLITE_STATIC);
+        const std::string bookText = bookId.toStdString();
+        std::optional<BatchInsert> trade;
+        std::string_view rows[kBatch][8];
+        for (int i = 0; i < count;) {
+            // A run of records of one category, in the order given: their numbers follow one
+            // another, the first row's lowest.
+            textsOf(i, rows[0]);
+            const bool isExpense = rows[0][0] == kExpense;
+            int n = 1;
+            while (n < kBatch && i + n < count) {
+                textsOf(i + n, rows[n]);
+                if ((rows[n][0] == kExpense) != isExpense)
+                    break;
+                ++n;
+            }
+            sqlite3_stmt* st = (isExpense ? expense : income).rows(n);
+            int trades = 0;
+            for (int r = 0; r < n; ++r) {
+                for (int k = 0; k < 7; ++k)
+                    bindText(st, r * 8 + k + 1, rows[r][k]);
+                bindText(st, r * 8 + 8, bookText);
+                trades += !rows[r][kTradeKeyText].empty();
+            }
             run(st);
-            if (!t[kTradeKeyText].empty()) {
+            const qint64 firstId = sqlite3_last_insert_rowid(db) - n + 1;
+            if (trades > 0) {
                 if (!trade) {
                     ensureStatementTables(db);
-                    trade.emplace(db, QStringLiteral("insert or replace into qx_ac (acid,ac1,ac2)values (?,?,?)"));
+                    trade.emplace(db, QStringLiteral("insert or replace into qx_ac (acid,ac1,ac2)"), 3);
                 }
-                sqlite3_bind_int64(trade->raw(), 1, sqlite3_last_insert_rowid(db));
-                sqlite3_bind_text(trade->raw(), 2, book.constData(), int(book.size()), SQLITE_STATIC);
-                sqlite3_bind_text(trade->raw(), 3, t[kTradeKeyText].data(), int(t[kTradeKeyText].size()),
-                                  SQLITE_STATIC);
-                run(trade->raw());
+                sqlite3_stmt* tt = trade->rows(trades);
+                int at = 1;
+                for (int r = 0; r < n; ++r) {
+                    if (rows[r][kTradeKeyText].empty())
+                        continue;
+                    sqlite3_bind_int64(tt, at, firstId + r);
+                    bindText(tt, at + 1, bookText);
+                    bindText(tt, at + 2, rows[r][kTradeKeyText]);
+                    at += 3;
+                }
+                run(tt);
             }
-            for (int k = 0; k < 2; ++k) {
-                Texts& list = texts[k];
-                if (list.seen.insert(t[2 + k]).second)
-                    list.inOrder.push_back(t[2 + k]);
+            for (int r = 0; r < n; ++r) {
+                for (int k = 0; k < 2; ++k) {
+                    Texts& list = texts[k];
+                    if (list.seen.insert(rows[r][2 + k]).second)
+                        list.inOrder.push_back(rows[r][2 + k]);
+                }
             }
-            if ((i & 1023) == 1023 && progress && !progress(i + 1))
+            const int before = i;
+            i += n;
+            if (progress && before / 1024 != i / 1024 && !progress(i))
                 return false; // the transaction rolls back
         }
         for (int k = 0; k < 2; ++k) {

@@ -4,7 +4,6 @@
 #include "quillet/core/importtext.h"
 #include "quillet/core/money.h"
 
-#include <QDate>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -13,22 +12,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace csvimport {
 
 namespace {
-
-// A title as the statements write it, without what varies between their versions: blanks, tabs,
-// full-width brackets, an export's formula guard.
-QString normalTitle(const QString& title)
-{
-    const QByteArray utf8 = title.toUtf8();
-    QString t =
-        QString::fromUtf8(text::unguarded(text::trimmed(std::string_view(utf8.constData(), size_t(utf8.size())))));
-    t.remove(u' ').remove(u'\t').remove(u'\u3000').remove(u'"');
-    t.replace(u'（', u'(').replace(u'）', u')');
-    return t;
-}
 
 int columnOf(const QStringList& titles, std::initializer_list<const char16_t*> names)
 {
@@ -97,7 +85,7 @@ Statement recogniseStatement(const File& file)
         const QStringList fields = file.fields(li);
         QStringList titles;
         for (const QString& f : fields)
-            titles << normalTitle(f);
+            titles << text::plainTitle(f);
         Statement s;
         // A bank that has both 交易日期 and 交易时间 keeps only the time in the second.
         const int succeeded = columnOf(titles, {u"交易成功时间"});
@@ -174,30 +162,6 @@ bool notCompleted(std::string_view status)
 bool isDigits(std::string_view t)
 {
     return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The day of yyyy-mm-dd hh:mm[:ss], as every app writes its times, without a pattern to match:
-// the first ten characters when they are a real day and what follows is a time.
-std::optional<std::string_view> dayOfTimestamp(std::string_view t)
-{
-    if (t.size() < 10 || t[4] != '-' || t[7] != '-' || !isDigits(t.substr(0, 4)) || !isDigits(t.substr(5, 2)) ||
-        !isDigits(t.substr(8, 2)))
-        return std::nullopt;
-    const std::string_view rest = t.substr(10);
-    if (!rest.empty() && !(rest.size() >= 6 && rest[0] == ' ' && isDigits(rest.substr(1, 2)) && rest[3] == ':' &&
-                           isDigits(rest.substr(4, 2)) &&
-                           (rest.size() == 6 || (rest.size() == 9 && rest[6] == ':' && isDigits(rest.substr(7, 2))))))
-        return std::nullopt;
-    auto number = [&](size_t at, size_t n) {
-        int v = 0;
-        for (size_t i = at; i < at + n; ++i)
-            v = v * 10 + (t[i] - '0');
-        return v;
-    };
-    const int year = number(0, 4);
-    if (year < 1900 || !QDate::isValid(year, number(5, 2), number(8, 2)))
-        return std::nullopt;
-    return t.substr(0, 10);
 }
 
 // A plain positive amount with two decimals is stored as the statement wrote it.
@@ -287,6 +251,39 @@ std::string_view kindKey(StatementKind kind)
     return "statement";
 }
 
+// How often each trade key was met in a file, by the key's hash: two keys of one hash would only
+// number the second, still apart. Open addressing in one block: a node per line would cost more
+// than the rest of the check.
+class KeyCounts {
+public:
+    explicit KeyCounts(qsizetype keys)
+    {
+        size_t size = 16;
+        while (size < size_t(keys) * 2)
+            size *= 2;
+        hashes_.assign(size, 0);
+        mask_ = size - 1;
+    }
+    // How often the hash has been met, this time included.
+    int add(size_t hash)
+    {
+        hash = hash ? hash : 1; // 0 marks a free slot
+        size_t at = hash & mask_;
+        while (hashes_[at] != 0 && hashes_[at] != hash)
+            at = (at + 1) & mask_;
+        if (hashes_[at] == 0) {
+            hashes_[at] = hash;
+            return 1;
+        }
+        return ++again_[hash] + 1; // a key met twice is rare: counted apart
+    }
+
+private:
+    std::vector<size_t> hashes_;
+    size_t mask_ = 0;
+    std::unordered_map<size_t, int> again_; // how often past the first
+};
+
 } // namespace
 
 Checked checkStatement(const File& file, const Mapping& mapping, const RecordKeys& trades)
@@ -294,30 +291,18 @@ Checked checkStatement(const File& file, const Mapping& mapping, const RecordKey
     const Statement& s = mapping.statement;
     Checked out;
     out.statement = s.kind;
-    out.fileProblem = file.problem;
-    out.fileText = file.text;
-    const char* const base = file.text.constData();
-    using text::kOwnText;
-    const std::string_view kIncome = "收入", kExpense = "支出";
-    out.ownText.append(kIncome).append(kExpense);
-    const Span income{kOwnText, quint32(kIncome.size())};
-    const Span expense{kOwnText | quint32(kIncome.size()), quint32(kExpense.size())};
-    auto inFile = [&](std::string_view v) {
-        return v.empty() ? Span{} : Span{quint32(v.data() - base), quint32(v.size())};
-    };
-    auto own = [&](std::string_view v) {
-        const Span sp{kOwnText | quint32(out.ownText.size()), quint32(v.size())};
-        out.ownText.append(v);
-        return sp;
-    };
+    text::Spans spans(file, out);
+    using text::kExpense;
+    using text::kIncome;
     // A text as it will be stored: no longer than a record holds (a long description of the
     // goods is cut, not refused).
     auto storedText = [&](std::string_view v) {
         v = v.substr(0, text::utf16Prefix(v, kMaxText));
-        return inFile(v);
+        return spans.inFile(v);
     };
     const QByteArray sourceName = statementSource(s.kind).toUtf8();
-    const Span source = own(std::string_view(sourceName.constData(), size_t(sourceName.size())));
+    const Span source = spans.own(std::string_view(sourceName.constData(), size_t(sourceName.size())));
+    const Span noneOutstanding = spans.own("0.00"); // a statement's trades are settled
     // The rules' words and summaries, longest words first so that the most particular rule wins.
     struct Rule {
         QString words;
@@ -329,15 +314,13 @@ Checked checkStatement(const File& file, const Mapping& mapping, const RecordKey
             continue;
         const QByteArray summary = r.summary.trimmed().toUtf8();
         const std::string_view v(summary.constData(), size_t(summary.size()));
-        rules.append({r.words.trimmed(), own(v.substr(0, text::utf16Prefix(v, kMaxText)))});
+        rules.append({r.words.trimmed(), spans.own(v.substr(0, text::utf16Prefix(v, kMaxText)))});
     }
     std::stable_sort(rules.begin(), rules.end(),
                      [](const Rule& a, const Rule& b) { return a.words.size() > b.words.size(); });
     // How often each trade key was met in this file: the second of two equal bank lines (same
     // day, amount and balance) is a trade of its own.
-    // Kept by the key's hash: two keys of one hash would only number the second, still apart.
-    std::unordered_map<size_t, int> seen;
-    seen.reserve(size_t(file.lines.size()));
+    KeyCounts seen(file.lines.size());
     std::string changed;
     std::string key;
 
@@ -370,13 +353,12 @@ Checked checkStatement(const File& file, const Mapping& mapping, const RecordKey
             ++out.errors;
             continue;
         }
-        if (const std::optional<std::string_view> day = dayOfTimestamp(dateText)) {
-            t[1] = inFile(*day);
-        } else if (dateText.empty() || !text::normalDate(dateText, &changed)) {
+        if (const std::optional<std::string_view> day =
+                dateText.empty() ? std::nullopt : text::normalDate(dateText, &changed)) {
+            t[1] = spans.day(*day, changed);
+        } else {
             skip(Skip::NotATrade);
             continue;
-        } else {
-            t[1] = changed.empty() ? inFile(dateText) : own(changed);
         }
         if (s.currency >= 0 && !isYuan(qat(s.currency))) {
             skip(Skip::OtherCurrency);
@@ -465,15 +447,15 @@ Checked checkStatement(const File& file, const Mapping& mapping, const RecordKey
             skip(Skip::Neutral);
             continue;
         }
-        t[0] = *isIncome ? income : expense;
+        t[0] = *isIncome ? spans.income : spans.expense;
         const Money paid = value->isNegative() ? Money() - *value : *value;
         if (!refunded && isPlainCents(amountText)) {
-            t[4] = t[5] = inFile(amountText);
+            t[4] = t[5] = spans.inFile(amountText);
         } else {
             const QByteArray shown = (paid.scale() <= 2 ? paid.toFixed(2) : paid.toString()).toUtf8();
-            t[4] = t[5] = own(std::string_view(shown.constData(), size_t(shown.size())));
+            t[4] = t[5] = spans.own(std::string_view(shown.constData(), size_t(shown.size())));
         }
-        t[6] = own("0.00");
+        t[6] = noneOutstanding;
         // Who and what.
         const std::string_view who = at(s.counterparty);
         t[3] = isPlaceholder(who) ? source : storedText(who);
@@ -503,15 +485,15 @@ Checked checkStatement(const File& file, const Mapping& mapping, const RecordKey
         }
         // Stored in at most 200 characters, the count included.
         key.resize(text::utf16Prefix(key, 188));
-        if (const int n = ++seen[std::hash<std::string>()(key)]; n > 1)
+        if (const int n = seen.add(std::hash<std::string>()(key)); n > 1)
             key.append(1, '#').append(std::to_string(n));
-        if (trades.contains(key)) {
+        if (!trades.empty() && trades.contains(key)) {
             c.duplicate = true;
             ++out.duplicates;
             skip(Skip::AlreadyImported);
             continue;
         }
-        t[kTradeKeyText] = own(key);
+        t[kTradeKeyText] = spans.own(key);
         ++out.importable;
     }
     return out;

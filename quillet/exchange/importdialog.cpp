@@ -215,7 +215,9 @@ ImportDialog::ImportDialog(SqliteStore* store, const QString& bookId, const QStr
 {
     setObjectName(QStringLiteral("importDialog"));
     setWindowTitle(QStringLiteral("导入收支记录"));
-    resize(860, 600);
+    // It starts no larger than the smallest screen the windows are made for (a 1280 by 900 laptop
+    // at 150 % is 853 by 600); the preview grows with the window when the user makes it larger.
+    resize(800, 540);
     auto* layout = new QVBoxLayout(this);
 
     auto* where =
@@ -351,9 +353,6 @@ ImportDialog::ImportDialog(SqliteStore* store, const QString& bookId, const QStr
         makeRule_->setEnabled(at.isValid() && !model_->index(at.row(), 5).data().toString().isEmpty());
     });
 
-    existing_ = csvimport::existingRecordKeys(*store_, bookId_);
-    trades_ = csvimport::existingTradeKeys(*store_, bookId_);
-    loadRules();
     buildMapping();
     recheck();
 }
@@ -432,15 +431,26 @@ csvimport::Mapping ImportDialog::mapping() const
     m.fixedCategory = fixed == 1 ? QStringLiteral("收入") : fixed == 2 ? QStringLiteral("支出") : QString();
     m.categoryWords = categoryWords_;
     m.statement = statement_;
-    m.summaryRules = rules_;
+    if (statement_.isStatement())
+        m.summaryRules = *rules_;
     return m;
 }
 
 void ImportDialog::recheck()
 {
+    // What the book holds is read when first needed, and only what the file is checked against:
+    // a statement's trades and the user's rules, or every record of the book for a table.
+    const bool statement = statement_.isStatement();
+    if (statement && !trades_)
+        trades_ = csvimport::existingTradeKeys(*store_, bookId_);
+    if (statement && !rules_)
+        loadRules();
+    if (!statement && !existing_)
+        existing_ = csvimport::existingRecordKeys(*store_, bookId_);
     const csvimport::Mapping m = mapping();
     fixedCategory_->setEnabled(!m.columns.contains(Field::Category));
-    checked_ = csvimport::check(parsed_, m, existing_, trades_);
+    static const csvimport::RecordKeys none;
+    checked_ = csvimport::check(parsed_, m, statement ? none : *existing_, statement ? *trades_ : none);
     model_->setChecked(&checked_);
     preview_->resizeColumnsToContents();
 

@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -24,8 +25,9 @@ class SqliteStore;
 class ImportDialog : public QDialog {
     Q_OBJECT
 public:
-    // Reads the file, in a thread of its own under a progress dialog with 取消, then the book's
-    // records for the duplicates; nothing when the user cancelled the read. Throws QuilletError
+    // Reads the file, in a thread of its own under a progress dialog with 取消, then what the
+    // book holds for the duplicates (its trades for a statement, else its records); nothing when
+    // the user cancelled the read. Throws QuilletError
     // naming the file when it is no regular file, too large, unreadable or changed while read.
     static std::unique_ptr<ImportDialog> open(SqliteStore* store, const QString& bookId, const QString& bookName,
                                               const QString& file, QWidget* parent = nullptr);
@@ -51,10 +53,11 @@ private:
     QString file_;
     csvimport::File parsed_;
     csvimport::Checked checked_;
-    csvimport::RecordKeys existing_;
-    csvimport::RecordKeys trades_; // the trades of statements the book holds
+    // Read from the book when a check first needs them.
+    std::optional<csvimport::RecordKeys> existing_;
+    std::optional<csvimport::RecordKeys> trades_; // the trades of statements the book holds
     csvimport::Statement statement_;
-    QVector<csvimport::SummaryRule> rules_;
+    std::optional<QVector<csvimport::SummaryRule>> rules_;
     QHash<QString, QString> categoryWords_;
     int imported_ = 0;
     int encodingShown_ = 0; // the encoding choice the shown lines were read with

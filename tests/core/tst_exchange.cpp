@@ -623,6 +623,38 @@ private slots:
         QCOMPARE(f.field(1, 4), QStringLiteral("100"));
     }
 
+    // Every two-byte character of GB18030 (most of a Chinese statement) reads as the converter
+    // reads it, as do four-byte ones among them; a byte that starts no character is named by its
+    // line and the next line is read as usual.
+    void everyGb18030CharacterReadsAsTheConverterDoes()
+    {
+        QByteArray valid;
+        for (int lead = 0x81; lead <= 0xfe; ++lead) {
+            valid += "a,";
+            for (int trail = 0x40; trail <= 0xfe; ++trail) {
+                if (trail != 0x7f)
+                    valid += QByteArray{char(lead), char(trail)};
+            }
+            valid += '\n';
+        }
+        valid += gb18030(QStringLiteral("四字节,中𠀀€文\n"));
+        QByteArray expected(valid.size() * 2, '\0');
+        UErrorCode err = U_ZERO_ERROR;
+        expected.truncate(ucnv_convert("UTF-8", "GB18030", expected.data(), int32_t(expected.size()), valid.constData(),
+                                       int32_t(valid.size()), &err));
+        QVERIFY(U_SUCCESS(err));
+
+        const csvimport::File f =
+            csvimport::parse(valid + gb18030(QStringLiteral("坏,半")) + "\x80\n" + gb18030(QStringLiteral("好,收入\n")),
+                             csvimport::Encoding::Gb18030);
+        QCOMPARE(f.text.left(expected.size()), expected);
+        QCOMPARE(f.lines.size(), 126 + 3);
+        QCOMPARE(f.field(126, 1), QStringLiteral("中𠀀€文"));
+        QCOMPARE(int(f.lines[127].problem), int(csvimport::LineProblem::Encoding));
+        QCOMPARE(int(f.lines[128].problem), int(csvimport::LineProblem::None));
+        QCOMPARE(f.fields(128), (QStringList{"好", "收入"}));
+    }
+
     // A character UTF-16 cannot hold (a lone surrogate, a byte left over) is named by its line,
     // counted in the text: the bytes of 上 (U+4E0A) hold a line feed's 0x0A.
     void brokenUtf16IsNamedByItsLine()

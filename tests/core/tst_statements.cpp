@@ -238,6 +238,14 @@ private slots:
             QStringLiteral("支出 2023-02-12 28.16/28.16/0.00|收入 2023-02-13 100.00/100.00/0.00|"
                            "支出 2023-03-01 15.00/15.00/0.00|支出 2023-02-01 10.00/10.00/0.00|"
                            "支出 2023-02-01 10.00/10.00/0.00"));
+        // The keys are what a later import is told by: each trade's, with its record, as stored
+        // before (a change of form would let every earlier statement in again).
+        QCOMPARE(f.rows(SqliteStore::conn_qx_m,
+                        QStringLiteral("select ac1 || ' ' || ac2 || ' ' || b2 from qx_ac join qx_ab on bid = acid "
+                                       "order by acid")),
+                 QStringLiteral("1 alipay|2023021222001400001 2023-02-12|1 alipay|2023021322001400002 2023-02-13|"
+                                "1 alipay|2023030122001400009 2023-03-01|1 bank|2023-02-01||10.00|90.00 2023-02-01|"
+                                "1 bank|2023-02-01||10.00|90.00#2 2023-02-01"));
 
         // A record deleted from the book may come in again.
         f.exec(SqliteStore::conn_qx_m, QStringLiteral("delete from qx_ab where b2 = '2023-03-01'"));

@@ -30,6 +30,7 @@
 #include "quillet/widgets/figuredelegate.h"
 #include "quillet/widgets/foldingbar.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -342,7 +343,7 @@ void TestSmallScreen::dialogsFit_data()
          {"help",          "about",       "hezi",         "new_shouru",     "new_zhichu",  "edit_shouru",
           "new_zhangben",  "qiehuan",     "edit_zhichu",  "qiehuan_beizhu", "qiehuan_cmm", "list",
           "mingxi",        "edit_mingxi", "new_mingxi",   "set_mima",       "tobrisk",     "zongtongji",
-          "print preview", "import",      "open records", "settle",         "frame help"})
+          "print preview", "import",      "open records", "settle",         "frame help",  "import statement"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -387,17 +388,36 @@ void TestSmallScreen::dialogsFit()
             t.open(&Tmain::bsSkinButtonsBar1Sections0Items2Click);
             measure();
             t.m->Fr_zhangben1->bsSkinSpeedButton9Click();
-        } else if (dialog == QLatin1String("import")) {
+        } else if (dialog.startsWith(QLatin1String("import"))) {
+            // A table and a statement: each shows other controls.
             const QString file = t.s.folder.file(QStringLiteral("in.csv"));
             QFile csv(file);
             QVERIFY(csv.open(QIODevice::WriteOnly));
-            csv.write("类别,日期,摘要,单位名称,总额,已收/已付\n收入,2024-01-02,货款,丙,10,10\n");
+            csv.write(dialog == QLatin1String("import")
+                          ? "类别,日期,摘要,单位名称,总额,已收/已付\n收入,2024-01-02,货款,丙,10,10\n"
+                          : "交易时间,交易分类,交易对方,对方账号,商品说明,收/支,金额,收/付款方式,交易状态,交易订单号\n"
+                            "2024-01-02 10:00:00,餐饮美食,某某面馆,/,午餐,支出,12.00,余额,交易成功,2024010200001\n");
             csv.close();
             report::setOpenChooser([file](QWidget*, const QString&) { return file; });
             const auto forget = qScopeGuard([] { report::setOpenChooser({}); });
             t.open(&Tmain::bsSkinButtonsBar1Sections0Items2Click);
-            measure();
+            // It starts small enough for the screen, with every control of the file's kind on it.
+            QSize start;
+            QString hidden;
+            whenModal([&](QWidget* modal) {
+                need = least(modal);
+                start = modal->size();
+                for (QWidget* w : modal->findChildren<QWidget*>()) {
+                    if ((qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)) && w->isVisibleTo(modal) &&
+                        !onWindow(w))
+                        hidden += w->objectName() + QLatin1Char(' ');
+                }
+                modal->close();
+            });
             t.m->Fr_zhangben1->importClick();
+            qInfo("start size of %s: %s", qPrintable(dialog), qPrintable(sizeText(start)));
+            QVERIFY2(start.isValid() && fits(start), qPrintable(sizeText(start)));
+            QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
         } else if (dialog == QLatin1String("open records") || dialog == QLatin1String("settle")) {
             t.open(&Tmain::bsSkinButtonsBar1Sections0Items5Click);
             ReceivablesFrame* r = t.m->Fr_wanglai1;
