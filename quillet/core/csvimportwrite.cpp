@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -152,13 +153,25 @@ private:
     std::optional<sqlite::Statement> prepared_[kBatch];
 };
 
+// Whether an amount column left out of an insert gets NULL, as one bound NULL does: the tables
+// quillet makes have no defaults; a file of an earlier program may.
+bool amountsLeftOutAreNull(sqlite3* db)
+{
+    sqlite::Statement st(db, QStringLiteral("select count(*) from pragma_table_info('qx_ab') where lower(name) in "
+                                            "('b5','b6','b7','b8','b9','b10') and dflt_value is not null"));
+    return st.step() && st.int64(0) == 0;
+}
+
 bool writeRecords(SqliteStore& store, const QString& bookId, int count, const TextsOf& textsOf,
                   const std::function<bool(int)>& progress)
 {
     sqlite3* db = sqlite::handleOf(QSqlDatabase::database(SqliteStore::conn_qx_m, false));
     {
         WriteTransaction write(db);
-        // Each category names only its own amounts: the others keep what the table gives them.
+        // A record leaves the other category's amounts as the table leaves a column not named: where
+        // that is NULL both categories go into one insert, else a run of one category at a time.
+        const bool together = amountsLeftOutAreNull(db);
+        BatchInsert both(db, QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b5,b6,b7,b8,b9,b10,b14)"), 11);
         BatchInsert income(db, QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b5,b6,b7,b14)"), 8);
         BatchInsert expense(db, QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b8,b9,b10,b14)"), 8);
         auto run = [db](sqlite3_stmt* st) {
@@ -180,46 +193,70 @@ bool writeRecords(SqliteStore& store, const QString& bookId, int count, const Te
             std::unordered_set<std::string_view> seen;
         } texts[2];
         const std::string bookText = bookId.toStdString();
+        // The trades wait for a full insert of their own; a run of records is often short.
         std::optional<BatchInsert> trade;
+        std::pair<qint64, std::string_view> trades[kBatch];
+        int waiting = 0;
+        auto writeTrades = [&] {
+            if (waiting == 0)
+                return;
+            if (!trade) {
+                ensureStatementTables(db);
+                trade.emplace(db, QStringLiteral("insert or replace into qx_ac (acid,ac1,ac2)"), 3);
+            }
+            sqlite3_stmt* st = trade->rows(waiting);
+            for (int r = 0; r < waiting; ++r) {
+                sqlite3_bind_int64(st, r * 3 + 1, trades[r].first);
+                bindText(st, r * 3 + 2, bookText);
+                bindText(st, r * 3 + 3, trades[r].second);
+            }
+            run(st);
+            waiting = 0;
+        };
         std::string_view rows[kBatch][8];
         for (int i = 0; i < count;) {
-            // A run of records of one category, in the order given: their numbers follow one
-            // another, the first row's lowest.
-            textsOf(i, rows[0]);
-            const bool isExpense = rows[0][0] == kExpense;
+            // Records in the order given: the numbers of one insert's rows follow one another, the
+            // first row's lowest.
             int n = 1;
-            while (n < kBatch && i + n < count) {
-                textsOf(i + n, rows[n]);
-                if ((rows[n][0] == kExpense) != isExpense)
-                    break;
-                ++n;
-            }
-            sqlite3_stmt* st = (isExpense ? expense : income).rows(n);
-            int trades = 0;
-            for (int r = 0; r < n; ++r) {
-                for (int k = 0; k < 7; ++k)
-                    bindText(st, r * 8 + k + 1, rows[r][k]);
-                bindText(st, r * 8 + 8, bookText);
-                trades += !rows[r][kTradeKeyText].empty();
+            sqlite3_stmt* st = nullptr;
+            if (together) {
+                n = std::min(kBatch, count - i);
+                st = both.rows(n);
+                for (int r = 0; r < n; ++r) {
+                    textsOf(i + r, rows[r]);
+                    const int at = r * 11, own = rows[r][0] == kExpense ? 8 : 5, other = own == 8 ? 5 : 8;
+                    for (int k = 0; k < 4; ++k)
+                        bindText(st, at + k + 1, rows[r][k]);
+                    for (int k = 0; k < 3; ++k) {
+                        bindText(st, at + own + k, rows[r][4 + k]);
+                        sqlite3_bind_null(st, at + other + k);
+                    }
+                    bindText(st, at + 11, bookText);
+                }
+            } else {
+                textsOf(i, rows[0]);
+                const bool isExpense = rows[0][0] == kExpense;
+                while (n < kBatch && i + n < count) {
+                    textsOf(i + n, rows[n]);
+                    if ((rows[n][0] == kExpense) != isExpense)
+                        break;
+                    ++n;
+                }
+                st = (isExpense ? expense : income).rows(n);
+                for (int r = 0; r < n; ++r) {
+                    for (int k = 0; k < 7; ++k)
+                        bindText(st, r * 8 + k + 1, rows[r][k]);
+                    bindText(st, r * 8 + 8, bookText);
+                }
             }
             run(st);
             const qint64 firstId = sqlite3_last_insert_rowid(db) - n + 1;
-            if (trades > 0) {
-                if (!trade) {
-                    ensureStatementTables(db);
-                    trade.emplace(db, QStringLiteral("insert or replace into qx_ac (acid,ac1,ac2)"), 3);
-                }
-                sqlite3_stmt* tt = trade->rows(trades);
-                int at = 1;
-                for (int r = 0; r < n; ++r) {
-                    if (rows[r][kTradeKeyText].empty())
-                        continue;
-                    sqlite3_bind_int64(tt, at, firstId + r);
-                    bindText(tt, at + 1, bookText);
-                    bindText(tt, at + 2, rows[r][kTradeKeyText]);
-                    at += 3;
-                }
-                run(tt);
+            for (int r = 0; r < n; ++r) {
+                if (rows[r][kTradeKeyText].empty())
+                    continue;
+                if (waiting == kBatch)
+                    writeTrades();
+                trades[waiting++] = {firstId + r, rows[r][kTradeKeyText]};
             }
             for (int r = 0; r < n; ++r) {
                 for (int k = 0; k < 2; ++k) {
@@ -233,6 +270,7 @@ bool writeRecords(SqliteStore& store, const QString& bookId, int count, const Te
             if (progress && before / 1024 != i / 1024 && !progress(i))
                 return false; // the transaction rolls back
         }
+        writeTrades();
         for (int k = 0; k < 2; ++k) {
             const QString table = SqliteStore::pickSchema + QLatin1Char('.') + QLatin1String(k ? "a2" : "a1");
             Texts& list = texts[k];

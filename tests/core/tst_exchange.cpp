@@ -442,6 +442,57 @@ private slots:
         QCOMPARE(pickList("a2").count(QStringLiteral("单位")), 1);
     }
 
+    // A record leaves the other category's amounts as a save does: NULL in the tables quillet
+    // makes, the column's default in a file of an earlier program that gave it one. Many records
+    // go into one insert; each keeps its place and its trade.
+    void importedRecordsLeaveTheOtherAmountsAsASaveDoes()
+    {
+        for (const bool defaults : {false, true}) {
+            TempProgramFolder folder;
+            SqliteStore store;
+            if (defaults) {
+                sqlite::exec(mainDb(), "drop table qx_ab");
+                sqlite::exec(mainDb(), "create table qx_ab (bid integer primary key autoincrement, b1 text, b2 text, "
+                                       "b3 nvarchar(160), b4 nvarchar(160), b5 nvarchar(25) default '0', b6 "
+                                       "nvarchar(25) default '0', b7 nvarchar(25) default '0', b8 nvarchar(25) "
+                                       "default '0', b9 nvarchar(25) default '0', b10 nvarchar(25) default '0', b14 "
+                                       "text)");
+            }
+            QVector<csvimport::Record> records;
+            for (int i = 0; i < 150; ++i) {
+                const bool expense = i % 7 != 0 && i < 140;
+                records << csvimport::Record{expense ? "支出" : "收入",
+                                             "2013-07-01",
+                                             "摘要" + std::to_string(i),
+                                             "单位",
+                                             std::to_string(i + 1),
+                                             std::to_string(i + 1),
+                                             "0.00",
+                                             i % 3 ? "k|" + std::to_string(i) : std::string()};
+            }
+            QVERIFY(csvimport::importRecords(store, "1", records));
+            const QString other = defaults ? QStringLiteral("0") : QStringLiteral("<null>");
+            const QVector<QStringList> stored = recordsOf("1");
+            QCOMPARE(stored.size(), records.size());
+            for (int i = 0; i < records.size(); ++i) {
+                const bool expense = records[i].category == "支出";
+                const QString amount = QString::number(i + 1);
+                const QStringList own{amount, amount, QStringLiteral("0.00")}, none{other, other, other};
+                QCOMPARE(stored[i].mid(2, 1), QStringList{QStringLiteral("摘要%1").arg(i)});
+                QCOMPARE(stored[i].mid(4), expense ? none + own : own + none);
+            }
+            sqlite::Statement trades(mainDb(), "select b3, ac2 from qx_ac join qx_ab on bid = acid order by acid");
+            for (int i = 0; i < records.size(); ++i) {
+                if (i % 3 == 0)
+                    continue;
+                QVERIFY(trades.step());
+                QCOMPARE(trades.text(0), QStringLiteral("摘要%1").arg(i));
+                QCOMPARE(trades.text(1), QStringLiteral("k|%1").arg(i));
+            }
+            QVERIFY(!trades.step());
+        }
+    }
+
     void linesAreCheckedOneByOne_data()
     {
         QTest::addColumn<QByteArray>("csv");
