@@ -295,7 +295,7 @@ bool writeRecords(SqliteStore& store, const QString& bookId, int count, const Te
             return false;
         write.commit();
     }
-    store.recordWritten();
+    store.recordWritten(bookId);
     return true;
 }
 
