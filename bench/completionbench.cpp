@@ -59,7 +59,7 @@ void run(int items, const std::function<void(int, const QString&, double, double
         SqliteStore store;
         StandingQuery* list = store.Query_qx_a1;
         auto g = [](PickListIndex* index) { index->complete(QStringLiteral("g"), 50); };
-        // A list never read: every item read and its keys made (once, at start, when idle).
+        // A list never read: every item read and its keys made (once, when first wanted).
         report(
             items, QStringLiteral("completion, list read whole, keys made"),
             medianMs([&] { g(new PickListIndex(list)); }, 3, [&] { qDeleteAll(list->findChildren<PickListIndex*>()); }),
@@ -68,6 +68,7 @@ void run(int items, const std::function<void(int, const QString&, double, double
         // longest pass is how long the program does not answer meanwhile.
         qDeleteAll(list->findChildren<PickListIndex*>());
         PickListIndex* index = PickListIndex::of(list);
+        index->readWhenIdle();
         double longest = 0;
         for (int i = 0; i < 200; ++i) {
             QElapsedTimer t;

@@ -32,7 +32,6 @@ PickListIndex::PickListIndex(StandingQuery* query, const QString& field) : QObje
     });
     connect(query, &StandingQuery::rowAboutToBeRemoved, this, &PickListIndex::rowAboutToBeRemoved);
     connect(query, &StandingQuery::rowUpdated, this, &PickListIndex::rowUpdated);
-    refreshWhenIdle();
 }
 
 PickListIndex::~PickListIndex()
@@ -47,10 +46,22 @@ PickListIndex* PickListIndex::of(StandingQuery* query)
     return new PickListIndex(query);
 }
 
+void PickListIndex::readWhenIdle()
+{
+    wanted_ = true;
+    refreshWhenIdle();
+}
+
+void PickListIndex::catchUp()
+{
+    wanted_ = true;
+    refresh();
+}
+
 void PickListIndex::refreshWhenIdle()
 {
     // Following the list once it changed rather than at the next key, so typing never waits.
-    if (scheduled_)
+    if (scheduled_ || !wanted_)
         return;
     scheduled_ = true;
     QTimer::singleShot(0, this, [this] {
@@ -379,7 +390,7 @@ void PickListIndex::rowAboutToBeRemoved(int row)
 
 QStringList PickListIndex::complete(const QString& typed, int limit)
 {
-    refresh();
+    catchUp();
     QStringList out;
     const pinyin::Query query(typed);
     if (query.isEmpty() || limit <= 0)
@@ -422,7 +433,7 @@ QStringList PickListIndex::complete(const QString& typed, int limit)
 
 QVector<int> PickListIndex::matchingRows(const QString& typed, bool oncePerText)
 {
-    refresh();
+    catchUp();
     const pinyin::Query query(typed);
     for (const Row& item : items_)
         item.text->matched = query.matches(item.text->keys);
@@ -439,7 +450,7 @@ QVector<int> PickListIndex::matchingRows(const QString& typed, bool oncePerText)
 
 QStringList PickListIndex::distinctTexts()
 {
-    refresh();
+    catchUp();
     for (const Row& item : items_)
         item.text->matched = !item.text->text.isEmpty();
     QStringList out;
@@ -454,7 +465,7 @@ QStringList PickListIndex::distinctTexts()
 
 QVector<int> PickListIndex::rowsWithTextOf(int row)
 {
-    refresh();
+    catchUp();
     QVector<int> rows;
     if (row < 0 || row >= shown_.size())
         return rows;
@@ -468,6 +479,6 @@ QVector<int> PickListIndex::rowsWithTextOf(int row)
 
 int PickListIndex::itemCount()
 {
-    refresh();
+    catchUp();
     return int(items_.size());
 }

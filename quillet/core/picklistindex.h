@@ -19,9 +19,11 @@ class StandingQuery;
 // as they happen, and a few rows gone beside new ones (a save moving an item used again to the top)
 // as deletions. A row's text changes only through the query; rows that came in below the newest
 // one, or many rows gone, mean the file changed some other way, and then it reads every row.
-// Pinyin keys are made once per text. It catches up when the program is idle after a change (a
-// whole list a slice at a time), so a keystroke rarely finds it behind; when it does, it catches up
-// first and never answers from an old list.
+// Pinyin keys are made once per text. Nothing is read until the list is first wanted (a window
+// that completes from it opens, or a question comes): most runs never need the keys of every
+// summary. From then on it catches up when the program is idle after a change (a whole list a
+// slice at a time), so a keystroke rarely finds it behind; when it does, it catches up first and
+// never answers from an old list.
 class PickListIndex : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +34,9 @@ public:
 
     // The one index of a query, made on first use and owned by the query.
     static PickListIndex* of(StandingQuery* query);
+
+    // Starts reading the list while the program is idle, so the first question finds it read.
+    void readWhenIdle();
 
     // Distinct items matching what was typed, at most limit of them: first those whose whole text,
     // initials or pinyin equal what was typed, then those that begin with it, then those that
@@ -81,10 +86,12 @@ private:
     void rowUpdated(int row);
     void rowAboutToBeRemoved(int row);
     void refreshWhenIdle();
+    void catchUp();
 
     QPointer<StandingQuery> query_;
     QString field_;
     bool stale_ = true;
+    bool wanted_ = false; // asked or told to read: until then nothing is read when idle
     bool scheduled_ = false;
     bool building_ = false;       // reading a whole list, oldest rows first
     std::vector<qint64> pending_; // its keys still to read, newest first

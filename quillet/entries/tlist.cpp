@@ -7,6 +7,7 @@
 #include "quillet/shell/handler.h"
 #include "quillet/widgets/dbgrid.h"
 #include "quillet/widgets/dbnavigator.h"
+#include "quillet/widgets/picklistcompleter.h"
 #include "quillet/widgets/wheeltorow.h"
 
 #include <QHeaderView>
@@ -108,6 +109,7 @@ QWidget* Tlist::buildPanel(List& list, const char* panelName, const QString& hea
     list.filter->setMaxLength(PickListModel::kMaxText);
     list.filter->installEventFilter(this);
     filterLabel->setBuddy(list.filter);
+    PickListCompleter::readListWhenShown(list.filter, data_->pickList(list.list));
 
     list.model = new PickListModel(data_, list.list, this);
     list.grid = new DbGrid(page);

@@ -21,6 +21,10 @@ public:
 
     QStringList offered() const;
 
+    // The list is read while idle once this widget is first shown (the window that completes from
+    // it or filters it opened), not before: most starts never need it.
+    static void readListWhenShown(QWidget* widget, StandingQuery* list);
+
 private:
     PickListCompleter(QLineEdit* input, StandingQuery* list);
     void update(const QString& typed);

@@ -327,6 +327,7 @@ private Q_SLOTS:
                            "insert into a1 (z1) select '工资' || (i * 7 % 3000) from n"));
         store.Query_qx_a1->reopen();
         PickListIndex* index = PickListIndex::of(store.Query_qx_a1);
+        index->readWhenIdle();
         QCoreApplication::processEvents(); // part of the list
         for (const QString& step : steps)
             perform(store, step);
