@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quillet/shell/firstuse.h"
+
 #include <QFrame>
 #include <QLabel>
 
@@ -21,17 +23,17 @@ class Tnew_zhichu;
 class Tnew_zhangben;
 class Tqiehuan;
 
-// The windows the ledger opens. They are created after the main window that holds the ledger.
+// The windows the ledger opens, made when first opened.
 struct LedgerDialogs {
     Tmain* main = nullptr; // shows the ledger as its one visible frame
-    Tnew_zhangben* newBook = nullptr;
-    Tqiehuan* switchBook = nullptr;
-    Tnew_shouru* newIncome = nullptr;
-    Tnew_zhichu* newExpense = nullptr;
-    Tedit_shouru* editIncome = nullptr;
-    Tedit_zhichu* editExpense = nullptr;
-    Tmingxi* details = nullptr;
-    Thelp* help = nullptr;
+    FirstUse<Tnew_zhangben> newBook;
+    FirstUse<Tqiehuan> switchBook;
+    FirstUse<Tnew_shouru> newIncome;
+    FirstUse<Tnew_zhichu> newExpense;
+    FirstUse<Tedit_shouru> editIncome;
+    FirstUse<Tedit_zhichu> editExpense;
+    FirstUse<Tmingxi> details;
+    FirstUse<Thelp> help;
 };
 
 // A link-like caption ("[切换]") that reacts to the mouse and, once it has focus, to Enter and Space.

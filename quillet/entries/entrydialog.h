@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quillet/core/sqlitestore.h"
+#include "quillet/shell/firstuse.h"
 
 #include <QDialog>
 #include <QSize>
@@ -22,8 +23,8 @@ class EntryDialog : public QDialog {
 public:
     enum class Category { Income, Expense };
     Category category() const { return category_; }
-    // The pick-list dialog, created after the entry dialogs.
-    void setPickList(Tlist* list) { pickList_ = list; }
+    // The pick-list dialog, made when first needed.
+    void setPickList(const FirstUse<Tlist>& list) { pickList_ = list; }
 
     QLineEdit* bsSkinEdit4 = nullptr; // summary
     QLineEdit* bsSkinEdit5 = nullptr; // counterparty
@@ -77,7 +78,7 @@ protected:
 
 private:
     SqliteStore* data_;
-    Tlist* pickList_ = nullptr;
+    FirstUse<Tlist> pickList_;
     Category category_;
     Shape shape_;
 };

@@ -26,6 +26,20 @@
 
 #include <QLineEdit>
 
+#include <memory>
+
+namespace {
+
+// Made and wired, or not made at all.
+template <typename T, typename Wire> T* made(T* window, Wire wire)
+{
+    std::unique_ptr<T> owned(window);
+    wire(window);
+    return owned.release();
+}
+
+} // namespace
+
 FormOwner::FormOwner()
 {
     Forms& f = f_;
@@ -33,40 +47,47 @@ FormOwner::FormOwner()
         f.main = new Tmain;
         f.DataModule2 = new SqliteStore;
         f.main->bindData(f.DataModule2);
-        f.help = new Thelp;
-        f.about = new Tabout;
-        f.hezi = new Thezi;
-        f.new_shouru = new Tnew_shouru(f.DataModule2);
-        f.new_zhichu = new Tnew_zhichu(f.DataModule2);
-        f.edit_shouru = new Tedit_shouru(f.DataModule2);
-        f.new_zhangben = new Tnew_zhangben(f.DataModule2);
-        f.qiehuan = new Tqiehuan(f.DataModule2);
-        f.edit_zhichu = new Tedit_zhichu(f.DataModule2);
-        f.qiehuan_beizhu = new Tqiehuan_beizhu(f.DataModule2);
-        f.qiehuan_cmm = new Tqiehuan_cmm(f.DataModule2);
-        f.qiehuan->setBookEditors(f.qiehuan_cmm, f.qiehuan_beizhu);
-        f.list = new Tlist(f.DataModule2);
-        for (EntryDialog* d :
-             std::initializer_list<EntryDialog*>{f.new_shouru, f.new_zhichu, f.edit_shouru, f.edit_zhichu})
-            d->setPickList(f.list);
-        f.mingxi = new Tmingxi(f.DataModule2);
-        f.edit_mingxi = new Tedit_mingxi(f.DataModule2);
-        f.new_mingxi = new Tnew_mingxi(f.DataModule2);
-        f.set_mima = new Tset_mima(f.DataModule2, f.main);
-        f.tobrisk = new Ttobrisk;
-        f.zongtongji = new Tzongtongji(f.DataModule2);
+        SqliteStore* data = f.DataModule2;
+        f.help = FirstUse<Thelp>([] { return new Thelp; });
+        f.about = FirstUse<Tabout>([] { return new Tabout; });
+        f.hezi = FirstUse<Thezi>([] { return new Thezi; });
+        // Summaries and counterparties complete from the pick lists as they are typed.
+        const auto entry = [&f, data](EntryDialog* e) {
+            e->setPickList(f.list);
+            PickListCompleter::install(e->bsSkinEdit4, data->Query_qx_a1);
+            PickListCompleter::install(e->bsSkinEdit5, data->Query_qx_a2);
+        };
+        f.new_shouru = FirstUse<Tnew_shouru>([=] { return made(new Tnew_shouru(data), entry); });
+        f.new_zhichu = FirstUse<Tnew_zhichu>([=] { return made(new Tnew_zhichu(data), entry); });
+        f.edit_shouru = FirstUse<Tedit_shouru>([=] { return made(new Tedit_shouru(data), entry); });
+        f.new_zhangben = FirstUse<Tnew_zhangben>([data] { return new Tnew_zhangben(data); });
+        f.qiehuan = FirstUse<Tqiehuan>([&f, data] {
+            return made(new Tqiehuan(data), [&f](Tqiehuan* q) { q->setBookEditors(f.qiehuan_cmm, f.qiehuan_beizhu); });
+        });
+        f.edit_zhichu = FirstUse<Tedit_zhichu>([=] { return made(new Tedit_zhichu(data), entry); });
+        f.qiehuan_beizhu = FirstUse<Tqiehuan_beizhu>([data] { return new Tqiehuan_beizhu(data); });
+        f.qiehuan_cmm = FirstUse<Tqiehuan_cmm>([data] { return new Tqiehuan_cmm(data); });
+        f.list = FirstUse<Tlist>([data] { return new Tlist(data); });
+        f.mingxi = FirstUse<Tmingxi>([&f, data] {
+            return made(new Tmingxi(data), [&f](Tmingxi* m) {
+                onSignal(m, &Tmingxi::addRequested, m, [&f](const QString& id) { f.new_mingxi->openFor(id); });
+                onSignal(m, &Tmingxi::editRequested, m,
+                         [&f](const QString& id, const QStringList& line) { f.edit_mingxi->openFor(id, line); });
+            });
+        });
+        f.edit_mingxi = FirstUse<Tedit_mingxi>([data] {
+            return made(new Tedit_mingxi(data),
+                        [data](Tedit_mingxi* e) { PickListCompleter::install(e->bsSkinEdit2, data->Query_qx_a1); });
+        });
+        f.new_mingxi = FirstUse<Tnew_mingxi>([data] {
+            return made(new Tnew_mingxi(data),
+                        [data](Tnew_mingxi* e) { PickListCompleter::install(e->bsSkinEdit2, data->Query_qx_a1); });
+        });
+        f.set_mima = FirstUse<Tset_mima>([&f, data] { return new Tset_mima(data, f.main); });
+        f.tobrisk = FirstUse<Ttobrisk>([] { return new Ttobrisk; });
+        f.zongtongji = FirstUse<Tzongtongji>([data] { return new Tzongtongji(data); });
 
         f.main->bindDialogs({f.help, f.about, f.hezi, f.zongtongji, f.set_mima, f.tobrisk});
-        onSignal(f.mingxi, &Tmingxi::addRequested, f.new_mingxi, &Tnew_mingxi::openFor);
-        onSignal(f.mingxi, &Tmingxi::editRequested, f.edit_mingxi, &Tedit_mingxi::openFor);
-        // Summaries and counterparties complete from the pick lists as they are typed.
-        for (EntryDialog* e : {static_cast<EntryDialog*>(f.new_shouru), static_cast<EntryDialog*>(f.new_zhichu),
-                               static_cast<EntryDialog*>(f.edit_shouru), static_cast<EntryDialog*>(f.edit_zhichu)}) {
-            PickListCompleter::install(e->bsSkinEdit4, f.DataModule2->Query_qx_a1);
-            PickListCompleter::install(e->bsSkinEdit5, f.DataModule2->Query_qx_a2);
-        }
-        PickListCompleter::install(f.new_mingxi->bsSkinEdit2, f.DataModule2->Query_qx_a1);
-        PickListCompleter::install(f.edit_mingxi->bsSkinEdit2, f.DataModule2->Query_qx_a1);
         f.main->Fr_zhangben1->setDialogs({f.main, f.new_zhangben, f.qiehuan, f.new_shouru, f.new_zhichu, f.edit_shouru,
                                           f.edit_zhichu, f.mingxi, f.help});
     } catch (...) {
@@ -83,24 +104,24 @@ FormOwner::~FormOwner()
 void FormOwner::destroy() noexcept
 {
     Forms& f = f_;
-    delete f.zongtongji;
-    delete f.tobrisk;
-    delete f.set_mima;
-    delete f.new_mingxi;
-    delete f.edit_mingxi;
-    delete f.mingxi;
-    delete f.list;
-    delete f.qiehuan_cmm;
-    delete f.qiehuan_beizhu;
-    delete f.edit_zhichu;
-    delete f.qiehuan;
-    delete f.new_zhangben;
-    delete f.edit_shouru;
-    delete f.new_zhichu;
-    delete f.new_shouru;
-    delete f.hezi;
-    delete f.about;
-    delete f.help;
+    delete f.zongtongji.made();
+    delete f.tobrisk.made();
+    delete f.set_mima.made();
+    delete f.new_mingxi.made();
+    delete f.edit_mingxi.made();
+    delete f.mingxi.made();
+    delete f.list.made();
+    delete f.qiehuan_cmm.made();
+    delete f.qiehuan_beizhu.made();
+    delete f.edit_zhichu.made();
+    delete f.qiehuan.made();
+    delete f.new_zhangben.made();
+    delete f.edit_shouru.made();
+    delete f.new_zhichu.made();
+    delete f.new_shouru.made();
+    delete f.hezi.made();
+    delete f.about.made();
+    delete f.help.made();
     delete f.main;
     delete f.DataModule2;
     f = Forms{};

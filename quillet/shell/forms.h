@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quillet/shell/firstuse.h"
+
 class Tmain;
 class SqliteStore;
 class Thelp;
@@ -21,33 +23,35 @@ class Tset_mima;
 class Ttobrisk;
 class Tzongtongji;
 
-// The twenty forms, in their creation order.
+// The twenty forms. The main window and the data module exist from the start; the others are
+// made when first used (opened, or asked for by a test or benchmark).
 struct Forms {
     Tmain* main = nullptr;
     SqliteStore* DataModule2 = nullptr;
-    Thelp* help = nullptr;
-    Tabout* about = nullptr;
-    Thezi* hezi = nullptr;
-    Tnew_shouru* new_shouru = nullptr;
-    Tnew_zhichu* new_zhichu = nullptr;
-    Tedit_shouru* edit_shouru = nullptr;
-    Tnew_zhangben* new_zhangben = nullptr;
-    Tqiehuan* qiehuan = nullptr;
-    Tedit_zhichu* edit_zhichu = nullptr;
-    Tqiehuan_beizhu* qiehuan_beizhu = nullptr;
-    Tqiehuan_cmm* qiehuan_cmm = nullptr;
-    Tlist* list = nullptr;
-    Tmingxi* mingxi = nullptr;
-    Tedit_mingxi* edit_mingxi = nullptr;
-    Tnew_mingxi* new_mingxi = nullptr;
-    Tset_mima* set_mima = nullptr;
-    Ttobrisk* tobrisk = nullptr;
-    Tzongtongji* zongtongji = nullptr;
+    FirstUse<Thelp> help;
+    FirstUse<Tabout> about;
+    FirstUse<Thezi> hezi;
+    FirstUse<Tnew_shouru> new_shouru;
+    FirstUse<Tnew_zhichu> new_zhichu;
+    FirstUse<Tedit_shouru> edit_shouru;
+    FirstUse<Tnew_zhangben> new_zhangben;
+    FirstUse<Tqiehuan> qiehuan;
+    FirstUse<Tedit_zhichu> edit_zhichu;
+    FirstUse<Tqiehuan_beizhu> qiehuan_beizhu;
+    FirstUse<Tqiehuan_cmm> qiehuan_cmm;
+    FirstUse<Tlist> list;
+    FirstUse<Tmingxi> mingxi;
+    FirstUse<Tedit_mingxi> edit_mingxi;
+    FirstUse<Tnew_mingxi> new_mingxi;
+    FirstUse<Tset_mima> set_mima;
+    FirstUse<Ttobrisk> tobrisk;
+    FirstUse<Tzongtongji> zongtongji;
 };
 
-// Owns the forms of one run: creates all twenty in order, hands each the store and the few others
-// it needs, and wires the requests between them; destroys them in reverse order. A data file error
-// throws, and what was created is destroyed again.
+// Owns the forms of one run: creates the main window and the data module, and says how each other
+// form is made when first used (the store and the few others it needs, the requests between them);
+// destroys what was made, the main window and the data module last. A data file error throws, and
+// what was created is destroyed again.
 class FormOwner {
 public:
     FormOwner();

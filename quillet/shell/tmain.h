@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/connectivity.h"
+#include "quillet/shell/firstuse.h"
 
 #include <QDate>
 #include <QMainWindow>
@@ -71,14 +72,14 @@ public:
 
     // Completes the frames' binding to the data module once it exists.
     void bindData(SqliteStore* data);
-    // The dialogs the window opens; they are created after it, so they arrive once they exist.
+    // The dialogs the window opens, made when first opened.
     struct Dialogs {
-        Thelp* help = nullptr;
-        Tabout* about = nullptr;
-        Thezi* hezi = nullptr;
-        Tzongtongji* zongtongji = nullptr;
-        Tset_mima* set_mima = nullptr;
-        Ttobrisk* tobrisk = nullptr;
+        FirstUse<Thelp> help;
+        FirstUse<Tabout> about;
+        FirstUse<Thezi> hezi;
+        FirstUse<Tzongtongji> zongtongji;
+        FirstUse<Tset_mima> set_mima;
+        FirstUse<Ttobrisk> tobrisk;
     };
     void bindDialogs(const Dialogs& dialogs);
     // Makes this frame the only visible one of the four.

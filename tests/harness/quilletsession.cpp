@@ -1,8 +1,26 @@
 #include "quilletsession.h"
 #include "screenreader.h"
 
+#include "quillet/books/tnew_zhangben.h"
+#include "quillet/books/tqiehuan.h"
+#include "quillet/books/tqiehuan_beizhu.h"
+#include "quillet/books/tqiehuan_cmm.h"
 #include "quillet/core/sqlite.h"
 #include "quillet/core/sqlitestore.h"
+#include "quillet/details/tedit_mingxi.h"
+#include "quillet/details/tmingxi.h"
+#include "quillet/details/tnew_mingxi.h"
+#include "quillet/entries/tedit_shouru.h"
+#include "quillet/entries/tedit_zhichu.h"
+#include "quillet/entries/tlist.h"
+#include "quillet/entries/tnew_shouru.h"
+#include "quillet/entries/tnew_zhichu.h"
+#include "quillet/info/tabout.h"
+#include "quillet/info/thelp.h"
+#include "quillet/info/thezi.h"
+#include "quillet/info/ttobrisk.h"
+#include "quillet/reports/tzongtongji.h"
+#include "quillet/security/tset_mima.h"
 #include "quillet/shell/tmain.h"
 #include "quillet/widgets/amountinput.h"
 
@@ -57,6 +75,19 @@ QuilletSession::~QuilletSession() = default;
 SqliteStore* QuilletSession::data() const
 {
     return f().DataModule2;
+}
+
+void QuilletSession::makeEveryForm() const
+{
+    const Forms& f = owner_->forms();
+    const std::initializer_list<QWidget*> made{
+        f.help,         f.about,       f.hezi,        f.new_shouru,     f.new_zhichu,  f.edit_shouru,
+        f.new_zhangben, f.qiehuan,     f.edit_zhichu, f.qiehuan_beizhu, f.qiehuan_cmm, f.list,
+        f.mingxi,       f.edit_mingxi, f.new_mingxi,  f.set_mima,       f.tobrisk,     f.zongtongji};
+    for (QWidget* w : made) {
+        if (!w)
+            qFatal("a form was not made");
+    }
 }
 
 void QuilletSession::showMain()

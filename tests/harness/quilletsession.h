@@ -32,8 +32,9 @@ private:
     bool answer_;
 };
 
-// One test case's quillet: its own program folder with fresh data files, all twenty forms
-// created in order, every box recorded by log. The main window is not shown unless asked.
+// One test case's quillet: its own program folder with fresh data files, the main window and the
+// data module created (the other forms on first use), every box recorded by log. The main window is not shown unless
+// asked.
 class QuilletSession {
 public:
     // Runs prepare (write settings files, copy fixtures) in the program folder before the forms exist.
@@ -47,6 +48,8 @@ public:
 
     // Shows the main window and waits until its show handler has run.
     void showMain();
+    // Makes every form not made yet, as opening each once would (they are made on first use).
+    void makeEveryForm() const;
 
     // Runs one statement on a connection ("conn_qx_m" ...); returns the first column of the
     // first row, if any.

@@ -25,9 +25,10 @@
 
 namespace {
 
-// A form of the program by its object name.
-QWidget* form(const QString& name)
+// A form of the program by its object name, made if it was not yet.
+QWidget* form(const QuilletSession& s, const QString& name)
 {
+    s.makeEveryForm();
     for (QWidget* w : QApplication::allWidgets()) {
         if (w->isWindow() && w->objectName() == name)
             return w;
@@ -104,7 +105,7 @@ void TestLooks::qtOwnTextsAreChinese()
 {
     QVERIFY2(QLocale::system().language() != QLocale::Chinese, "run with a non-Chinese system language");
     QuilletSession s;
-    QWidget* dialog = form(QStringLiteral("new_zhangben"));
+    QWidget* dialog = form(s, QStringLiteral("new_zhangben"));
     dialog->show();
     auto* picker = child<DatePicker>(dialog, QStringLiteral("bsSkinDateEdit1"));
     picker->setDate(QDate(2026, 7, 15));
@@ -142,7 +143,7 @@ void TestLooks::captionsKeepTheirFourteenPixels()
     QFETCH(QString, form);
     QFETCH(QString, caption);
     QuilletSession s;
-    QWidget* dialog = ::form(form);
+    QWidget* dialog = ::form(s, form);
     dialog->show();
     QLabel* label = labelReading(dialog, caption);
     QVERIFY(label->isVisible());
@@ -175,7 +176,7 @@ void TestLooks::calendarsShowSixWeeksAndGreyOtherMonths()
     QFETCH(QString, form);
     QFETCH(QString, control);
     QuilletSession s;
-    QWidget* dialog = ::form(form);
+    QWidget* dialog = ::form(s, form);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     QCalendarWidget* calendar = openCalendar(dialog, control);
@@ -315,7 +316,7 @@ void TestLooks::welcomeFrameHasItsPictures()
 void TestLooks::timeInputArrowsAreDrawn()
 {
     QuilletSession s;
-    QWidget* dialog = form(QStringLiteral("new_zhangben"));
+    QWidget* dialog = form(s, QStringLiteral("new_zhangben"));
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     auto* time = child<QTimeEdit>(dialog, QStringLiteral("bsSkinTimeEdit1"));

@@ -550,7 +550,7 @@ private Q_SLOTS:
         TFr_zhangben* ledger = l.s.f().main->Fr_zhangben1;
         ledger->openCurrentBook();
         for (const char* summary : {"差旅费", "货款", "货款", "货款", "差旅费", "货款"}) {
-            auto* d = l.s.f().new_zhichu;
+            auto* d = l.s.f().new_zhichu.get();
             d->BookId = QStringLiteral("1");
             d->show();
             d->bsSkinEdit4->setText(QString::fromUtf8(summary));
@@ -645,7 +645,7 @@ private Q_SLOTS:
         s.data()->Query_qx_a1->reopen();
         s.data()->Query_qx_a2->reopen();
         s.f().main->Fr_zhangben1->openCurrentBook();
-        auto* d = s.f().new_shouru;
+        auto* d = s.f().new_shouru.get();
         d->BookId = QStringLiteral("1");
         d->show();
         d->bsSkinEdit4->setText(QStringLiteral("新摘要"));

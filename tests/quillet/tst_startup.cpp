@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -48,7 +50,7 @@ void startQuillet(QProcess& p, const TempProgramFolder& folder)
 class TestStartup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void everyFormOnceWithItsNameCaptionAndSize_data()
+    void everyFormOnceOnFirstUseWithItsNameCaptionAndSize_data()
     {
         QTest::addColumn<QString>("className");
         QTest::addColumn<QString>("instance");
@@ -84,13 +86,19 @@ private Q_SLOTS:
                                  << QString::fromUtf8(r.caption) << QSize(r.w, r.h);
     }
 
-    void everyFormOnceWithItsNameCaptionAndSize()
+    void everyFormOnceOnFirstUseWithItsNameCaptionAndSize()
     {
         QFETCH(QString, className);
         QFETCH(QString, instance);
         QFETCH(QString, caption);
         QFETCH(QSize, size);
         QuilletSession s;
+        // Made on first use: none at start, also once the window is shown and the book loaded.
+        s.showMain();
+        const auto isIt = [&](QWidget* w) { return QString::fromLatin1(w->metaObject()->className()) == className; };
+        const QWidgetList atStart = QApplication::allWidgets();
+        QVERIFY(std::none_of(atStart.cbegin(), atStart.cend(), isIt));
+        s.makeEveryForm();
         QDialog* found = nullptr;
         int count = 0;
         for (QWidget* w : QApplication::topLevelWidgets()) {

@@ -384,9 +384,11 @@ void TestWebPages::endlessPageIsCut()
     SiteAt at(site.base());
     QuilletSession s;
     s.showMain();
+    // The two boxes load their pages once made, at their first opening.
+    const QList<QTextBrowser*> shown = browsers(s.f());
     // Each of the three pages and the version page: cut at the cap, the connection closed.
     QTRY_COMPARE_WITH_TIMEOUT(site.endlessClosed, 4, 20000);
-    for (QTextBrowser* b : browsers(s.f())) {
+    for (QTextBrowser* b : shown) {
         QTRY_VERIFY_WITH_TIMEOUT(b->toPlainText().startsWith(QStringLiteral("开头\n又一条\n又一条")), 20000);
         b->grab();
     }
