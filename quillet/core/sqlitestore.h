@@ -72,15 +72,8 @@ public:
     };
     DetailTotal detailTotal(const QString& recordId) const;
 
-    // The records of one book whose category contains the text (literally), newest first.
-    static QString categoryStatement();
     bool bookHasRecords(const QString& bookId) const override;
     bool anyRecords() const override;
-    // Exact sums of these amount columns over the records categoryStatement() selects; empty
-    // text where nothing counts.
-    QStringList categoryTotals(const QString& category, const QString& bookId, const QStringList& columns) const;
-    // Overall statistics: the number of books, then the six exact sums over every record.
-    QStringList statistics() const;
     // ---- end of detail lines, summaries and statistics ----
 
     // Reload of the ledger list: Query_qx_ab gets the records of this book, newest first.
@@ -152,6 +145,12 @@ public:
     // ---- end of books, records, pick lists, password ------------------------------------------
 
 public:
+    // ---- Summaries and statistics (summaries.cpp) ----
+    CategoryRecordList* categoryList(QObject* parent) const override;
+    CategoryTotals categoryTotals(const QString& bookId, const QString& category) const override;
+    Statistics statistics() const override;
+    // ---- end of summaries and statistics ----
+
     // ---- Receivables ledger, settling and period reports ----
     receivables::Ledger receivablesLedger(const receivables::Scope& scope, bool everyCounterparty,
                                           const QDate& asOf) const override;

@@ -3,6 +3,7 @@
 #include "quillet/core/periodreport.h"
 #include "quillet/core/receivables.h"
 #include "quillet/core/records.h"
+#include "quillet/core/summaries.h"
 
 #include <QAbstractTableModel>
 #include <QObject>
@@ -36,6 +37,18 @@ public:
     // false to stop, and so does this. For printing and export of large lists.
     using RowVisitor = std::function<bool(int row, const QStringList& texts)>;
     virtual bool forEachRow(const QVector<RecordField>& fields, const RowVisitor& visit) const = 0;
+};
+
+// The records of one book whose category contains a text, newest first, as read when loaded:
+// the rows stay (sorted as the user sorts them) until loaded again.
+class CategoryRecordList : public RecordListModel {
+    Q_OBJECT
+public:
+    using RecordListModel::RecordListModel;
+
+    // Reads the rows; a failed read leaves the list empty and not loaded, and throws.
+    virtual void load(const QString& bookId, const QString& category) = 0;
+    virtual bool isLoaded() const = 0;
 };
 
 // The books, their records, details, pick lists and the start-up password, in the terms of the
@@ -77,6 +90,12 @@ public:
     // ---- Pick lists ---------------------------------------------------------------------------
 
     // ---- Summaries and statistics -------------------------------------------------------------
+    // A list of its own for a summary window, empty until loaded; the caller owns it.
+    virtual CategoryRecordList* categoryList(QObject* parent) const = 0;
+    // The category's own three amounts summed over the book's records of that category (收入 or
+    // 支出; another text is refused). Throws when an amount is no number.
+    virtual CategoryTotals categoryTotals(const QString& bookId, const QString& category) const = 0;
+    virtual Statistics statistics() const = 0;
 
     // ---- Receivables, settling and period reports ---------------------------------------------
     virtual receivables::Ledger receivablesLedger(const receivables::Scope& scope, bool everyCounterparty,

@@ -1,6 +1,6 @@
 #include "quillet/ledgers/ledgerframe.h"
 
-#include "quillet/core/sqlitestore.h"
+#include "quillet/core/store.h"
 #include "quillet/exchange/exportaction.h"
 #include "quillet/ledgers/figuretable.h"
 #include "quillet/shell/appearance.h"
@@ -53,9 +53,9 @@ LedgerFrame::LedgerFrame(Context context, const QString& objectName, const QStri
         // What a reload throws stops at this slot: the write that signalled has succeeded.
         reload();
     };
-    onSignal(context_.store, &SqliteStore::recordsChanged, this, changed);
-    onSignal(context_.store, &SqliteStore::currentBookChanged, this, changed);
-    onSignal(context_.store, &SqliteStore::booksChanged, this, changed); // a renamed book is named anew
+    onSignal(context_.store, &Store::recordsChanged, this, changed);
+    onSignal(context_.store, &Store::currentBookChanged, this, changed);
+    onSignal(context_.store, &Store::booksChanged, this, changed); // a renamed book is named anew
 }
 
 QToolButton* LedgerFrame::addTool(const char* name, const QString& caption, const QString& icon,

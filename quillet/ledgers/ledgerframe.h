@@ -15,7 +15,7 @@ class QHBoxLayout;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
-class SqliteStore;
+class Store;
 
 // What the receivables ledger and the period report share: banner, toolbar, the 全部账本 switch,
 // a line saying what is shown, and reloading when the store says records or the book changed
@@ -26,7 +26,7 @@ public:
     // What a frame needs of the rest of the program: the store, the current book (id and name)
     // and the way to open its page of the usage guide.
     struct Context {
-        SqliteStore* store = nullptr;
+        Store* store = nullptr;
         std::function<QString()> currentBookId;
         std::function<QString()> currentBookName;
         std::function<void()> showHelp;

@@ -1,6 +1,6 @@
 #include "quillet/ledgers/periodreportframe.h"
 
-#include "quillet/core/sqlitestore.h"
+#include "quillet/core/store.h"
 #include "quillet/ledgers/figuretable.h"
 #include "quillet/ledgers/ledgerprint.h"
 #include "quillet/shell/handler.h"
@@ -148,7 +148,7 @@ PeriodReportFrame::PeriodReportFrame(Context context, QWidget* parent)
     LedgerFrame::body()->addLayout(body, 1);
 
     // 明细 can move a settle line to another day, or remove it.
-    onSignal(context_.store, &SqliteStore::detailsChanged, this, [this] {
+    onSignal(context_.store, &Store::detailsChanged, this, [this] {
         if (!isVisible()) {
             stale_ = true;
             return;

@@ -1,6 +1,6 @@
 #include "quillet/ledgers/receivablesframe.h"
 
-#include "quillet/core/sqlitestore.h"
+#include "quillet/core/store.h"
 #include "quillet/ledgers/figuretable.h"
 #include "quillet/ledgers/ledgerprint.h"
 #include "quillet/ledgers/openrecordsdialog.h"

@@ -1,7 +1,7 @@
 #include "quillet/ledgers/settledialog.h"
 
 #include "quillet/core/money.h"
-#include "quillet/core/sqlitestore.h"
+#include "quillet/core/store.h"
 #include "quillet/shell/handler.h"
 #include "quillet/widgets/amountinput.h"
 #include "quillet/widgets/datepicker.h"
@@ -14,7 +14,7 @@
 
 using namespace receivables;
 
-SettleDialog::SettleDialog(SqliteStore* store, Scope scope, QString counterparty, Direction direction,
+SettleDialog::SettleDialog(Store* store, Scope scope, QString counterparty, Direction direction,
                            const QString& openAmount, const QDate& today, QWidget* parent)
     : QDialog(parent), store_(store), scope_(std::move(scope)), counterparty_(std::move(counterparty)),
       direction_(direction)

@@ -8,14 +8,14 @@ class AmountInput;
 class DatePicker;
 class QLabel;
 class QPushButton;
-class SqliteStore;
+class Store;
 
 // 收款 / 付款 of one counterparty: an amount and a date, applied to its oldest open records
 // first in one store operation. A refused amount keeps the dialog open with what was typed.
 class SettleDialog : public QDialog {
     Q_OBJECT
 public:
-    SettleDialog(SqliteStore* store, receivables::Scope scope, QString counterparty, receivables::Direction direction,
+    SettleDialog(Store* store, receivables::Scope scope, QString counterparty, receivables::Direction direction,
                  const QString& openAmount, const QDate& today, QWidget* parent = nullptr);
 
     AmountInput* amount = nullptr;
@@ -29,7 +29,7 @@ public:
     void okClick();
 
 private:
-    SqliteStore* store_;
+    Store* store_;
     receivables::Scope scope_;
     QString counterparty_;
     receivables::Direction direction_;

@@ -4,9 +4,7 @@
 
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/core/exporttable.h"
-#include "quillet/core/querymodel.h"
-#include "quillet/core/sqlitestore.h"
-#include "quillet/core/standingquery.h"
+#include "quillet/core/store.h"
 #include "quillet/exchange/exportaction.h"
 #include "quillet/reports/report.h"
 #include "quillet/shell/handler.h"
@@ -22,13 +20,32 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
-const QStringList& leadingFields()
+const QVector<RecordField>& leadingFields()
 {
-    static const QStringList f = {QStringLiteral("bid"), QStringLiteral("b1"), QStringLiteral("b2"),
-                                  QStringLiteral("b3"), QStringLiteral("b4")};
+    static const QVector<RecordField> f = {RecordField::Id, RecordField::Category, RecordField::Date,
+                                           RecordField::Summary, RecordField::Counterparty};
     return f;
+}
+
+// The columns as the report layouts name them: the leading fields, then the category's own
+// total, settled and outstanding amounts.
+const QStringList& printedFields()
+{
+    static const QStringList f = {QStringLiteral("id"),      QStringLiteral("category"),     QStringLiteral("date"),
+                                  QStringLiteral("summary"), QStringLiteral("counterparty"), QStringLiteral("total"),
+                                  QStringLiteral("settled"), QStringLiteral("outstanding")};
+    return f;
+}
+
+const QVector<ExportColumn::Kind>& exportKinds()
+{
+    using K = ExportColumn::Kind;
+    static const QVector<K> k = {K::Number, K::Text, K::Date, K::Text, K::Text, K::Amount, K::Amount, K::Amount};
+    return k;
 }
 
 const QStringList& leadingTitles()
@@ -57,9 +74,7 @@ SummaryFrame::SummaryFrame(Design design, TFr_zhangben* ledger, QWidget* parent)
 {
     initSummaryResources();
     setObjectName(design_.objectName);
-    // The frame's own static cursor; it opens when the frame is first shown.
-    query_ = new StandingQuery(design_.queryName, SqliteStore::conn_qx_m, SqliteStore::categoryStatement(),
-                               QStringLiteral("qx_ab"), QStringLiteral("bid"), this);
+    titles_ = plainTitles();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -92,32 +107,8 @@ SummaryFrame::SummaryFrame(Design design, TFr_zhangben* ledger, QWidget* parent)
     grid_->installEventFilter(this);
     layout->addWidget(grid_, 1);
 
-    model_ = new QueryModel(query_, fields(), plainTitles(), this);
-    grid_->setModel(model_);
-    for (int i = 0; i < int(std::size(kLeadingWidths)); ++i)
-        grid_->setColumnWidth(i, kLeadingWidths[i]);
-    for (int i = 0; i < design_.amountWidths.size(); ++i)
-        grid_->setColumnWidth(int(std::size(kLeadingWidths)) + i, design_.amountWidths[i]);
-
     onSignal(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
              [this](int column) { bsSkinDBGrid1TitleClick(column); });
-    onSignal(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (!current.isValid())
-            return;
-        column_ = current.column();
-        if (!syncing_)
-            query_->setCurrentRow(current.row());
-    });
-    onSignal(query_, &StandingQuery::currentRowChanged, this, [this](int row) {
-        syncing_ = true;
-        if (row < 0)
-            grid_->selectionModel()->clear();
-        else
-            // The current cell keeps its column, so Space sorts the same column again.
-            grid_->selectionModel()->setCurrentIndex(model_->index(row, column_),
-                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        syncing_ = false;
-    });
 }
 
 QWidget* SummaryFrame::buildBanner()
@@ -153,12 +144,24 @@ QWidget* SummaryFrame::buildToolbar()
     return bar;
 }
 
-void SummaryFrame::bindData(SqliteStore* data)
+void SummaryFrame::bindData(Store* store)
 {
-    data_ = data;
+    store_ = store;
+    // The frame's own list; it is read when the frame is first shown.
+    list_ = store->categoryList(this);
+    list_->setColumns(fields(), titles_);
+    grid_->setModel(list_);
+    for (int i = 0; i < int(std::size(kLeadingWidths)); ++i)
+        grid_->setColumnWidth(i, kLeadingWidths[i]);
+    for (int i = 0; i < design_.amountWidths.size(); ++i)
+        grid_->setColumnWidth(int(std::size(kLeadingWidths)) + i, design_.amountWidths[i]);
+    onSignal(grid_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (current.isValid())
+            column_ = current.column();
+    });
 }
 
-QStringList SummaryFrame::fields() const
+QVector<RecordField> SummaryFrame::fields() const
 {
     return leadingFields() + design_.amountFields;
 }
@@ -180,16 +183,24 @@ QString SummaryFrame::currentBookName() const
 
 void SummaryFrame::loadQuery()
 {
-    query_->close();
-    query_->setStatement(SqliteStore::categoryStatement(), {CategoryText, currentBookId()});
-    query_->open();
+    // Reloaded rows are in the store's order again: no title claims a sort.
+    showTitles(plainTitles());
+    list_->load(currentBookId(), CategoryText);
+    // The first record is current, in the column of the last current cell.
+    if (list_->rowCount() > 0)
+        grid_->selectionModel()->setCurrentIndex(list_->index(0, column_),
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void SummaryFrame::resetTitles()
 {
-    const QStringList titles = plainTitles();
-    for (int i = 0; i < titles.size(); ++i)
-        model_->setTitle(i, titles[i]);
+    showTitles(plainTitles());
+}
+
+void SummaryFrame::showTitles(const QStringList& titles)
+{
+    titles_ = titles;
+    list_->setColumns(fields(), titles_);
 }
 
 void SummaryFrame::showSummary()
@@ -206,45 +217,65 @@ void SummaryFrame::bsSkinSpeedButton4Click()
 
 void SummaryFrame::bsSkinDBGrid1TitleClick(int column)
 {
-    model_->titleClick(column, SortFlag);
+    if (!list_->isLoaded() || column < 0 || column >= fields().size())
+        return;
+    const bool ascending = SortFlag == 0;
+    list_->sortByField(fields()[column], ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    // Only the sorted column shows an arrow: an arrow left on another title would claim an order
+    // the rows do not have.
+    QStringList titles = plainTitles();
+    titles[column] = QString(ascending ? QStringLiteral("%1 ∧") : QStringLiteral("%1 ∨")).arg(titles[column]);
+    showTitles(titles);
+    SortFlag = ascending ? 1 : 0;
 }
 
 void SummaryFrame::bsSkinSpeedButton9Click()
 {
     const QString bookId = currentBookId();
-    if (!data_->bookHasRecords(bookId)) {
+    if (!store_->bookHasRecords(bookId)) {
         messages::information(TFr_zhangben::emptyListMessage());
         return;
     }
-    // Totals first: an amount that is not a number stops the print before anything changed.
-    const QStringList totals = data_->categoryTotals(CategoryText, bookId, design_.amountFields);
-    // The report prints the shared record query, loaded with exactly the rows this frame lists,
-    // newest first whatever order the grid shows.
-    StandingQuery* shared = data_->Query_qx_ab;
-    shared->close();
-    shared->setStatement(SqliteStore::categoryStatement(), {CategoryText, bookId});
-    shared->open();
+    // Totals first: an amount that is not a number stops the print before anything is read.
+    const CategoryTotals totals = store_->categoryTotals(bookId, CategoryText);
+    // The report prints the rows this frame lists, read again newest first whatever order the
+    // grid shows.
+    const std::unique_ptr<CategoryRecordList> printed(store_->categoryList(nullptr));
+    printed->load(bookId, CategoryText);
+    QVector<QStringList> rows;
+    rows.reserve(printed->rowCount());
+    printed->forEachRow(fields(), [&rows](int, const QStringList& texts) {
+        rows << texts;
+        return true;
+    });
 
     report::Report r(design_.layout);
     r.setParameter(QStringLiteral("zbm"), currentBookName() + design_.titleSuffix);
-    for (int i = 0; i < design_.totalParameters.size(); ++i)
-        r.setParameter(design_.totalParameters[i], shownAmount(totals.value(i), Money::Shown::Currency));
-    r.execute(*shared);
+    const QString sums[] = {totals.total, totals.settled, totals.outstanding};
+    for (int i = 0; i < design_.totalParameters.size() && i < 3; ++i)
+        r.setParameter(design_.totalParameters[i], shownAmount(sums[i], Money::Shown::Currency));
+    r.execute(printedFields(), rows);
 }
 
 void SummaryFrame::exportClick()
 {
-    if (!query_->isOpen() || query_->isEmpty()) {
+    if (!list_->isLoaded() || list_->rowCount() == 0) {
         messages::information(TFr_zhangben::emptyListMessage());
         return;
     }
     ExportTable table;
     table.title = design_.banner;
-    table.setRecordColumns(fields(), plainTitles());
-    table.setRowsFrom(*query_, fields());
+    const QStringList titles = plainTitles();
+    for (int i = 0; i < titles.size(); ++i)
+        table.columns << ExportColumn{titles[i], exportKinds().value(i)};
+    // The rows in the grid's order, read as they are written.
+    CategoryRecordList* list = list_;
+    table.setRowSource(list->rowCount(),
+                       [list](int row, int column) { return list->index(row, column).data(Qt::EditRole).toString(); });
     // The three totals of this category, in the line the ledger shows them in.
-    const QStringList totals = data_->categoryTotals(CategoryText, currentBookId(), design_.amountFields);
-    const bool income = CategoryText == QStringLiteral("收入");
+    const CategoryTotals t = store_->categoryTotals(currentBookId(), CategoryText);
+    const bool income = CategoryText == kIncomeCategory;
+    const QStringList totals = {t.total, t.settled, t.outstanding};
     const QStringList none(totals.size(), QString());
     table.totals = {ExportTable::sixTotals(income ? totals + none : none + totals)[income ? 0 : 1]};
     exchange::exportTable(this, table, currentBookName() + QLatin1Char(' ') + design_.banner);

@@ -6,10 +6,9 @@ SummaryFrame::Design incomeDesign()
 {
     SummaryFrame::Design d;
     d.objectName = QStringLiteral("Fr_shouru1");
-    d.category = QStringLiteral("收入");
-    d.queryName = QStringLiteral("Query_shouru");
+    d.category = kIncomeCategory;
     d.banner = QStringLiteral("收入汇总");
-    d.amountFields = {QStringLiteral("b5"), QStringLiteral("b6"), QStringLiteral("b7")};
+    d.amountFields = {RecordField::IncomeTotal, RecordField::Received, RecordField::Receivable};
     d.amountTitles = {QStringLiteral("收入总额"), QStringLiteral("已收金额"), QStringLiteral("应收账款")};
     d.amountWidths = {65, 65, 63};
     d.layout = QStringLiteral("print/sr.json");
@@ -20,7 +19,4 @@ SummaryFrame::Design incomeDesign()
 
 } // namespace
 
-TFr_shouru::TFr_shouru(TFr_zhangben* ledger, QWidget* parent) : SummaryFrame(incomeDesign(), ledger, parent)
-{
-    Query_shouru = frameQuery();
-}
+TFr_shouru::TFr_shouru(TFr_zhangben* ledger, QWidget* parent) : SummaryFrame(incomeDesign(), ledger, parent) {}

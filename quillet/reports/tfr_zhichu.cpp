@@ -6,10 +6,9 @@ SummaryFrame::Design expenseDesign()
 {
     SummaryFrame::Design d;
     d.objectName = QStringLiteral("Fr_zhichu1");
-    d.category = QStringLiteral("支出");
-    d.queryName = QStringLiteral("Query_zhichu");
+    d.category = kExpenseCategory;
     d.banner = QStringLiteral("支出汇总");
-    d.amountFields = {QStringLiteral("b8"), QStringLiteral("b9"), QStringLiteral("b10")};
+    d.amountFields = {RecordField::ExpenseTotal, RecordField::Paid, RecordField::Payable};
     d.amountTitles = {QStringLiteral("支出总额"), QStringLiteral("已付金额"), QStringLiteral("应付账款")};
     d.amountWidths = {65, 65, 65};
     d.layout = QStringLiteral("print/zc.json");
@@ -20,7 +19,4 @@ SummaryFrame::Design expenseDesign()
 
 } // namespace
 
-TFr_zhichu::TFr_zhichu(TFr_zhangben* ledger, QWidget* parent) : SummaryFrame(expenseDesign(), ledger, parent)
-{
-    Query_zhichu = frameQuery();
-}
+TFr_zhichu::TFr_zhichu(TFr_zhangben* ledger, QWidget* parent) : SummaryFrame(expenseDesign(), ledger, parent) {}

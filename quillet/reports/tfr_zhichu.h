@@ -7,6 +7,4 @@ class TFr_zhichu : public SummaryFrame {
     Q_OBJECT
 public:
     explicit TFr_zhichu(TFr_zhangben* ledger, QWidget* parent = nullptr);
-
-    StandingQuery* Query_zhichu = nullptr; // on conn_qx_m; the rows the grid shows
 };

@@ -2,7 +2,7 @@
 
 #include "quillet/core/exporttable.h"
 #include "quillet/core/money.h"
-#include "quillet/core/sqlitestore.h"
+#include "quillet/core/store.h"
 #include "quillet/exchange/exportaction.h"
 #include "quillet/shell/handler.h"
 
@@ -39,7 +39,7 @@ QLabel* valueLabel(QWidget* parent, const char* name)
 
 } // namespace
 
-Tzongtongji::Tzongtongji(SqliteStore* data, QWidget* parent) : QDialog(parent), data_(data)
+Tzongtongji::Tzongtongji(Store* store, QWidget* parent) : QDialog(parent), store_(store)
 {
     setObjectName(QStringLiteral("zongtongji"));
     setWindowTitle(QStringLiteral("汇总统计"));
@@ -122,7 +122,10 @@ void Tzongtongji::showEvent(QShowEvent* event)
 
 void Tzongtongji::FormShow()
 {
-    figures_ = data_->statistics();
+    const Statistics s = store_->statistics();
+    const BookTotals& t = s.totals;
+    figures_ = QStringList{QString::number(s.books), t.incomeTotal, t.received, t.receivable,
+                           t.expenseTotal,           t.paid,        t.payable};
     const QString count = figures_.value(0);
     zhangbenshu_->setText(count);
     zhangbenshu_->setAccessibleName(QStringLiteral("账本数 ") + count);

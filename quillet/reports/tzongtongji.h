@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class SqliteStore;
+class Store;
 
 class QLabel;
 
@@ -10,7 +10,7 @@ class QLabel;
 class Tzongtongji : public QDialog {
     Q_OBJECT
 public:
-    explicit Tzongtongji(SqliteStore* data, QWidget* parent = nullptr);
+    explicit Tzongtongji(Store* store, QWidget* parent = nullptr);
 
     // Reads the figures afresh; they do not change while the window is open.
     void FormShow();
@@ -26,7 +26,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    SqliteStore* data_;
+    Store* store_;
     QLabel* zhangbenshu_ = nullptr;
     QLabel* totals_[6] = {};
     QStringList figures_;

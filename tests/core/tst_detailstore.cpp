@@ -11,6 +11,8 @@
 #include <QSqlDatabase>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 sqlite3* db(const QString& connection)
@@ -155,11 +157,10 @@ private Q_SLOTS:
     void categoryTotalsAreExact_data()
     {
         QTest::addColumn<QString>("category");
-        QTest::addColumn<QStringList>("expected"); // b5, b6, b7 of book 1
+        QTest::addColumn<QStringList>("expected"); // total, settled, outstanding of book 1
         QTest::newRow("收入") << QStringLiteral("收入")
                               << QStringList{QStringLiteral("200.3"), QStringLiteral("0.3"), QStringLiteral("200")};
-        QTest::newRow("支出 only") << QStringLiteral("支出") << QStringList{"", "", ""};
-        QTest::newRow("no such category") << QStringLiteral("%") << QStringList{"", "", ""};
+        QTest::newRow("支出") << QStringLiteral("支出") << QStringList{"7", "7", "0"};
     }
 
     void categoryTotalsAreExact()
@@ -172,10 +173,75 @@ private Q_SLOTS:
         addRecord(QStringLiteral("1"), QStringLiteral("收入"), {"100.2", "0.2", "100"});
         addRecord(QStringLiteral("1"), QStringLiteral("支出"), {"7", "7", "0"});
         addRecord(QStringLiteral("2"), QStringLiteral("收入"), {"1000", "1000", "0"}); // another book
-        const QStringList columns = {QStringLiteral("b5"), QStringLiteral("b6"), QStringLiteral("b7")};
-        QCOMPARE(store.categoryTotals(category, QStringLiteral("1"), columns), expected);
+        addRecord(QStringLiteral("2"), QStringLiteral("支出"), {"1000", "1000", "0"});
+        const CategoryTotals t = store.categoryTotals(QStringLiteral("1"), category);
+        QCOMPARE((QStringList{t.total, t.settled, t.outstanding}), expected);
+        // A book without records of the category: nothing counts, which is no zero.
+        const CategoryTotals none = store.categoryTotals(QStringLiteral("3"), category);
+        QCOMPARE((QStringList{none.total, none.settled, none.outstanding}), (QStringList{"", "", ""}));
+        QVERIFY(none.total.isEmpty());
+        QVERIFY_THROWS_EXCEPTION(QuilletError, (void)store.categoryTotals(QStringLiteral("1"), QStringLiteral("%")));
         QVERIFY(store.bookHasRecords(QStringLiteral("1")));
         QVERIFY(!store.bookHasRecords(QStringLiteral("3")));
+    }
+
+    // The list of a summary: the book's records whose category contains the text (literally),
+    // newest first, rows read as looked at, sorting that keeps a selected record.
+    void categoryListListsTheBooksRecordsOfTheCategory()
+    {
+        TempProgramFolder folder;
+        SqliteStore store;
+        auto addRecord = [](const QString& book, const QString& category, const QStringList& amounts) {
+            ::addRecord(book, category, amounts);
+            return first(SqliteStore::conn_qx_m, QStringLiteral("select max(bid) from qx_ab"));
+        };
+        const QString a = addRecord(QStringLiteral("1"), QStringLiteral("收入"), {"100", "60", "40"});
+        addRecord(QStringLiteral("1"), QStringLiteral("支出"), {"7", "7", "0"});
+        addRecord(QStringLiteral("11"), QStringLiteral("收入"), {"5", "5", "0"}); // "1" is no part of "11"
+        const QString b = addRecord(QStringLiteral("1"), QStringLiteral("收入"), {"20.5", "0", "20.5"});
+        std::unique_ptr<CategoryRecordList> list(store.categoryList(nullptr));
+        QVERIFY(!list->isLoaded());
+        QCOMPARE(list->rowCount(), 0);
+        const QVector<RecordField> fields = {RecordField::Id, RecordField::Summary, RecordField::IncomeTotal};
+        list->setColumns(fields, {"编号", "摘要", "收入总额"});
+        list->load(QStringLiteral("1"), QStringLiteral("收入"));
+        QVERIFY(list->isLoaded());
+        QCOMPARE(list->rowCount(), 2);
+        QCOMPARE(list->columnCount(), 3);
+        QCOMPARE(list->idAt(0), b);
+        QCOMPARE(list->idAt(1), a);
+        QCOMPARE(list->rowOf(a), 1);
+        QCOMPARE(list->rowOf(QStringLiteral("999")), -1);
+        QCOMPARE(list->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("收入总额"));
+        QCOMPARE(list->index(0, 2).data().toString(), QStringLiteral("20.50"));
+        QCOMPARE(list->index(0, 2).data(Qt::EditRole).toString(), QStringLiteral("20.5"));
+        const Record r = list->recordAt(1);
+        QCOMPARE(r.id, a);
+        QCOMPARE(r.bookId, QStringLiteral("1"));
+        QCOMPARE((QStringList{r.incomeTotal, r.received, r.receivable}), (QStringList{"100", "60", "40"}));
+        QVERIFY(list->recordAt(2).id.isEmpty());
+
+        // A sort moves the rows and the selected record with them.
+        QPersistentModelIndex selected(list->index(0, 1));
+        list->sortByField(RecordField::IncomeTotal, Qt::DescendingOrder);
+        QCOMPARE(list->idAt(0), a);
+        QCOMPARE(selected.row(), 1);
+        QVector<QStringList> visited;
+        list->forEachRow({RecordField::Id, RecordField::Receivable}, [&](int, const QStringList& texts) {
+            visited << texts;
+            return true;
+        });
+        QCOMPARE(visited, (QVector<QStringList>{{a, "40"}, {b, "20.5"}}));
+
+        // The rows stay as read until loaded again; a "%" is matched as itself.
+        addRecord(QStringLiteral("1"), QStringLiteral("收入"), {"1", "1", "0"});
+        QCOMPARE(list->rowCount(), 2);
+        list->load(QStringLiteral("1"), QStringLiteral("收入"));
+        QCOMPARE(list->rowCount(), 3);
+        list->load(QStringLiteral("1"), QStringLiteral("%"));
+        QCOMPARE(list->rowCount(), 0);
+        list->load(QStringLiteral("1"), QStringLiteral("支"));
+        QCOMPARE(list->rowCount(), 1);
     }
 
     void statisticsCountBooksAndSumEveryRecord()
@@ -184,7 +250,13 @@ private Q_SLOTS:
         SqliteStore store;
         const QString books = first(SqliteStore::conn_qx_m, QStringLiteral("select count(*) from qx_aa"));
         QVERIFY(!store.anyRecords());
-        QCOMPARE(store.statistics(), (QStringList{books, "", "", "", "", "", ""}));
+        auto figures = [&store] {
+            const Statistics s = store.statistics();
+            const BookTotals& t = s.totals;
+            return QStringList{QString::number(s.books), t.incomeTotal, t.received, t.receivable,
+                               t.expenseTotal,           t.paid,        t.payable};
+        };
+        QCOMPARE(figures(), (QStringList{books, "", "", "", "", "", ""}));
 
         addBook(QStringLiteral("第二本"));
         addRecord(QStringLiteral("1"), QStringLiteral("收入"), {"0.1", "0.1", "0"});
@@ -194,8 +266,8 @@ private Q_SLOTS:
         // Fifteen digits with four decimals: beyond what a double or 64 bits hold exactly.
         addRecord(QStringLiteral("1"), QStringLiteral("收入"), {"99999999999.9999", "99999999999.9999", "0"});
         QVERIFY(store.anyRecords());
-        QCOMPARE(store.statistics(), (QStringList{QString::number(books.toInt() + 1), "100000000000.2999",
-                                                  "100000000000.0999", "0.2", "1250.5", "1250.25", "0.25"}));
+        QCOMPARE(figures(), (QStringList{QString::number(books.toInt() + 1), "100000000000.2999", "100000000000.0999",
+                                         "0.2", "1250.5", "1250.25", "0.25"}));
     }
 };
 

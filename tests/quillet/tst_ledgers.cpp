@@ -6,7 +6,6 @@
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/core/money.h"
 #include "quillet/core/sqlitestore.h"
-#include "quillet/core/sumquery.h"
 #include "quillet/entries/tedit_shouru.h"
 #include "quillet/ledgers/figuretable.h"
 #include "quillet/ledgers/periodreportframe.h"
@@ -365,7 +364,7 @@ void TestLedgers::settleByKeys()
         QStringLiteral("收款2024-06-300.10#%1;收款2024-06-300.15#%2").arg(first, second));
     // This frame, the ledger and the book totals followed the store.
     QCOMPARE(t.rows(), (QStringList{QStringLiteral("甲|0.05"), QStringLiteral("合计|0.05")}));
-    QCOMPARE(t.s.data()->Query_count_yingshou->tt1(), QStringLiteral("0.05"));
+    QCOMPARE(child<QLabel>(t.s.f().main->Fr_zhangben1, QStringLiteral("lblYingshou"))->text(), QStringLiteral("¥0.05"));
     QCOMPARE(t.ledger()->grid->currentIndex().row(), 0);
 }
 
@@ -833,7 +832,8 @@ void TestLedgers::aNewTotalKeepsWhatWasReceived()
                              .arg(bid)});
     QCOMPARE(shown, (QStringList{QStringLiteral("4900"), QStringLiteral("2350.55"), QStringLiteral("2549.45")}));
     QCOMPARE(record(), QStringLiteral("4900/2350.55/2549.45"));
-    QCOMPARE(t.s.data()->Query_count_yingshou->tt1(), QStringLiteral("2549.45"));
+    QCOMPARE(child<QLabel>(t.s.f().main->Fr_zhangben1, QStringLiteral("lblYingshou"))->text(),
+             QStringLiteral("¥2,549.45"));
 
     // The debt is still owed: 往来对账 lists it.
     t.item(5)->click();

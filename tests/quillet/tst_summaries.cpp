@@ -5,7 +5,7 @@
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/core/money.h"
 #include "quillet/core/sqlitestore.h"
-#include "quillet/core/standingquery.h"
+#include "quillet/core/store.h"
 #include "quillet/info/thelp.h"
 #include "quillet/reports/report.h"
 #include "quillet/reports/tfr_shouru.h"
@@ -92,6 +92,11 @@ struct Summaries {
             Qt::LeftButton);
     }
     static QTableView* grid(SummaryFrame* fr) { return child<QTableView>(fr, QStringLiteral("bsSkinDBGrid1")); }
+    // The rows the ledger's grid lists.
+    int ledgerRows() const
+    {
+        return child<QTableView>(m->Fr_zhangben1, QStringLiteral("bsSkinDBGrid1"))->model()->rowCount();
+    }
     // As shown; with Qt::EditRole the stored texts, which tell equal amounts apart.
     static QStringList column(SummaryFrame* fr, int col, int role = Qt::DisplayRole)
     {
@@ -181,16 +186,13 @@ void TestSummaries::layoutFollowsTheDesign_data()
 {
     QTest::addColumn<QString>("category");
     QTest::addColumn<QString>("frameName");
-    QTest::addColumn<QString>("queryName");
     QTest::addColumn<QStringList>("titles");
     QTest::addColumn<QList<int>>("widths");
-    QTest::newRow("income") << kIncome << "Fr_shouru1"
-                            << "Query_shouru" << QStringList{"编号",     "类别",     "日期",     "摘要",
-                                                             "单位名称", "收入总额", "已收金额", "应收账款"}
+    QTest::newRow("income") << kIncome << "Fr_shouru1" << QStringList{"编号",     "类别",     "日期",     "摘要",
+                                                                      "单位名称", "收入总额", "已收金额", "应收账款"}
                             << QList<int>{50, 50, 75, 140, 200, 65, 65, 63};
-    QTest::newRow("expense") << kExpense << "Fr_zhichu1"
-                             << "Query_zhichu" << QStringList{"编号",     "类别",     "日期",     "摘要",
-                                                              "单位名称", "支出总额", "已付金额", "应付账款"}
+    QTest::newRow("expense") << kExpense << "Fr_zhichu1" << QStringList{"编号",     "类别",     "日期",     "摘要",
+                                                                        "单位名称", "支出总额", "已付金额", "应付账款"}
                              << QList<int>{50, 50, 75, 140, 200, 65, 65, 65};
 }
 
@@ -198,16 +200,16 @@ void TestSummaries::layoutFollowsTheDesign()
 {
     QFETCH(QString, category);
     QFETCH(QString, frameName);
-    QFETCH(QString, queryName);
     QFETCH(QStringList, titles);
     QFETCH(QList<int>, widths);
     Summaries t;
     SummaryFrame* fr = t.frame(category);
     QCOMPARE(fr->objectName(), frameName);
     QCOMPARE(fr->CategoryText, category);
-    QCOMPARE(fr->frameQuery()->name(), queryName);
-    QCOMPARE(fr->frameQuery()->connection(), SqliteStore::conn_qx_m);
-    QCOMPARE(category == kIncome ? t.m->Fr_shouru1->Query_shouru : t.m->Fr_zhichu1->Query_zhichu, fr->frameQuery());
+    // The frame's own list, read when the frame is first shown.
+    QCOMPARE(Summaries::grid(fr)->model(), static_cast<QAbstractItemModel*>(fr->summaryList()));
+    QVERIFY(fr->summaryList() != t.frame(other(category))->summaryList());
+    QVERIFY(!fr->summaryList()->isLoaded());
     QCOMPARE(fr->SortFlag, 0);
     QVERIFY(!fr->isVisibleTo(t.m)); // hidden until its navigation item is chosen
 
@@ -281,8 +283,8 @@ void TestSummaries::listsTheCurrentBooksRecordsOfItsCategoryNewestFirst()
     t.navigate(category);
     QCOMPARE(Summaries::column(fr, 3), (QStringList{"十一号丙", "十一号甲"}));
     QCOMPARE(Summaries::bids(fr).first(), mine3);
-    // The ledger's shared query is not the frame's: it still lists book 1 as loaded.
-    QCOMPARE(t.s.f().DataModule2->Query_qx_ab->rowCount(), 3);
+    // The ledger's list is not the frame's: it still lists book 1 as loaded.
+    QCOMPARE(t.ledgerRows(), 3);
 }
 
 void TestSummaries::showingAgainReloadsAfterOtherFrames_data()
@@ -444,7 +446,7 @@ void TestSummaries::titleClickWhileClosedIsIgnored()
 {
     Summaries t;
     SummaryFrame* fr = t.frame(kIncome);
-    QVERIFY(!fr->frameQuery()->isOpen()); // never shown yet
+    QVERIFY(!fr->summaryList()->isLoaded()); // never shown yet
     Summaries::clickTitle(fr, 3);
     QCOMPARE(Summaries::title(fr, 3), QStringLiteral("摘要"));
     QCOMPARE(fr->SortFlag, 0);
@@ -494,15 +496,11 @@ void TestSummaries::printsTheFramesRowsTitleAndExactTotals()
     for (const QString& text : absent)
         QVERIFY(!t.text.contains(text));
 
-    // The shared record query now holds exactly the printed rows, newest first.
-    StandingQuery* shared = t.s.f().DataModule2->Query_qx_ab;
-    QCOMPARE(shared->rowCount(), 4);
-    QCOMPARE(shared->text(0, QStringLiteral("b3")), QStringLiteral("第四笔"));
     // The frame's own grid keeps its sorted rows, in pinyin order (di er, di san, di si, di yi).
     QCOMPARE(Summaries::column(fr, 3), (QStringList{"第二笔", "第三笔", "第四笔", "第一笔"}));
-    // Showing the ledger brings back the whole book.
+    // The ledger lists the whole book whatever was printed.
     t.navigateToLedger();
-    QCOMPARE(shared->rowCount(), 5);
+    QCOMPARE(t.ledgerRows(), 5);
 }
 
 void TestSummaries::printOfABookWithoutRecordsIsRefused_data()
@@ -524,8 +522,8 @@ void TestSummaries::printOfABookWithoutRecordsIsRefused()
     QCOMPARE(t.s.log.shown.size(), 1);
     QCOMPARE(t.s.log.shown[0].kind, messages::Kind::Information);
     QCOMPARE(t.s.log.shown[0].text, kEmpty);
-    // Nothing else changed: the shared record query keeps what it held.
-    QCOMPARE(t.s.f().DataModule2->Query_qx_ab->rowCount(), 1);
+    // Nothing else changed: the ledger's list keeps what it held.
+    QCOMPARE(t.ledgerRows(), 1);
 }
 
 void TestSummaries::printWithOnlyTheOtherCategoryPrintsNoRows()
@@ -533,6 +531,7 @@ void TestSummaries::printWithOnlyTheOtherCategoryPrintsNoRows()
     Summaries t;
     add("1", kExpense, "房租", {"80", "80", "0"});
     t.navigate(kIncome);
+    const int ledgerRows = t.ledgerRows();
     t.print(t.frame(kIncome));
     QCOMPARE(t.printed, 1);
     QVERIFY(t.s.log.shown.isEmpty());
@@ -541,7 +540,7 @@ void TestSummaries::printWithOnlyTheOtherCategoryPrintsNoRows()
     QVERIFY(t.text.contains(QStringLiteral("收入总计: ")));
     QVERIFY(!t.text.contains(QStringLiteral("收入总计: 0")));
     QVERIFY(!t.text.contains(QStringLiteral("收入总计: ¥"))); // nothing counts: empty, not ¥0.00
-    QCOMPARE(t.s.f().DataModule2->Query_qx_ab->rowCount(), 0);
+    QCOMPARE(t.ledgerRows(), ledgerRows);
 
     // The same book's expense print lists its record.
     t.navigate(kExpense);
@@ -583,7 +582,7 @@ void TestSummaries::printWithAnAmountThatIsNotANumberChangesNothing()
     QCOMPARE(t.s.log.shown.size(), 1);
     QCOMPARE(t.s.log.shown[0].kind, messages::Kind::Error);
     // The ledger's list is untouched: no half-done print.
-    QCOMPARE(t.s.f().DataModule2->Query_qx_ab->rowCount(), 3);
+    QCOMPARE(t.ledgerRows(), 3);
 }
 
 void TestSummaries::helpOpensTheGuide()
