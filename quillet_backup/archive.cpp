@@ -792,15 +792,15 @@ void openTogether(const QString& main, const QString& pick, const QString& detai
         if (!attached)
             failed(both, db.get());
         for (const char* table : {"main.qx_aa", "main.qx_ab", "pick.a1", "pick.a2"}) {
-            if (sqlite3_exec(db.get(), QByteArray("select * from ") + table + " limit 1", nullptr, nullptr, nullptr) !=
-                SQLITE_OK)
+            const QByteArray probe = QByteArray("select * from ") + table + " limit 1";
+            if (sqlite3_exec(db.get(), probe.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
                 failed(both, db.get());
         }
     }
     Db db = openDb(immutableUri(detail), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, QStringLiteral("无法检查"));
     for (const char* table : {"qx_ua", "qx_ub"}) {
-        if (sqlite3_exec(db.get(), QByteArray("select * from ") + table + " limit 1", nullptr, nullptr, nullptr) !=
-            SQLITE_OK)
+        const QByteArray probe = QByteArray("select * from ") + table + " limit 1";
+        if (sqlite3_exec(db.get(), probe.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
             failed(names::kDetailFile, db.get());
     }
 }
