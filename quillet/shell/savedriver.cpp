@@ -44,16 +44,18 @@ void tell(const QString& line)
 void saveOne()
 {
     const QString summary = qEnvironmentVariable(kVariable) + QLatin1Char('-') + QString::number(++g_saved);
-    Tnew_shouru* dialog = window<Tnew_shouru>(QStringLiteral("new_shouru"));
     TFr_zhangben* ledgerFrame = window<Tmain>()->Fr_zhangben1;
-    // Runs inside the dialog's own loop, after its show handler has reset the inputs.
-    later(dialog, [dialog, summary] {
+    // Runs inside the dialog's own loop, after its show handler has reset the inputs; the dialog
+    // is made at its first opening.
+    later(qApp, [summary] {
+        Tnew_shouru* dialog = window<Tnew_shouru>(QStringLiteral("new_shouru"));
         dialog->bsSkinEdit4->setText(summary);
         dialog->bsSkinEdit5->setText(summary);
         dialog->bsSkinEdit1->setAmountText(QStringLiteral("100"));
         dialog->bsSkinButton1->click();
     });
     ledgerFrame->bsSkinSpeedButton2Click(); // 新收入; returns when the dialog closes
+    const Tnew_shouru* dialog = window<Tnew_shouru>(QStringLiteral("new_shouru"));
     const StandingQuery* ledger = ledgerFrame->ledgerModel()->query();
     if (!dialog->isVisible() && ledger->rowCount() > 0 && ledger->text(0, QStringLiteral("b3")) == summary)
         tell(summary);
