@@ -4,6 +4,7 @@
 #include "quillet/core/errors.h"
 #include "quillet/core/importtext.h"
 #include "quillet/core/money.h"
+#include "quillet/core/recordrules.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -1078,10 +1079,19 @@ Checked check(const File& file, const Mapping& mapping, const RecordKeys& existi
         auto text = [&](int column, const QString& name, Span* into) {
             const std::string_view v = unguarded(file.view(line, column));
             *into = spans.inFile(v);
-            if (trimmed(v).empty())
+            const bool blank = trimmed(v).empty();
+            // Only a text of more bytes than the limit can have more characters.
+            const qsizetype length = qsizetype(v.size()) > recordrules::kTextMax ? utf16Length(v) : 0;
+            switch (recordrules::textFault(blank, length)) {
+            case recordrules::Fault::Missing:
                 c.errors << QStringLiteral("缺少%1").arg(name);
-            else if (qsizetype(v.size()) > 160 && utf16Length(v) > 160)
-                c.errors << QStringLiteral("%1超过160个字").arg(name);
+                break;
+            case recordrules::Fault::TooLong:
+                c.errors << QStringLiteral("%1超过%2个字").arg(name).arg(recordrules::kTextMax);
+                break;
+            default:
+                break;
+            }
         };
         text(cSum, QStringLiteral("摘要"), &t[2]);
         text(cCp, QStringLiteral("单位名称"), &t[3]);
@@ -1094,10 +1104,9 @@ Checked check(const File& file, const Mapping& mapping, const RecordKeys& existi
                 c.errors << (isIncome ? QStringLiteral("收入记录不能有支出金额")
                                       : QStringLiteral("支出记录不能有收入金额"));
             auto name = [isIncome](int k) {
-                static const QString names[2][3] = {
-                    {QStringLiteral("支出总额"), QStringLiteral("已付金额"), QStringLiteral("应付账款")},
-                    {QStringLiteral("收入总额"), QStringLiteral("已收金额"), QStringLiteral("应收账款")}};
-                return names[isIncome][k];
+                static constexpr recordrules::Part parts[3] = {recordrules::Part::Total, recordrules::Part::Settled,
+                                                               recordrules::Part::Outstanding};
+                return recordrules::amountName(parts[k], isIncome);
             };
             bool amountsOk = true;
             std::optional<Money> value[3];

@@ -4,6 +4,7 @@
 #include "quillet/core/errors.h"
 #include "quillet/core/money.h"
 #include "quillet/core/picklistindex.h"
+#include "quillet/core/recordrules.h"
 #include "quillet/core/schema.h"
 #include "quillet/core/sqlite.h"
 #include "quillet/core/standingquery.h"
@@ -115,6 +116,8 @@ std::optional<Record> SqliteStore::record(const QString& id) const
 
 WriteResult SqliteStore::addRecord(const QString& bookId, const RecordDraft& draft)
 {
+    if (const std::optional<QString> problem = recordrules::validate(draft))
+        return WriteResult::refused(*problem);
     QString id;
     WriteResult result = attemptWrite([&] { id = writeRecord(bookId, draft); });
     if (!result)
@@ -146,6 +149,8 @@ QString SqliteStore::writeRecord(const QString& bookId, const RecordDraft& recor
 
 WriteResult SqliteStore::updateRecord(const QString& recordId, const RecordDraft& draft)
 {
+    if (const std::optional<QString> problem = recordrules::validate(draft))
+        return WriteResult::refused(*problem);
     return attemptWrite([&] {
         rewriteRecord(recordId, draft);
         recordWritten({}, {recordId});

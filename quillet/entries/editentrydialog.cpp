@@ -18,8 +18,7 @@
 
 #include <algorithm>
 
-EditEntryDialog::EditEntryDialog(SqliteStore* data, Category category, const Shape& shape, QPoint calendarAt,
-                                 QWidget* parent)
+EditEntryDialog::EditEntryDialog(Store* data, Category category, const Shape& shape, QPoint calendarAt, QWidget* parent)
     : EntryDialog(data, category, shape, parent)
 {
     keepSettled_ = true;

@@ -30,7 +30,7 @@ public:
     void bsSkinGroupBox1Click();
 
 protected:
-    EditEntryDialog(SqliteStore* data, Category category, const Shape& shape, QPoint calendarAt, QWidget* parent);
+    EditEntryDialog(Store* data, Category category, const Shape& shape, QPoint calendarAt, QWidget* parent);
     bool takeTypedDate() override;
     void writeRecord(RecordDraft record) override;
     void showEvent(QShowEvent* event) override;

@@ -1,7 +1,7 @@
 #include "quillet/entries/entrydialog.h"
 
 #include "quillet/core/errors.h"
-#include "quillet/core/schema.h"
+#include "quillet/core/recordrules.h"
 #include "quillet/entries/tlist.h"
 #include "quillet/shell/application.h"
 #include "quillet/shell/handler.h"
@@ -23,15 +23,13 @@ static void initEntriesResources()
 
 namespace {
 
-constexpr int kTextMax = 160;
-
 // Amounts are converted exactly, as they are stored and summed: settled and outstanding then
 // always add up to the total, whatever number of decimals was typed.
 Money toAmount(const QString& text)
 {
     const std::optional<Money> m = Money::parse(text);
     if (!m)
-        throw QuilletError(QStringLiteral("\"%1\" 不是有效的金额").arg(text));
+        throw QuilletError(recordrules::message({recordrules::Fault::NotAmount, recordrules::Part::Total, text}, {}));
     return *m;
 }
 
@@ -84,7 +82,7 @@ QLabel* EntryDialog::addMark(QWidget* parent, const char* name, int x, int y)
     return l;
 }
 
-EntryDialog::EntryDialog(SqliteStore* data, Category category, const Shape& shape, QWidget* parent)
+EntryDialog::EntryDialog(Store* data, Category category, const Shape& shape, QWidget* parent)
     : QDialog(parent), data_(data), category_(category), shape_(shape)
 {
     initResources();
@@ -98,7 +96,7 @@ EntryDialog::EntryDialog(SqliteStore* data, Category category, const Shape& shap
     QLabel* summaryLabel = addLabel(this, "bsSkinStdLabel1", QStringLiteral("项目摘要:"), 20, y0);
     bsSkinEdit4 = new QLineEdit(this);
     bsSkinEdit4->setObjectName(QStringLiteral("bsSkinEdit4"));
-    bsSkinEdit4->setMaxLength(kTextMax);
+    bsSkinEdit4->setMaxLength(recordrules::kTextMax);
     bsSkinEdit4->setGeometry(88, y0 - 2, 110, 22);
     summaryLabel->setBuddy(bsSkinEdit4);
     bsSkinSpeedButton1 = pickButton(this, "bsSkinSpeedButton1", QStringLiteral("选择项目摘要"), tag, 200, y0 - 2);
@@ -109,7 +107,7 @@ EntryDialog::EntryDialog(SqliteStore* data, Category category, const Shape& shap
     QLabel* counterpartyLabel = addLabel(this, "bsSkinStdLabel2", QStringLiteral("单位名称:"), 20, y0 + 40);
     bsSkinEdit5 = new QLineEdit(this);
     bsSkinEdit5->setObjectName(QStringLiteral("bsSkinEdit5"));
-    bsSkinEdit5->setMaxLength(kTextMax);
+    bsSkinEdit5->setMaxLength(recordrules::kTextMax);
     bsSkinEdit5->setGeometry(88, y0 + 38, 110, 22);
     counterpartyLabel->setBuddy(bsSkinEdit5);
     bsSkinSpeedButton2 = pickButton(this, "bsSkinSpeedButton2", QStringLiteral("选择单位名称"), tag, 200, y0 + 38);
@@ -214,22 +212,22 @@ void EntryDialog::bsSkinButton1Click()
 {
     if (!takeTypedDate())
         return; // refused with its message; the dialog stays open
-    if (bsSkinEdit4->text().isEmpty() || bsSkinEdit5->text().isEmpty() || bsSkinEdit1->amountText().isEmpty()) {
-        messages::information(kRequiredMessage);
-        return;
+    const RecordDraft draft{category_ == Category::Income ? kIncomeCategory : kExpenseCategory,
+                            QString(),
+                            bsSkinEdit4->text(),
+                            bsSkinEdit5->text(),
+                            bsSkinEdit1->amountText(),
+                            bsSkinEdit2->amountText(),
+                            bsSkinEdit3->amountText()};
+    if (const recordrules::Problem problem = recordrules::check(draft)) {
+        // The inputs marked required are a hint to fill them, not an error.
+        if (problem.fault == recordrules::Fault::Missing && problem.part != recordrules::Part::Settled) {
+            messages::information(kRequiredMessage);
+            return;
+        }
+        throw QuilletError(recordrules::message(problem, draft.category));
     }
-    // A half-typed amount ("-", ".") is no number: stored, it would break every total of the book.
-    // An emptied settled amount is refused too: the record could not be edited again.
-    if (bsSkinEdit2->amountText().isEmpty())
-        throw QuilletError(category_ == Category::Income ? QStringLiteral("已收金额不能为空")
-                                                         : QStringLiteral("已付金额不能为空"));
-    for (const AmountInput* input : {bsSkinEdit1, bsSkinEdit2, bsSkinEdit3}) {
-        const QString text = input->amountText();
-        if (!text.isEmpty())
-            toAmount(text);
-    }
-    writeRecord({category_ == Category::Income ? schema::kIncome : schema::kExpense, QString(), bsSkinEdit4->text(),
-                 bsSkinEdit5->text(), bsSkinEdit1->amountText(), bsSkinEdit2->amountText(), bsSkinEdit3->amountText()});
+    writeRecord(draft);
     accept();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "quillet/core/sqlitestore.h"
+#include "quillet/core/recordrules.h"
+#include "quillet/core/store.h"
 #include "quillet/shell/firstuse.h"
 
 #include <QDialog>
@@ -48,7 +49,7 @@ public:
     void bsSkinButton1Click();      // 保  存
     void bsSkinButton2Click();      // 取  消
 
-    static inline const QString kRequiredMessage = QStringLiteral("红色*号项必须填写");
+    static inline const QString kRequiredMessage = recordrules::kRequiredMessage;
 
 protected:
     struct Shape {
@@ -57,7 +58,7 @@ protected:
         int saveWidth;
         int cancelWidth;
     };
-    EntryDialog(SqliteStore* data, Category category, const Shape& shape, QWidget* parent);
+    EntryDialog(Store* data, Category category, const Shape& shape, QWidget* parent);
 
     // Takes a date typed and not yet taken; false when it was refused (its message follows).
     virtual bool takeTypedDate() = 0;
@@ -70,14 +71,14 @@ protected:
     static void initResources();
 
     int top() const { return shape_.top; }
-    SqliteStore* data() const { return data_; }
+    Store* data() const { return data_; }
     // Set by the edit dialogs: money already received or paid stays when the total changes.
     bool keepSettled_ = false;
     // While the caller fills the inputs from a stored record: the total's change couples nothing.
     bool filling_ = false;
 
 private:
-    SqliteStore* data_;
+    Store* data_;
     FirstUse<Tlist> pickList_;
     Category category_;
     Shape shape_;

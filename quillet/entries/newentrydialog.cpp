@@ -11,7 +11,7 @@
 #include <QShowEvent>
 #include <QToolButton>
 
-NewEntryDialog::NewEntryDialog(SqliteStore* data, Category category, const Shape& shape, Qt::DayOfWeek firstDayOfWeek,
+NewEntryDialog::NewEntryDialog(Store* data, Category category, const Shape& shape, Qt::DayOfWeek firstDayOfWeek,
                                QWidget* parent)
     : EntryDialog(data, category, shape, parent)
 {

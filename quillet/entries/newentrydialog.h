@@ -19,8 +19,7 @@ public:
     void bsSkinDateEdit1DateChange();
 
 protected:
-    NewEntryDialog(SqliteStore* data, Category category, const Shape& shape, Qt::DayOfWeek firstDayOfWeek,
-                   QWidget* parent);
+    NewEntryDialog(Store* data, Category category, const Shape& shape, Qt::DayOfWeek firstDayOfWeek, QWidget* parent);
     void showEvent(QShowEvent* event) override;
     bool takeTypedDate() override;
     void writeRecord(RecordDraft record) override;

@@ -6,5 +6,5 @@
 class Tedit_shouru : public EditEntryDialog {
     Q_OBJECT
 public:
-    explicit Tedit_shouru(SqliteStore* data, QWidget* parent = nullptr);
+    explicit Tedit_shouru(Store* data, QWidget* parent = nullptr);
 };

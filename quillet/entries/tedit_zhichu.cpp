@@ -4,7 +4,7 @@
 #include <QCalendarWidget>
 #include <QShowEvent>
 
-Tedit_zhichu::Tedit_zhichu(SqliteStore* data, QWidget* parent)
+Tedit_zhichu::Tedit_zhichu(Store* data, QWidget* parent)
     : EditEntryDialog(data, Category::Expense, {QSize(474, 229), 48, 118, 78}, QPoint(160, 8), parent)
 {
     setObjectName(QStringLiteral("edit_zhichu"));

@@ -6,7 +6,7 @@
 class Tedit_zhichu : public EditEntryDialog {
     Q_OBJECT
 public:
-    explicit Tedit_zhichu(SqliteStore* data, QWidget* parent = nullptr);
+    explicit Tedit_zhichu(Store* data, QWidget* parent = nullptr);
 
     // Every showing starts with the calendar closed.
     void FormShow();

@@ -6,5 +6,5 @@
 class Tnew_shouru : public NewEntryDialog {
     Q_OBJECT
 public:
-    explicit Tnew_shouru(SqliteStore* data, QWidget* parent = nullptr);
+    explicit Tnew_shouru(Store* data, QWidget* parent = nullptr);
 };

@@ -1,6 +1,6 @@
 #include "quillet/entries/tnew_zhichu.h"
 
-Tnew_zhichu::Tnew_zhichu(SqliteStore* data, QWidget* parent)
+Tnew_zhichu::Tnew_zhichu(Store* data, QWidget* parent)
     : NewEntryDialog(data, Category::Expense, {QSize(474, 228), 16, 120, 80}, Qt::Sunday, parent)
 {
     setObjectName(QStringLiteral("new_zhichu"));

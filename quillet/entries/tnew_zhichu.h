@@ -6,5 +6,5 @@
 class Tnew_zhichu : public NewEntryDialog {
     Q_OBJECT
 public:
-    explicit Tnew_zhichu(SqliteStore* data, QWidget* parent = nullptr);
+    explicit Tnew_zhichu(Store* data, QWidget* parent = nullptr);
 };

@@ -77,9 +77,12 @@ void perform(SqliteStore& store, const QString& step)
     if (op == QLatin1String("add")) {
         store.addPickItem(list, text);
     } else if (op == QLatin1String("save")) {
-        QVERIFY(
+        // A record without summary or counterparty is refused and files nothing; the lists then
+        // must still read as a whole read would.
+        const WriteResult saved =
             store.addRecord(QStringLiteral("1"), {schema::kIncome, QStringLiteral("2026-12-13"), text, text,
-                                                  QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("0")}));
+                                                  QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("0")});
+        QCOMPARE(saved.ok(), !text.isEmpty());
     } else if (op == QLatin1String("edit")) {
         store.editPickItem(list, keyOf(w[1]), text);
     } else if (op == QLatin1String("delete")) {

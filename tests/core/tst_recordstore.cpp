@@ -1,6 +1,7 @@
 #include "storefixture.h"
 
 #include "quillet/core/errors.h"
+#include "quillet/core/recordrules.h"
 
 #include <QSignalSpy>
 
@@ -164,6 +165,60 @@ private Q_SLOTS:
         } else {
             QVERIFY(recordRow(QStringLiteral("1")).contains(total + QLatin1Char('/') + settled));
         }
+    }
+
+    // One table for the rules every writer of a record follows: the entry dialogs show these
+    // messages, and the store refuses with them and writes nothing.
+    void aDraftIsRefusedWithItsProblem_data()
+    {
+        // category, summary, counterparty, total, settled, outstanding
+        QTest::addColumn<QStringList>("draft");
+        QTest::addColumn<QString>("refusal"); // empty: stored
+        const QString required = QStringLiteral("红色*号项必须填写");
+        const QString long160(160, QChar(0x5de5));
+        const QString long161(161, QChar(0x5de5));
+        const struct {
+            const char* name;
+            QStringList draft;
+            QString refusal;
+        } cases[] = {
+            {"fit", {"收入", "工资", "公司", "100", "60", "40"}, {}},
+            {"outstanding may be empty", {"支出", "房租", "房东", "80", "80", ""}, {}},
+            {"texts of 160", {"收入", long160, long160, "1", "1", "0"}, {}},
+            {"unknown category", {"转账", "工资", "公司", "1", "1", "0"}, "未知的收支类别\"转账\""},
+            {"no summary", {"收入", "", "公司", "x", "", ""}, required},
+            {"no counterparty", {"支出", "工资", "", "1", "1", "0"}, required},
+            {"no total", {"收入", "工资", "公司", "", "", "0"}, required},
+            {"income settled empty", {"收入", "工资", "公司", "-", "", "0"}, "已收金额不能为空"},
+            {"expense settled empty", {"支出", "工资", "公司", "1", "", "0"}, "已付金额不能为空"},
+            {"half-typed total", {"收入", "工资", "公司", "-", "1", "."}, "\"-\" 不是有效的金额"},
+            {"half-typed settled", {"支出", "工资", "公司", "1", ".", "0"}, "\".\" 不是有效的金额"},
+            {"half-typed outstanding", {"支出", "工资", "公司", "1", "1", "1.2.3"}, "\"1.2.3\" 不是有效的金额"},
+            {"summary too long", {"收入", long161, "公司", "1", "1", "0"}, "摘要超过160个字"},
+            {"counterparty too long", {"支出", "工资", long161, "1", "1", "0"}, "单位名称超过160个字"},
+        };
+        for (const auto& c : cases)
+            QTest::newRow(c.name) << c.draft << c.refusal;
+    }
+    void aDraftIsRefusedWithItsProblem()
+    {
+        QFETCH(QStringList, draft);
+        QFETCH(QString, refusal);
+        const Texts texts{draft[0], QStringLiteral("2026-09-05"), draft[1], draft[2], draft[3], draft[4], draft[5]};
+        QCOMPARE(recordrules::validate(texts).value_or(QString()), refusal);
+
+        StoreFixture s;
+        QCOMPARE(s.store->addRecord(QStringLiteral("1"), texts).error(), refusal);
+        QCOMPARE(recordRow(QStringLiteral("1")).isEmpty(), !refusal.isEmpty());
+        QCOMPARE(pickItems("a1").isEmpty(), !refusal.isEmpty());
+
+        StoreFixture::exec(Conn::conn_qx_m,
+                           QStringLiteral("insert into qx_ab (bid, b1, b2, b3, b4, b5, b6, b7, b14) values "
+                                          "(9, '收入', '2013-01-01', 'a', 'b', '5', '5', '0', '1')"));
+        const QString before = recordRow(QStringLiteral("9"));
+        QCOMPARE(s.store->updateRecord(QStringLiteral("9"), texts).error(), refusal);
+        if (!refusal.isEmpty())
+            QCOMPARE(recordRow(QStringLiteral("9")), before);
     }
 
     void deleteRemovesOneRecord()
