@@ -13,6 +13,10 @@
 #include <QHash>
 #include <QSqlDatabase>
 
+#include <sqlite3.h>
+
+using namespace schema;
+
 namespace {
 
 sqlite3* handle(const QString& connection)
@@ -22,42 +26,81 @@ sqlite3* handle(const QString& connection)
 
 } // namespace
 
-void SqliteStore::reloadDetails(const QString& recordId)
+QVector<Detail> SqliteStore::details(const QString& recordId) const
 {
-    Query_qx_ua->close();
-    Query_qx_ua->setStatement(QStringLiteral("select * from qx_ua where ua6 = ? order by uaid desc"), {recordId});
-    Query_qx_ua->open();
+    sqlite::Statement st(
+        handle(conn_qx_u),
+        QStringLiteral("select %1, %2, %3, %4, %5, %6 from %7 where %8 = ? order by %1 desc")
+            .arg(qx_ua::uaid, qx_ua::ua1, qx_ua::ua2, qx_ua::ua3, qx_ua::ua4, qx_ua::ua5, qx_ua::table, qx_ua::ua6));
+    st.bind(1, recordId);
+    QVector<Detail> out;
+    while (st.step())
+        out.push_back({st.text(0), recordId, {st.text(1), st.text(2), st.text(3), st.text(4), st.text(5)}});
+    return out;
 }
 
-void SqliteStore::addDetail(const QString& recordId, const DetailLine& line)
-{
-    sqlite3* db = handle(conn_qx_u);
-    WriteTransaction write(db);
-    sqlite::exec(db, QStringLiteral("insert into qx_ua (ua1,ua2,ua3,ua4,ua5,ua6)values (:a,:b,:c,:d,:e,:f)"),
-                 {line.category, line.date, line.summary, line.remark, line.amount, recordId});
-    write.commit();
-    emit detailsChanged({});
-}
-
-void SqliteStore::updateDetail(const QString& detailId, const DetailLine& line)
+WriteResult SqliteStore::addDetail(const QString& recordId, const DetailDraft& line)
 {
     sqlite3* db = handle(conn_qx_u);
-    WriteTransaction write(db);
-    sqlite::exec(db, QStringLiteral("update qx_ua set ua1=:a,ua2=:b,ua3=:c,ua4=:d,ua5=:e where uaid=:f "),
-                 {line.category, line.date, line.summary, line.remark, line.amount, detailId});
-    write.commit();
-    emit detailsChanged({});
+    QString id;
+    WriteResult result = attemptWrite([&] {
+        WriteTransaction write(db);
+        sqlite::exec(db,
+                     QStringLiteral("insert into %1 (%2, %3, %4, %5, %6, %7) values (?, ?, ?, ?, ?, ?)")
+                         .arg(qx_ua::table, qx_ua::ua1, qx_ua::ua2, qx_ua::ua3, qx_ua::ua4, qx_ua::ua5, qx_ua::ua6),
+                     {line.category, line.date, line.summary, line.remark, line.amount, recordId});
+        id = QString::number(sqlite3_last_insert_rowid(db));
+        write.commit();
+    });
+    if (!result)
+        return result;
+    emit detailsChanged(recordId);
+    return WriteResult::done(id);
 }
 
-void SqliteStore::deleteCurrentDetail()
+// The record a line belongs to; empty when there is no such line.
+static QString recordOfDetail(sqlite3* db, const QString& detailId)
 {
-    if (!Query_qx_ua->isOpen() || Query_qx_ua->currentRow() < 0)
-        return;
-    Query_qx_ua->deleteCurrent();
-    emit detailsChanged({});
+    sqlite::Statement st(db,
+                         QStringLiteral("select %1 from %2 where %3 = ?").arg(qx_ua::ua6, qx_ua::table, qx_ua::uaid));
+    st.bind(1, detailId);
+    return st.step() ? st.text(0) : QString();
 }
 
-SqliteStore::DetailTotal SqliteStore::detailTotal(const QString& recordId) const
+WriteResult SqliteStore::updateDetail(const QString& detailId, const DetailDraft& line)
+{
+    sqlite3* db = handle(conn_qx_u);
+    QString recordId;
+    WriteResult result = attemptWrite([&] {
+        WriteTransaction write(db);
+        recordId = recordOfDetail(db, detailId);
+        sqlite::exec(db,
+                     QStringLiteral("update %1 set %2 = ?, %3 = ?, %4 = ?, %5 = ?, %6 = ? where %7 = ?")
+                         .arg(qx_ua::table, qx_ua::ua1, qx_ua::ua2, qx_ua::ua3, qx_ua::ua4, qx_ua::ua5, qx_ua::uaid),
+                     {line.category, line.date, line.summary, line.remark, line.amount, detailId});
+        write.commit();
+    });
+    if (result)
+        emit detailsChanged(recordId);
+    return result;
+}
+
+WriteResult SqliteStore::deleteDetail(const QString& detailId)
+{
+    sqlite3* db = handle(conn_qx_u);
+    QString recordId;
+    WriteResult result = attemptWrite([&] {
+        WriteTransaction write(db);
+        recordId = recordOfDetail(db, detailId);
+        sqlite::exec(db, QStringLiteral("delete from %1 where %2 = ?").arg(qx_ua::table, qx_ua::uaid), {detailId});
+        write.commit();
+    });
+    if (result)
+        emit detailsChanged(recordId);
+    return result;
+}
+
+Store::DetailTotal SqliteStore::detailTotal(const QString& recordId) const
 {
     sqlite::Statement st(handle(conn_qx_u), QStringLiteral("select uaid, ua5 from qx_ua where ua6 = ? order by uaid"));
     st.bind(1, recordId);
@@ -95,8 +138,6 @@ bool SqliteStore::anyRecords() const
 // ---- Summaries and statistics ----
 
 namespace {
-
-using namespace schema;
 
 // The column of each field, in the order of RecordField.
 QString columnOf(RecordField field)

@@ -41,7 +41,6 @@ SqliteStore::SqliteStore(QObject* parent) : Store(parent)
     // The upgrade's command objects; the first never shows its rows, so it reads only one.
     check_data = query("check_data", conn_qx_m, "select * from qx_aa order by aid desc limit 1");
     check_f_data = query("check_f_data", conn_qx_f, "");
-    Query_qx_ua = query("Query_qx_ua", conn_qx_u, "select * from qx_ua order by uaid desc", "qx_ua", "uaid");
     Query_qx_ub = query("Query_qx_ub", conn_qx_u, "select * from qx_ub", "qx_ub", "ub3");
     // Opened when the main window loads the current book.
     Query_zhangben = new StandingQuery(QStringLiteral("Query_zhangben"), conn_qx_m, currentBookStatement(),
@@ -50,8 +49,7 @@ SqliteStore::SqliteStore(QObject* parent) : Store(parent)
     // Until the main window loads the current book nothing shows this query, so it starts with
     // the current book's (empty) selection instead of reading every record of every book.
     Query_qx_ab->setStatement(ledgerStatement(), {QString()});
-    for (StandingQuery* q :
-         {Query_qx_aa, Query_qx_ab, Query_qx_a1, Query_qx_a2, check_data, Query_qx_ua, Query_qx_ub}) {
+    for (StandingQuery* q : {Query_qx_aa, Query_qx_ab, Query_qx_a1, Query_qx_a2, check_data, Query_qx_ub}) {
         const QString file = q->connection() == conn_qx_m   ? names::kMainFile
                              : q->connection() == conn_qx_f ? names::kPickFile
                                                             : names::kDetailFile;

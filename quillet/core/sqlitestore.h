@@ -46,31 +46,17 @@ public:
     SumQuery* Query_count_yingfu = nullptr;
     StandingQuery* check_data = nullptr;
     StandingQuery* check_f_data = nullptr;
-    StandingQuery* Query_qx_ua = nullptr;
     StandingQuery* Query_qx_ub = nullptr;
 
     // The six sum queries in their refresh order.
     QVector<SumQuery*> sumQueries() const;
 
     // ---- Detail lines, summaries and statistics (detailstore.cpp) ----
-    // One detail line as typed: category, date, summary, remark, amount.
-    struct DetailLine {
-        QString category, date, summary, remark, amount;
-    };
-    // Query_qx_ua gets the lines of this record, newest first.
-    void reloadDetails(const QString& recordId);
-    // Each is one write; after it the store emits detailsChanged().
-    void addDetail(const QString& recordId, const DetailLine& line);
-    void updateDetail(const QString& detailId, const DetailLine& line);
-    // Deletes the current line of Query_qx_ua; nothing when it has none.
-    void deleteCurrentDetail();
-    // The exact sum of the amounts of a record's detail lines (blank amounts count as nothing);
-    // no sum and the line named in `problem` when an amount is no number or the sum too large.
-    struct DetailTotal {
-        std::optional<Money> sum;
-        QString problem;
-    };
-    DetailTotal detailTotal(const QString& recordId) const;
+    QVector<Detail> details(const QString& recordId) const override;
+    WriteResult addDetail(const QString& recordId, const DetailDraft& line) override;
+    WriteResult updateDetail(const QString& detailId, const DetailDraft& line) override;
+    WriteResult deleteDetail(const QString& detailId) override;
+    DetailTotal detailTotal(const QString& recordId) const override;
 
     bool bookHasRecords(const QString& bookId) const override;
     bool anyRecords() const override;

@@ -86,6 +86,18 @@ public:
     virtual WriteResult deleteRecord(const QString& id) = 0;
 
     // ---- Detail lines -------------------------------------------------------------------------
+    virtual QVector<Detail> details(const QString& recordId) const = 0; // newest first
+    // Each signals detailsChanged with the record.
+    virtual WriteResult addDetail(const QString& recordId, const DetailDraft& line) = 0;
+    virtual WriteResult updateDetail(const QString& detailId, const DetailDraft& line) = 0;
+    virtual WriteResult deleteDetail(const QString& detailId) = 0;
+    // The exact sum of the amounts of a record's detail lines (blank amounts count as nothing);
+    // no sum and the line named in `problem` when an amount is no number or the sum too large.
+    struct DetailTotal {
+        std::optional<Money> sum;
+        QString problem;
+    };
+    virtual DetailTotal detailTotal(const QString& recordId) const = 0;
 
     // ---- Pick lists ---------------------------------------------------------------------------
 

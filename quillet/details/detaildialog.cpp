@@ -21,8 +21,7 @@ QFont labelFont()
 
 } // namespace
 
-DetailDialog::DetailDialog(SqliteStore* data, const char* name, const QString& title, const Shape& shape,
-                           QWidget* parent)
+DetailDialog::DetailDialog(Store* data, const char* name, const QString& title, const Shape& shape, QWidget* parent)
     : QDialog(parent), data_(data), shape_(shape)
 {
     setObjectName(QString::fromLatin1(name));
@@ -118,8 +117,8 @@ void DetailDialog::bsSkinButton1Click()
         throw QuilletError(QStringLiteral("\"%1\" 不是有效的金额").arg(bsSkinSpinEdit1->amountText()));
     // The details window reloads when the store announces the change; an error there is reported
     // by its own handler, so the line is written once and the dialog closes.
-    save(*data_,
-         {bsSkinEdit1->text(), dateText(), bsSkinEdit2->text(), bsSkinEdit3->text(), bsSkinSpinEdit1->amountText()});
+    requireDone(save(*data_, {bsSkinEdit1->text(), dateText(), bsSkinEdit2->text(), bsSkinEdit3->text(),
+                              bsSkinSpinEdit1->amountText()}));
     accept();
 }
 

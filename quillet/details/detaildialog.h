@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quillet/core/sqlitestore.h"
+#include "quillet/core/store.h"
 
 #include <QDialog>
 #include <QSize>
@@ -43,12 +43,12 @@ protected:
         int remark;
         int buttons;
     };
-    DetailDialog(SqliteStore* data, const char* name, const QString& title, const Shape& shape, QWidget* parent);
+    DetailDialog(Store* data, const char* name, const QString& title, const Shape& shape, QWidget* parent);
 
     // The date as it is stored.
     virtual QString dateText() const = 0;
     // The line's own store operation.
-    virtual void save(SqliteStore& data, const SqliteStore::DetailLine& line) = 0;
+    virtual WriteResult save(Store& data, const DetailDraft& line) = 0;
 
     const Shape& shape() const { return shape_; }
     QLabel* dateLabel() const { return dateLabel_; }
@@ -61,7 +61,7 @@ private:
     void addMark(const char* name, int y);
     QLineEdit* addText(const char* name, int maxLength, int y);
 
-    SqliteStore* data_;
+    Store* data_;
     Shape shape_;
     QLabel* dateLabel_ = nullptr;
 };

@@ -21,7 +21,7 @@ static void initDetailsResources()
     Q_INIT_RESOURCE(details);
 }
 
-Tedit_mingxi::Tedit_mingxi(SqliteStore* data, QWidget* parent)
+Tedit_mingxi::Tedit_mingxi(Store* data, QWidget* parent)
     : DetailDialog(data, "edit_mingxi", QStringLiteral("编辑明细"), Shape{QSize(398, 234), 16, 50, 84, 118, 152, 190},
                    parent)
 {
@@ -124,9 +124,10 @@ void Tedit_mingxi::keyPressEvent(QKeyEvent* event)
     });
 }
 
-void Tedit_mingxi::openFor(const QString& recordId, const QStringList& line)
+void Tedit_mingxi::openFor(const Detail& line)
 {
-    fill(recordId, line.value(0), line.value(1), line.value(2), line.value(3), line.value(4), line.value(5));
+    const DetailDraft& l = line.line;
+    fill(line.recordId, line.id, l.category, l.date, l.summary, l.remark, l.amount);
     exec();
 }
 
@@ -135,7 +136,7 @@ QString Tedit_mingxi::dateText() const
     return bsSkinDateEdit1->text();
 }
 
-void Tedit_mingxi::save(SqliteStore& data, const SqliteStore::DetailLine& line)
+WriteResult Tedit_mingxi::save(Store& data, const DetailDraft& line)
 {
-    data.updateDetail(DetailId, line);
+    return data.updateDetail(DetailId, line);
 }

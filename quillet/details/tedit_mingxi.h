@@ -9,9 +9,9 @@ class QToolButton;
 class Tedit_mingxi : public DetailDialog {
     Q_OBJECT
 public:
-    explicit Tedit_mingxi(SqliteStore* data, QWidget* parent = nullptr);
+    explicit Tedit_mingxi(Store* data, QWidget* parent = nullptr);
 
-    // The line being edited (its uaid); set with the record number before every showing.
+    // The line being edited; set with the record number before every showing.
     QString DetailId;
 
     QLineEdit* bsSkinDateEdit1 = nullptr; // the date text, typed or picked in the calendar
@@ -21,8 +21,8 @@ public:
     // The caller's fill from one line of the list: its texts as the list holds them.
     void fill(const QString& recordId, const QString& detailId, const QString& category, const QString& date,
               const QString& summary, const QString& remark, const QString& amount);
-    // The details window's 修改明细: the line as listed (uaid, ua1..ua5), then shown.
-    void openFor(const QString& recordId, const QStringList& line);
+    // The details window's 修改明细: the line as listed, then shown.
+    void openFor(const Detail& line);
 
     void bsSkinSpeedButton1Click();
     void bsSkinMonthCalendar1NumberClick();
@@ -30,7 +30,7 @@ public:
 
 protected:
     QString dateText() const override;
-    void save(SqliteStore& data, const SqliteStore::DetailLine& line) override;
+    WriteResult save(Store& data, const DetailDraft& line) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 };

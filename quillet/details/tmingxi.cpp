@@ -1,8 +1,7 @@
 #include "quillet/details/tmingxi.h"
 
-#include "quillet/core/querymodel.h"
-#include "quillet/core/sqlitestore.h"
-#include "quillet/core/standingquery.h"
+#include "quillet/core/money.h"
+#include "quillet/core/store.h"
 #include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 #include "quillet/widgets/dbgrid.h"
@@ -21,20 +20,6 @@ static void initDetailsResources()
 }
 
 namespace {
-
-const QStringList& listFields()
-{
-    static const QStringList f = {QStringLiteral("ua1"), QStringLiteral("ua2"), QStringLiteral("ua3"),
-                                  QStringLiteral("ua4"), QStringLiteral("ua5")};
-    return f;
-}
-
-const QStringList& listTitles()
-{
-    static const QStringList t = {QStringLiteral("类型"), QStringLiteral("日期"), QStringLiteral("摘要"),
-                                  QStringLiteral("备注"), QStringLiteral("金额总计")};
-    return t;
-}
 
 constexpr int kWidths[] = {60, 100, 180, 140, 100};
 
@@ -61,7 +46,58 @@ QPushButton* listButton(QWidget* parent, const char* name, const QString& captio
 
 } // namespace
 
-Tmingxi::Tmingxi(SqliteStore* data, QWidget* parent) : QDialog(parent), data_(data)
+// The lines of one record as the grid lists them: category, date, summary, remark, amount.
+// A record has few lines, so they are read whole.
+class DetailListModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setLines(QVector<Detail> lines)
+    {
+        beginResetModel();
+        lines_ = std::move(lines);
+        endResetModel();
+    }
+    const Detail* lineAt(int row) const { return row >= 0 && row < lines_.size() ? &lines_[row] : nullptr; }
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(lines_.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : kColumns; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const Detail* line = index.isValid() ? lineAt(index.row()) : nullptr;
+        if (!line)
+            return {};
+        const bool amount = index.column() == kAmountColumn;
+        // Amounts read as amounts: right-aligned, with two decimals.
+        if (role == Qt::TextAlignmentRole)
+            return amount ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+        if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole)
+            return {};
+        const DetailDraft& l = line->line;
+        const QString* texts[kColumns] = {&l.category, &l.date, &l.summary, &l.remark, &l.amount};
+        const QString& v = *texts[index.column()];
+        if (v.isNull())
+            return {};
+        return amount && role != Qt::EditRole ? shownAmount(v) : v;
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const QStringList titles = {QStringLiteral("类型"), QStringLiteral("日期"), QStringLiteral("摘要"),
+                                           QStringLiteral("备注"), QStringLiteral("金额总计")};
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return titles.value(section);
+        if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
+            return int(Qt::AlignCenter);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+private:
+    static constexpr int kColumns = 5;
+    static constexpr int kAmountColumn = 4;
+    QVector<Detail> lines_;
+};
+
+Tmingxi::Tmingxi(Store* data, QWidget* parent) : QDialog(parent), data_(data)
 {
     initDetailsResources();
     setObjectName(QStringLiteral("mingxi"));
@@ -134,32 +170,16 @@ Tmingxi::Tmingxi(SqliteStore* data, QWidget* parent) : QDialog(parent), data_(da
     onSignal(bsSkinSpeedButton2, &QPushButton::clicked, this, &Tmingxi::bsSkinSpeedButton2Click);
     onSignal(bsSkinSpeedButton3, &QPushButton::clicked, this, &Tmingxi::bsSkinSpeedButton3Click);
     // A static cursor: the list changes when the store says the lines changed.
-    onSignal(data_, &SqliteStore::detailsChanged, this, &Tmingxi::reload);
+    onSignal(data_, &Store::detailsChanged, this, &Tmingxi::reload);
     FormCreate();
 }
 
 void Tmingxi::bindGrid()
 {
-    query_ = data_->Query_qx_ua;
-    model_ = new QueryModel(query_, listFields(), listTitles(), this);
+    model_ = new DetailListModel(this);
     bsSkinDBGrid1->setModel(model_);
     for (int i = 0; i < int(std::size(kWidths)); ++i)
         bsSkinDBGrid1->setColumnWidth(i, kWidths[i]);
-    // The grid's current line is the query's current row: edit and delete act on what is selected.
-    onSignal(bsSkinDBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-             [this](const QModelIndex& current) {
-                 if (!syncing_ && current.isValid())
-                     query_->setCurrentRow(current.row());
-             });
-    onSignal(query_, &StandingQuery::currentRowChanged, this, [this](int row) {
-        syncing_ = true;
-        if (row < 0)
-            bsSkinDBGrid1->selectionModel()->clear();
-        else
-            bsSkinDBGrid1->selectionModel()->setCurrentIndex(
-                model_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        syncing_ = false;
-    });
 }
 
 void Tmingxi::FormCreate()
@@ -188,16 +208,22 @@ void Tmingxi::FormShow()
 
 void Tmingxi::reload()
 {
-    data_->reloadDetails(RecordId);
-    const SqliteStore::DetailTotal total = data_->detailTotal(RecordId);
+    model_->setLines(data_->details(RecordId));
+    // The newest line is selected, as after every change of the list.
+    if (model_->rowCount() > 0)
+        bsSkinDBGrid1->selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::ClearAndSelect |
+                                                                                  QItemSelectionModel::Rows);
+    const Store::DetailTotal total = data_->detailTotal(RecordId);
     detailTotal->setText(total.sum ? QStringLiteral("明细合计: %1").arg(total.sum->shown(Money::Shown::Grouped))
                                    : QStringLiteral("明细合计: 无法计算（%1）").arg(total.problem));
     detailTotal->setAccessibleName(detailTotal->text());
 }
 
-bool Tmingxi::listIsEmpty() const
+std::optional<Detail> Tmingxi::selectedLine() const
 {
-    return !query_->isOpen() || query_->isEmpty();
+    if (const Detail* line = model_->lineAt(bsSkinDBGrid1->currentIndex().row()))
+        return *line;
+    return std::nullopt;
 }
 
 void Tmingxi::bsSkinSpeedButton1Click()
@@ -207,21 +233,22 @@ void Tmingxi::bsSkinSpeedButton1Click()
 
 void Tmingxi::bsSkinSpeedButton2Click()
 {
-    if (listIsEmpty()) {
+    const std::optional<Detail> line = selectedLine();
+    if (!line) {
         messages::information(kNoDetailsMessage);
         return;
     }
-    auto t = [this](const char* field) { return query_->text(QString::fromLatin1(field)); };
-    emit editRequested(RecordId, {t("uaid"), t("ua1"), t("ua2"), t("ua3"), t("ua4"), t("ua5")});
+    emit editRequested(*line);
 }
 
 void Tmingxi::bsSkinSpeedButton3Click()
 {
-    if (listIsEmpty()) {
+    const std::optional<Detail> line = selectedLine();
+    if (!line) {
         messages::information(kNoDetailsMessage);
         return;
     }
     if (!messages::question(kDeleteTitle, kDeleteQuestion))
         return;
-    data_->deleteCurrentDetail();
+    requireDone(data_->deleteDetail(line->id));
 }

@@ -1,20 +1,23 @@
 #pragma once
 
+#include "quillet/core/records.h"
+
 #include <QDialog>
 
+#include <optional>
+
 class DbGrid;
+class DetailListModel;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QueryModel;
-class StandingQuery;
-class SqliteStore;
+class Store;
 
 // "记录明细": the detail lines of one record, with add, edit and delete.
 class Tmingxi : public QDialog {
     Q_OBJECT
 public:
-    explicit Tmingxi(SqliteStore* data, QWidget* parent = nullptr);
+    explicit Tmingxi(Store* data, QWidget* parent = nullptr);
 
     // Set by the ledger before showing: the record's description line and number.
     QString Description;
@@ -40,21 +43,19 @@ public:
     static inline const QString kDeleteQuestion = QStringLiteral("您确定要删除此记录吗?此操作不可恢复");
 
 signals:
-    // 添加明细 and 修改明细: the owner opens the dialog for this record (and line: uaid, ua1..ua5).
+    // 添加明细 and 修改明细: the owner opens the dialog for this record, or for this line.
     void addRequested(const QString& recordId);
-    void editRequested(const QString& recordId, const QStringList& line);
+    void editRequested(const Detail& line);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    bool listIsEmpty() const;
+    // The selected line; none when the list is empty.
+    std::optional<Detail> selectedLine() const;
     void bindGrid();
     void reload();
 
-    SqliteStore* data_;
-
-    StandingQuery* query_ = nullptr;
-    QueryModel* model_ = nullptr;
-    bool syncing_ = false;
+    Store* data_;
+    DetailListModel* model_ = nullptr;
 };

@@ -18,7 +18,7 @@ QString dayText(const QDate& date)
 
 } // namespace
 
-Tnew_mingxi::Tnew_mingxi(SqliteStore* data, QWidget* parent)
+Tnew_mingxi::Tnew_mingxi(Store* data, QWidget* parent)
     : DetailDialog(data, "new_mingxi", QStringLiteral("新增明细"), Shape{QSize(398, 226), 14, 44, 94, 124, 154, 184},
                    parent)
 {
@@ -75,7 +75,7 @@ QString Tnew_mingxi::dateText() const
     return bsSkinStdLabel9->text();
 }
 
-void Tnew_mingxi::save(SqliteStore& data, const SqliteStore::DetailLine& line)
+WriteResult Tnew_mingxi::save(Store& data, const DetailDraft& line)
 {
-    data.addDetail(RecordId, line);
+    return data.addDetail(RecordId, line);
 }

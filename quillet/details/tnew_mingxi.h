@@ -8,7 +8,7 @@ class DatePicker;
 class Tnew_mingxi : public DetailDialog {
     Q_OBJECT
 public:
-    explicit Tnew_mingxi(SqliteStore* data, QWidget* parent = nullptr);
+    explicit Tnew_mingxi(Store* data, QWidget* parent = nullptr);
     // The details window's 添加明细: a new line under this record.
     void openFor(const QString& recordId);
 
@@ -21,5 +21,5 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     QString dateText() const override;
-    void save(SqliteStore& data, const SqliteStore::DetailLine& line) override;
+    WriteResult save(Store& data, const DetailDraft& line) override;
 };

@@ -71,8 +71,7 @@ FormOwner::FormOwner()
         f.mingxi = FirstUse<Tmingxi>([&f, data] {
             return made(new Tmingxi(data), [&f](Tmingxi* m) {
                 onSignal(m, &Tmingxi::addRequested, m, [&f](const QString& id) { f.new_mingxi->openFor(id); });
-                onSignal(m, &Tmingxi::editRequested, m,
-                         [&f](const QString& id, const QStringList& line) { f.edit_mingxi->openFor(id, line); });
+                onSignal(m, &Tmingxi::editRequested, m, [&f](const Detail& line) { f.edit_mingxi->openFor(line); });
             });
         });
         f.edit_mingxi = FirstUse<Tedit_mingxi>([data] {

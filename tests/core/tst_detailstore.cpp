@@ -5,7 +5,6 @@
 #include "quillet/core/errors.h"
 #include "quillet/core/sqlite.h"
 #include "quillet/core/sqlitestore.h"
-#include "quillet/core/standingquery.h"
 
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -40,17 +39,19 @@ void addBook(const QString& name)
     sqlite::exec(db(SqliteStore::conn_qx_m), QStringLiteral("insert into qx_aa (a1,a2,a3) values (?,'',0)"), {name});
 }
 
-// The listed lines of Query_qx_ua, top to bottom, as "summary amount".
-QStringList listed(const SqliteStore& store)
+// A record's lines as the store lists them, top to bottom, as "summary amount".
+QStringList listed(const SqliteStore& store, const QString& recordId)
 {
     QStringList out;
-    const StandingQuery* q = store.Query_qx_ua;
-    for (int r = 0; r < q->rowCount(); ++r)
-        out << q->text(r, QStringLiteral("ua3")) + QLatin1Char(' ') + q->text(r, QStringLiteral("ua5"));
+    for (const Detail& d : store.details(recordId)) {
+        if (d.recordId != recordId)
+            return {QStringLiteral("line %1 of another record").arg(d.id)};
+        out << d.line.summary + QLatin1Char(' ') + d.line.amount;
+    }
     return out;
 }
 
-SqliteStore::DetailLine line(const QString& summary, const QString& amount)
+DetailDraft line(const QString& summary, const QString& amount)
 {
     return {QStringLiteral("材料"), QStringLiteral("2013-07-26"), summary, QString(), amount};
 }
@@ -65,54 +66,53 @@ private Q_SLOTS:
         TempProgramFolder folder;
         SqliteStore store;
         QSignalSpy changed(&store, &SqliteStore::detailsChanged);
-        store.addDetail(QStringLiteral("1"), line(QStringLiteral("一月"), QStringLiteral("1")));
-        store.addDetail(QStringLiteral("11"), line(QStringLiteral("别人的"), QStringLiteral("2")));
-        store.addDetail(QStringLiteral("1"), line(QStringLiteral("二月"), QStringLiteral("3.5")));
+        const WriteResult added =
+            store.addDetail(QStringLiteral("1"), line(QStringLiteral("一月"), QStringLiteral("1")));
+        QVERIFY(added);
+        QVERIFY(store.addDetail(QStringLiteral("11"), line(QStringLiteral("别人的"), QStringLiteral("2"))));
+        QVERIFY(store.addDetail(QStringLiteral("1"), line(QStringLiteral("二月"), QStringLiteral("3.5"))));
         QCOMPARE(changed.count(), 3);
-        store.reloadDetails(QStringLiteral("1"));
-        QCOMPARE(listed(store), (QStringList{QStringLiteral("二月 3.5"), QStringLiteral("一月 1")}));
-        store.reloadDetails(QStringLiteral("11"));
-        QCOMPARE(listed(store), QStringList{QStringLiteral("别人的 2")});
+        QCOMPARE(changed.at(1).at(0).toString(), QStringLiteral("11"));
+        QCOMPARE(listed(store, QStringLiteral("1")),
+                 (QStringList{QStringLiteral("二月 3.5"), QStringLiteral("一月 1")}));
+        QCOMPARE(listed(store, QStringLiteral("11")), QStringList{QStringLiteral("别人的 2")});
+        QCOMPARE(store.details(QStringLiteral("1")).last().id, added.id());
+        QCOMPARE(store.details(QStringLiteral("1")).last().line.category, QStringLiteral("材料"));
     }
 
     void updateChangesOnlyThatLine()
     {
         TempProgramFolder folder;
         SqliteStore store;
-        store.addDetail(QStringLiteral("1"), line(QStringLiteral("一月"), QStringLiteral("1")));
-        store.addDetail(QStringLiteral("1"), line(QStringLiteral("二月"), QStringLiteral("2")));
+        QVERIFY(store.addDetail(QStringLiteral("1"), line(QStringLiteral("一月"), QStringLiteral("1"))));
+        QVERIFY(store.addDetail(QStringLiteral("1"), line(QStringLiteral("二月"), QStringLiteral("2"))));
         const QString firstId = first(SqliteStore::conn_qx_u, QStringLiteral("select min(uaid) from qx_ua"));
         QSignalSpy changed(&store, &SqliteStore::detailsChanged);
-        store.updateDetail(firstId, {QStringLiteral("人工"), QStringLiteral("2014-01-02"), QStringLiteral("'%_"),
-                                     QStringLiteral("备注"), QStringLiteral("9.99")});
+        QVERIFY(store.updateDetail(firstId, {QStringLiteral("人工"), QStringLiteral("2014-01-02"),
+                                             QStringLiteral("'%_"), QStringLiteral("备注"), QStringLiteral("9.99")}));
         QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("1"));
         QCOMPARE(first(SqliteStore::conn_qx_u,
                        QStringLiteral("select ua1||'|'||ua2||'|'||ua3||'|'||ua4||'|'||ua5||'|'||ua6 from qx_ua "
                                       "order by uaid")),
                  QStringLiteral("人工|2014-01-02|'%_|备注|9.99|1"));
-        store.reloadDetails(QStringLiteral("1"));
-        QCOMPARE(listed(store), (QStringList{QStringLiteral("二月 2"), QStringLiteral("'%_ 9.99")}));
+        QCOMPARE(listed(store, QStringLiteral("1")),
+                 (QStringList{QStringLiteral("二月 2"), QStringLiteral("'%_ 9.99")}));
     }
 
-    void deleteRemovesTheCurrentLineOnly()
+    void deleteRemovesThatLineOnly()
     {
         TempProgramFolder folder;
         SqliteStore store;
         for (const char* s : {"一", "二", "三"})
-            store.addDetail(QStringLiteral("1"), line(QString::fromUtf8(s), QStringLiteral("1")));
-        store.reloadDetails(QStringLiteral("1"));
-        store.Query_qx_ua->setCurrentRow(1);
+            QVERIFY(store.addDetail(QStringLiteral("1"), line(QString::fromUtf8(s), QStringLiteral("1"))));
+        QVERIFY(store.addDetail(QStringLiteral("2"), line(QStringLiteral("别的"), QStringLiteral("1"))));
         QSignalSpy changed(&store, &SqliteStore::detailsChanged);
-        store.deleteCurrentDetail();
+        QVERIFY(store.deleteDetail(store.details(QStringLiteral("1")).at(1).id));
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(listed(store), (QStringList{QStringLiteral("三 1"), QStringLiteral("一 1")}));
-        QCOMPARE(first(SqliteStore::conn_qx_u, QStringLiteral("select count(*) from qx_ua")), QStringLiteral("2"));
-
-        // With nothing listed there is nothing to delete, and nothing is announced.
-        store.reloadDetails(QStringLiteral("2"));
-        store.deleteCurrentDetail();
-        QCOMPARE(changed.count(), 1);
-        QCOMPARE(first(SqliteStore::conn_qx_u, QStringLiteral("select count(*) from qx_ua")), QStringLiteral("2"));
+        QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("1"));
+        QCOMPARE(listed(store, QStringLiteral("1")), (QStringList{QStringLiteral("三 1"), QStringLiteral("一 1")}));
+        QCOMPARE(listed(store, QStringLiteral("2")), QStringList{QStringLiteral("别的 1")});
     }
 
     void aFailedWriteAnnouncesNothingAndTheNextOneSaves()
@@ -122,15 +122,12 @@ private Q_SLOTS:
         sqlite::exec(db(SqliteStore::conn_qx_u), QStringLiteral("create trigger no_write before insert on qx_ua begin "
                                                                 "select raise(abort, '磁盘已锁定'); end"));
         QSignalSpy changed(&store, &SqliteStore::detailsChanged);
-        try {
+        const WriteResult refused =
             store.addDetail(QStringLiteral("1"), line(QStringLiteral("一月"), QStringLiteral("1")));
-            QFAIL("the write did not fail");
-        } catch (const DbError& e) {
-            QCOMPARE(e.message(), QStringLiteral("磁盘已锁定"));
-        }
+        QCOMPARE(refused.error(), QStringLiteral("磁盘已锁定"));
         QCOMPARE(changed.count(), 0);
         sqlite::exec(db(SqliteStore::conn_qx_u), QStringLiteral("drop trigger no_write"));
-        store.addDetail(QStringLiteral("1"), line(QStringLiteral("一月"), QStringLiteral("1")));
+        QVERIFY(store.addDetail(QStringLiteral("1"), line(QStringLiteral("一月"), QStringLiteral("1"))));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(first(SqliteStore::conn_qx_u, QStringLiteral("select count(*) from qx_ua")), QStringLiteral("1"));
     }
@@ -141,13 +138,13 @@ private Q_SLOTS:
         TempProgramFolder folder;
         SqliteStore store;
         for (const char* amount : {"0.1", "0.2", "", " ", "1e2"})
-            store.addDetail(QStringLiteral("7"), line(QStringLiteral("收款"), QString::fromLatin1(amount)));
-        store.addDetail(QStringLiteral("8"), line(QStringLiteral("别的记录"), QStringLiteral("5")));
-        SqliteStore::DetailTotal t = store.detailTotal(QStringLiteral("7"));
+            QVERIFY(store.addDetail(QStringLiteral("7"), line(QStringLiteral("收款"), QString::fromLatin1(amount))));
+        QVERIFY(store.addDetail(QStringLiteral("8"), line(QStringLiteral("别的记录"), QStringLiteral("5"))));
+        Store::DetailTotal t = store.detailTotal(QStringLiteral("7"));
         QVERIFY(t.sum);
         QCOMPARE(t.sum->toString(), QStringLiteral("100.3"));
         QVERIFY(store.detailTotal(QStringLiteral("9")).sum->isZero()); // no lines: nothing
-        store.addDetail(QStringLiteral("7"), line(QStringLiteral("手写"), QStringLiteral("十元")));
+        QVERIFY(store.addDetail(QStringLiteral("7"), line(QStringLiteral("手写"), QStringLiteral("十元"))));
         const QString bad = first(SqliteStore::conn_qx_u, QStringLiteral("select max(uaid) from qx_ua"));
         t = store.detailTotal(QStringLiteral("7"));
         QVERIFY(!t.sum);

@@ -104,7 +104,6 @@ struct Details {
     QuilletSession s;
     Tmingxi* w() const { return s.f().mingxi; }
     DbGrid* grid() const { return w()->bsSkinDBGrid1; }
-    StandingQuery* query() const { return s.data()->Query_qx_ua; }
 
     // Adds a line straight to the table; returns its uaid.
     static QString addLine(const QString& record, const QString& summary, const QString& amountText = "1",
@@ -196,7 +195,7 @@ private Q_SLOTS:
             Details::addLine(QString::fromLatin1(line[0]), QString::fromLatin1(line[1]));
         d.open(record);
         QCOMPARE(d.listed(), expected);
-        QCOMPARE(d.query()->rowCount(), expected.size());
+        QCOMPARE(d.s.data()->details(record).size(), expected.size());
         QCOMPARE(d.currentRow(), expected.isEmpty() ? -1 : 0);
         QVERIFY(d.s.log.shown.isEmpty());
     }
@@ -357,7 +356,7 @@ private Q_SLOTS:
                  (QStringList{typed[0], today(), typed[1], typed[2], stored, "1"}));
         // The list is reloaded with the new line, and only this record's.
         QCOMPARE(d.listed(), QStringList{typed[1]});
-        QCOMPARE(d.query()->text(0, QStringLiteral("ua5")), stored);
+        QCOMPARE(d.grid()->model()->index(0, 4).data(Qt::EditRole).toString(), stored);
     }
 
     void newLinesComeOnTopAndTheDialogStartsEmptyEachTime()
@@ -509,7 +508,7 @@ private Q_SLOTS:
         d.open("1");
         QCOMPARE(d.listed(), (QStringList{"丙", "乙", "甲"}));
         d.selectRow(1);
-        QCOMPARE(d.query()->currentRow(), 1);
+        QCOMPARE(d.currentRow(), 1);
         const QStringList before = allLines();
 
         Tedit_mingxi* e = d.s.f().edit_mingxi;
@@ -669,7 +668,6 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             d.wheel(-120); // towards the user: next line
         QCOMPARE(d.currentRow(), 3);
-        QCOMPARE(d.query()->currentRow(), 3);
         d.wheel(-120);
         d.wheel(-120);
         QCOMPARE(d.currentRow(), 4); // stops at the last line
