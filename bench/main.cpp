@@ -249,7 +249,7 @@ int main(int argc, char** argv)
             [&] {
                 createForms();
                 g_owner->forms().main->show();
-                waitUntil([&] { return g_owner->forms().DataModule2->Query_qx_ab->rowCount() == records; });
+                waitUntil([&] { return g_owner->forms().DataModule2->ledger()->rowCount() == records; });
             },
             records >= 1000000 ? 3 : 5, [] { destroyForms(); });
         report(records, QStringLiteral("start-up, book loaded"), startup, medianMs(plainStartup, 5),

@@ -175,7 +175,7 @@ int child(const QString& file, bool floor)
     const Forms& forms = owner.forms();
     forms.main->show();
     QDeadlineTimer deadline(300000);
-    while (forms.DataModule2->Query_qx_ab->rowCount() == 0 && !deadline.hasExpired())
+    while (forms.DataModule2->ledger()->rowCount() == 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const qint64 before = residentKb("VmHWM:");
     if (floor)

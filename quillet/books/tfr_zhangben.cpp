@@ -5,10 +5,8 @@
 #include "quillet/core/exporttable.h"
 #include "quillet/core/money.h"
 #include "quillet/core/picklistindex.h"
-#include "quillet/core/querymodel.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
-#include "quillet/core/sumquery.h"
 #include "quillet/details/tmingxi.h"
 #include "quillet/entries/tedit_shouru.h"
 #include "quillet/entries/tedit_zhichu.h"
@@ -54,12 +52,12 @@ namespace {
 const QString kIncome = QStringLiteral("收入");
 const QString kExpense = QStringLiteral("支出");
 
-const QStringList& ledgerFields()
+const QVector<RecordField>& ledgerColumns()
 {
-    static const QStringList f = {QStringLiteral("bid"), QStringLiteral("b1"), QStringLiteral("b2"),
-                                  QStringLiteral("b3"),  QStringLiteral("b4"), QStringLiteral("b5"),
-                                  QStringLiteral("b6"),  QStringLiteral("b7"), QStringLiteral("b8"),
-                                  QStringLiteral("b9"),  QStringLiteral("b10")};
+    static const QVector<RecordField> f = {RecordField::Id,       RecordField::Category,     RecordField::Date,
+                                           RecordField::Summary,  RecordField::Counterparty, RecordField::IncomeTotal,
+                                           RecordField::Received, RecordField::Receivable,   RecordField::ExpenseTotal,
+                                           RecordField::Paid,     RecordField::Payable};
     return f;
 }
 
@@ -422,6 +420,7 @@ QWidget* TFr_zhangben::buildTotals()
         auto* value = new QLabel(panel);
         value->setObjectName(QString::fromLatin1(names[i]));
         value->setAccessibleName(QString::fromUtf8(captions[i]).trimmed().chopped(1));
+        value->setProperty("caption", value->accessibleName());
         value->setMinimumWidth(110);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         value->setStyleSheet(QStringLiteral("color: %1;").arg((i < 3 ? kGreen : kRed).name()));
@@ -451,36 +450,25 @@ QWidget* TFr_zhangben::buildTotals()
 void TFr_zhangben::bindData(SqliteStore* data)
 {
     data_ = data;
-    Query_zhangben = data_->Query_zhangben;
-    onSignal(Query_zhangben, &StandingQuery::changed, this, [this] { bookName_->setFullText(currentBookName()); });
+    store_ = data;
+    onSignal(store_, &Store::booksChanged, this, [this] { showBookName(); });
     // Another book is current: its records and totals; a record was written: the list as it
     // was selected, read again, and the totals.
-    onSignal(data_, &SqliteStore::currentBookChanged, this, [this] {
+    onSignal(store_, &Store::currentBookChanged, this, [this] {
+        showBookName();
         reloadLedger();
         refreshTotals();
         if (!sucha_->isHidden()) // read when the panel opens otherwise
             fillYears();
     });
-    onSignal(data_, &SqliteStore::recordsChanged, this, [this] {
-        data_->Query_qx_ab->reopen();
+    // The store has read the list again by then.
+    onSignal(store_, &Store::recordsChanged, this, [this] {
         refreshTotals();
         if (!sucha_->isHidden()) // read when the panel opens otherwise
             fillYears();
     });
 
-    const QVector<SumQuery*> sums = data_->sumQueries();
-    for (int i = 0; i < 6 && i < sums.size(); ++i) {
-        SumQuery* q = sums[i];
-        QLabel* label = totals_[i];
-        // A screen reader hears the caption with the amount, not the caption alone.
-        const QString caption = label->accessibleName();
-        auto show = [q, label, caption] {
-            label->setText(shownAmount(q->tt1(), Money::Shown::Currency));
-            label->setAccessibleName(caption + QLatin1Char(' ') + label->text());
-        };
-        show();
-        onSignal(q, &SumQuery::changed, label, show);
-    }
+    showTotals({});
 
     bindLookup(summary_, data_->Query_qx_a1);
     bindLookup(counterparty_, data_->Query_qx_a2);
@@ -522,28 +510,38 @@ void TFr_zhangben::fillLookup(QComboBox* combo, StandingQuery* query)
 
 void TFr_zhangben::bindGrid()
 {
-    model_ = new QueryModel(data_->Query_qx_ab, ledgerFields(), plainTitles(), this);
+    model_ = store_->ledger();
+    model_->setColumns(ledgerColumns(), plainTitles());
     grid_->setModel(model_);
     for (int i = 0; i < int(std::size(kWidths)); ++i)
         grid_->setColumnWidth(i, kWidths[i]);
-
-    StandingQuery* q = data_->Query_qx_ab;
-    onSignal(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-             [this, q](const QModelIndex& current) {
-                 if (syncing_ || !current.isValid())
-                     return;
-                 q->setCurrentRow(current.row());
-             });
-    onSignal(q, &StandingQuery::currentRowChanged, this, [this](int row) {
-        syncing_ = true;
-        if (row < 0)
-            grid_->selectionModel()->clear();
-        else
-            grid_->selectionModel()->setCurrentIndex(model_->index(row, 0),
+    // A list read again starts on its first record, as the actions take the current one.
+    onSignal(model_, &QAbstractItemModel::modelReset, this, [this] {
+        if (model_->rowCount() > 0)
+            grid_->selectionModel()->setCurrentIndex(model_->index(0, 0),
                                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        syncing_ = false;
     });
     placeHeaderStrip();
+}
+
+void TFr_zhangben::showTotals(const BookTotals& totals)
+{
+    bookTotals_ = totals;
+    const QString values[6] = {totals.incomeTotal,  totals.received, totals.receivable,
+                               totals.expenseTotal, totals.paid,     totals.payable};
+    for (int i = 0; i < 6; ++i) {
+        QLabel* label = totals_[i];
+        // A screen reader hears the caption with the amount, not the caption alone.
+        const QString caption = label->property("caption").toString();
+        label->setText(shownAmount(values[i], Money::Shown::Currency));
+        label->setAccessibleName(caption + QLatin1Char(' ') + label->text());
+    }
+}
+
+Record TFr_zhangben::currentRecord() const
+{
+    const QModelIndex current = grid_->selectionModel() ? grid_->selectionModel()->currentIndex() : QModelIndex();
+    return model_->recordAt(current.isValid() ? current.row() : 0);
 }
 
 void TFr_zhangben::placeHeaderStrip()
@@ -589,35 +587,39 @@ bool TFr_zhangben::eventFilter(QObject* watched, QEvent* event)
 
 QString TFr_zhangben::currentBookId() const
 {
-    return data_ ? data_->currentBookId() : QString();
+    return store_ ? store_->currentBook().id : QString();
 }
 
 QString TFr_zhangben::currentBookName() const
 {
-    return data_ ? data_->currentBookName() : QString();
+    return store_ ? store_->currentBook().name : QString();
 }
 
 void TFr_zhangben::openCurrentBook()
 {
     data_->openCurrentBook();
+    showBookName();
+}
+
+void TFr_zhangben::showBookName()
+{
+    bookName_->setFullText(currentBookName());
 }
 
 void TFr_zhangben::reloadLedger()
 {
-    data_->reloadLedger(currentBookId());
+    store_->listRecords(currentBookId());
 }
 
 void TFr_zhangben::refreshTotals()
 {
-    data_->refreshBookTotals(currentBookId());
+    showTotals(store_->bookTotals(currentBookId()));
 }
 
 void TFr_zhangben::resetTitles()
 {
-    if (!model_)
-        return;
-    for (int i = 0; i < plainTitles().size(); ++i)
-        model_->setTitle(i, plainTitles()[i]);
+    if (model_)
+        model_->setColumns(ledgerColumns(), plainTitles());
 }
 
 void TFr_zhangben::showLedger()
@@ -634,8 +636,7 @@ QString TFr_zhangben::emptyListMessage()
 
 bool TFr_zhangben::ledgerIsEmpty() const
 {
-    const StandingQuery* q = data_->Query_qx_ab;
-    return !q->isOpen() || q->isEmpty();
+    return !model_ || model_->rowCount() == 0;
 }
 
 void TFr_zhangben::bsSkinSpeedButton1Click()
@@ -667,24 +668,22 @@ void TFr_zhangben::bsSkinSpeedButton12Click()
         messages::information(emptyListMessage());
         return;
     }
-    const StandingQuery* q = data_->Query_qx_ab;
-    auto t = [q](const char* field) { return q->text(QString::fromLatin1(field)); };
-    const QString kind = t("b1");
+    const Record r = currentRecord();
+    const QString& kind = r.category;
     Tmingxi* window = dialogs_.details;
     if (kind == kIncome)
-        window->Description = kind + QStringLiteral(",") + t("b3") + QStringLiteral(", 总额") + t("b5") +
-                              QStringLiteral(" 已收") + t("b6") + QStringLiteral(" 应收") + t("b7") +
-                              QStringLiteral("  ") + t("b2");
+        window->Description = kind + QStringLiteral(",") + r.summary + QStringLiteral(", 总额") + r.incomeTotal +
+                              QStringLiteral(" 已收") + r.received + QStringLiteral(" 应收") + r.receivable +
+                              QStringLiteral("  ") + r.date;
     else if (kind == kExpense)
-        window->Description = kind + QStringLiteral(",") + t("b3") + QStringLiteral(", 总额") + t("b8") +
-                              QStringLiteral(" 已付") + t("b9") + QStringLiteral(" 应付") + t("b10") +
-                              QStringLiteral("  ") + t("b2");
+        window->Description = kind + QStringLiteral(",") + r.summary + QStringLiteral(", 总额") + r.expenseTotal +
+                              QStringLiteral(" 已付") + r.paid + QStringLiteral(" 应付") + r.payable +
+                              QStringLiteral("  ") + r.date;
     else
         window->Description.clear();
     // Always this record's number: detail lines must never be filed under an earlier record.
-    window->RecordId = t("bid");
-    window->setWindowTitle(QStringLiteral("编号") + t("bid") + QStringLiteral("的") + kind +
-                           QStringLiteral("记录明细"));
+    window->RecordId = r.id;
+    window->setWindowTitle(QStringLiteral("编号") + r.id + QStringLiteral("的") + kind + QStringLiteral("记录明细"));
     window->exec();
 }
 
@@ -694,14 +693,12 @@ void TFr_zhangben::bsSkinSpeedButton5Click()
         messages::information(emptyListMessage());
         return;
     }
-    const StandingQuery* q = data_->Query_qx_ab;
-    auto t = [q](const char* field) { return q->text(QString::fromLatin1(field)); };
-    const QString kind = t("b1");
-    if (kind == kIncome) {
-        dialogs_.editIncome->fill(t("bid"), t("b3"), t("b4"), t("b2"), t("b5"), t("b6"), t("b7"));
+    const Record r = currentRecord();
+    if (r.category == kIncome) {
+        dialogs_.editIncome->fill(r.id, r.summary, r.counterparty, r.date, r.incomeTotal, r.received, r.receivable);
         dialogs_.editIncome->exec();
-    } else if (kind == kExpense) {
-        dialogs_.editExpense->fill(t("bid"), t("b3"), t("b4"), t("b2"), t("b8"), t("b9"), t("b10"));
+    } else if (r.category == kExpense) {
+        dialogs_.editExpense->fill(r.id, r.summary, r.counterparty, r.date, r.expenseTotal, r.paid, r.payable);
         dialogs_.editExpense->exec();
     }
 }
@@ -714,7 +711,7 @@ void TFr_zhangben::bsSkinSpeedButton6Click()
     }
     if (!messages::question(QStringLiteral("删除确认"), QStringLiteral("您确定要删除此记录吗?此操作不可恢复")))
         return;
-    requireDone(data_->deleteRecord(data_->Query_qx_ab->text(QStringLiteral("bid"))));
+    requireDone(store_->deleteRecord(currentRecord().id));
     // After a delete the ledger shows the whole book again, whatever was searched.
     reloadLedger();
 }
@@ -770,9 +767,9 @@ QString TFr_zhangben::datePattern(const QString& year, const QString& month)
 
 void TFr_zhangben::bsSkinButton1Click()
 {
-    data_->searchRecords(currentBookId(),
-                         {category_->currentText(), datePattern(year_->currentText(), month_->currentText()),
-                          summary_->currentText(), counterparty_->currentText()});
+    store_->searchRecords(currentBookId(),
+                          {category_->currentText(), datePattern(year_->currentText(), month_->currentText()),
+                           summary_->currentText(), counterparty_->currentText()});
 }
 
 void TFr_zhangben::bsSkinButton2Click()
@@ -794,7 +791,12 @@ void TFr_zhangben::bsSkinSpeedButton4Click()
 
 void TFr_zhangben::bsSkinDBGrid1TitleClick(int column)
 {
-    model_->titleClick(column, SortFlag);
+    const QVector<RecordField> columns = model_->columns();
+    // Nothing happens while no rows were read.
+    if (column < 0 || column >= columns.size() || !model_->isListed())
+        return;
+    model_->sortByField(columns[column], SortFlag == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
+    SortFlag = SortFlag == 0 ? 1 : 0;
 }
 
 void TFr_zhangben::bsSkinDBGrid1DblClick()
@@ -813,7 +815,7 @@ void TFr_zhangben::bsSkinSpeedButton9Click()
     static const char* const params[6] = {"shouru", "yishou", "yingshou", "zhichu", "yifu", "yingfu"};
     for (int i = 0; i < 6; ++i)
         r.setParameter(QString::fromLatin1(params[i]), totals_[i]->text());
-    r.execute(*data_->Query_qx_ab);
+    r.execute(*model_);
 }
 
 void TFr_zhangben::bsSkinSpeedButton8Click()
@@ -829,13 +831,11 @@ void TFr_zhangben::exportClick()
     }
     ExportTable table;
     table.title = currentBookName().isEmpty() ? QStringLiteral("收支记录") : currentBookName();
-    table.setRecordColumns(ledgerFields(), plainTitles());
-    table.setRowsFrom(*data_->Query_qx_ab, ledgerFields());
+    table.setRecordColumns(ledgerColumns(), plainTitles());
+    table.setRowsFrom(*model_, ledgerColumns());
     // The whole book's totals, as printing shows them but exact, as the sums give them.
-    QStringList totals;
-    for (const SumQuery* q : data_->sumQueries().mid(0, 6))
-        totals << q->tt1();
-    table.totals = ExportTable::sixTotals(totals);
+    const BookTotals& t = bookTotals_;
+    table.totals = ExportTable::sixTotals({t.incomeTotal, t.received, t.receivable, t.expenseTotal, t.paid, t.payable});
     exchange::exportTable(this, table, currentBookName());
 }
 

@@ -5,14 +5,17 @@
 #include <QFrame>
 #include <QLabel>
 
+#include "quillet/core/records.h"
+
 class ElidedLabel;
 class QComboBox;
 class QPushButton;
 class QTableView;
 class QToolButton;
-class QueryModel;
+class RecordListModel;
 class StandingQuery;
 class SqliteStore;
+class Store;
 class Thelp;
 class Tmain;
 class Tmingxi;
@@ -56,17 +59,15 @@ class TFr_zhangben : public QFrame {
     Q_OBJECT
 public:
     explicit TFr_zhangben(QWidget* parent = nullptr);
-    // Binds the frame to the data module's queries once the module exists.
+    // Binds the frame to the store once it exists.
     void bindData(SqliteStore* data);
     void setDialogs(const LedgerDialogs& dialogs) { dialogs_ = dialogs; }
 
-    StandingQuery* Query_zhangben = nullptr; // the store's current book row
-
-    // Current book id (aid) and name (a1) as text; empty when no book is current.
+    // The current book's id and name; empty when no book is current.
     QString currentBookId() const;
     QString currentBookName() const;
 
-    // Opens the current book row: the row of qx_aa whose a6 is the current flag.
+    // Reads which book is current and shows its name.
     void openCurrentBook();
     // Reload of the ledger list for the current book (no titles, no totals).
     void reloadLedger();
@@ -108,7 +109,7 @@ public:
     // The quick search's date pattern from the year and month texts.
     static QString datePattern(const QString& year, const QString& month);
 
-    QueryModel* ledgerModel() const { return model_; }
+    RecordListModel* ledgerModel() const { return model_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -128,10 +129,15 @@ private:
     void fillYears(); // the quick search's year list
     void placeHeaderStrip();
     bool ledgerIsEmpty() const;
+    void showTotals(const BookTotals& totals);
+    void showBookName();
+    // The record of the grid's current row (the first when none is current); empty when none.
+    Record currentRecord() const;
 
-    SqliteStore* data_ = nullptr;
+    SqliteStore* data_ = nullptr; // the current book row and the pick lists
+    Store* store_ = nullptr;
     LedgerDialogs dialogs_;
-    QueryModel* model_ = nullptr;
+    RecordListModel* model_ = nullptr;
     QTableView* grid_ = nullptr;
     ElidedLabel* bookName_ = nullptr;
     QWidget* sucha_ = nullptr;
@@ -145,5 +151,5 @@ private:
     QLabel* stripIncome_ = nullptr;
     QLabel* stripExpense_ = nullptr;
     QLabel* totals_[6] = {};
-    bool syncing_ = false;
+    BookTotals bookTotals_; // as the labels show them
 };

@@ -1,6 +1,7 @@
 #include "quillet/core/exporttable.h"
 
 #include "quillet/core/standingquery.h"
+#include "quillet/core/store.h"
 
 #include <QDate>
 
@@ -42,15 +43,32 @@ void ExportTable::setRowsFrom(const StandingQuery& query, const QStringList& fie
     rows_ = [&query, index](int, const RowVisitor& visit) { return query.forEachRow(index, visit); };
 }
 
+void ExportTable::setRowsFrom(const RecordListModel& list, const QVector<RecordField>& fields)
+{
+    count_ = list.rowCount();
+    rows_ = [&list, fields](int, const RowVisitor& visit) { return list.forEachRowUtf8(fields, visit); };
+}
+
+ExportColumn::Kind ExportTable::kindOfField(RecordField field)
+{
+    if (field == RecordField::Id)
+        return ExportColumn::Kind::Number;
+    if (field == RecordField::Date)
+        return ExportColumn::Kind::Date;
+    return isAmountField(field) ? ExportColumn::Kind::Amount : ExportColumn::Kind::Text;
+}
+
+void ExportTable::setRecordColumns(const QVector<RecordField>& fields, const QStringList& titles)
+{
+    columns.clear();
+    for (int i = 0; i < fields.size(); ++i)
+        columns << ExportColumn{titles.value(i), kindOfField(fields[i])};
+}
+
 ExportColumn::Kind ExportTable::kindOfField(const QString& field)
 {
-    if (field == QLatin1String("bid"))
-        return ExportColumn::Kind::Number;
-    if (field == QLatin1String("b2"))
-        return ExportColumn::Kind::Date;
-    static const QStringList amounts = {QStringLiteral("b5"), QStringLiteral("b6"), QStringLiteral("b7"),
-                                        QStringLiteral("b8"), QStringLiteral("b9"), QStringLiteral("b10")};
-    return amounts.contains(field) ? ExportColumn::Kind::Amount : ExportColumn::Kind::Text;
+    const std::optional<RecordField> known = recordFieldNamed(field);
+    return known ? kindOfField(*known) : ExportColumn::Kind::Text;
 }
 
 void ExportTable::setRecordColumns(const QStringList& fields, const QStringList& titles)

@@ -198,33 +198,6 @@ WriteResult SqliteStore::deleteRecord(const QString& recordId)
     });
 }
 
-void SqliteStore::searchRecords(const QString& bookId, const RecordSearch& search)
-{
-    // Every input is a literal substring test; an empty input adds no condition.
-    QString sql = QStringLiteral("select * from %1 where %2 = ?").arg(qx_ab::table, qx_ab::b14);
-    QVariantList params{bookId};
-    auto contains = [&](const QString& column, const QString& value) {
-        if (value.isEmpty())
-            return;
-        // Latin letters match without regard to case, as LIKE does; SQLite's lower() folds
-        // exactly those and leaves every other character as it is.
-        const bool latin = std::any_of(value.cbegin(), value.cend(), [](QChar c) {
-            return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
-        });
-        sql += (latin ? QStringLiteral(" and instr(lower(%1), lower(?)) > 0") : QStringLiteral(" and instr(%1, ?) > 0"))
-                   .arg(column);
-        params << value;
-    };
-    contains(qx_ab::b1, search.category);
-    contains(qx_ab::b2, search.datePrefix);
-    contains(qx_ab::b3, search.summary);
-    contains(qx_ab::b4, search.counterparty);
-    sql += QStringLiteral(" order by %1 desc").arg(qx_ab::bid);
-    Query_qx_ab->close();
-    Query_qx_ab->setStatement(sql, params);
-    Query_qx_ab->open();
-}
-
 StandingQuery* SqliteStore::pickList(PickList list) const
 {
     return list == PickList::Summaries ? Query_qx_a1 : Query_qx_a2;

@@ -46,6 +46,7 @@ SqliteStore::SqliteStore(QObject* parent) : Store(parent)
     Query_zhangben = new StandingQuery(QStringLiteral("Query_zhangben"), conn_qx_m, currentBookStatement(),
                                        schema::qx_aa::table, schema::qx_aa::aid, this);
 
+    setUpLedger();
     // Until the main window loads the current book nothing shows this query, so it starts with
     // the current book's (empty) selection instead of reading every record of every book.
     Query_qx_ab->setStatement(ledgerStatement(), {QString()});
@@ -116,13 +117,6 @@ QVector<SumQuery*> SqliteStore::sumQueries() const
 {
     return {Query_count_shouru, Query_count_yishou, Query_count_yingshou,
             Query_count_zhichu, Query_count_yifu,   Query_count_yingfu};
-}
-
-void SqliteStore::reloadLedger(const QString& bookId)
-{
-    Query_qx_ab->close();
-    Query_qx_ab->setStatement(ledgerStatement(), {bookId});
-    Query_qx_ab->open();
 }
 
 void SqliteStore::refreshBookTotals(const QString& bookId)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 
 #include <functional>
@@ -62,8 +63,6 @@ public:
     bool anyRecords() const override;
     // ---- end of detail lines, summaries and statistics ----
 
-    // Reload of the ledger list: Query_qx_ab gets the records of this book, newest first.
-    void reloadLedger(const QString& bookId);
     // Book-total refresh: the six sums for this book, in order. A failure leaves the failed
     // query closed, the earlier ones refreshed and the later ones as they were, and throws.
     void refreshBookTotals(const QString& bookId);
@@ -102,15 +101,10 @@ public:
     WriteResult addRecord(const QString& bookId, const RecordDraft& draft) override;
     WriteResult updateRecord(const QString& recordId, const RecordDraft& draft) override;
     WriteResult deleteRecord(const QString& recordId) override; // signals recordsChanged
-    // Query_qx_ab gets the records of the book whose texts contain each given text literally
-    // (Latin letters without regard to case); an empty text adds no condition.
-    struct RecordSearch {
-        QString category;
-        QString datePrefix; // "2013-07-" or "2013"
-        QString summary;
-        QString counterparty;
-    };
-    void searchRecords(const QString& bookId, const RecordSearch& search);
+    // The ledger (ledgerlist.cpp): Query_qx_ab behind a record list; read again after a write.
+    RecordListModel* ledger() const override;
+    void listRecords(const QString& bookId) override;
+    void searchRecords(const QString& bookId, const RecordSearch& search) override;
 
     StandingQuery* pickList(PickList list) const;
     // Pick-list items by their key zid. Adding reopens the list with the new item on top and
@@ -153,6 +147,9 @@ public:
     void recordWritten(const QString& bookId = {}, const QStringList& ids = {});
 
 private:
+    RecordListModel* ledger_ = nullptr;
+    void setUpLedger();
+    void openLedger(const QString& sql, const QVariantList& params);
     static sqlite3* handleOf(const QString& connection);
     // The writes behind the results; they throw what the results then say.
     void writeNewBook(const QString& name, const QString& created, const QString& remark);

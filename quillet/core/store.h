@@ -12,31 +12,41 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 
 // A read-only list of records for a grid: rows in the order the store listed or the user sorted
 // them, columns chosen by the view. Rows are read as they are looked at, so a list of a million
-// records opens at once. The store owns it and fills it again after a write.
+// records opens at once. The store owns it and fills it again after a write (a model reset; a
+// sort moves the rows as a layout change, so a view keeps its current record).
 class RecordListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    // The fields shown, one per column, with their titles.
+    // The fields shown, one per column, with their titles; no title shows a sort arrow.
     virtual void setColumns(const QVector<RecordField>& fields, const QStringList& titles) = 0;
     virtual QVector<RecordField> columns() const = 0;
 
     virtual Record recordAt(int row) const = 0; // an empty record outside the rows
     virtual QString idAt(int row) const = 0;
     virtual int rowOf(const QString& recordId) const = 0; // -1 when not listed
+    // One field of a row as stored (amounts as the files keep them); empty outside the rows.
+    virtual QString text(int row, RecordField field) const;
+    // Whether rows were read (false before the first listing or after a failed one).
+    virtual bool isListed() const { return true; }
 
     // Sorts the listed rows by one field: amounts and ids by value, texts in Chinese order
-    // (pinyin; Latin letters without regard to case).
+    // (pinyin; Latin letters without regard to case). Nothing when nothing is listed.
     virtual void sortByField(RecordField field, Qt::SortOrder order) = 0;
 
     // Visits the listed rows in order with the texts of the given fields; the visitor returns
     // false to stop, and so does this. For printing and export of large lists.
     using RowVisitor = std::function<bool(int row, const QStringList& texts)>;
     virtual bool forEachRow(const QVector<RecordField>& fields, const RowVisitor& visit) const = 0;
+    // The same with the texts as UTF-8 (empty for none), one per field: an export of many rows
+    // writes them without a string a cell.
+    using Utf8RowVisitor = std::function<bool(int row, const std::string_view* cells)>;
+    virtual bool forEachRowUtf8(const QVector<RecordField>& fields, const Utf8RowVisitor& visit) const;
 };
 
 // The records of one book whose category contains a text, newest first, as read when loaded:
@@ -50,6 +60,11 @@ public:
     virtual void load(const QString& bookId, const QString& category) = 0;
     virtual bool isLoaded() const = 0;
 };
+// The record field a print layout names by its stored name ("bid", "b1" ... "b10"); none for
+// another name.
+std::optional<RecordField> recordFieldNamed(const QString& name);
+// Whether the field holds an amount.
+bool isAmountField(RecordField field);
 
 // The books, their records, details, pick lists and the start-up password, in the terms of the
 // domain. Reads return values or a read-only list; writes check what they are given, run in one
@@ -84,6 +99,12 @@ public:
     // Rewrites the amounts of the record's own category, its date, summary and counterparty.
     virtual WriteResult updateRecord(const QString& id, const RecordDraft& draft) = 0;
     virtual WriteResult deleteRecord(const QString& id) = 0;
+    // The records the ledger lists, read again after every write of their book.
+    virtual RecordListModel* ledger() const = 0;
+    // The ledger lists the book's records, newest first.
+    virtual void listRecords(const QString& bookId) = 0;
+    // The ledger lists the book's records that match, newest first.
+    virtual void searchRecords(const QString& bookId, const RecordSearch& search) = 0;
 
     // ---- Detail lines -------------------------------------------------------------------------
     virtual QVector<Detail> details(const QString& recordId) const = 0; // newest first

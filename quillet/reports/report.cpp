@@ -2,6 +2,7 @@
 
 #include "quillet/core/errors.h"
 #include "quillet/core/standingquery.h"
+#include "quillet/core/store.h"
 #include "quillet/reports/reportpages.h"
 #include "quillet/reports/reportpreview.h"
 
@@ -30,6 +31,26 @@ std::shared_ptr<const Content> Report::fill(const StandingQuery& rows) const
     }
     content->rows.follow(&rows, fields);
     return content;
+}
+
+std::shared_ptr<const Content> Report::fill(const RecordListModel& rows) const
+{
+    auto content = start();
+    QVector<RecordField> fields;
+    for (const Column& c : content->layout.columns) {
+        const std::optional<RecordField> field = recordFieldNamed(c.field);
+        if (!field)
+            throw QuilletError(QStringLiteral("报表文件 %1 有误: 没有字段 %2").arg(layout_, c.field));
+        fields << *field;
+    }
+    content->rows.follow(&rows, fields);
+    return content;
+}
+
+void Report::execute(const RecordListModel& rows) const
+{
+    PreviewDialog dialog(fill(rows), QApplication::activeWindow());
+    dialog.exec();
 }
 
 std::shared_ptr<Content> Report::start() const

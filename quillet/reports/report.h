@@ -11,6 +11,7 @@
 class QPainter;
 class QRectF;
 
+class RecordListModel;
 class StandingQuery;
 
 // Printed reports: a layout file in print/ among the program files says what a report shows; the
@@ -35,6 +36,11 @@ public:
     std::shared_ptr<const Content> fill(const StandingQuery& rows) const;
     // Fills the report and shows it in the print preview.
     void execute(const StandingQuery& rows) const;
+
+    // The same for the records a list shows, in its current order; the layout's columns name
+    // the record fields by their stored names.
+    std::shared_ptr<const Content> fill(const RecordListModel& rows) const;
+    void execute(const RecordListModel& rows) const;
 
     // The same for rows the program computed: `fields` names each given column as the
     // layout's columns name them. An optional picture (a chart) opens the first page.

@@ -2,6 +2,7 @@
 
 #include "quillet/core/money.h"
 #include "quillet/core/standingquery.h"
+#include "quillet/core/store.h"
 #include "quillet/shell/handler.h"
 
 #include <QLineF>
@@ -16,49 +17,70 @@ namespace report {
 
 RowTable::~RowTable()
 {
-    QObject::disconnect(changing_);
-    QObject::disconnect(removing_);
-    QObject::disconnect(gone_);
+    stopWatching();
+}
+
+void RowTable::stopWatching()
+{
+    for (const QMetaObject::Connection& c : std::as_const(watching_))
+        QObject::disconnect(c);
+    watching_.clear();
 }
 
 void RowTable::follow(const StandingQuery* query, const QVector<int>& fields)
 {
-    query_ = query;
-    fields_ = fields;
-    rows_ = query->rowCount();
-    changing_ = onSignal(query, &StandingQuery::aboutToChange, query, [this] { copyOut(); });
-    removing_ = onSignal(query, &StandingQuery::rowAboutToBeRemoved, query, [this] { copyOut(); });
+    watch(
+        query, [query, fields](int row, int column) { return query->cell(row, fields[column]); }, query->rowCount(),
+        int(fields.size()));
+    watching_ << onSignal(query, &StandingQuery::aboutToChange, query, [this] { copyOut(); });
+    watching_ << onSignal(query, &StandingQuery::rowAboutToBeRemoved, query, [this] { copyOut(); });
+}
+
+void RowTable::follow(const RecordListModel* list, const QVector<RecordField>& fields)
+{
+    watch(
+        list, [list, fields](int row, int column) { return list->text(row, fields[column]); }, list->rowCount(),
+        int(fields.size()));
+    watching_ << onSignal(list, &QAbstractItemModel::modelAboutToBeReset, list, [this] { copyOut(); });
+    watching_ << onSignal(list, &QAbstractItemModel::layoutAboutToBeChanged, list, [this] { copyOut(); });
+    watching_ << onSignal(list, &QAbstractItemModel::rowsAboutToBeRemoved, list, [this] { copyOut(); });
+}
+
+void RowTable::watch(const QObject* source, Reader read, int rows, int columns)
+{
+    stopWatching();
+    read_ = std::move(read);
+    rows_ = rows;
+    columns_ = columns;
     // Past the point of reading: the rows print empty rather than from freed memory.
-    gone_ = onSignal(query, &QObject::destroyed, query, [this] {
-        QObject::disconnect(changing_);
-        QObject::disconnect(removing_);
-        query_ = nullptr;
+    watching_ << onSignal(source, &QObject::destroyed, source, [this] {
+        stopWatching();
+        read_ = nullptr;
         lost_ = true;
     });
 }
 
 void RowTable::copyOut()
 {
-    if (!query_ || lost_)
+    if (!read_ || lost_)
         return;
-    QObject::disconnect(changing_);
-    QObject::disconnect(removing_);
-    QObject::disconnect(gone_);
-    ends_.reserve(size_t(rows_) * size_t(fields_.size()));
+    stopWatching();
+    ends_.reserve(size_t(rows_) * size_t(columns_));
     for (int r = 0; r < rows_; ++r) {
-        for (const int f : fields_) {
-            const QString v = query_->cell(r, f);
+        for (int c = 0; c < columns_; ++c) {
+            const QString v = read_(r, c);
             text_.append(reinterpret_cast<const char16_t*>(v.constData()), size_t(v.size()));
             ends_.push_back(quint32(text_.size()));
         }
     }
-    query_ = nullptr;
+    read_ = nullptr;
 }
 
 void RowTable::hold(const QVector<QStringList>& rows, int columns)
 {
-    query_ = nullptr;
-    fields_.resize(columns);
+    stopWatching();
+    read_ = nullptr;
+    columns_ = columns;
     rows_ = int(rows.size());
     for (const QStringList& row : rows) {
         for (int c = 0; c < columns; ++c) {
@@ -71,11 +93,11 @@ void RowTable::hold(const QVector<QStringList>& rows, int columns)
 
 QString RowTable::cell(int row, int column) const
 {
-    if (query_)
-        return query_->cell(row, fields_[column]);
+    if (read_)
+        return read_(row, column);
     if (lost_)
         return QString();
-    const size_t i = size_t(row) * size_t(fields_.size()) + size_t(column);
+    const size_t i = size_t(row) * size_t(columns_) + size_t(column);
     const quint32 start = i == 0 ? 0 : ends_[i - 1];
     return QString::fromRawData(reinterpret_cast<const QChar*>(text_.data() + start), qsizetype(ends_[i] - start));
 }

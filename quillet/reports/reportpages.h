@@ -16,12 +16,14 @@
 
 class QPainter;
 class QPaintDevice;
+class RecordListModel;
 class StandingQuery;
+enum class RecordField;
 
 namespace report {
 
-// The printed rows. They are read from the query as pages are painted, so a report of any
-// length opens at once; the moment the query is about to change (or go), the rows still to be
+// The printed rows. They are read from their source as pages are painted, so a report of any
+// length opens at once; the moment the source is about to change (or go), the rows still to be
 // printed are copied out, so the report keeps what the grid showed when the print started.
 class RowTable {
 public:
@@ -32,26 +34,29 @@ public:
 
     // fields: the query's field index of each printed column.
     void follow(const StandingQuery* query, const QVector<int>& fields);
+    // fields: the record field of each printed column.
+    void follow(const RecordListModel* list, const QVector<RecordField>& fields);
     // Rows that are not a query's (computed figures): kept as given, one text per column.
     void hold(const QVector<QStringList>& rows, int columns);
-    int columns() const { return int(fields_.size()); }
+    int columns() const { return columns_; }
     int rowCount() const { return rows_; }
     // Valid until the next call; a view into the copy once the rows were copied out.
     QString cell(int row, int column) const;
 
 private:
+    using Reader = std::function<QString(int row, int column)>;
+    void watch(const QObject* source, Reader read, int rows, int columns);
     void copyOut();
+    void stopWatching();
 
-    const StandingQuery* query_ = nullptr;
-    QVector<int> fields_;
+    Reader read_; // empty once copied out or held
+    int columns_ = 0;
     int rows_ = 0;
     bool lost_ = false;
     // The copy: one text arena instead of a string per cell keeps 100,000 rows small.
     std::u16string text_;
     std::vector<quint32> ends_;
-    QMetaObject::Connection changing_;
-    QMetaObject::Connection removing_;
-    QMetaObject::Connection gone_;
+    QVector<QMetaObject::Connection> watching_;
 };
 
 // A section of the layout with its caption filled in and its rows.

@@ -6,8 +6,7 @@
 // ledger shows the record: what the user was told is saved.
 #include "platform/testhooks.h"
 #include "quillet/books/tfr_zhangben.h"
-#include "quillet/core/querymodel.h"
-#include "quillet/core/standingquery.h"
+#include "quillet/core/store.h"
 #include "quillet/entries/tnew_shouru.h"
 #include "quillet/shell/handler.h"
 #include "quillet/shell/tmain.h"
@@ -56,8 +55,8 @@ void saveOne()
     });
     ledgerFrame->bsSkinSpeedButton2Click(); // 新收入; returns when the dialog closes
     const Tnew_shouru* dialog = window<Tnew_shouru>(QStringLiteral("new_shouru"));
-    const StandingQuery* ledger = ledgerFrame->ledgerModel()->query();
-    if (!dialog->isVisible() && ledger->rowCount() > 0 && ledger->text(0, QStringLiteral("b3")) == summary)
+    const RecordListModel* ledger = ledgerFrame->ledgerModel();
+    if (!dialog->isVisible() && ledger->rowCount() > 0 && ledger->recordAt(0).summary == summary)
         tell(summary);
     later(qApp, saveOne);
 }

@@ -158,7 +158,7 @@ void addRecord(const QString& book, const QString& cat, const QString& date, con
 }
 
 // The ledger's export of a book: its columns, its rows newest first, as the ledger frame hands it.
-ExportTable ledgerExport(StandingQuery& q)
+ExportTable ledgerExport(const RecordListModel& list)
 {
     ExportTable t;
     t.title = QStringLiteral("账本");
@@ -168,7 +168,9 @@ ExportTable ledgerExport(StandingQuery& q)
                                  Kind::Amount, Kind::Amount, Kind::Amount, Kind::Amount, Kind::Amount};
     for (int i = 0; i < titles.size(); ++i)
         t.columns << ExportColumn{titles[i], kinds[i]};
-    t.setRowsFrom(q, {"bid", "b1", "b2", "b3", "b4", "b5", "b6", "b7", "b8", "b9", "b10"});
+    using F = RecordField;
+    t.setRowsFrom(list, {F::Id, F::Category, F::Date, F::Summary, F::Counterparty, F::IncomeTotal, F::Received,
+                         F::Receivable, F::ExpenseTotal, F::Paid, F::Payable});
     t.totals = {{{"收入总计", "1"}, {"已收总计", "1"}, {"应收总计", "0"}},
                 {{"支出总计", "2"}, {"已付总计", "2"}, {"应付总计", "0"}}};
     return t;
@@ -377,12 +379,10 @@ private slots:
         addRecord("1", "收入", "2013-07-26", "工资, 七月", "他说\"好\"", "100", "100.00", "0.00"); // twice
         const QVector<QStringList> before = recordsOf("1");
 
-        StandingQuery q("q", SqliteStore::conn_qx_m, SqliteStore::ledgerStatement());
-        q.setStatement(SqliteStore::ledgerStatement(), {"1"});
-        q.open();
+        store.listRecords("1");
         QTemporaryDir dir;
         const QString file = dir.filePath("book.csv");
-        QVERIFY(csv::writeTable(ledgerExport(q), file));
+        QVERIFY(csv::writeTable(ledgerExport(*store.ledger()), file));
 
         const csvimport::File parsed = csvimport::readFile(file);
         csvimport::Mapping m;
@@ -881,9 +881,8 @@ private slots:
             addRecord(i % 50 == 7 ? "2" : "1", i % 3 ? "收入" : "支出", "2013-07-26", QStringLiteral("摘要%1").arg(i),
                       "单位", QString::number(i % 97), QString::number(i % 97), "0");
         sqlite::exec(mainDb(), "commit");
-        store.reloadLedger("1");
-        StandingQuery& q = *store.Query_qx_ab;
-        QVERIFY(q.hasRowKeys());
+        store.listRecords("1");
+        const RecordListModel& q = *store.ledger();
         auto expected = [] {
             QStringList lines;
             sqlite::Statement st(mainDb(), "select bid,b1,b2,b3,b4,b5,b6,b7,b8,b9,b10 from qx_ab where b14 = '1' "
@@ -908,7 +907,7 @@ private slots:
         QCOMPARE(want.size(), 1470);
         QCOMPARE(exported(), want);
 
-        sqlite::exec(mainDb(), "delete from qx_ab where bid = ?", {QString::number(q.rowKey(10))});
+        sqlite::exec(mainDb(), "delete from qx_ab where bid = ?", {q.idAt(10)});
         want[10] = QString(10, u',');
         QCOMPARE(exported(), want);
 

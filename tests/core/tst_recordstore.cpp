@@ -27,11 +27,11 @@ QString pickItems(const char* table)
                               QStringLiteral("select z1 from %1 order by zid").arg(QLatin1String(table)));
 }
 
-QStringList shownBids(StandingQuery* q)
+QStringList shownBids(const RecordListModel* list)
 {
     QStringList out;
-    for (int r = 0; r < q->rowCount(); ++r)
-        out << q->text(r, QStringLiteral("bid"));
+    for (int r = 0; r < list->rowCount(); ++r)
+        out << list->idAt(r);
     return out;
 }
 
@@ -304,7 +304,7 @@ private Q_SLOTS:
         StoreFixture::exec(Conn::conn_qx_m, QStringLiteral("insert into qx_ab (b1, b2, b3, b4, b14) values "
                                                            "('收入', '2013-07-01', 'O''Brien%a_b公司', '公司', '11')"));
         s.store->searchRecords(QStringLiteral("1"), {category, date, summary, counterparty});
-        QCOMPARE(shownBids(s.store->Query_qx_ab), bids);
+        QCOMPARE(shownBids(s.store->ledger()), bids);
     }
 
     void pickListItemsAreAddedEditedAndDeleted()

@@ -176,7 +176,7 @@ private Q_SLOTS:
             QuilletSession::addRecord("1", "收入", "2013-07-03", "利息", "丙", {"100.00", "100.00", "0.00"});
         QuilletSession::addRecord("11", "支出", "2013-07-04", "房租", "丁", {"5", "5", "0"});
 
-        d->reloadLedger(QStringLiteral("1"));
+        d->listRecords(QStringLiteral("1"));
         QCOMPARE(d->Query_qx_ab->rowCount(), 2);
         QCOMPARE(d->Query_qx_ab->text(0, QStringLiteral("bid")), r3); // newest first
         QCOMPARE(d->Query_qx_ab->text(1, QStringLiteral("bid")), r1);
@@ -230,7 +230,7 @@ private Q_SLOTS:
         auto* d = s.data();
         for (const char* amount : {"100", "20", "3.5", "-1", "20.00"})
             QuilletSession::addRecord("1", "收入", "2013-07-01", "s", "c", {QString::fromLatin1(amount), "0", "0"});
-        d->reloadLedger(QStringLiteral("1"));
+        d->listRecords(QStringLiteral("1"));
         StandingQuery* q = d->Query_qx_ab;
         QCOMPARE(q->rowCount(), 5);
         QuilletSession::addRecord("1", "收入", "2013-07-01", "s", "c", {"7", "0", "0"});
@@ -269,7 +269,7 @@ private Q_SLOTS:
                          {QStringLiteral("摘要%1").arg(i), QString::number((i * 7919) % 3001) + QStringLiteral(".5")});
         }
         sqlite::exec(db, QStringLiteral("commit"));
-        d->reloadLedger(QStringLiteral("1"));
+        d->listRecords(QStringLiteral("1"));
         StandingQuery* q = d->Query_qx_ab;
         QCOMPARE(q->rowCount(), 3000);
         // Rows far apart, in any order of looking.

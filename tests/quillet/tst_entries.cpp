@@ -441,13 +441,13 @@ private Q_SLOTS:
         QVERIFY(l.s.log.shown.isEmpty());
         QCOMPARE(column(kMain, QStringLiteral("select b14 from qx_ab where b3 = '货款'")), (QStringList{"2", "2"}));
         // The ledger shows the newest record on top, the totals count book 2 only, exactly.
-        QCOMPARE(data->Query_qx_ab->rowCount(), 2);
-        QCOMPARE(data->Query_qx_ab->text(0, QStringLiteral("bid")),
-                 QuilletSession::sql(kMain, QStringLiteral("select max(bid) from qx_ab")));
-        QCOMPARE(data->Query_count_shouru->tt1(), QStringLiteral("150.5"));
-        QCOMPARE(data->Query_count_yishou->tt1(), QStringLiteral("40"));
-        QCOMPARE(data->Query_count_yingshou->tt1(), QStringLiteral("110.5"));
-        QCOMPARE(data->Query_count_zhichu->tt1(), QString());
+        QCOMPARE(data->ledger()->rowCount(), 2);
+        QCOMPARE(data->ledger()->idAt(0), QuilletSession::sql(kMain, QStringLiteral("select max(bid) from qx_ab")));
+        QCOMPARE(data->bookTotals(QStringLiteral("2")).incomeTotal, QStringLiteral("150.5"));
+        QCOMPARE(child<QLabel>(ledger, "lblShouru")->text(), QStringLiteral("¥150.50"));
+        QCOMPARE(child<QLabel>(ledger, "lblYishou")->text(), QStringLiteral("¥40.00"));
+        QCOMPARE(child<QLabel>(ledger, "lblYingshou")->text(), QStringLiteral("¥110.50"));
+        QCOMPARE(child<QLabel>(ledger, "lblZhichu")->text(), QString());
         // Both texts went into the pick lists once, on top of the reopened lists.
         QCOMPARE(column(kPick, QStringLiteral("select z1 from a1")), (QStringList{"货款"}));
         QCOMPARE(column(kPick, QStringLiteral("select z1 from a2")), (QStringList{"李四公司"}));
@@ -483,9 +483,8 @@ private Q_SLOTS:
         QCOMPARE(seen, (QStringList{"dialog", "", "0.00,0.00,0.00"}));
         QVERIFY(!d->isVisible());
         QCOMPARE(QuilletSession::sql(kMain, QStringLiteral("select b14 from qx_ab")), QStringLiteral("1"));
-        QCOMPARE(l.s.data()->Query_qx_ab->text(0, QStringLiteral("b3")), QStringLiteral("利息"));
-        QCOMPARE((income ? l.s.data()->Query_count_shouru : l.s.data()->Query_count_zhichu)->tt1(),
-                 QStringLiteral("12.5"));
+        QCOMPARE(l.s.data()->ledger()->recordAt(0).summary, QStringLiteral("利息"));
+        QCOMPARE(child<QLabel>(ledger, income ? "lblShouru" : "lblZhichu")->text(), QStringLiteral("¥12.50"));
     }
 
     void editSaveFilesEachTextOnce()
@@ -505,7 +504,7 @@ private Q_SLOTS:
         QCOMPARE(column(kPick, QStringLiteral("select z1 from a1")), (QStringList{"水费"}));
         QCOMPARE(column(kPick, QStringLiteral("select z1 from a2")), (QStringList{"自来水厂"}));
         QCOMPARE(l.s.data()->Query_qx_a1->rowCount(), 1);
-        QCOMPARE(l.s.data()->Query_count_zhichu->tt1(), QStringLiteral("30"));
+        QCOMPARE(child<QLabel>(l.s.f().main->Fr_zhangben1, "lblZhichu")->text(), QStringLiteral("¥30.00"));
         QCOMPARE(firstRow(kMain, kRecordColumns).mid(7, 3), (QStringList{"30", "30", "0"}));
     }
 

@@ -298,7 +298,7 @@ private Q_SLOTS:
                             "insert into qx_ab (b1,b2,b3,b4,b5,b6,b7,b14) select '收入', '2013-07-01', "
                             "'摘要' || i, '单位' || (i % 97), i || '.25', i || '.25', '0.00', '1' from n");
         TFr_zhangben* fr = showLedger(s);
-        QCOMPARE(s.data()->Query_qx_ab->rowCount(), 100000);
+        QCOMPARE(s.data()->ledger()->rowCount(), 100000);
         const QString folder = s.folder.file("exports");
         QVERIFY(QDir().mkpath(folder));
         s.folder.writeFile("exports/大账本.xlsx", "上次导出的内容");
@@ -322,7 +322,7 @@ private Q_SLOTS:
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"大账本.xlsx"});
         QCOMPARE(readAll(choose.saveTo), QByteArray("上次导出的内容"));
         QCOMPARE(changed.count(), 0);
-        QCOMPARE(s.data()->Query_qx_ab->rowCount(), 100000);
+        QCOMPARE(s.data()->ledger()->rowCount(), 100000);
         QCOMPARE(child<QLabel>(fr, "lblShouru")->text(), QStringLiteral("¥5,000,075,000.00"));
     }
 
@@ -375,7 +375,7 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 0);
         QCOMPARE(picks.count(), 0);
         QCOMPARE(QuilletSession::sql("conn_qx_m", "select count(*) from qx_ab").toInt(), 1);
-        QCOMPARE(s.data()->Query_qx_ab->rowCount(), 1);
+        QCOMPARE(s.data()->ledger()->rowCount(), 1);
         QCOMPARE(child<QLabel>(fr, "lblShouru")->text(), QStringLiteral("¥10.00"));
         QCOMPARE(child<QLabel>(fr, "lblZhichu")->text(), QString());
         QCOMPARE(pickCounts(), picksBefore);
@@ -446,11 +446,12 @@ private Q_SLOTS:
         QVERIFY(seen);
         QCOMPARE(s.log.texts(), (QStringList{"有 1 处错误的行不会导入。\n是否导入其余 2 条记录？",
                                              "已导入 2 条记录到账本“默认账本”。"}));
-        StandingQuery* q = s.data()->Query_qx_ab;
-        QCOMPARE(q->rowCount(), 2);
-        QCOMPARE((QStringList{q->text(0, "b3"), q->text(0, "b4"), q->text(0, "b8")}),
+        const RecordListModel* list = s.data()->ledger();
+        QCOMPARE(list->rowCount(), 2);
+        const Record first = list->recordAt(0), second = list->recordAt(1);
+        QCOMPARE((QStringList{first.summary, first.counterparty, first.expenseTotal}),
                  (QStringList{"房租", "房东", "800.00"}));
-        QCOMPARE((QStringList{q->text(1, "b3"), q->text(1, "b4"), q->text(1, "b5")}),
+        QCOMPARE((QStringList{second.summary, second.counterparty, second.incomeTotal}),
                  (QStringList{"利息收入", "工商银行", "1.25"}));
     }
 
@@ -743,9 +744,9 @@ private Q_SLOTS:
                                              "已导入 2 条记录到账本“默认账本”。"}));
         QCOMPARE(changed.count(), 1);
         // The ledger and its totals followed the store's announcement.
-        QCOMPARE(s.data()->Query_qx_ab->rowCount(), 3);
-        QCOMPARE(s.data()->Query_qx_ab->text(0, "b3"), QStringLiteral("房租"));
-        QCOMPARE(s.data()->Query_qx_ab->text(0, "b10"), QStringLiteral("0.00"));
+        QCOMPARE(s.data()->ledger()->rowCount(), 3);
+        QCOMPARE(s.data()->ledger()->recordAt(0).summary, QStringLiteral("房租"));
+        QCOMPARE(s.data()->ledger()->recordAt(0).payable, QStringLiteral("0.00"));
         QCOMPARE(child<QLabel>(fr, "lblShouru")->text(), QStringLiteral("¥11.25"));
         QCOMPARE(s.data()->Query_qx_a1->text(0, "z1"), QStringLiteral("房租"));
     }

@@ -55,7 +55,8 @@ struct Ledger {
         fr->refreshTotals();
     }
     QTableView* grid() const { return child<QTableView>(fr, QStringLiteral("bsSkinDBGrid1")); }
-    StandingQuery* query() const { return s.f().DataModule2->Query_qx_ab; }
+    // The record the actions take: the one of the grid's current row.
+    QString currentBid() const { return fr->ledgerModel()->idAt(grid()->currentIndex().row()); }
     QStringList column(int col) const
     {
         QStringList out;
@@ -129,7 +130,7 @@ private Q_SLOTS:
     void oneSortFlagServesAllColumnsAndAmountsSortByValue();
     void aReloadTakesTheArrowOffAndShowResetsTitles();
     void titleClickWhileClosedIsIgnored();
-    void currentRowFollowsTheGridBothWays();
+    void theGridsCurrentRowIsTheRecordWorkedOn();
     void textColumnsSortInChineseOrder_data();
     void textColumnsSortInChineseOrder();
     void aTitleClickKeepsTheSelectedRecord_data();
@@ -675,7 +676,7 @@ void TestLedger::deleteAsksAndKeepsDetailLines()
                         {b});
     l.reload();
     l.selectRow(1);
-    QCOMPARE(l.query()->text(QStringLiteral("bid")), b);
+    QCOMPARE(l.currentBid(), b);
     l.s.log.answerQuestions(confirm);
     l.click("bsSkinSpeedButton6");
     QCOMPARE(l.s.log.shown.size(), 1);
@@ -788,14 +789,19 @@ void TestLedger::titleClickWhileClosedIsIgnored()
     Ledger l;
     add("1", kIncome, "2013-07-01", "a", "X", {"1", "1", "0"});
     l.reload();
-    l.query()->close();
+    // A damaged file: the list cannot be read and stays empty.
+    QuilletSession::sql(SqliteStore::conn_qx_m, "alter table qx_ab rename to qx_ab_gone");
+    l.click("bsSkinSpeedButton4");
+    QCOMPARE(l.s.log.shown.size(), 1);
+    QCOMPARE(l.grid()->model()->rowCount(), 0);
+    l.s.log.shown.clear();
     l.clickTitle(3);
     QCOMPARE(l.title(3), QStringLiteral("摘要"));
     QCOMPARE(l.fr->SortFlag, 0);
     QVERIFY(l.s.log.shown.isEmpty());
 }
 
-void TestLedger::currentRowFollowsTheGridBothWays()
+void TestLedger::theGridsCurrentRowIsTheRecordWorkedOn()
 {
     Ledger l;
     const QString a = add("1", kIncome, "2013-07-01", "a", "X", {"1", "1", "0"});
@@ -804,13 +810,13 @@ void TestLedger::currentRowFollowsTheGridBothWays()
     l.reload();
     QCOMPARE(l.grid()->currentIndex().row(), 0);
     l.selectRow(2);
-    QCOMPARE(l.query()->text(QStringLiteral("bid")), a);
-    l.query()->setCurrentRow(1);
-    QCOMPARE(l.grid()->currentIndex().row(), 1);
+    QCOMPARE(l.currentBid(), a);
+    l.selectRow(1);
     QVERIFY(l.grid()->selectionModel()->isRowSelected(1, {}));
+    QCOMPARE(l.currentBid(), b);
     // A sort keeps the same record current.
     l.clickTitle(0);
-    QCOMPARE(l.query()->text(QStringLiteral("bid")), b);
+    QCOMPARE(l.currentBid(), b);
     QCOMPARE(l.grid()->model()->index(l.grid()->currentIndex().row(), 0).data().toString(), b);
     Q_UNUSED(c);
 }
@@ -872,14 +878,14 @@ void TestLedger::aTitleClickKeepsTheSelectedRecord()
     QTableView* grid = l.grid();
     // The user selects the oldest record (the bottom row) and clicks a title, with the mouse.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(2, 1)).center());
-    QCOMPARE(l.query()->text(QStringLiteral("bid")), a);
+    QCOMPARE(l.currentBid(), a);
     QHeaderView* header = grid->horizontalHeader();
     for (int i = 0; i < clicks; ++i) {
         const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
                         header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     }
-    QCOMPARE(l.query()->text(QStringLiteral("bid")), a);
+    QCOMPARE(l.currentBid(), a);
     const QModelIndexList selected = grid->selectionModel()->selectedRows();
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected.first().data().toString(), a);

@@ -638,7 +638,7 @@ void TestMainWindow::guideOpensBeforeLedgerLoads()
     whenModal([&](QWidget* w) {
         modal = w;
         bookAtGuide = s.f().main->Fr_zhangben1->currentBookId();
-        rowsAtGuide = s.f().DataModule2->Query_qx_ab->rowCount();
+        rowsAtGuide = s.f().DataModule2->ledger()->rowCount();
         w->close();
     });
     s.showMain();
@@ -647,7 +647,7 @@ void TestMainWindow::guideOpensBeforeLedgerLoads()
     QCOMPARE(bookAtGuide, QString());
     QCOMPARE(rowsAtGuide, 0);
     QCOMPARE(mainWindow(s)->Fr_zhangben1->currentBookId(), QStringLiteral("1"));
-    QCOMPARE(s.f().DataModule2->Query_qx_ab->rowCount(), 1);
+    QCOMPARE(s.f().DataModule2->ledger()->rowCount(), 1);
 }
 
 void TestMainWindow::upgradeNotice_data()
