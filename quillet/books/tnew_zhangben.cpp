@@ -1,7 +1,7 @@
 #include "quillet/books/tnew_zhangben.h"
 
 #include "quillet/books/bookwidgets.h"
-#include "quillet/core/sqlitestore.h"
+#include "quillet/core/store.h"
 #include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 #include "quillet/widgets/datepicker.h"
@@ -29,7 +29,7 @@ protected:
 
 } // namespace
 
-Tnew_zhangben::Tnew_zhangben(SqliteStore* data, QWidget* parent) : QDialog(parent), data_(data)
+Tnew_zhangben::Tnew_zhangben(Store* store, QWidget* parent) : QDialog(parent), store_(store)
 {
     using namespace bookwidgets;
     setObjectName(QStringLiteral("new_zhangben"));
@@ -106,9 +106,9 @@ void Tnew_zhangben::bsSkinButton1Click()
         messages::information(kNameRequired);
         return;
     }
-    requireDone(data_->createBook(bsSkinEdit1->text(),
-                                  CreationDateText + QLatin1Char(' ') + bsSkinTimeEdit1->time().toString(kTimeFormat),
-                                  bsSkinEdit2->text()));
+    requireDone(store_->createBook(bsSkinEdit1->text(),
+                                   CreationDateText + QLatin1Char(' ') + bsSkinTimeEdit1->time().toString(kTimeFormat),
+                                   bsSkinEdit2->text()));
     accept();
 }
 

@@ -3,7 +3,7 @@
 #include <QDialog>
 
 class DatePicker;
-class SqliteStore;
+class Store;
 class QLineEdit;
 class QPushButton;
 class QTimeEdit;
@@ -12,7 +12,7 @@ class QTimeEdit;
 class Tnew_zhangben : public QDialog {
     Q_OBJECT
 public:
-    explicit Tnew_zhangben(SqliteStore* data, QWidget* parent = nullptr);
+    explicit Tnew_zhangben(Store* store, QWidget* parent = nullptr);
 
     static inline const QString kNameRequired = QStringLiteral("账本名称必须填写");
 
@@ -35,5 +35,5 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    SqliteStore* data_;
+    Store* store_;
 };

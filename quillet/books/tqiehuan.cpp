@@ -3,10 +3,9 @@
 #include "quillet/books/bookwidgets.h"
 #include "quillet/books/tqiehuan_beizhu.h"
 #include "quillet/books/tqiehuan_cmm.h"
-#include "quillet/core/querymodel.h"
+#include "quillet/core/booklistmodel.h"
 #include "quillet/core/schema.h"
-#include "quillet/core/sqlitestore.h"
-#include "quillet/core/standingquery.h"
+#include "quillet/core/store.h"
 #include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 #include "quillet/widgets/dbgrid.h"
@@ -49,7 +48,7 @@ QToolButton* speedButton(QWidget* parent, const char* name, const QString& capti
 
 } // namespace
 
-Tqiehuan::Tqiehuan(SqliteStore* data, QWidget* parent) : QDialog(parent), data_(data)
+Tqiehuan::Tqiehuan(Store* store, QWidget* parent) : QDialog(parent), store_(store)
 {
     initBookResources();
     setObjectName(QStringLiteral("qiehuan"));
@@ -74,9 +73,9 @@ Tqiehuan::Tqiehuan(SqliteStore* data, QWidget* parent) : QDialog(parent), data_(
     onSignal(bsSkinSpeedButton2, &QToolButton::clicked, this, &Tqiehuan::bsSkinSpeedButton2Click);
     onSignal(bsSkinSpeedButton3, &QToolButton::clicked, this, &Tqiehuan::bsSkinSpeedButton3Click);
     // Deleting the current book makes the default book current: the banner names it.
-    onSignal(data_, &SqliteStore::currentBookChanged, this, [this] { setBannerText(data_->currentBookName()); });
+    onSignal(store_, &Store::currentBookChanged, this, [this] { setBannerText(store_->currentBook().name); });
     // The current book renamed here: the banner says its new name.
-    onSignal(data_, &SqliteStore::booksChanged, this, [this] { setBannerText(data_->currentBookName()); });
+    onSignal(store_, &Store::booksChanged, this, [this] { setBannerText(store_->currentBook().name); });
     FormCreate();
 }
 
@@ -131,8 +130,8 @@ void Tqiehuan::buildList()
     bsSkinSpeedButton3 = speedButton(bsSkinGroupBox1, "bsSkinSpeedButton3", QStringLiteral("删除账本"), "shanchu",
                                      QRect(330, 16, 96, 26));
 
-    model_ = new QueryModel(
-        books(), {QStringLiteral("aid"), QStringLiteral("a1"), QStringLiteral("a3"), QStringLiteral("a2")},
+    model_ = new BookListModel(
+        store_,
         {QStringLiteral("账本编号"), QStringLiteral("账本名称"), QStringLiteral("备注"), QStringLiteral("创建日期")},
         this);
     bsSkinDBGrid1 = new DbGrid(bsSkinGroupBox1);
@@ -161,37 +160,27 @@ void Tqiehuan::buildList()
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
     grid->setPalette(pal);
 
-    // The grid's current row is the list's current row, both ways.
-    onSignal(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
-        if (syncing_ || !current.isValid())
-            return;
-        syncing_ = true;
-        books()->setCurrentRow(current.row());
-        syncing_ = false;
-    });
-    onSignal(books(), &StandingQuery::currentRowChanged, this, [this] { showQueryCurrent(); });
-    onSignal(model_, &QAbstractItemModel::modelReset, this, [this] { showQueryCurrent(); });
-    onSignal(model_, &QAbstractItemModel::rowsRemoved, this, [this] { showQueryCurrent(); });
-    showQueryCurrent();
+    // The books were read again: the list starts at its first book.
+    onSignal(model_, &QAbstractItemModel::modelReset, this, [this] { selectRow(0); });
+    selectRow(0);
 }
 
-StandingQuery* Tqiehuan::books() const
+void Tqiehuan::selectRow(int row)
 {
-    return data_->Query_qx_aa;
-}
-
-void Tqiehuan::showQueryCurrent()
-{
-    if (syncing_)
+    QItemSelectionModel* selection = bsSkinDBGrid1->selectionModel();
+    const int rows = model_->rowCount();
+    if (rows == 0) {
+        selection->clear();
         return;
-    const int row = books()->currentRow();
-    syncing_ = true;
-    if (row < 0)
-        bsSkinDBGrid1->selectionModel()->clear();
-    else
-        bsSkinDBGrid1->selectionModel()->setCurrentIndex(model_->index(row, 0), QItemSelectionModel::ClearAndSelect |
-                                                                                    QItemSelectionModel::Rows);
-    syncing_ = false;
+    }
+    selection->setCurrentIndex(model_->index(std::clamp(row, 0, rows - 1), 0),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+int Tqiehuan::selectedRow() const
+{
+    const QModelIndex current = bsSkinDBGrid1->selectionModel()->currentIndex();
+    return current.isValid() ? current.row() : -1;
 }
 
 void Tqiehuan::setBannerText(const QString& text)
@@ -228,27 +217,34 @@ void Tqiehuan::showEvent(QShowEvent* event)
     guarded([&] {
         if (!event->spontaneous()) {
             fitColumns(); // with the fonts the style sheet gives
-            // Opening keeps the row the list had last.
-            showQueryCurrent();
+            // Opening keeps the book selected last, with the books as they are now.
+            const int before = selectedRow();
+            const QString selected = model_->bookAt(before).id;
+            model_->reload();
+            const int row = model_->rowOf(selected);
+            selectRow(row >= 0 ? row : before);
             bsSkinDBGrid1->setFocus();
         }
         QDialog::showEvent(event);
     });
 }
 
-bool Tqiehuan::hasSelection() const
+std::optional<Book> Tqiehuan::selectedBook() const
 {
-    const StandingQuery* q = books();
-    return q->isOpen() && q->currentRow() >= 0;
+    const Book book = model_->bookAt(selectedRow());
+    if (book.id.isEmpty()) {
+        messages::information(kNoBooks);
+        return std::nullopt;
+    }
+    return book;
 }
 
 void Tqiehuan::bsSkinButton1Click()
 {
-    if (!hasSelection()) {
-        messages::information(kNoBooks);
+    const std::optional<Book> book = selectedBook();
+    if (!book)
         return;
-    }
-    requireDone(data_->switchBook(books()->text(QStringLiteral("aid"))));
+    requireDone(store_->switchBook(book->id));
     accept();
 }
 
@@ -259,41 +255,39 @@ void Tqiehuan::bsSkinButton2Click()
 
 void Tqiehuan::bsSkinSpeedButton1Click()
 {
-    if (!hasSelection()) {
-        messages::information(kNoBooks);
+    const std::optional<Book> book = selectedBook();
+    if (!book)
         return;
-    }
     Tqiehuan_cmm* dialog = rename_;
-    dialog->BookId = books()->text(QStringLiteral("aid"));
-    dialog->bsSkinEdit1->setText(books()->text(QStringLiteral("a1")));
+    dialog->BookId = book->id;
+    dialog->bsSkinEdit1->setText(book->name);
     dialog->exec();
 }
 
 void Tqiehuan::bsSkinSpeedButton2Click()
 {
-    if (!hasSelection()) {
-        messages::information(kNoBooks);
+    const std::optional<Book> book = selectedBook();
+    if (!book)
         return;
-    }
     Tqiehuan_beizhu* dialog = remark_;
-    dialog->BookId = books()->text(QStringLiteral("aid"));
-    dialog->bsSkinEdit1->setText(books()->text(QStringLiteral("a3")));
+    dialog->BookId = book->id;
+    dialog->bsSkinEdit1->setText(book->remark);
     dialog->exec();
 }
 
 void Tqiehuan::bsSkinSpeedButton3Click()
 {
-    if (!hasSelection()) {
-        messages::information(kNoBooks);
+    const int row = selectedRow();
+    const std::optional<Book> book = selectedBook();
+    if (!book)
         return;
-    }
-    StandingQuery* q = books();
-    const QString id = q->text(QStringLiteral("aid"));
-    if (id == schema::kDefaultBookId) {
+    if (book->id == schema::kDefaultBookId) {
         messages::information(kDefaultBookKept);
         return;
     }
     if (!messages::question(kDeleteTitle, kDeleteQuestion))
         return;
-    requireDone(data_->removeBook(id));
+    requireDone(store_->removeBook(book->id));
+    // The list keeps its place: the book below the removed one, or above it at the end.
+    selectRow(row);
 }

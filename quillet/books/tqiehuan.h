@@ -1,15 +1,18 @@
 #pragma once
 
+#include "quillet/core/records.h"
+
 #include <QDialog>
+
+#include <optional>
 
 class DbGrid;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QToolButton;
-class QueryModel;
-class StandingQuery;
-class SqliteStore;
+class BookListModel;
+class Store;
 class Tqiehuan_beizhu;
 class Tqiehuan_cmm;
 
@@ -17,7 +20,7 @@ class Tqiehuan_cmm;
 class Tqiehuan : public QDialog {
     Q_OBJECT
 public:
-    explicit Tqiehuan(SqliteStore* data, QWidget* parent = nullptr);
+    explicit Tqiehuan(Store* store, QWidget* parent = nullptr);
     // The rename and remark dialogs, created after this one.
     void setBookEditors(Tqiehuan_cmm* rename, Tqiehuan_beizhu* remark);
 
@@ -53,15 +56,14 @@ private:
     void FormCreate();
     QWidget* buildBanner();
     void buildList();
-    void showQueryCurrent();
-    // The selected book, or false after the "no books" message.
-    bool hasSelection() const;
-    StandingQuery* books() const;
+    void selectRow(int row); // clamped to the rows; nothing selected when there are none
+    int selectedRow() const; // -1 when none
+    // The selected book; none after the "no books" message.
+    std::optional<Book> selectedBook() const;
 
-    SqliteStore* data_;
+    Store* store_;
     Tqiehuan_cmm* rename_ = nullptr;
     Tqiehuan_beizhu* remark_ = nullptr;
     QString bannerText_;
-    QueryModel* model_ = nullptr;
-    bool syncing_ = false;
+    BookListModel* model_ = nullptr;
 };

@@ -1,13 +1,13 @@
 #include "quillet/books/tqiehuan_beizhu.h"
 
 #include "quillet/books/bookwidgets.h"
-#include "quillet/core/sqlitestore.h"
+#include "quillet/core/store.h"
 #include "quillet/shell/handler.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
-Tqiehuan_beizhu::Tqiehuan_beizhu(SqliteStore* data, QWidget* parent) : QDialog(parent), data_(data)
+Tqiehuan_beizhu::Tqiehuan_beizhu(Store* store, QWidget* parent) : QDialog(parent), store_(store)
 {
     setObjectName(QStringLiteral("qiehuan_beizhu"));
     setWindowTitle(QStringLiteral("为账本填写备注"));
@@ -23,6 +23,6 @@ Tqiehuan_beizhu::Tqiehuan_beizhu(SqliteStore* data, QWidget* parent) : QDialog(p
 
 void Tqiehuan_beizhu::bsSkinButton2Click()
 {
-    requireDone(data_->annotateBook(BookId, bsSkinEdit1->text()));
+    requireDone(store_->annotateBook(BookId, bsSkinEdit1->text()));
     accept();
 }

@@ -4,13 +4,13 @@
 
 class QLineEdit;
 class QPushButton;
-class SqliteStore;
+class Store;
 
 // "为账本填写备注": writes the remark of the book Tqiehuan hands over; an empty remark clears it.
 class Tqiehuan_beizhu : public QDialog {
     Q_OBJECT
 public:
-    explicit Tqiehuan_beizhu(SqliteStore* data, QWidget* parent = nullptr);
+    explicit Tqiehuan_beizhu(Store* store, QWidget* parent = nullptr);
 
     // The book being annotated; set by Tqiehuan before every showing.
     QString BookId;
@@ -21,5 +21,5 @@ public:
     void bsSkinButton2Click();
 
 private:
-    SqliteStore* data_;
+    Store* store_;
 };

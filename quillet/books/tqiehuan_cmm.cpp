@@ -1,7 +1,7 @@
 #include "quillet/books/tqiehuan_cmm.h"
 
 #include "quillet/books/bookwidgets.h"
-#include "quillet/core/sqlitestore.h"
+#include "quillet/core/store.h"
 #include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 
@@ -18,7 +18,7 @@ void BookNameEdit::keyPressEvent(QKeyEvent* event)
     QLineEdit::keyPressEvent(event);
 }
 
-Tqiehuan_cmm::Tqiehuan_cmm(SqliteStore* data, QWidget* parent) : QDialog(parent), data_(data)
+Tqiehuan_cmm::Tqiehuan_cmm(Store* store, QWidget* parent) : QDialog(parent), store_(store)
 {
     setObjectName(QStringLiteral("qiehuan_cmm"));
     setWindowTitle(QStringLiteral("修改账本名称"));
@@ -41,6 +41,6 @@ void Tqiehuan_cmm::bsSkinButton2Click()
         messages::information(kEmptyName);
         return;
     }
-    requireDone(data_->renameBook(BookId, bsSkinEdit1->text()));
+    requireDone(store_->renameBook(BookId, bsSkinEdit1->text()));
     accept();
 }

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 class QPushButton;
-class SqliteStore;
+class Store;
 
 // The rename box: a typed blank never reaches the text (pasted text is taken as it is).
 class BookNameEdit : public QLineEdit {
@@ -20,7 +20,7 @@ protected:
 class Tqiehuan_cmm : public QDialog {
     Q_OBJECT
 public:
-    explicit Tqiehuan_cmm(SqliteStore* data, QWidget* parent = nullptr);
+    explicit Tqiehuan_cmm(Store* store, QWidget* parent = nullptr);
 
     static inline const QString kEmptyName = QStringLiteral("账本名不能是空的,请重新输入！");
 
@@ -33,5 +33,5 @@ public:
     void bsSkinButton2Click();
 
 private:
-    SqliteStore* data_;
+    Store* store_;
 };

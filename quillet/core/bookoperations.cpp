@@ -15,29 +15,6 @@ using namespace schema;
 
 namespace {
 
-// Rows of the book list that were changed in place while a write was still open: should the
-// write fail, they no longer match the table, so the list is read again.
-class ListResync {
-public:
-    explicit ListResync(StandingQuery* query) : query_(query) {}
-    ~ListResync()
-    {
-        if (!query_)
-            return;
-        // The write's own error is already on its way to the user; a second one would only hide it.
-        try {
-            query_->reopen();
-        } catch (const QuilletError&) {
-        }
-    }
-    ListResync(const ListResync&) = delete;
-    ListResync& operator=(const ListResync&) = delete;
-    void dismiss() { query_ = nullptr; }
-
-private:
-    StandingQuery* query_;
-};
-
 // Every book that carries the current flag loses it.
 void clearCurrentFlags(sqlite3* db)
 {
@@ -101,7 +78,6 @@ Book SqliteStore::currentBook() const
 
 void SqliteStore::booksWritten(bool currentChanged)
 {
-    Query_qx_aa->reopen();
     if (currentChanged)
         openCurrentBook();
     Q_EMIT booksChanged();
@@ -149,8 +125,9 @@ void SqliteStore::writeSwitch(const QString& id)
             write.commit();
     }
     if (!switched) {
-        // Someone else removed the book since the list was read: no book may lose the flag for it.
-        Query_qx_aa->reopen();
+        // Someone else removed the book since the list was read: no book may lose the flag for it,
+        // and lists of the books read them again.
+        Q_EMIT booksChanged();
         throw QuilletError(QStringLiteral("所选账本已不存在,请重新选择。"));
     }
     booksWritten(true);
@@ -189,9 +166,7 @@ WriteResult SqliteStore::removeBook(const QString& id)
 void SqliteStore::writeRemoval(const QString& id)
 {
     sqlite3* db = handleOf(conn_qx_m);
-    StandingQuery* list = Query_qx_aa;
     bool wasCurrent = false;
-    ListResync resync(list); // outlives the write, so it reads the table after the rollback
     {
         // The records and the book go together, so a failure never leaves a book without its records.
         WriteTransaction write(db);
@@ -206,21 +181,9 @@ void SqliteStore::writeRemoval(const QString& id)
         // under a book that no longer exists.
         if (wasCurrent)
             setCurrentFlag(db, QString(kDefaultBookId));
-        // The list keeps its place: the removed book's row leaves the loaded rows.
-        int row = -1;
-        for (int r = 0; r < list->rowCount() && row < 0 && list->isOpen(); ++r) {
-            if (list->text(r, qx_aa::aid) == id)
-                row = r;
-        }
-        if (row >= 0) {
-            list->setCurrentRow(row);
-            list->deleteCurrent();
-        } else {
-            sqlite::exec(db, QStringLiteral("delete from %1 where %2 = ?").arg(qx_aa::table, qx_aa::aid), {id});
-        }
+        sqlite::exec(db, QStringLiteral("delete from %1 where %2 = ?").arg(qx_aa::table, qx_aa::aid), {id});
         write.commit();
     }
-    resync.dismiss();
     if (wasCurrent || id == currentBookId()) {
         openCurrentBook();
         Q_EMIT booksChanged();

@@ -5,7 +5,6 @@
 #include "quillet/core/password.h"
 #include "quillet/core/schema.h"
 #include "quillet/core/sqlite.h"
-#include "quillet/core/standingquery.h"
 
 #include <sqlite3.h>
 
@@ -30,26 +29,46 @@ void updatePasswordRow(sqlite3* db, const QStringList& columns, QVariantList val
         throw QuilletError(QStringLiteral("没有找到软件密码的记录，密码未能保存"));
 }
 
+// The password row as stored; empty texts when there is none.
+struct PasswordRow {
+    QString hash, on, inForce;
+};
+
+PasswordRow readPasswordRow(sqlite3* db)
+{
+    sqlite::Statement st(db, QStringLiteral("select %1, %2, %3 from %4 where %5 = ?")
+                                 .arg(qx_ub::ub1, qx_ub::ub2, qx_ub::ub4, qx_ub::table, qx_ub::ub3));
+    st.bind(1, QString(qx_ub::rowKey));
+    if (!st.step())
+        return {};
+    return {st.text(0), st.text(1), st.text(2)};
+}
+
 } // namespace
 
 bool SqliteStore::passwordIsOn() const
 {
-    return Query_qx_ub->text(qx_ub::ub2) == kOn;
+    return readPasswordRow(handleOf(conn_qx_u)).on == kOn;
+}
+
+bool SqliteStore::passwordIsOff() const
+{
+    return readPasswordRow(handleOf(conn_qx_u)).on == kOff;
 }
 
 bool SqliteStore::passwordInForce() const
 {
-    return Query_qx_ub->text(qx_ub::ub4) == kOn;
+    return readPasswordRow(handleOf(conn_qx_u)).inForce == kOn;
+}
+
+bool SqliteStore::passwordCheckable() const
+{
+    return password::isOwnHash(readPasswordRow(handleOf(conn_qx_u)).hash);
 }
 
 bool SqliteStore::verifyPassword(const QString& typed) const
 {
-    return password::verify(typed, Query_qx_ub->text(qx_ub::ub1));
-}
-
-void SqliteStore::reloadPasswordRow()
-{
-    Query_qx_ub->reopen();
+    return password::verify(typed, readPasswordRow(handleOf(conn_qx_u)).hash);
 }
 
 WriteResult SqliteStore::setPassword(const QString& typed)
@@ -57,7 +76,6 @@ WriteResult SqliteStore::setPassword(const QString& typed)
     return attemptWrite([&] {
         updatePasswordRow(handleOf(conn_qx_u), {qx_ub::ub1, qx_ub::ub2, qx_ub::ub4},
                           {password::hash(typed), QString(kOn), QString(kOn)});
-        reloadPasswordRow();
         Q_EMIT passwordChanged();
     });
 }
@@ -67,7 +85,6 @@ WriteResult SqliteStore::switchPasswordOff()
     return attemptWrite([&] {
         // The stored hash stays in the row but is no longer in force.
         updatePasswordRow(handleOf(conn_qx_u), {qx_ub::ub2, qx_ub::ub4}, {QString(kOff), QString(kOff)});
-        reloadPasswordRow();
         Q_EMIT passwordChanged();
     });
 }

@@ -28,7 +28,6 @@ SqliteStore::SqliteStore(QObject* parent) : Store(parent)
         return new StandingQuery(QString::fromLatin1(name), conn, QString::fromLatin1(sql), QString::fromLatin1(table),
                                  QString::fromLatin1(key), this);
     };
-    Query_qx_aa = query("Query_qx_aa", conn_qx_m, "select * from qx_aa order by aid desc", "qx_aa", "aid");
     Query_qx_ab = query("Query_qx_ab", conn_qx_m, "select * from qx_ab order by bid desc", "qx_ab", "bid");
     Query_qx_a1 = query("Query_qx_a1", conn_qx_f, "select * from a1 order by zid desc", "a1", "zid");
     Query_qx_a2 = query("Query_qx_a2", conn_qx_f, "select * from a2 order by zid desc", "a2", "zid");
@@ -41,7 +40,6 @@ SqliteStore::SqliteStore(QObject* parent) : Store(parent)
     // The upgrade's command objects; the first never shows its rows, so it reads only one.
     check_data = query("check_data", conn_qx_m, "select * from qx_aa order by aid desc limit 1");
     check_f_data = query("check_f_data", conn_qx_f, "");
-    Query_qx_ub = query("Query_qx_ub", conn_qx_u, "select * from qx_ub", "qx_ub", "ub3");
     // Opened when the main window loads the current book.
     Query_zhangben = new StandingQuery(QStringLiteral("Query_zhangben"), conn_qx_m, currentBookStatement(),
                                        schema::qx_aa::table, schema::qx_aa::aid, this);
@@ -50,7 +48,7 @@ SqliteStore::SqliteStore(QObject* parent) : Store(parent)
     // Until the main window loads the current book nothing shows this query, so it starts with
     // the current book's (empty) selection instead of reading every record of every book.
     Query_qx_ab->setStatement(ledgerStatement(), {QString()});
-    for (StandingQuery* q : {Query_qx_aa, Query_qx_ab, Query_qx_a1, Query_qx_a2, check_data, Query_qx_ub}) {
+    for (StandingQuery* q : {Query_qx_ab, Query_qx_a1, Query_qx_a2, check_data}) {
         const QString file = q->connection() == conn_qx_m   ? names::kMainFile
                              : q->connection() == conn_qx_f ? names::kPickFile
                                                             : names::kDetailFile;

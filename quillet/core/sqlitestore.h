@@ -35,7 +35,6 @@ public:
     // The statement that lists the records of one book, newest first; the id is its one parameter.
     static QString ledgerStatement();
 
-    StandingQuery* Query_qx_aa = nullptr;
     StandingQuery* Query_qx_ab = nullptr;
     StandingQuery* Query_qx_a1 = nullptr;
     StandingQuery* Query_qx_a2 = nullptr;
@@ -47,7 +46,6 @@ public:
     SumQuery* Query_count_yingfu = nullptr;
     StandingQuery* check_data = nullptr;
     StandingQuery* check_f_data = nullptr;
-    StandingQuery* Query_qx_ub = nullptr;
 
     // The six sum queries in their refresh order.
     QVector<SumQuery*> sumQueries() const;
@@ -90,8 +88,7 @@ public:
     // Signals booksChanged; the current book renamed is read again, so its new name shows at once.
     WriteResult renameBook(const QString& id, const QString& name) override;
     WriteResult annotateBook(const QString& id, const QString& remark) override; // signals booksChanged
-    // The book leaves the loaded rows of Query_qx_aa in place. Signals booksChanged,
-    // recordsChanged, and currentBookChanged when it was the current book.
+    // Signals booksChanged, and currentBookChanged when it was the current book.
     WriteResult removeBook(const QString& id) override;
 
     std::optional<Record> record(const QString& id) const override;
@@ -113,15 +110,16 @@ public:
     void editPickItem(PickList list, const QString& key, const QString& text);
     void deletePickItem(PickList list, const QString& key);
 
-    // The start-up password (the row of Query_qx_ub as last read).
+    // The start-up password, read from its row whenever asked: another program may have changed it.
     bool passwordIsOn() const override;    // the switch ub2 is "1"
     bool passwordInForce() const override; // ub4
+    bool passwordIsOff() const override;   // ub2 is "0"
+    bool passwordCheckable() const override;
     bool verifyPassword(const QString& typed) const override;
     // Switches the password on with this password. Signals passwordChanged.
     WriteResult setPassword(const QString& typed) override;
     // Keeps the stored hash, no longer in force; signals passwordChanged.
     WriteResult switchPasswordOff() override;
-    void reloadPasswordRow();
     // ---- end of books, records, pick lists, password ------------------------------------------
 
 public:

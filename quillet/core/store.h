@@ -143,6 +143,11 @@ public:
     // ---- The start-up password ----------------------------------------------------------------
     virtual bool passwordIsOn() const = 0;
     virtual bool passwordInForce() const = 0; // a password was set, so changing it asks for the old one
+    // Clearly switched off: only this starts the program unlocked; a damaged or missing switch
+    // is neither on nor off.
+    virtual bool passwordIsOff() const = 0;
+    // The stored password is one this program set, so a typed one can be checked against it.
+    virtual bool passwordCheckable() const = 0;
     virtual bool verifyPassword(const QString& typed) const = 0;
     virtual WriteResult setPassword(const QString& typed) = 0;
     virtual WriteResult switchPasswordOff() = 0;

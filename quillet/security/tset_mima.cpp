@@ -1,9 +1,7 @@
 #include "quillet/security/tset_mima.h"
 
 #include "platform/names.h"
-#include "quillet/core/password.h"
-#include "quillet/core/sqlitestore.h"
-#include "quillet/core/standingquery.h"
+#include "quillet/core/store.h"
 #include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
 #include "quillet/shell/tfr_wel.h"
@@ -44,22 +42,12 @@ QPushButton* addButton(QWidget* parent, const char* name, const QString& caption
 
 } // namespace
 
-Tset_mima::Tset_mima(SqliteStore* data, Tmain* main, QWidget* parent) : QDialog(parent), data_(data), main_(main)
+Tset_mima::Tset_mima(Store* store, Tmain* main, QWidget* parent) : QDialog(parent), store_(store), main_(main)
 {
     setObjectName(QStringLiteral("set_mima"));
     setWindowTitle(QStringLiteral("设置软件密码"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(345, 234);
-
-    // Data_set: the row as read, never shown.
-    bsSkinDBText1 = new QLabel(this);
-    bsSkinDBText1->setObjectName(QStringLiteral("bsSkinDBText1"));
-    bsSkinDBText2 = new QLabel(this);
-    bsSkinDBText2->setObjectName(QStringLiteral("bsSkinDBText2"));
-    bsSkinDBText3 = new QLabel(this);
-    bsSkinDBText3->setObjectName(QStringLiteral("bsSkinDBText3"));
-    for (QLabel* l : {bsSkinDBText1, bsSkinDBText2, bsSkinDBText3})
-        l->setVisible(false);
 
     bsSkinCheckRadioBox1 = new QCheckBox(QStringLiteral("启用登陆及锁定密码"), this);
     bsSkinCheckRadioBox1->setObjectName(QStringLiteral("bsSkinCheckRadioBox1"));
@@ -103,8 +91,6 @@ Tset_mima::Tset_mima(SqliteStore* data, Tmain* main, QWidget* parent) : QDialog(
                         bsSkinButton1,        bsSkinButton3, bsSkinButton2};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
-
-    bindData();
 }
 
 QLineEdit* Tset_mima::passwordInput(QWidget* parent, const char* name, QLabel* label)
@@ -119,23 +105,6 @@ QLineEdit* Tset_mima::passwordInput(QWidget* parent, const char* name, QLabel* l
     label->setBuddy(e);
     e->setAccessibleName(label->text());
     return e;
-}
-
-void Tset_mima::bindData()
-{
-    StandingQuery* q = data_->Query_qx_ub;
-    onSignal(q, &StandingQuery::changed, this, &Tset_mima::showPasswordRow);
-    onSignal(q, &StandingQuery::currentRowChanged, this, &Tset_mima::showPasswordRow);
-    onSignal(q, &StandingQuery::rowUpdated, this, &Tset_mima::showPasswordRow);
-    showPasswordRow();
-}
-
-void Tset_mima::showPasswordRow()
-{
-    StandingQuery* q = data_->Query_qx_ub;
-    bsSkinDBText1->setText(q->text(QStringLiteral("ub2")));
-    bsSkinDBText2->setText(q->text(QStringLiteral("ub4")));
-    bsSkinDBText3->setText(q->text(QStringLiteral("ub1")));
 }
 
 void Tset_mima::showPanels(bool oldPanel)
@@ -169,24 +138,18 @@ void Tset_mima::FormShow()
     bsSkinEdit1->clear();
     bsSkinEdit2->clear();
     bsSkinEdit4->clear();
-    data_->reloadPasswordRow();
 
-    const QString on = bsSkinDBText1->text();
-    if (on == QLatin1String("1")) {
+    // A damaged switch, neither on nor off, leaves the box as it was.
+    if (store_->passwordIsOn()) {
         bsSkinCheckRadioBox1->setChecked(true);
         bsSkinGroupBox1->setVisible(true);
-    } else if (on == QLatin1String("0")) {
+    } else if (store_->passwordIsOff()) {
         bsSkinCheckRadioBox1->setChecked(false);
         bsSkinGroupBox1->setVisible(false);
     }
-    const QString inForce = bsSkinDBText2->text();
-    if (inForce == QLatin1String("1")) {
-        useConfirmButton(bsSkinButton3);
-        showPanels(true);
-    } else if (inForce == QLatin1String("0")) {
-        useConfirmButton(bsSkinButton1);
-        showPanels(false);
-    }
+    const bool inForce = store_->passwordInForce();
+    useConfirmButton(inForce ? bsSkinButton3 : bsSkinButton1);
+    showPanels(inForce);
     bsSkinCheckRadioBox1->setFocus();
 }
 
@@ -211,13 +174,13 @@ void Tset_mima::bsSkinButton3Click()
     }
     // An old password no one can check (a damaged row) is no typing mistake: say so and how to
     // start afresh.
-    if (!password::isOwnHash(data_->Query_qx_ub->text(QStringLiteral("ub1")))) {
+    if (!store_->passwordCheckable()) {
         messages::information(QStringLiteral("数据文件 %1 中的旧密码记录已损坏，或不是本程序设置的密码，无法核对。\n"
                                              "请取消勾选“启用登陆及锁定密码”并确定，关闭密码后再重新设置。")
                                   .arg(names::kDetailFile));
         return;
     }
-    if (!data_->verifyPassword(bsSkinEdit1->text())) {
+    if (!store_->verifyPassword(bsSkinEdit1->text())) {
         messages::information(QStringLiteral("旧密码输入错误，请您重试。"));
         return;
     }
@@ -244,14 +207,14 @@ void Tset_mima::savePassword()
         messages::information(QStringLiteral("您两次输入的密码不正确"));
         return;
     }
-    requireDone(data_->setPassword(typed));
+    requireDone(store_->setPassword(typed));
     messages::information(QStringLiteral("密码已经设置"));
     accept();
 }
 
 void Tset_mima::switchOff()
 {
-    requireDone(data_->switchPasswordOff());
+    requireDone(store_->switchPasswordOff());
     messages::information(QStringLiteral("已经关闭了软件登录密码"));
     accept();
 }
@@ -266,7 +229,6 @@ void Tset_mima::done(int result)
 
 void Tset_mima::FormClose()
 {
-    data_->reloadPasswordRow();
     main_->applyLockRule();
     main_->showFrame(main_->Fr_wel1);
 }

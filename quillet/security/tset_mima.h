@@ -9,22 +9,15 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
-class SqliteStore;
+class Store;
 class Tmain;
 
 // "设置软件密码": switches the start-up password on with a first password, changes it (asking
-// for the old one) or switches it off. The password row is qx_ub where ub3 = "8"; ub1 holds an
-// Argon2id string of the password, never the password itself.
+// for the old one) or switches it off.
 class Tset_mima : public QDialog {
     Q_OBJECT
 public:
-    Tset_mima(SqliteStore* data, Tmain* main, QWidget* parent = nullptr);
-
-    // The password row as the dialog shows it (invisible): ub2 the switch, ub4 "a password is in
-    // force", ub1 the stored hash. They follow Query_qx_ub whenever it is reopened.
-    QLabel* bsSkinDBText1 = nullptr;
-    QLabel* bsSkinDBText2 = nullptr;
-    QLabel* bsSkinDBText3 = nullptr;
+    Tset_mima(Store* store, Tmain* main, QWidget* parent = nullptr);
 
     QCheckBox* bsSkinCheckRadioBox1 = nullptr;
     QGroupBox* bsSkinGroupBox1 = nullptr;
@@ -56,13 +49,11 @@ protected:
 
 private:
     QLineEdit* passwordInput(QWidget* parent, const char* name, QLabel* label);
-    void bindData();
-    void showPasswordRow();
     void showPanels(bool oldPanel);
     void useConfirmButton(QPushButton* button);
     // The steps of a save once the old password, if any, is known to be right.
     void savePassword();
     void switchOff();
-    SqliteStore* data_;
+    Store* store_;
     Tmain* main_;
 };

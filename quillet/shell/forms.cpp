@@ -48,6 +48,8 @@ FormOwner::FormOwner()
         f.DataModule2 = new SqliteStore;
         f.main->bindData(f.DataModule2);
         SqliteStore* data = f.DataModule2;
+        // The windows that speak to the store only in the terms of the books.
+        Store* store = data;
         f.help = FirstUse<Thelp>([] { return new Thelp; });
         f.about = FirstUse<Tabout>([] { return new Tabout; });
         f.hezi = FirstUse<Thezi>([] { return new Thezi; });
@@ -60,13 +62,13 @@ FormOwner::FormOwner()
         f.new_shouru = FirstUse<Tnew_shouru>([=] { return made(new Tnew_shouru(data), entry); });
         f.new_zhichu = FirstUse<Tnew_zhichu>([=] { return made(new Tnew_zhichu(data), entry); });
         f.edit_shouru = FirstUse<Tedit_shouru>([=] { return made(new Tedit_shouru(data), entry); });
-        f.new_zhangben = FirstUse<Tnew_zhangben>([data] { return new Tnew_zhangben(data); });
-        f.qiehuan = FirstUse<Tqiehuan>([&f, data] {
-            return made(new Tqiehuan(data), [&f](Tqiehuan* q) { q->setBookEditors(f.qiehuan_cmm, f.qiehuan_beizhu); });
+        f.new_zhangben = FirstUse<Tnew_zhangben>([store] { return new Tnew_zhangben(store); });
+        f.qiehuan = FirstUse<Tqiehuan>([&f, store] {
+            return made(new Tqiehuan(store), [&f](Tqiehuan* q) { q->setBookEditors(f.qiehuan_cmm, f.qiehuan_beizhu); });
         });
         f.edit_zhichu = FirstUse<Tedit_zhichu>([=] { return made(new Tedit_zhichu(data), entry); });
-        f.qiehuan_beizhu = FirstUse<Tqiehuan_beizhu>([data] { return new Tqiehuan_beizhu(data); });
-        f.qiehuan_cmm = FirstUse<Tqiehuan_cmm>([data] { return new Tqiehuan_cmm(data); });
+        f.qiehuan_beizhu = FirstUse<Tqiehuan_beizhu>([store] { return new Tqiehuan_beizhu(store); });
+        f.qiehuan_cmm = FirstUse<Tqiehuan_cmm>([store] { return new Tqiehuan_cmm(store); });
         f.list = FirstUse<Tlist>([data] { return new Tlist(data); });
         f.mingxi = FirstUse<Tmingxi>([&f, data] {
             return made(new Tmingxi(data), [&f](Tmingxi* m) {
@@ -82,7 +84,7 @@ FormOwner::FormOwner()
             return made(new Tnew_mingxi(data),
                         [data](Tnew_mingxi* e) { PickListCompleter::install(e->bsSkinEdit2, data->Query_qx_a1); });
         });
-        f.set_mima = FirstUse<Tset_mima>([&f, data] { return new Tset_mima(data, f.main); });
+        f.set_mima = FirstUse<Tset_mima>([&f, store] { return new Tset_mima(store, f.main); });
         f.tobrisk = FirstUse<Ttobrisk>([] { return new Ttobrisk; });
         f.zongtongji = FirstUse<Tzongtongji>([data] { return new Tzongtongji(data); });
 

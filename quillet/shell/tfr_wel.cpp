@@ -3,9 +3,7 @@
 #include "platform/addresses.h"
 #include "platform/launcher.h"
 #include "platform/names.h"
-#include "quillet/core/password.h"
-#include "quillet/core/sqlitestore.h"
-#include "quillet/core/standingquery.h"
+#include "quillet/core/store.h"
 #include "quillet/shell/appearance.h"
 #include "quillet/shell/handler.h"
 #include "quillet/shell/messages.h"
@@ -56,14 +54,6 @@ TFr_wel::TFr_wel(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("Fr_wel1"));
     setAttribute(Qt::WA_StyledBackground);
-
-    // The password row, invisible: the lock rule and the password check read these.
-    bsSkinDBText1 = new QLabel(this);
-    bsSkinDBText1->setObjectName(QStringLiteral("bsSkinDBText1"));
-    bsSkinDBText1->hide();
-    bsSkinDBText2 = new QLabel(this);
-    bsSkinDBText2->setObjectName(QStringLiteral("bsSkinDBText2"));
-    bsSkinDBText2->hide();
 
     buildTopArea();
     buildBottomArea();
@@ -222,20 +212,9 @@ void TFr_wel::placeNewsBrowser()
     WebBrowser1->setGeometry(-3, -2, 229, 229);
 }
 
-void TFr_wel::bindData(SqliteStore* data)
+void TFr_wel::bindStore(Store* store)
 {
-    data_ = data;
-    onSignal(data->Query_qx_ub, &StandingQuery::changed, this, &TFr_wel::showPasswordRow);
-    onSignal(data->Query_qx_ub, &StandingQuery::currentRowChanged, this, &TFr_wel::showPasswordRow);
-    onSignal(data->Query_qx_ub, &StandingQuery::rowUpdated, this, &TFr_wel::showPasswordRow);
-    showPasswordRow();
-}
-
-void TFr_wel::showPasswordRow()
-{
-    StandingQuery* q = data_->Query_qx_ub;
-    bsSkinDBText1->setText(q->text(QStringLiteral("ub2")));
-    bsSkinDBText2->setText(q->text(QStringLiteral("ub1")));
+    store_ = store;
 }
 
 QString TFr_wel::offlineHtml()
@@ -294,14 +273,14 @@ void TFr_wel::bsSkinButton1Click()
     Pass_edit->clear();
     // Locked with no hash of ours to check against (a damaged or foreign password row): no
     // input can be right, and the user must learn that and how to get back to their data.
-    if (!password::isOwnHash(bsSkinDBText2->text())) {
+    if (!store_->passwordCheckable()) {
         messages::information(QStringLiteral("数据文件 %1 中的软件密码记录已损坏，或不是本程序设置的密码，无法核对，"
                                              "程序保持锁定。\n请关闭 Quillmate，用备份工具的“从备份恢复数据”"
                                              "恢复一份完好的备份。")
                                   .arg(names::kDetailFile));
         return;
     }
-    if (!password::verify(typed, bsSkinDBText2->text())) {
+    if (!store_->verifyPassword(typed)) {
         messages::information(QStringLiteral("您输入的密码错误"));
         return;
     }

@@ -11,7 +11,7 @@ class QPushButton;
 class QResizeEvent;
 class QTextBrowser;
 class QToolButton;
-class SqliteStore;
+class Store;
 class WebPage;
 
 // The start page: banner, picture shortcuts, links, the news panel and the login box that
@@ -20,13 +20,8 @@ class TFr_wel : public QFrame {
     Q_OBJECT
 public:
     explicit TFr_wel(QWidget* parent = nullptr);
-    // Binds the frame to the data module's queries once the module exists.
-    void bindData(SqliteStore* data);
-
-    // The password row as the frame shows it (invisible): ub2, the switch, and ub1, the stored
-    // password. Both follow Query_qx_ub whenever it is reopened; empty when it has no row.
-    QLabel* bsSkinDBText1 = nullptr;
-    QLabel* bsSkinDBText2 = nullptr;
+    // The store the typed password is checked against, once it exists.
+    void bindStore(Store* store);
 
     QToolButton* Image2 = nullptr;           // maker's logo
     QToolButton* Image8 = nullptr;           // 账本
@@ -76,11 +71,10 @@ private:
     void buildTopArea();
     void buildBottomArea();
     void placeNewsBrowser();
-    void showPasswordRow();
 
     QWidget* banner_ = nullptr;
     QWidget* bottom_ = nullptr;
     QLabel* decoration_ = nullptr;
-    SqliteStore* data_ = nullptr;
+    Store* store_ = nullptr;
     WebPage* news_ = nullptr;
 };

@@ -265,12 +265,12 @@ void Tmain::buildStatusBar()
 void Tmain::bindData(SqliteStore* data)
 {
     data_ = data;
-    Fr_wel1->bindData(data);
+    Fr_wel1->bindStore(data);
     Fr_zhangben1->bindData(data);
     Fr_shouru1->bindData(data);
     Fr_zhichu1->bindData(data);
-    auto bookId = [this] { return Fr_zhangben1->currentBookId(); };
-    auto bookName = [this] { return Fr_zhangben1->currentBookName(); };
+    auto bookId = [data] { return data->currentBook().id; };
+    auto bookName = [data] { return data->currentBook().name; };
     Fr_wanglai1 =
         new ReceivablesFrame({data, bookId, bookName, [this] { framehelp::show(framehelp::Page::Receivables, this); }},
                              Fr_wel1->parentWidget());
@@ -404,8 +404,7 @@ void Tmain::Timer1Timer()
 void Tmain::applyLockRule()
 {
     // Only a clear "off" opens the program: a damaged or missing switch asks for the password.
-    const QString flag = Fr_wel1->bsSkinDBText1->text();
-    if (flag == QLatin1String("0")) {
+    if (data_->passwordIsOff()) {
         Fr_wel1->bsSkinGroupBox2->setVisible(true);
         Fr_wel1->bsSkinGroupBox1->setVisible(false);
         bsSkinButtonsBar1->setEnabled(true);

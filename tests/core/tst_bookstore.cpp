@@ -1,5 +1,6 @@
 #include "storefixture.h"
 
+#include "quillet/core/booklistmodel.h"
 #include "quillet/core/errors.h"
 
 #include <QSignalSpy>
@@ -22,9 +23,16 @@ private Q_SLOTS:
                                     QStringLiteral("select a1 || '/' || a2 || '/' || a3 from qx_aa where aid = 6")),
                  QStringLiteral("家庭账本/2013-07-26 09:30:00/备注"));
         // The store's own views follow at once, then it says so.
-        QCOMPARE(s.store->currentBookId(), QStringLiteral("6"));
-        QCOMPARE(s.store->currentBookName(), QStringLiteral("家庭账本"));
-        QCOMPARE(s.store->Query_qx_aa->rowCount(), 3);
+        const Book made = s.store->currentBook();
+        QCOMPARE(made.id, QStringLiteral("6"));
+        QCOMPARE(made.name, QStringLiteral("家庭账本"));
+        QCOMPARE(made.created, QStringLiteral("2013-07-26 09:30:00"));
+        QCOMPARE(made.remark, QStringLiteral("备注"));
+        // Newest first, and only the new one current.
+        QStringList listed;
+        for (const Book& b : s.store->books())
+            listed << b.id + (b.current ? QStringLiteral("*") : QString());
+        QCOMPARE(listed, (QStringList{"6*", "5", "1"}));
         QCOMPARE(books.count(), 1);
         QCOMPARE(current.count(), 1);
     }
@@ -69,7 +77,7 @@ private Q_SLOTS:
         QSignalSpy current(s.store.get(), &SqliteStore::currentBookChanged);
         QVERIFY(s.store->switchBook(to));
         QCOMPARE(StoreFixture::currentFlags(), to);
-        QCOMPARE(s.store->currentBookId(), to);
+        QCOMPARE(s.store->currentBook().id, to);
         QCOMPARE(current.count(), 1);
     }
 
@@ -77,14 +85,15 @@ private Q_SLOTS:
     {
         StoreFixture s;
         StoreFixture::addBooks({QStringLiteral("2")});
-        s.store->Query_qx_aa->reopen();
         QSignalSpy current(s.store.get(), &SqliteStore::currentBookChanged);
+        QSignalSpy books(s.store.get(), &SqliteStore::booksChanged);
         StoreFixture::exec(Conn::conn_qx_m, QStringLiteral("delete from qx_aa where aid = 2"));
         const WriteResult result = s.store->switchBook(QStringLiteral("2"));
         QVERIFY2(!result, "the switch went through");
         QCOMPARE(result.error(), QStringLiteral("所选账本已不存在,请重新选择。"));
         QCOMPARE(StoreFixture::currentFlags(), QStringLiteral("1"));
-        QCOMPARE(s.store->Query_qx_aa->rowCount(), 1); // the list was read again
+        QCOMPARE(books.count(), 1); // lists of the books read them again
+        QCOMPARE(s.store->books().size(), 1);
         QCOMPARE(current.count(), 0);
     }
 
@@ -97,7 +106,8 @@ private Q_SLOTS:
         QVERIFY(s.store->annotateBook(QStringLiteral("1"), QStringLiteral("新备注")));
         QCOMPARE(StoreFixture::rows(Conn::conn_qx_m, QStringLiteral("select a1 || '/' || a3 from qx_aa")),
                  QStringLiteral("新名字/新备注"));
-        QCOMPARE(s.store->Query_qx_aa->text(QStringLiteral("a1")), QStringLiteral("新名字"));
+        // The current book is read again, so its new name shows at once.
+        QCOMPARE(s.store->currentBook().name, QStringLiteral("新名字"));
         QCOMPARE(books.count(), 2);
         QCOMPARE(current.count(), 0);
         QVERIFY(s.store->annotateBook(QStringLiteral("1"), QString()));
@@ -133,7 +143,6 @@ private Q_SLOTS:
                                QStringLiteral("insert into qx_ab (b1, b5, b14) values ('收入', '1', ?)"),
                                {QString::fromLatin1(book)});
         QVERIFY(s.store->switchBook(current));
-        s.store->Query_qx_aa->reopen();
         QSignalSpy signalled(s.store.get(), &SqliteStore::currentBookChanged);
         QVERIFY(s.store->removeBook(remove));
         QCOMPARE(
@@ -146,9 +155,9 @@ private Q_SLOTS:
             QStringLiteral("0"));
         // Nothing can be filed under a book that no longer exists: the default book is current.
         QCOMPARE(StoreFixture::currentFlags(), currentAfter);
-        QCOMPARE(s.store->currentBookId(), currentAfter);
+        QCOMPARE(s.store->currentBook().id, currentAfter);
         QCOMPARE(signalled.count(), currentSignals);
-        QCOMPARE(s.store->Query_qx_aa->rowCount(), 3);
+        QCOMPARE(s.store->books().size(), 3);
     }
 
     void theDefaultBookIsNeverRemoved()
@@ -172,12 +181,48 @@ private Q_SLOTS:
         // The records and the flag go first; the book's own row then cannot be deleted.
         StoreFixture::exec(Conn::conn_qx_m, QStringLiteral("create trigger keep before delete on qx_aa "
                                                            "begin select raise(abort, 'refused'); end"));
-        s.store->Query_qx_aa->reopen();
+        QSignalSpy books(s.store.get(), &SqliteStore::booksChanged);
         QVERIFY(!s.store->removeBook(QStringLiteral("2")));
         QCOMPARE(StoreFixture::rows(Conn::conn_qx_m, QStringLiteral("select count(*) from qx_ab where b14 = '2'")),
                  QStringLiteral("1"));
         QCOMPARE(StoreFixture::currentFlags(), QStringLiteral("2"));
-        QCOMPARE(s.store->Query_qx_aa->rowCount(), 2); // the list matches the table again
+        QCOMPARE(s.store->books().size(), 2);
+        QCOMPARE(books.count(), 0); // nothing changed
+    }
+
+    // The book grid's rows: the store's books in its order, read again when the store says the
+    // books changed, and not before.
+    void bookListFollowsTheStore()
+    {
+        StoreFixture s;
+        StoreFixture::addBooks({QStringLiteral("2"), QStringLiteral("11")});
+        StoreFixture::exec(Conn::conn_qx_m, QStringLiteral("update qx_aa set a3 = null where aid = 2"));
+        BookListModel model(s.store.get(), {QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("备注"),
+                                            QStringLiteral("日期")});
+        const auto cell = [&model](int row, int column) { return model.index(row, column).data(); };
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.columnCount(), 4);
+        QCOMPARE(model.headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("备注"));
+        QCOMPARE(cell(0, 0).toString(), QStringLiteral("11"));
+        QCOMPARE(cell(0, 1).toString(), QStringLiteral("b11"));
+        QCOMPARE(cell(2, 1).toString(), QStringLiteral("默认账本"));
+        QVERIFY(!cell(1, 2).isValid()); // no remark at all shows nothing
+        QCOMPARE(model.rowOf(QStringLiteral("2")), 1);
+        QCOMPARE(model.rowOf(QStringLiteral("3")), -1);
+        QCOMPARE(model.bookAt(1).name, QStringLiteral("b2"));
+        QVERIFY(model.bookAt(3).id.isEmpty());
+        QVERIFY(model.bookAt(-1).id.isEmpty());
+
+        StoreFixture::addBooks({QStringLiteral("12")}); // behind the store's back
+        QCOMPARE(model.rowCount(), 3);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QVERIFY(s.store->renameBook(QStringLiteral("2"), QStringLiteral("家用")));
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(model.rowCount(), 4);
+        QCOMPARE(model.bookAt(model.rowOf(QStringLiteral("2"))).name, QStringLiteral("家用"));
+        QVERIFY(s.store->removeBook(QStringLiteral("11")));
+        QCOMPARE(model.rowOf(QStringLiteral("11")), -1);
+        QCOMPARE(model.rowCount(), 3);
     }
 };
 

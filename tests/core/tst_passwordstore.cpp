@@ -14,7 +14,9 @@ private Q_SLOTS:
     {
         StoreFixture s;
         QVERIFY(!s.store->passwordIsOn());
+        QVERIFY(s.store->passwordIsOff());
         QVERIFY(!s.store->passwordInForce());
+        QVERIFY(!s.store->passwordCheckable());
         QVERIFY(s.store->verifyPassword(QString()));
         QVERIFY(!s.store->verifyPassword(QStringLiteral("x")));
     }
@@ -44,6 +46,38 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 3);
     }
 
+    // The row is read whenever asked, so a change by another program counts at once. Only a
+    // clear "0" is off; a damaged or missing switch is neither on nor off.
+    void theRowAsStoredNow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<bool>("off");
+        QTest::addColumn<bool>("inForce");
+        QTest::newRow("on") << "update qx_ub set ub2 = '1', ub4 = '1'" << true << false << true;
+        QTest::newRow("off, still in force") << "update qx_ub set ub2 = '0', ub4 = '1'" << false << true << true;
+        QTest::newRow("damaged switch") << "update qx_ub set ub2 = '2', ub4 = 'x'" << false << false << false;
+        QTest::newRow("empty switch") << "update qx_ub set ub2 = '', ub4 = ''" << false << false << false;
+        QTest::newRow("no row") << "delete from qx_ub" << false << false << false;
+        QTest::newRow("another row only") << "update qx_ub set ub3 = '9'" << false << false << false;
+    }
+    void theRowAsStoredNow()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, on);
+        QFETCH(bool, off);
+        QFETCH(bool, inForce);
+        StoreFixture s;
+        QVERIFY(s.store->setPassword(QStringLiteral("pw")));
+        StoreFixture::exec(Conn::conn_qx_u, change);
+        QCOMPARE(s.store->passwordIsOn(), on);
+        QCOMPARE(s.store->passwordIsOff(), off);
+        QCOMPARE(s.store->passwordInForce(), inForce);
+        const bool row = !change.startsWith(QLatin1String("delete")) && !change.contains(QLatin1String("ub3"));
+        QCOMPARE(s.store->passwordCheckable(), row);
+        QCOMPARE(s.store->verifyPassword(QStringLiteral("pw")), row);
+    }
+
     // Only a hash made with the program's own parameters is checked; any other, however well
     // formed, is refused without running it (one of huge cost would take gigabytes and hours).
     void foreignHashesAreNeverRun_data()
@@ -63,8 +97,8 @@ private Q_SLOTS:
         StoreFixture s;
         StoreFixture::exec(Conn::conn_qx_u,
                            QStringLiteral("update qx_ub set ub1 = '%1', ub2 = '1', ub4 = '1'").arg(stored));
-        s.store->reloadPasswordRow();
         QVERIFY(!password::isOwnHash(stored));
+        QVERIFY(!s.store->passwordCheckable());
         QVERIFY(!s.store->verifyPassword(QStringLiteral("abc")));
         QVERIFY(!s.store->verifyPassword(QString()));
         // Our own hashes pass the same door.

@@ -7,7 +7,6 @@
 #include "quillet/books/tqiehuan_beizhu.h"
 #include "quillet/books/tqiehuan_cmm.h"
 #include "quillet/core/sqlitestore.h"
-#include "quillet/core/standingquery.h"
 #include "quillet/entries/tnew_shouru.h"
 #include "quillet/shell/tmain.h"
 #include "quillet/widgets/datepicker.h"
@@ -84,19 +83,20 @@ struct Books {
         fr->showLedger();
         fr->refreshTotals();
     }
-    // Adds a book with a chosen id; the list is read again, as after any book change.
-    void addBook(int id, const QString& name, const QString& remark = {}, const QString& flag = "0")
+    // Adds a book with a chosen id, behind the store's back; the switch dialog reads the books
+    // when it opens.
+    static void addBook(int id, const QString& name, const QString& remark = {}, const QString& flag = "0")
     {
         sql(QStringLiteral("insert into qx_aa (aid, a1, a2, a3, a6) values (?, ?, '2013-07-26 10:00:00', ?, ?)"),
             {id, name, remark, flag});
-        s.f().DataModule2->Query_qx_aa->reopen();
     }
     static void makeCurrent(const QString& id)
     {
         sql(QStringLiteral("update qx_aa set a6 = case when aid = ? then '1' else '0' end"), {id});
     }
-    StandingQuery* list() const { return s.f().DataModule2->Query_qx_aa; }
     QTableView* grid() const { return child<QTableView>(q, QStringLiteral("bsSkinDBGrid1")); }
+    int selectedRow() const { return grid()->currentIndex().row(); }
+    QString selectedId() const { return grid()->model()->index(selectedRow(), 0).data().toString(); }
     QStringList column(QTableView* view, int col) const
     {
         QStringList out;
@@ -207,7 +207,7 @@ private Q_SLOTS:
     void emptyListRefusesBookOperations();
 
     void ledgerOpensTheDialogsModally();
-    void gridAndListShareTheCurrentRow();
+    void openingKeepsTheSelectedBook();
     void oneWheelNotchMovesOneRow();
 };
 
@@ -364,7 +364,7 @@ void TestBooks::newBookWithOnlyANameBecomesTheOnlyCurrentBook()
     QVERIFY(b.ledgerBids().isEmpty());
     QCOMPARE(b.totals(), QStringList(6, QString()));
     QCOMPARE(b.listedIds().first(), id);
-    QCOMPARE(b.list()->rowCount(), 5);
+    QCOMPARE(b.grid()->model()->rowCount(), 5);
 }
 
 void TestBooks::newBookNeedsAName()
@@ -480,7 +480,7 @@ void TestBooks::switchMakesTheSelectedBookTheOnlyCurrentOne()
     b.openSwitch();
     QCOMPARE(b.q->bannerText(), sql("select a1 from qx_aa where aid = ?", {from}));
     b.select(to);
-    QCOMPARE(b.list()->text("aid"), to);
+    QCOMPARE(b.selectedId(), to);
     b.click(b.q, "bsSkinButton1");
     QVERIFY(b.s.log.shown.isEmpty());
     QVERIFY(!b.q->isVisible());
@@ -490,7 +490,7 @@ void TestBooks::switchMakesTheSelectedBookTheOnlyCurrentOne()
     QCOMPARE(b.ledgerBids(), bids);
     QCOMPARE(b.totals(), totals);
     // The list was read again and starts at its first row.
-    QCOMPARE(b.list()->currentRow(), 0);
+    QCOMPARE(b.selectedRow(), 0);
 }
 
 void TestBooks::enterSwitchesAndCancelChangesNothing()
@@ -505,8 +505,8 @@ void TestBooks::enterSwitchesAndCancelChangesNothing()
 
     // Opening again keeps the selection; Enter on the grid presses 切  换.
     b.openSwitch();
-    QCOMPARE(b.list()->text("aid"), QStringLiteral("3"));
-    QCOMPARE(b.grid()->currentIndex().row(), b.listedIds().indexOf("3"));
+    QCOMPARE(b.selectedId(), QStringLiteral("3"));
+    QCOMPARE(b.selectedRow(), b.listedIds().indexOf("3"));
     QTest::keyClick(b.grid(), Qt::Key_Return);
     QVERIFY(!b.q->isVisible());
     QCOMPARE(currentFlags(), QStringLiteral("3"));
@@ -561,7 +561,6 @@ void TestBooks::defaultBookIsNeverDeleted()
     sql("update qx_aa set a1 = ? where aid = 1", {name});
     if (!current)
         Books::makeCurrent("2");
-    b.list()->reopen();
     const QStringList before = booksInTable();
     b.openSwitch();
     b.select("1");
@@ -610,6 +609,7 @@ void TestBooks::deleteRemovesTheBookAndExactlyItsRecords()
     QCOMPARE(QuilletSession::sql(SqliteStore::conn_qx_u, "select count(*) from qx_ua where ua6 = ?", {detailed}),
              QStringLiteral("1"));
     QCOMPARE(b.listedIds(), (QStringList{"12", "3", "1"}));
+    QCOMPARE(b.selectedId(), QStringLiteral("1")); // the list keeps its place
     // Another book was deleted: the current book and the ledger stay as they were.
     QCOMPARE(currentFlags(), QStringLiteral("1"));
     QCOMPARE(b.ledgerBids(), QStringList{"1"});
@@ -695,7 +695,7 @@ void TestBooks::renameDropsTypedBlanksAndRefusesEmpty()
     QVERIFY(m.opened);
     QCOMPARE(sql("select a1 from qx_aa where aid = 3"), QStringLiteral("新公司 分部"));
     QCOMPARE(b.column(b.grid(), 1).at(b.listedIds().indexOf("3")), QStringLiteral("新公司 分部"));
-    QCOMPARE(b.list()->currentRow(), 0); // the list was read again
+    QCOMPARE(b.selectedRow(), 0); // the list was read again
     QCOMPARE(b.ledgerName(), QStringLiteral("默认账本"));
     b.q->reject();
 }
@@ -770,7 +770,6 @@ void TestBooks::emptyListRefusesBookOperations()
     QFETCH(QString, button);
     Books b;
     sql("delete from qx_aa");
-    b.list()->reopen();
     b.openSwitch();
     QCOMPARE(b.grid()->model()->rowCount(), 0);
     // No dialog may open. Should one be exec()-ed, the zero timer fires inside its loop and closes
@@ -827,16 +826,29 @@ void TestBooks::ledgerOpensTheDialogsModally()
     QVERIFY(b.s.log.shown.isEmpty());
 }
 
-void TestBooks::gridAndListShareTheCurrentRow()
+void TestBooks::openingKeepsTheSelectedBook()
 {
     ThreeBooks b;
-    b.list()->setCurrentRow(2);
     b.openSwitch();
-    QCOMPARE(b.grid()->currentIndex().row(), 2);
+    b.grid()->setCurrentIndex(b.grid()->model()->index(2, 0));
+    b.q->reject();
+    b.openSwitch();
+    QCOMPARE(b.selectedRow(), 2);
+    QCOMPARE(b.selectedId(), QStringLiteral("2"));
     QVERIFY(b.grid()->selectionModel()->isRowSelected(2, {}));
-    b.grid()->setCurrentIndex(b.grid()->model()->index(1, 0));
-    QCOMPARE(b.list()->currentRow(), 1);
-    QCOMPARE(b.list()->text("aid"), QStringLiteral("3"));
+    b.q->reject();
+
+    // Books written meanwhile by someone else show on opening; the selected book stays selected
+    // where it now is, and a selected book gone meanwhile leaves its place selected.
+    Books::addBook(20, QStringLiteral("二十"));
+    b.openSwitch();
+    QCOMPARE(b.listedIds(), (QStringList{"20", "12", "3", "2", "1"}));
+    QCOMPARE(b.selectedId(), QStringLiteral("2"));
+    b.q->reject();
+    sql("delete from qx_aa where aid = 2");
+    b.openSwitch();
+    QCOMPARE(b.listedIds(), (QStringList{"20", "12", "3", "1"}));
+    QCOMPARE(b.selectedRow(), 3);
     b.q->reject();
 }
 
@@ -847,19 +859,19 @@ void TestBooks::oneWheelNotchMovesOneRow()
         b.addBook(id, QStringLiteral("账本%1").arg(id));
     b.openSwitch();
     QScrollBar* bar = b.grid()->verticalScrollBar();
-    QCOMPARE(b.list()->currentRow(), 0);
+    b.grid()->setCurrentIndex(b.grid()->model()->index(0, 0));
+    QCOMPARE(bar->value(), 0);
     b.wheel(-120); // towards the user: the next, older book
-    QCOMPARE(b.list()->currentRow(), 1);
-    QCOMPARE(b.list()->text("aid"), QStringLiteral("39"));
+    QCOMPARE(b.selectedRow(), 1);
+    QCOMPARE(b.selectedId(), QStringLiteral("39"));
     QCOMPARE(bar->value(), 0); // the grid itself did not scroll
     b.wheel(-960);             // one message, however large
-    QCOMPARE(b.list()->currentRow(), 2);
+    QCOMPARE(b.selectedRow(), 2);
     b.wheel(120);
-    QCOMPARE(b.list()->currentRow(), 1);
+    QCOMPARE(b.selectedRow(), 1);
     b.wheel(120);
     b.wheel(120); // already on the first row
-    QCOMPARE(b.list()->currentRow(), 0);
-    QCOMPARE(b.grid()->currentIndex().row(), 0);
+    QCOMPARE(b.selectedRow(), 0);
     b.q->reject();
 }
 

@@ -169,7 +169,6 @@ Writer writer(const QString& name, const Forms& f)
     return {[&f](const QString& text) {
                 QuilletSession::sql(SqliteStore::conn_qx_u,
                                     QStringLiteral("update qx_ub set ub1 = '', ub2 = '0', ub4 = '0'"));
-                f.DataModule2->Query_qx_ub->reopen();
                 Tset_mima* d = f.set_mima;
                 d->open();
                 QCoreApplication::processEvents();

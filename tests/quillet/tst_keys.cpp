@@ -71,7 +71,6 @@ QDialog* prepare(QuilletSession& s, const QString& name)
     TFr_zhangben* ledger = f.main->Fr_zhangben1;
     ledger->openCurrentBook();
     ledger->reloadLedger();
-    s.data()->Query_qx_aa->reopen();
 
     QDialog* d = nullptr;
     auto fillEntry = [](EntryDialog* e) {

@@ -704,10 +704,8 @@ void TestMainWindow::lockRule()
         QuilletSession::sql(SqliteStore::conn_qx_u, QStringLiteral("delete from qx_ub"));
     else
         QuilletSession::sql(SqliteStore::conn_qx_u, QStringLiteral("update qx_ub set ub2 = ?"), {ub2});
-    s.f().DataModule2->Query_qx_ub->reopen();
     Tmain* m = mainWindow(s);
-    QCOMPARE(m->Fr_wel1->bsSkinDBText1->text(), ub2.isNull() ? QString() : ub2);
-    QVERIFY(!m->Fr_wel1->bsSkinDBText1->isVisibleTo(m));
+    QCOMPARE(s.f().DataModule2->passwordIsOff(), state == 0);
     s.showMain();
 
     TFr_wel* wel = m->Fr_wel1;

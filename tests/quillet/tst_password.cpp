@@ -6,7 +6,6 @@
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/core/password.h"
 #include "quillet/core/sqlitestore.h"
-#include "quillet/core/standingquery.h"
 #include "quillet/security/tset_mima.h"
 #include "quillet/shell/navigationbar.h"
 #include "quillet/shell/tfr_wel.h"
@@ -49,7 +48,6 @@ struct Fixture {
         QuilletSession::sql(SqliteStore::conn_qx_u,
                             QStringLiteral("update qx_ub set ub1 = ?, ub2 = ?, ub4 = ? where ub3 = '8'"),
                             {ub1, ub2, ub4});
-        s.f().DataModule2->Query_qx_ub->reopen();
     }
     static Row row()
     {

@@ -46,7 +46,6 @@ struct Welcome {
                             {stored.isNull() ? QStringLiteral("") : stored, ub2, ub2});
         if (!damage.isEmpty())
             QuilletSession::sql(SqliteStore::conn_qx_u, damage);
-        s.f().DataModule2->Query_qx_ub->reopen();
         QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2026-12-01"),
                                   QStringLiteral("房租"), QStringLiteral("张三"), {QStringLiteral("100")});
         QuilletSession::addRecord(QStringLiteral("2"), QStringLiteral("支出"), QStringLiteral("2026-12-02"),
@@ -144,10 +143,9 @@ void TestWelcome::layout()
     QCOMPARE(wel->WebBrowser1->contextMenuPolicy(), Qt::NoContextMenu);
     QCOMPARE(wel->WebBrowser1->viewport()->contextMenuPolicy(), Qt::NoContextMenu);
     QCOMPARE(wel->WebBrowser1->toPlainText().trimmed(), QStringLiteral("读取资讯失败，网络已断开"));
-    // The password row's texts are there but never shown.
-    QCOMPARE(wel->bsSkinDBText1->text(), QStringLiteral("0"));
-    QVERIFY(!wel->bsSkinDBText1->isVisible());
-    QVERIFY(!wel->bsSkinDBText2->isVisible());
+    // The password is switched off: the shortcuts show, the login box does not.
+    QVERIFY(wel->bsSkinGroupBox2->isVisible());
+    QVERIFY(!wel->bsSkinGroupBox1->isVisible());
 }
 
 void TestWelcome::passwordHash()
