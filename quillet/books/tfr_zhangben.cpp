@@ -2,6 +2,8 @@
 
 #include "quillet/books/tnew_zhangben.h"
 #include "quillet/books/tqiehuan.h"
+#include "quillet/common/handler.h"
+#include "quillet/common/messages.h"
 #include "quillet/core/exporttable.h"
 #include "quillet/core/money.h"
 #include "quillet/core/picklistindex.h"
@@ -17,8 +19,6 @@
 #include "quillet/info/thelp.h"
 #include "quillet/reports/report.h"
 #include "quillet/reports/reportoutput.h"
-#include "quillet/shell/handler.h"
-#include "quillet/shell/messages.h"
 #include "quillet/shell/tmain.h"
 #include "quillet/widgets/elidedlabel.h"
 #include "quillet/widgets/figuredelegate.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quillet/shell/firstuse.h"
+#include "quillet/common/firstuse.h"
 
 #include <QFrame>
 #include <QLabel>

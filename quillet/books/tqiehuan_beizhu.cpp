@@ -1,8 +1,8 @@
 #include "quillet/books/tqiehuan_beizhu.h"
 
 #include "quillet/books/bookwidgets.h"
+#include "quillet/common/handler.h"
 #include "quillet/core/store.h"
-#include "quillet/shell/handler.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,9 +1,9 @@
 #include "quillet/books/tqiehuan_cmm.h"
 
 #include "quillet/books/bookwidgets.h"
+#include "quillet/common/handler.h"
+#include "quillet/common/messages.h"
 #include "quillet/core/store.h"
-#include "quillet/shell/handler.h"
-#include "quillet/shell/messages.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "quillet/details/detaildialog.h"
 
+#include "quillet/common/handler.h"
+#include "quillet/common/messages.h"
 #include "quillet/core/errors.h"
-#include "quillet/shell/handler.h"
-#include "quillet/shell/messages.h"
 #include "quillet/widgets/amountinput.h"
 
 #include <QLabel>

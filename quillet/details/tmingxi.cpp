@@ -1,9 +1,9 @@
 #include "quillet/details/tmingxi.h"
 
+#include "quillet/common/handler.h"
+#include "quillet/common/messages.h"
 #include "quillet/core/money.h"
 #include "quillet/core/store.h"
-#include "quillet/shell/handler.h"
-#include "quillet/shell/messages.h"
 #include "quillet/widgets/dbgrid.h"
 #include "quillet/widgets/wheeltorow.h"
 

@@ -1,11 +1,11 @@
 #include "quillet/entries/entrydialog.h"
 
+#include "quillet/common/application.h"
+#include "quillet/common/handler.h"
+#include "quillet/common/messages.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/recordrules.h"
 #include "quillet/entries/tlist.h"
-#include "quillet/shell/application.h"
-#include "quillet/shell/handler.h"
-#include "quillet/shell/messages.h"
 #include "quillet/widgets/amountinput.h"
 #include "quillet/widgets/shortcutkeys.h"
 

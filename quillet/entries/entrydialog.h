@@ -1,8 +1,8 @@
 #pragma once
 
+#include "quillet/common/firstuse.h"
 #include "quillet/core/recordrules.h"
 #include "quillet/core/store.h"
-#include "quillet/shell/firstuse.h"
 
 #include <QDialog>
 #include <QSize>

@@ -1,6 +1,6 @@
 #include "quillet/entries/newentrydialog.h"
 
-#include "quillet/shell/handler.h"
+#include "quillet/common/handler.h"
 #include "quillet/widgets/amountinput.h"
 #include "quillet/widgets/datepicker.h"
 

@@ -1,8 +1,8 @@
 #include "quillet/entries/picklistmodel.h"
 
+#include "quillet/common/handler.h"
 #include "quillet/core/picklistindex.h"
 #include "quillet/core/standingquery.h"
-#include "quillet/shell/handler.h"
 
 #include <algorithm>
 

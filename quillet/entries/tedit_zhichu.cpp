@@ -1,5 +1,5 @@
 #include "quillet/entries/tedit_zhichu.h"
-#include "quillet/shell/handler.h"
+#include "quillet/common/handler.h"
 
 #include <QCalendarWidget>
 #include <QShowEvent>

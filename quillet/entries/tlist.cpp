@@ -1,10 +1,10 @@
 #include "quillet/entries/tlist.h"
 
+#include "quillet/common/application.h"
+#include "quillet/common/handler.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/entries/picklistmodel.h"
-#include "quillet/shell/application.h"
-#include "quillet/shell/handler.h"
 #include "quillet/widgets/dbgrid.h"
 #include "quillet/widgets/dbnavigator.h"
 #include "quillet/widgets/picklistcompleter.h"

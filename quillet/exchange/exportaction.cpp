@@ -1,11 +1,11 @@
 #include "quillet/exchange/exportaction.h"
 
+#include "quillet/common/messages.h"
 #include "quillet/core/csvexport.h"
 #include "quillet/core/exporttable.h"
 #include "quillet/core/xlsxexport.h"
 #include "quillet/exchange/rowprogress.h"
 #include "quillet/reports/reportoutput.h"
-#include "quillet/shell/messages.h"
 
 #include <QDir>
 #include <QFileInfo>

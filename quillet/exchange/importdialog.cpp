@@ -1,13 +1,13 @@
 #include "quillet/exchange/importdialog.h"
 
+#include "quillet/common/handler.h"
+#include "quillet/common/messages.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/money.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/systemreason.h"
 #include "quillet/exchange/rowprogress.h"
 #include "quillet/exchange/summaryrulesdialog.h"
-#include "quillet/shell/handler.h"
-#include "quillet/shell/messages.h"
 #include "quillet/widgets/figuredelegate.h"
 
 #include <QAbstractTableModel>

@@ -1,9 +1,9 @@
 #include "quillet/exchange/summaryrulesdialog.h"
 
+#include "quillet/common/handler.h"
+#include "quillet/common/messages.h"
 #include "quillet/core/csvimport.h"
 #include "quillet/core/errors.h"
-#include "quillet/shell/handler.h"
-#include "quillet/shell/messages.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -3,8 +3,8 @@
 #include "platform/addresses.h"
 #include "platform/launcher.h"
 #include "platform/version.h"
-#include "quillet/shell/appearance.h"
-#include "quillet/shell/handler.h"
+#include "quillet/common/appearance.h"
+#include "quillet/common/handler.h"
 
 #include <QDialogButtonBox>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "quillet/info/thelp.h"
 
-#include "quillet/shell/handler.h"
+#include "quillet/common/handler.h"
 
 #include "platform/inifile.h"
 

@@ -1,6 +1,6 @@
 #include "quillet/info/webbox.h"
 
-#include "quillet/shell/handler.h"
+#include "quillet/common/handler.h"
 #include "quillet/shell/tmain.h"
 #include "quillet/shell/webpage.h"
 #include "quillet/widgets/inlinepage.h"

@@ -1,11 +1,11 @@
 #include "quillet/ledgers/ledgerframe.h"
 
+#include "quillet/common/appearance.h"
+#include "quillet/common/application.h"
+#include "quillet/common/handler.h"
 #include "quillet/core/store.h"
 #include "quillet/exchange/exportaction.h"
 #include "quillet/ledgers/figuretable.h"
-#include "quillet/shell/appearance.h"
-#include "quillet/shell/application.h"
-#include "quillet/shell/handler.h"
 #include "quillet/widgets/foldingbar.h"
 #include "quillet/widgets/framechrome.h"
 

@@ -1,10 +1,10 @@
 #include "quillet/ledgers/periodreportframe.h"
 
+#include "quillet/common/handler.h"
+#include "quillet/common/messages.h"
 #include "quillet/core/store.h"
 #include "quillet/ledgers/figuretable.h"
 #include "quillet/ledgers/ledgerprint.h"
-#include "quillet/shell/handler.h"
-#include "quillet/shell/messages.h"
 #include "quillet/widgets/foldingbar.h"
 #include "quillet/widgets/framechrome.h"
 

@@ -1,13 +1,13 @@
 #include "quillet/ledgers/receivablesframe.h"
 
+#include "quillet/common/appearance.h"
+#include "quillet/common/handler.h"
+#include "quillet/common/messages.h"
 #include "quillet/core/store.h"
 #include "quillet/ledgers/figuretable.h"
 #include "quillet/ledgers/ledgerprint.h"
 #include "quillet/ledgers/openrecordsdialog.h"
 #include "quillet/ledgers/settledialog.h"
-#include "quillet/shell/appearance.h"
-#include "quillet/shell/handler.h"
-#include "quillet/shell/messages.h"
 #include "quillet/widgets/foldingbar.h"
 #include "quillet/widgets/framechrome.h"
 

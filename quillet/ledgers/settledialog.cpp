@@ -1,8 +1,8 @@
 #include "quillet/ledgers/settledialog.h"
 
+#include "quillet/common/handler.h"
 #include "quillet/core/money.h"
 #include "quillet/core/store.h"
-#include "quillet/shell/handler.h"
 #include "quillet/widgets/amountinput.h"
 #include "quillet/widgets/datepicker.h"
 

@@ -1,9 +1,9 @@
 #include "quillet/reports/reportpages.h"
 
+#include "quillet/common/handler.h"
 #include "quillet/core/money.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/core/store.h"
-#include "quillet/shell/handler.h"
 
 #include <QLineF>
 #include <QPaintDevice>

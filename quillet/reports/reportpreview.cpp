@@ -1,7 +1,7 @@
 #include "quillet/reports/reportpreview.h"
 
+#include "quillet/common/handler.h"
 #include "quillet/reports/reportoutput.h"
-#include "quillet/shell/handler.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 #include "quillet/reports/tzongtongji.h"
 
+#include "quillet/common/handler.h"
 #include "quillet/core/exporttable.h"
 #include "quillet/core/money.h"
 #include "quillet/core/store.h"
 #include "quillet/exchange/exportaction.h"
-#include "quillet/shell/handler.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

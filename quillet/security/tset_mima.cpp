@@ -1,9 +1,9 @@
 #include "quillet/security/tset_mima.h"
 
 #include "platform/names.h"
+#include "quillet/common/handler.h"
+#include "quillet/common/messages.h"
 #include "quillet/core/store.h"
-#include "quillet/shell/handler.h"
-#include "quillet/shell/messages.h"
 #include "quillet/shell/tfr_wel.h"
 #include "quillet/shell/tmain.h"
 

@@ -5,6 +5,7 @@
 #include "quillet/books/tqiehuan.h"
 #include "quillet/books/tqiehuan_beizhu.h"
 #include "quillet/books/tqiehuan_cmm.h"
+#include "quillet/common/handler.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/details/tedit_mingxi.h"
 #include "quillet/details/tmingxi.h"
@@ -20,7 +21,6 @@
 #include "quillet/info/ttobrisk.h"
 #include "quillet/reports/tzongtongji.h"
 #include "quillet/security/tset_mima.h"
-#include "quillet/shell/handler.h"
 #include "quillet/shell/tmain.h"
 #include "quillet/widgets/picklistcompleter.h"
 

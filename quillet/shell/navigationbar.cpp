@@ -1,6 +1,6 @@
 #include "quillet/shell/navigationbar.h"
 
-#include "quillet/shell/handler.h"
+#include "quillet/common/handler.h"
 
 #include <QIcon>
 #include <QToolButton>

@@ -6,9 +6,9 @@
 // ledger shows the record: what the user was told is saved.
 #include "platform/testhooks.h"
 #include "quillet/books/tfr_zhangben.h"
+#include "quillet/common/handler.h"
 #include "quillet/core/store.h"
 #include "quillet/entries/tnew_shouru.h"
-#include "quillet/shell/handler.h"
 #include "quillet/shell/tmain.h"
 #include "quillet/widgets/amountinput.h"
 

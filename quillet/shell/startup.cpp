@@ -7,12 +7,12 @@
 #include "platform/names.h"
 #include "platform/restorejournal.h"
 #include "platform/testhooks.h"
+#include "quillet/common/application.h"
+#include "quillet/common/handler.h"
+#include "quillet/common/messages.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/exporttemps.h"
-#include "quillet/shell/application.h"
 #include "quillet/shell/forms.h"
-#include "quillet/shell/handler.h"
-#include "quillet/shell/messages.h"
 #include "quillet/shell/tmain.h"
 
 #include <QDebug>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/connectivity.h"
-#include "quillet/shell/firstuse.h"
+#include "quillet/common/firstuse.h"
 
 #include <QDate>
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 #include "quillet/shell/webpage.h"
 
 #include "platform/launcher.h"
-#include "quillet/shell/handler.h"
+#include "quillet/common/handler.h"
 #include "quillet/shell/safepage.h"
 
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
 #include "quillet/widgets/amountinput.h"
 
-#include "quillet/shell/handler.h"
+#include "quillet/common/handler.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>

@@ -1,6 +1,6 @@
 #include "quillet/widgets/calendarheader.h"
 
-#include "quillet/shell/handler.h"
+#include "quillet/common/handler.h"
 
 #include <QAction>
 #include <QBoxLayout>

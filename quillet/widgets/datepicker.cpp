@@ -1,6 +1,6 @@
 #include "quillet/widgets/datepicker.h"
 
-#include "quillet/shell/handler.h"
+#include "quillet/common/handler.h"
 #include "quillet/widgets/calendarheader.h"
 #include "quillet/widgets/datetyping.h"
 

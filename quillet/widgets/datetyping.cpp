@@ -1,8 +1,8 @@
 #include "quillet/widgets/datetyping.h"
 
+#include "quillet/common/handler.h"
+#include "quillet/common/messages.h"
 #include "quillet/core/typeddate.h"
-#include "quillet/shell/handler.h"
-#include "quillet/shell/messages.h"
 
 #include <QEvent>
 #include <QFocusEvent>

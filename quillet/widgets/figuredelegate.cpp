@@ -1,6 +1,6 @@
 #include "quillet/widgets/figuredelegate.h"
 
-#include "quillet/shell/handler.h"
+#include "quillet/common/handler.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

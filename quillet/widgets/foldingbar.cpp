@@ -1,6 +1,6 @@
 #include "quillet/widgets/foldingbar.h"
 
-#include "quillet/shell/handler.h"
+#include "quillet/common/handler.h"
 #include "quillet/widgets/elidedlabel.h"
 
 #include <QEvent>

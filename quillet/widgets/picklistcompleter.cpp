@@ -1,8 +1,8 @@
 #include "quillet/widgets/picklistcompleter.h"
 
+#include "quillet/common/handler.h"
 #include "quillet/core/picklistindex.h"
 #include "quillet/core/standingquery.h"
-#include "quillet/shell/handler.h"
 
 #include <QAbstractItemView>
 #include <QEvent>

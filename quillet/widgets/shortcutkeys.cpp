@@ -1,6 +1,6 @@
 #include "quillet/widgets/shortcutkeys.h"
 
-#include "quillet/shell/handler.h"
+#include "quillet/common/handler.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -2,9 +2,9 @@
 
 #include "tempprogramfolder.h"
 
-#include "quillet/shell/application.h"
+#include "quillet/common/application.h"
+#include "quillet/common/messages.h"
 #include "quillet/shell/forms.h"
-#include "quillet/shell/messages.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "quillet/shell/application.h"
+#include "quillet/common/application.h"
 #include "quillet/widgets/amountinput.h"
 
 #include <QSignalSpy>

@@ -1,6 +1,7 @@
 #include "quilletsession.h"
 
 #include "quillet/books/tfr_zhangben.h"
+#include "quillet/common/application.h"
 #include "quillet/core/sqlite.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
@@ -9,7 +10,6 @@
 #include "quillet/entries/tedit_zhichu.h"
 #include "quillet/entries/tnew_shouru.h"
 #include "quillet/entries/tnew_zhichu.h"
-#include "quillet/shell/application.h"
 #include "quillet/shell/tmain.h"
 #include "quillet/widgets/amountinput.h"
 #include "quillet/widgets/datepicker.h"

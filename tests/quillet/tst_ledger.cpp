@@ -4,6 +4,7 @@
 #include "quillet/books/tfr_zhangben.h"
 #include "quillet/books/tnew_zhangben.h"
 #include "quillet/books/tqiehuan.h"
+#include "quillet/common/application.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/details/tmingxi.h"
@@ -12,7 +13,6 @@
 #include "quillet/entries/tnew_shouru.h"
 #include "quillet/entries/tnew_zhichu.h"
 #include "quillet/info/thelp.h"
-#include "quillet/shell/application.h"
 #include "quillet/shell/tmain.h"
 #include "quillet/widgets/figuredelegate.h"
 

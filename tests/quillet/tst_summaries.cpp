@@ -3,6 +3,7 @@
 #include "quilletsession.h"
 
 #include "quillet/books/tfr_zhangben.h"
+#include "quillet/common/application.h"
 #include "quillet/core/money.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/store.h"
@@ -10,7 +11,6 @@
 #include "quillet/reports/report.h"
 #include "quillet/reports/tfr_shouru.h"
 #include "quillet/reports/tfr_zhichu.h"
-#include "quillet/shell/application.h"
 #include "quillet/shell/navigationbar.h"
 #include "quillet/shell/tfr_wel.h"
 #include "quillet/shell/tmain.h"

@@ -1,4 +1,4 @@
-#include "quillet/shell/appearance.h"
+#include "quillet/common/appearance.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "quillet/shell/application.h"
+#include "quillet/common/application.h"
 
 #include "platform/chinese.h"
 #include "platform/names.h"
 #include "platform/returnkey.h"
 #include "platform/version.h"
+#include "quillet/common/messages.h"
 #include "quillet/core/errors.h"
-#include "quillet/shell/messages.h"
 
 namespace errorreport {
 
@@ -35,7 +35,7 @@ QuilletApplication::QuilletApplication(int& argc, char** argv) : QApplication(ar
 bool QuilletApplication::notify(QObject* receiver, QEvent* event)
 {
     // A last resort only: reaching it is a bug, a handler that does not go through
-    // quillet/shell/handler.h (and the error has already crossed Qt's event delivery).
+    // quillet/common/handler.h (and the error has already crossed Qt's event delivery).
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {

@@ -3,7 +3,7 @@
 #include <QApplication>
 
 // Handlers do not catch errors: what one throws is stopped by the helper it runs through
-// (quillet/shell/handler.h), shown in one box, and the program goes on.
+// (quillet/common/handler.h), shown in one box, and the program goes on.
 class QuilletApplication : public QApplication {
     Q_OBJECT
 public:

@@ -1,4 +1,4 @@
-#include "quillet/shell/messages.h"
+#include "quillet/common/messages.h"
 
 #include "platform/names.h"
 

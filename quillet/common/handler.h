@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quillet/shell/application.h"
+#include "quillet/common/application.h"
 
 #include <QObject>
 #include <QTimer>
