@@ -4,8 +4,8 @@
 #include "platform/names.h"
 #include "quillet/core/money.h"
 #include "quillet/entries/entrydialog.h"
-#include "quillet/entries/tnew_shouru.h"
-#include "quillet/shell/forms.h"
+#include "quillet/entries/newincomedialog.h"
+#include "quillet/shell/windowowner.h"
 #include "quillet/widgets/amountinput.h"
 #include "quillet_backup/archive.h"
 
@@ -54,11 +54,11 @@ bool runTool(const QString& program, const QStringList& args, const QString& dir
 
 } // namespace
 
-void run(const Forms& forms, int records, const QString& folder, int reps, sqlite3* mainDb, sqlite3* pickDb,
+void run(const ProgramWindows& forms, int records, const QString& folder, int reps, sqlite3* mainDb, sqlite3* pickDb,
          Report report)
 {
     // Saving a new record end to end: insert, reopen the ledger and both pick lists, totals.
-    Tnew_shouru* dialog = forms.new_shouru;
+    NewIncomeDialog* dialog = forms.newIncome;
     dialog->BookId = QStringLiteral("1");
     int n = 0;
     const double save = medianMs([&] { dialog->bsSkinButton1Click(); }, reps,

@@ -5,14 +5,14 @@
 
 #include <functional>
 
-struct Forms;
+struct ProgramWindows;
 
 struct sqlite3;
 
 // The operations measured on top of the ledger: saving a record, backup and restore.
 namespace benchops {
 using Report = void (*)(int records, const QString& op, double ours, double floor, const QString& floorName);
-void run(const Forms& forms, int records, const QString& folder, int reps, sqlite3* mainDb, sqlite3* pickDb,
+void run(const ProgramWindows& forms, int records, const QString& folder, int reps, sqlite3* mainDb, sqlite3* pickDb,
          Report report);
 // A floor: one statement through the plain SQLite C API, its texts bound in order; readAll reads
 // every column of every row as text.

@@ -1,14 +1,14 @@
 #include "exchangebench.h"
 
 #include "platform/dataschema.h"
-#include "quillet/books/tfr_zhangben.h"
+#include "quillet/books/ledgerframe.h"
 #include "quillet/core/csvimport.h"
 #include "quillet/core/sqlite.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/reports/reportoutput.h"
-#include "quillet/shell/forms.h"
-#include "quillet/shell/tmain.h"
+#include "quillet/shell/mainwindow.h"
+#include "quillet/shell/windowowner.h"
 #include "timing.h"
 
 #include <QDir>
@@ -280,16 +280,16 @@ void printStages(int records, const char* what, const Stages& stages)
 
 } // namespace
 
-void run(const Forms& forms, int records, const QString& folder, int reps, benchops::Report report)
+void run(const ProgramWindows& forms, int records, const QString& folder, int reps, benchops::Report report)
 {
     if (records > 100000)
         return;
-    TFr_zhangben* ledger = forms.main->Fr_zhangben1;
+    LedgerFrame* ledger = forms.main->Fr_zhangben1;
     // On the ledger's page, where 导 出 and 导  入 are: a page left shown by an earlier step (a
     // report) would be refreshed by every write, which no user importing from the ledger waits for.
     forms.main->bsSkinButtonsBar1Sections0Items2Click();
     ledger->bsSkinButton2Click(); // the whole book, newest first
-    const Cells cells = loadCells(*forms.DataModule2->Query_qx_ab);
+    const Cells cells = loadCells(*forms.store->Query_qx_ab);
     std::vector<std::string> totals;
     for (const char* name : {"lblShouru", "lblYishou", "lblYingshou", "lblZhichu", "lblYifu", "lblYingfu"}) {
         // The labels show ¥1,234.50; the export writes the amount as stored.
@@ -324,7 +324,7 @@ void run(const Forms& forms, int records, const QString& folder, int reps, bench
 
     // Import of the exported CSV into an empty book, through what 导  入 runs; both imports are
     // emptied again before every run (not timed).
-    SqliteStore& store = *forms.DataModule2;
+    SqliteStore& store = *forms.store;
     sqlite3* db = sqlite::handleOf(QSqlDatabase::database(SqliteStore::conn_qx_m, false));
     sqlite::exec(db, QStringLiteral("insert into qx_aa (a1,a2,a3,a6) values ('导入','','','0')"));
     const QString book = QString::number(sqlite3_last_insert_rowid(db));

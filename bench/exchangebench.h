@@ -8,5 +8,5 @@
 // into an empty book, against the floor: the same cells written with libxlsxwriter or stdio
 // directly, and the same lines split and inserted through the SQLite C API.
 namespace exchangebench {
-void run(const Forms& forms, int records, const QString& folder, int reps, benchops::Report report);
+void run(const ProgramWindows& forms, int records, const QString& folder, int reps, benchops::Report report);
 } // namespace exchangebench

@@ -2,8 +2,8 @@
 
 #include "quillet/ledgers/periodreportframe.h"
 #include "quillet/ledgers/receivablesframe.h"
-#include "quillet/shell/forms.h"
-#include "quillet/shell/tmain.h"
+#include "quillet/shell/mainwindow.h"
+#include "quillet/shell/windowowner.h"
 #include "timing.h"
 
 #include <QCoreApplication>
@@ -12,12 +12,12 @@
 
 namespace ledgerbench {
 
-void run(const Forms& forms, int records, int reps, sqlite3* mainDb, benchops::Report report)
+void run(const ProgramWindows& forms, int records, int reps, sqlite3* mainDb, benchops::Report report)
 {
     const QDate today(2026, 12, 31);
     ReceivablesFrame::today = [today] { return today; };
     PeriodReportFrame::today = [today] { return today; };
-    Tmain* m = forms.main;
+    MainWindow* m = forms.main;
     const QString book = QStringLiteral("1");
     const QString asOf = today.toString(QStringLiteral("yyyy-MM-dd"));
 

@@ -9,14 +9,14 @@
 #include "platform/closechannel.h"
 #include "platform/names.h"
 #include "printbench.h"
-#include "quillet/books/tfr_zhangben.h"
+#include "quillet/books/ledgerframe.h"
 #include "quillet/common/application.h"
 #include "quillet/common/messages.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
-#include "quillet/reports/tzongtongji.h"
-#include "quillet/shell/forms.h"
-#include "quillet/shell/tmain.h"
+#include "quillet/reports/statisticsdialog.h"
+#include "quillet/shell/mainwindow.h"
+#include "quillet/shell/windowowner.h"
 #include "timing.h"
 
 #include <QComboBox>
@@ -149,11 +149,11 @@ qint64 measureMemory(const QString& folder, const QString& buildDir, int records
 namespace {
 
 // The forms of the book being measured; several starts are timed one after another.
-std::unique_ptr<FormOwner> g_owner;
+std::unique_ptr<WindowOwner> g_owner;
 
 void createForms()
 {
-    g_owner = std::make_unique<FormOwner>();
+    g_owner = std::make_unique<WindowOwner>();
 }
 
 void destroyForms()
@@ -248,28 +248,28 @@ int main(int argc, char** argv)
         const double startup = medianMs(
             [&] {
                 createForms();
-                g_owner->forms().main->show();
-                waitUntil([&] { return g_owner->forms().DataModule2->ledger()->rowCount() == records; });
+                g_owner->windows().main->show();
+                waitUntil([&] { return g_owner->windows().store->ledger()->rowCount() == records; });
             },
             records >= 1000000 ? 3 : 5, [] { destroyForms(); });
         report(records, QStringLiteral("start-up, book loaded"), startup, medianMs(plainStartup, 5),
                QStringLiteral("SQLite"));
 
-        TFr_zhangben* ledger = g_owner->forms().main->Fr_zhangben1;
+        LedgerFrame* ledger = g_owner->windows().main->Fr_zhangben1;
         ledger->showLedger();
         QCoreApplication::processEvents();
         if (exchangeOnly || ledgersOnly) {
             if (exchangeOnly)
-                exchangebench::run(g_owner->forms(), records, folder, reps, report);
+                exchangebench::run(g_owner->windows(), records, folder, reps, report);
             if (ledgersOnly)
-                ledgerbench::run(g_owner->forms(), records, reps, mainDb, report);
+                ledgerbench::run(g_owner->windows(), records, reps, mainDb, report);
             destroyForms();
             sqlite3_close(mainDb);
             sqlite3_close(pickDb);
             continue;
         }
         if (printOnly) {
-            printbench::run(g_owner->forms(), records, folder, reps, report);
+            printbench::run(g_owner->windows(), records, folder, reps, report);
             destroyForms();
             sqlite3_close(mainDb);
             sqlite3_close(pickDb);
@@ -317,7 +317,7 @@ int main(int argc, char** argv)
             QStringLiteral("SQLite ORDER BY"));
 
         report(records, QStringLiteral("overall statistics"),
-               medianMs([&] { g_owner->forms().zongtongji->FormShow(); }, reps),
+               medianMs([&] { g_owner->windows().statistics->FormShow(); }, reps),
                medianMs(
                    [&] {
                        readAll(mainDb, "select COUNT(*) as zhangbenshu from qx_aa");
@@ -328,12 +328,12 @@ int main(int argc, char** argv)
                    reps),
                QStringLiteral("SQLite"));
 
-        ledgerbench::run(g_owner->forms(), records, reps, mainDb, report);
-        printbench::run(g_owner->forms(), records, folder, reps, report);
+        ledgerbench::run(g_owner->windows(), records, reps, mainDb, report);
+        printbench::run(g_owner->windows(), records, folder, reps, report);
         // Before the restore, which puts new files under the open connections: SQLite refuses to
         // write to a file that was replaced since it opened it, and the import writes.
-        exchangebench::run(g_owner->forms(), records, folder, reps, report);
-        benchops::run(g_owner->forms(), records, folder, reps, mainDb, pickDb, report);
+        exchangebench::run(g_owner->windows(), records, folder, reps, report);
+        benchops::run(g_owner->windows(), records, folder, reps, mainDb, pickDb, report);
 
         destroyForms();
         sqlite3_close(mainDb);

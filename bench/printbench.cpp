@@ -2,13 +2,13 @@
 #include "timing.h"
 
 #include "platform/names.h"
-#include "quillet/books/tfr_zhangben.h"
+#include "quillet/books/ledgerframe.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/reports/reportoutput.h"
 #include "quillet/reports/reportpreview.h"
-#include "quillet/shell/forms.h"
-#include "quillet/shell/tmain.h"
+#include "quillet/shell/mainwindow.h"
+#include "quillet/shell/windowowner.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -45,7 +45,7 @@ qint64 residentKb(const char* key)
 
 // Clicks 打 印 in the ledger; inside the preview runs act, then closes it. Returns the
 // milliseconds from the click to the end of act.
-double throughPreview(TFr_zhangben* ledger, const std::function<void(report::PreviewDialog*)>& act)
+double throughPreview(LedgerFrame* ledger, const std::function<void(report::PreviewDialog*)>& act)
 {
     QElapsedTimer t;
     double ms = -1;
@@ -62,13 +62,13 @@ double throughPreview(TFr_zhangben* ledger, const std::function<void(report::Pre
     return ms;
 }
 
-double firstPage(TFr_zhangben* ledger)
+double firstPage(LedgerFrame* ledger)
 {
     // The page view painted as the screen would show it: the first page rendered.
     return throughPreview(ledger, [](report::PreviewDialog* p) { p->view()->viewport()->grab(); });
 }
 
-double exportPdf(TFr_zhangben* ledger, const QString& file)
+double exportPdf(LedgerFrame* ledger, const QString& file)
 {
     report::setSaveChooser([file](QWidget*, const QString&) { return file; });
     const double ms = throughPreview(ledger, [](report::PreviewDialog* p) { p->exportPdf(); });
@@ -123,9 +123,9 @@ double floorPdf(const QString& folder, const QString& file)
 
 } // namespace
 
-void run(const Forms& forms, int records, const QString& folder, int reps, benchops::Report report)
+void run(const ProgramWindows& forms, int records, const QString& folder, int reps, benchops::Report report)
 {
-    TFr_zhangben* ledger = forms.main->Fr_zhangben1;
+    LedgerFrame* ledger = forms.main->Fr_zhangben1;
     ledger->bsSkinButton2Click(); // the whole book, newest first
     std::vector<double> times;
     for (int i = 0; i < reps; ++i)
@@ -171,11 +171,11 @@ void run(const Forms& forms, int records, const QString& folder, int reps, bench
 
 int child(const QString& file, bool floor)
 {
-    FormOwner owner;
-    const Forms& forms = owner.forms();
+    WindowOwner owner;
+    const ProgramWindows& forms = owner.windows();
     forms.main->show();
     QDeadlineTimer deadline(300000);
-    while (forms.DataModule2->ledger()->rowCount() == 0 && !deadline.hasExpired())
+    while (forms.store->ledger()->rowCount() == 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const qint64 before = residentKb("VmHWM:");
     if (floor)

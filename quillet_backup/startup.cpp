@@ -34,7 +34,7 @@ QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 4px; }
 )"));
 }
 
-void finishInterruptedRestore(Tmain& main)
+void finishInterruptedRestore(MainWindow& main)
 {
     // A running quillet has done it at its own start.
     InstanceGuard guard(names::kInstanceGuard);
@@ -72,7 +72,7 @@ int runBackupTool(int& argc, char** argv)
     // Bare data file names and settings files resolve in the data folder.
     const QString error = datafolder::enter();
 
-    Tmain main;
+    MainWindow main;
     if (!error.isEmpty()) {
         desktop::reportStartFailure(error);
         main.Fr_end1->showError(error);

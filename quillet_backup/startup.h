@@ -4,7 +4,7 @@
 
 namespace backup {
 
-class Tmain;
+class MainWindow;
 
 // The backup tool's application: its name, Qt's own texts in Chinese and the tool's look, set
 // before any window exists.
@@ -19,7 +19,7 @@ int runBackupTool(int& argc, char** argv);
 
 // Finishes or undoes a restore that a kill interrupted, unless quillet runs (it has done so at
 // its start), and shows the outcome on the end page.
-void finishInterruptedRestore(Tmain& main);
+void finishInterruptedRestore(MainWindow& main);
 
 // The light blue look of every control (the skin data module of the original design).
 void applyLook();

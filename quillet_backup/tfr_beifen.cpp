@@ -15,7 +15,7 @@
 
 namespace backup {
 
-TFr_beifen::TFr_beifen(Tmain& main, QWidget* parent)
+TFr_beifen::TFr_beifen(MainWindow& main, QWidget* parent)
     : QWidget(parent), Image1(new BusyIndicator(this)), bsSkinStdLabel1(new QLabel(this)), Timer1(new QTimer(this)),
       main_(main), worker_(new Worker(this))
 {

@@ -8,14 +8,14 @@ class QTimer;
 namespace backup {
 
 class BusyIndicator;
-class Tmain;
+class MainWindow;
 class Worker;
 
 // The backup page: shows the work in progress, then writes the archive and moves on to the end page.
 class TFr_beifen : public QWidget {
     Q_OBJECT
 public:
-    TFr_beifen(Tmain& main, QWidget* parent);
+    TFr_beifen(MainWindow& main, QWidget* parent);
     ~TFr_beifen() override;
 
     // "立即备份数据": shows this page and starts Timer1; the backup runs when it fires.
@@ -32,7 +32,7 @@ public:
 private:
     void finished(const QString& error);
 
-    Tmain& main_;
+    MainWindow& main_;
     Worker* worker_;
     QString written_;
     QString folder_;

@@ -44,7 +44,7 @@ QPushButton* pictureButton(const char* name, const QString& words, QWidget* pare
 
 } // namespace
 
-TFr_end::TFr_end(Tmain& main, QWidget* parent)
+TFr_end::TFr_end(MainWindow& main, QWidget* parent)
     : QWidget(parent), pl_ok_beifen(new QWidget(this)), pl_ok_huifu(new QWidget(this)), pl_end(new QWidget(this)),
       main_(main)
 {

@@ -7,13 +7,13 @@ class QPushButton;
 
 namespace backup {
 
-class Tmain;
+class MainWindow;
 
 // The end page: one of three panels (backup done, restore done, error) and 返 回 / 关 闭.
 class TFr_end : public QWidget {
     Q_OBJECT
 public:
-    TFr_end(Tmain& main, QWidget* parent);
+    TFr_end(MainWindow& main, QWidget* parent);
 
     void showBackupDone(const QString& fileName, const QString& folder);
     // safetyArchive: the archive of the files as they were before, empty when there were none.
@@ -37,7 +37,7 @@ public:
 private:
     void showPanel(QWidget* panel);
 
-    Tmain& main_;
+    MainWindow& main_;
 };
 
 } // namespace backup

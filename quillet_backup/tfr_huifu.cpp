@@ -23,7 +23,7 @@
 
 namespace backup {
 
-TFr_huifu::TFr_huifu(Tmain& main, QWidget* parent)
+TFr_huifu::TFr_huifu(MainWindow& main, QWidget* parent)
     : QWidget(parent), Timer1(new QTimer(this)), main_(main), worker_(new Worker(this))
 {
     setObjectName(QStringLiteral("Fr_huifu1"));

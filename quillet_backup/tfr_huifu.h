@@ -17,14 +17,14 @@ class QToolButton;
 namespace backup {
 
 class Restore;
-class Tmain;
+class MainWindow;
 class Worker;
 
 // The restore page: pick an archive, close quillet, replace the data files.
 class TFr_huifu : public QWidget {
     Q_OBJECT
 public:
-    TFr_huifu(Tmain& main, QWidget* parent);
+    TFr_huifu(MainWindow& main, QWidget* parent);
     ~TFr_huifu() override;
 
     // Lists the archive names found by the start page.
@@ -55,7 +55,7 @@ private:
     void finished(const QString& error);
     void reset();
 
-    Tmain& main_;
+    MainWindow& main_;
     Worker* worker_;
     QString chosen_;
     enum class Step { Idle, Checking, Replacing } step_ = Step::Idle;

@@ -45,7 +45,7 @@ QPushButton* largeButton(QWidget* parent, const char* name, const QString& capti
 
 } // namespace
 
-TFr_wel::TFr_wel(Tmain& main, QWidget* parent) : QWidget(parent), main_(main)
+WelcomeFrame::WelcomeFrame(MainWindow& main, QWidget* parent) : QWidget(parent), main_(main)
 {
     setObjectName(QStringLiteral("Fr_wel1"));
 
@@ -104,20 +104,20 @@ TFr_wel::TFr_wel(Tmain& main, QWidget* parent) : QWidget(parent), main_(main)
     setTabOrder(bsSkinSpeedButton1, bsSkinSpeedButton2);
     setTabOrder(bsSkinSpeedButton2, bsSkinSpeedButton3);
 
-    connect(bsSkinButton1, &QPushButton::clicked, this, &TFr_wel::bsSkinButton1Click);
-    connect(bsSkinButton2, &QPushButton::clicked, this, &TFr_wel::bsSkinButton2Click);
-    connect(bsSkinSpeedButton1, &QToolButton::clicked, this, &TFr_wel::bsSkinSpeedButton1Click);
-    connect(bsSkinSpeedButton2, &QToolButton::clicked, this, &TFr_wel::bsSkinSpeedButton2Click);
-    connect(bsSkinSpeedButton3, &QToolButton::clicked, this, &TFr_wel::bsSkinSpeedButton3Click);
+    connect(bsSkinButton1, &QPushButton::clicked, this, &WelcomeFrame::bsSkinButton1Click);
+    connect(bsSkinButton2, &QPushButton::clicked, this, &WelcomeFrame::bsSkinButton2Click);
+    connect(bsSkinSpeedButton1, &QToolButton::clicked, this, &WelcomeFrame::bsSkinSpeedButton1Click);
+    connect(bsSkinSpeedButton2, &QToolButton::clicked, this, &WelcomeFrame::bsSkinSpeedButton2Click);
+    connect(bsSkinSpeedButton3, &QToolButton::clicked, this, &WelcomeFrame::bsSkinSpeedButton3Click);
 }
 
-void TFr_wel::setFolder(const QString& folder)
+void WelcomeFrame::setFolder(const QString& folder)
 {
     ed_mldir->setText(folder);
     ed_mldir->setCursorPosition(0);
 }
 
-void TFr_wel::setReminder(const QString& value)
+void WelcomeFrame::setReminder(const QString& value)
 {
     if (value == QLatin1String("0"))
         lb_tishi->setText(QStringLiteral("无提示"));
@@ -127,28 +127,28 @@ void TFr_wel::setReminder(const QString& value)
         lb_tishi->setText(QStringLiteral("未设置"));
 }
 
-void TFr_wel::bsSkinButton1Click()
+void WelcomeFrame::bsSkinButton1Click()
 {
     main_.Fr_beifen1->start();
 }
 
-void TFr_wel::bsSkinButton2Click()
+void WelcomeFrame::bsSkinButton2Click()
 {
     main_.Fr_huifu1->fill(listArchives(main_.backupFolder()));
     main_.showPage(main_.Fr_huifu1);
 }
 
-void TFr_wel::bsSkinSpeedButton1Click()
+void WelcomeFrame::bsSkinSpeedButton1Click()
 {
     launcher::openFolder(main_.backupFolder());
 }
 
-void TFr_wel::bsSkinSpeedButton2Click()
+void WelcomeFrame::bsSkinSpeedButton2Click()
 {
     main_.setbackup->exec();
 }
 
-void TFr_wel::bsSkinSpeedButton3Click()
+void WelcomeFrame::bsSkinSpeedButton3Click()
 {
     launcher::openUrl(addresses::forumPage());
 }

@@ -9,13 +9,13 @@ class QToolButton;
 
 namespace backup {
 
-class Tmain;
+class MainWindow;
 
 // The start page: backup and restore, the backup folder and the reminder, settings and feedback.
-class TFr_wel : public QWidget {
+class WelcomeFrame : public QWidget {
     Q_OBJECT
 public:
-    TFr_wel(Tmain& main, QWidget* parent);
+    WelcomeFrame(MainWindow& main, QWidget* parent);
 
     void setFolder(const QString& folder);
     // "0": 无提示, "1": 每天软件第一次运行时; any other value leaves the text as it is.
@@ -36,7 +36,7 @@ public:
     void bsSkinSpeedButton3Click();
 
 private:
-    Tmain& main_;
+    MainWindow& main_;
 };
 
 } // namespace backup

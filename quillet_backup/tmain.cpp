@@ -18,7 +18,7 @@
 
 namespace backup {
 
-Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("CorvaneQuillmate 备份工具"));
@@ -39,7 +39,7 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
     auto* pageArea = new QWidget(client);
     auto* pages = new QGridLayout(pageArea);
     pages->setContentsMargins(12, 8, 12, 8);
-    Fr_wel1 = new TFr_wel(*this, pageArea);
+    Fr_wel1 = new WelcomeFrame(*this, pageArea);
     Fr_beifen1 = new TFr_beifen(*this, pageArea);
     Fr_huifu1 = new TFr_huifu(*this, pageArea);
     Fr_end1 = new TFr_end(*this, pageArea);
@@ -60,18 +60,18 @@ Tmain::Tmain(QWidget* parent) : QMainWindow(parent)
 
     FormCreate();
     setbackup = new Tsetbackup(this);
-    connect(setbackup, &Tsetbackup::saved, this, &Tmain::readSettings);
+    connect(setbackup, &Tsetbackup::saved, this, &MainWindow::readSettings);
 }
 
-Tmain::~Tmain() = default;
+MainWindow::~MainWindow() = default;
 
-void Tmain::FormCreate()
+void MainWindow::FormCreate()
 {
     showPage(Fr_wel1);
     readSettings();
 }
 
-void Tmain::readSettings()
+void MainWindow::readSettings()
 {
     mldir_ = settings::storedFolder();
     ztc_ = settings::storedReminder();
@@ -79,19 +79,19 @@ void Tmain::readSettings()
     Fr_wel1->setReminder(ztc_);
 }
 
-QString Tmain::backupFolder() const
+QString MainWindow::backupFolder() const
 {
     return settings::effectiveFolder(mldir_);
 }
 
-void Tmain::showPage(QWidget* page)
+void MainWindow::showPage(QWidget* page)
 {
     for (QWidget* p : {static_cast<QWidget*>(Fr_wel1), static_cast<QWidget*>(Fr_beifen1),
                        static_cast<QWidget*>(Fr_huifu1), static_cast<QWidget*>(Fr_end1)})
         p->setVisible(p == page);
 }
 
-QWidget* Tmain::currentPage() const
+QWidget* MainWindow::currentPage() const
 {
     for (QWidget* p : {static_cast<QWidget*>(Fr_wel1), static_cast<QWidget*>(Fr_beifen1),
                        static_cast<QWidget*>(Fr_huifu1), static_cast<QWidget*>(Fr_end1)}) {

@@ -7,20 +7,20 @@ class QLabel;
 
 namespace backup {
 
-class TFr_wel;
+class WelcomeFrame;
 class TFr_beifen;
 class TFr_huifu;
 class TFr_end;
 class Tsetbackup;
 
 // The one window of the backup tool: a banner, four pages on top of each other, a status bar.
-class Tmain : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit Tmain(QWidget* parent = nullptr);
-    ~Tmain() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
-    TFr_wel* Fr_wel1 = nullptr;
+    WelcomeFrame* Fr_wel1 = nullptr;
     TFr_beifen* Fr_beifen1 = nullptr;
     TFr_huifu* Fr_huifu1 = nullptr;
     TFr_end* Fr_end1 = nullptr;

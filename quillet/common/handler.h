@@ -13,7 +13,7 @@
 // here, at the slot boundary, and is shown by the general error report; the signal's sender
 // never sees it (an exception through Qt's signal delivery is undefined behaviour).
 //
-//   onSignal(button, &QPushButton::clicked, this, &Tmain::bsSkinSpeedButton1Click);
+//   onSignal(button, &QPushButton::clicked, this, &MainWindow::bsSkinSpeedButton1Click);
 //   onSignal(grid, &QHeaderView::sectionClicked, this, [this](int column) { sortBy(column); });
 //
 // The handler takes the leading arguments of the signal it wants, as with QObject::connect.
@@ -75,11 +75,11 @@ QMetaObject::Connection onSignal(Sender* sender, Signal signal, Receiver* receiv
 // and the body of an event handler override, whole (what escapes an event handler through
 // Qt's event delivery is undefined behaviour too):
 //
-//   void Tmingxi::showEvent(QShowEvent* event)
+//   void DetailLinesDialog::showEvent(QShowEvent* event)
 //   {
 //       guarded([&] { ... });
 //   }
-//   bool Tlist::eventFilter(QObject* watched, QEvent* event)
+//   bool PickListDialog::eventFilter(QObject* watched, QEvent* event)
 //   {
 //       return guarded([&] { ...; return QDialog::eventFilter(watched, event); });
 //   }

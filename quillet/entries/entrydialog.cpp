@@ -5,7 +5,7 @@
 #include "quillet/common/messages.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/recordrules.h"
-#include "quillet/entries/tlist.h"
+#include "quillet/entries/picklistdialog.h"
 #include "quillet/widgets/amountinput.h"
 #include "quillet/widgets/shortcutkeys.h"
 
@@ -198,13 +198,13 @@ void EntryDialog::bsSkinEdit3Change()
 
 void EntryDialog::bsSkinSpeedButton1Click()
 {
-    if (const std::optional<QString> picked = pickList_->pick(Tlist::Summary))
+    if (const std::optional<QString> picked = pickList_->pick(PickListDialog::Summary))
         bsSkinEdit4->setText(*picked);
 }
 
 void EntryDialog::bsSkinSpeedButton2Click()
 {
-    if (const std::optional<QString> picked = pickList_->pick(Tlist::Counterparty))
+    if (const std::optional<QString> picked = pickList_->pick(PickListDialog::Counterparty))
         bsSkinEdit5->setText(*picked);
 }
 

@@ -14,7 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-class Tlist;
+class PickListDialog;
 
 // What the four entry dialogs share: summary and counterparty with their pick buttons, the group
 // of three coupled amounts, the required-input check and the save that files the record together
@@ -25,7 +25,7 @@ public:
     enum class Category { Income, Expense };
     Category category() const { return category_; }
     // The pick-list dialog, made when first needed.
-    void setPickList(const FirstUse<Tlist>& list) { pickList_ = list; }
+    void setPickList(const FirstUse<PickListDialog>& list) { pickList_ = list; }
 
     QLineEdit* bsSkinEdit4 = nullptr; // summary
     QLineEdit* bsSkinEdit5 = nullptr; // counterparty
@@ -79,7 +79,7 @@ protected:
 
 private:
     Store* data_;
-    FirstUse<Tlist> pickList_;
+    FirstUse<PickListDialog> pickList_;
     Category category_;
     Shape shape_;
 };

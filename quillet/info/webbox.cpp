@@ -1,7 +1,7 @@
 #include "quillet/info/webbox.h"
 
 #include "quillet/common/handler.h"
-#include "quillet/shell/tmain.h"
+#include "quillet/shell/mainwindow.h"
 #include "quillet/shell/webpage.h"
 #include "quillet/widgets/inlinepage.h"
 
@@ -44,7 +44,7 @@ QString WebBox::offlineHtml()
 void WebBox::FormCreate()
 {
     // The connection is asked once; the page is not loaded again for the program's life.
-    if (Tmain::internetState() == connectivity::State::Offline) {
+    if (MainWindow::internetState() == connectivity::State::Offline) {
         showOffline();
         return;
     }

@@ -55,8 +55,8 @@ QStringList rankedRow(const Ranked& r, int place)
 } // namespace
 
 PeriodReportFrame::PeriodReportFrame(Context context, QWidget* parent)
-    : LedgerFrame(std::move(context), QStringLiteral("Fr_shouzhi1"), QStringLiteral("收支报表"),
-                  QStringLiteral("每月赚了多少，一目了然"), parent)
+    : FiguresFrame(std::move(context), QStringLiteral("Fr_shouzhi1"), QStringLiteral("收支报表"),
+                   QStringLiteral("每月赚了多少，一目了然"), parent)
 {
     addStandardTools([this] { printClick(); }, [this] { exportClick(); });
     QWidget* bar = toolBar();
@@ -145,7 +145,7 @@ PeriodReportFrame::PeriodReportFrame(Context context, QWidget* parent)
     body->setColumnStretch(1, 1);
     body->setRowStretch(1, 3);
     body->setRowStretch(3, 2);
-    LedgerFrame::body()->addLayout(body, 1);
+    FiguresFrame::body()->addLayout(body, 1);
 
     // 明细 can move a settle line to another day, or remove it.
     onSignal(context_.store, &Store::detailsChanged, this, [this] {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "quillet/core/periodreport.h"
-#include "quillet/ledgers/ledgerframe.h"
+#include "quillet/ledgers/figuresframe.h"
 
 #include <QDate>
 
@@ -16,7 +16,7 @@ class QTableView;
 
 // 收支报表: income, expense, net, received and paid per month of a year (or per year), as a
 // table and as a chart, with the ten largest counterparties and summaries of that time.
-class PeriodReportFrame : public LedgerFrame {
+class PeriodReportFrame : public FiguresFrame {
     Q_OBJECT
 public:
     PeriodReportFrame(Context context, QWidget* parent = nullptr);

@@ -31,8 +31,8 @@ const QString kNoName = QStringLiteral("（未填单位名称）");
 } // namespace
 
 ReceivablesFrame::ReceivablesFrame(Context context, QWidget* parent)
-    : LedgerFrame(std::move(context), QStringLiteral("Fr_wanglai1"), QStringLiteral("往来对账"),
-                  QStringLiteral("谁欠我们，我们欠谁"), parent)
+    : FiguresFrame(std::move(context), QStringLiteral("Fr_wanglai1"), QStringLiteral("往来对账"),
+                   QStringLiteral("谁欠我们，我们欠谁"), parent)
 {
     addTool("receiveButton", QStringLiteral("收款(&S)"), QStringLiteral("income"), {}, [this] { receiveClick(); });
     addTool("payButton", QStringLiteral("付款(&F)"), QStringLiteral("expense"), {}, [this] { payClick(); });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quillet/ledgers/ledgerframe.h"
+#include "quillet/ledgers/figuresframe.h"
 
 #include <QDate>
 
@@ -13,7 +13,7 @@ class QTableView;
 
 // 往来对账: one row per counterparty with its open receivables and payables, their age, and a
 // total row; 收款 / 付款 settle the selected counterparty's oldest open records first.
-class ReceivablesFrame : public LedgerFrame {
+class ReceivablesFrame : public FiguresFrame {
     Q_OBJECT
 public:
     ReceivablesFrame(Context context, QWidget* parent = nullptr);

@@ -2,7 +2,7 @@
 
 #include "quillet/core/money.h"
 
-#include "quillet/books/tfr_zhangben.h"
+#include "quillet/books/ledgerframe.h"
 #include "quillet/common/handler.h"
 #include "quillet/common/messages.h"
 #include "quillet/core/exporttable.h"
@@ -69,7 +69,7 @@ static void initSummaryResources()
     Q_INIT_RESOURCE(summaries);
 }
 
-SummaryFrame::SummaryFrame(Design design, TFr_zhangben* ledger, QWidget* parent)
+SummaryFrame::SummaryFrame(Design design, LedgerFrame* ledger, QWidget* parent)
     : QFrame(parent), CategoryText(design.category), design_(std::move(design)), ledger_(ledger)
 {
     initSummaryResources();
@@ -233,7 +233,7 @@ void SummaryFrame::bsSkinSpeedButton9Click()
 {
     const QString bookId = currentBookId();
     if (!store_->bookHasRecords(bookId)) {
-        messages::information(TFr_zhangben::emptyListMessage());
+        messages::information(LedgerFrame::emptyListMessage());
         return;
     }
     // Totals first: an amount that is not a number stops the print before anything is read.
@@ -260,7 +260,7 @@ void SummaryFrame::bsSkinSpeedButton9Click()
 void SummaryFrame::exportClick()
 {
     if (!list_->isLoaded() || list_->rowCount() == 0) {
-        messages::information(TFr_zhangben::emptyListMessage());
+        messages::information(LedgerFrame::emptyListMessage());
         return;
     }
     ExportTable table;

@@ -9,7 +9,7 @@
 class CategoryRecordList;
 class DbGrid;
 class Store;
-class TFr_zhangben;
+class LedgerFrame;
 
 // The twin summary frames: the records of one category of the current book, newest first,
 // sortable by a title click and printable. The income and expense frames differ only in what
@@ -61,7 +61,7 @@ signals:
 
 protected:
     // ledger: the ledger frame, whose current book this frame lists.
-    SummaryFrame(Design design, TFr_zhangben* ledger, QWidget* parent);
+    SummaryFrame(Design design, LedgerFrame* ledger, QWidget* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -73,7 +73,7 @@ private:
     QString currentBookName() const;
 
     Design design_;
-    TFr_zhangben* ledger_;
+    LedgerFrame* ledger_;
     Store* store_ = nullptr;
     CategoryRecordList* list_ = nullptr;
     DbGrid* grid_ = nullptr;

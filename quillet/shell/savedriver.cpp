@@ -5,11 +5,11 @@
 // variable's value, "-" and a running number) is printed once the dialog has closed and the
 // ledger shows the record: what the user was told is saved.
 #include "platform/testhooks.h"
-#include "quillet/books/tfr_zhangben.h"
+#include "quillet/books/ledgerframe.h"
 #include "quillet/common/handler.h"
 #include "quillet/core/store.h"
-#include "quillet/entries/tnew_shouru.h"
-#include "quillet/shell/tmain.h"
+#include "quillet/entries/newincomedialog.h"
+#include "quillet/shell/mainwindow.h"
 #include "quillet/widgets/amountinput.h"
 
 #include <QApplication>
@@ -43,18 +43,18 @@ void tell(const QString& line)
 void saveOne()
 {
     const QString summary = qEnvironmentVariable(kVariable) + QLatin1Char('-') + QString::number(++g_saved);
-    TFr_zhangben* ledgerFrame = window<Tmain>()->Fr_zhangben1;
+    LedgerFrame* ledgerFrame = window<MainWindow>()->Fr_zhangben1;
     // Runs inside the dialog's own loop, after its show handler has reset the inputs; the dialog
     // is made at its first opening.
     later(qApp, [summary] {
-        Tnew_shouru* dialog = window<Tnew_shouru>(QStringLiteral("new_shouru"));
+        NewIncomeDialog* dialog = window<NewIncomeDialog>(QStringLiteral("new_shouru"));
         dialog->bsSkinEdit4->setText(summary);
         dialog->bsSkinEdit5->setText(summary);
         dialog->bsSkinEdit1->setAmountText(QStringLiteral("100"));
         dialog->bsSkinButton1->click();
     });
     ledgerFrame->bsSkinSpeedButton2Click(); // 新收入; returns when the dialog closes
-    const Tnew_shouru* dialog = window<Tnew_shouru>(QStringLiteral("new_shouru"));
+    const NewIncomeDialog* dialog = window<NewIncomeDialog>(QStringLiteral("new_shouru"));
     const RecordListModel* ledger = ledgerFrame->ledgerModel();
     if (!dialog->isVisible() && ledger->rowCount() > 0 && ledger->recordAt(0).summary == summary)
         tell(summary);
@@ -66,7 +66,7 @@ void start(testhooks::Point point)
     if (point != testhooks::Point::QuilletListening || !qEnvironmentVariableIsSet(kVariable))
         return;
     later(qApp, [] {
-        Tmain* main = window<Tmain>();
+        MainWindow* main = window<MainWindow>();
         main->showFrame(main->Fr_zhangben1);
         tell(QStringLiteral("ready"));
         std::string go;

@@ -12,8 +12,8 @@
 #include "quillet/common/messages.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/exporttemps.h"
-#include "quillet/shell/forms.h"
-#include "quillet/shell/tmain.h"
+#include "quillet/shell/mainwindow.h"
+#include "quillet/shell/windowowner.h"
 
 #include <QDebug>
 
@@ -48,17 +48,17 @@ int runQuillet(int& argc, char** argv)
     exporttemps::setJournal(datafolder::file(QStringLiteral("export-temps.txt")));
     exporttemps::sweep();
 
-    std::unique_ptr<FormOwner> owner;
+    std::unique_ptr<WindowOwner> owner;
     try {
-        owner = std::make_unique<FormOwner>();
+        owner = std::make_unique<WindowOwner>();
     } catch (const QuilletError& e) {
         messages::error(e.message());
         return 1;
     }
-    const Forms& f = owner->forms();
+    const ProgramWindows& f = owner->windows();
 
     CloseChannelServer closeChannel(names::kApplicationTitle);
-    onSignal(&closeChannel, &CloseChannelServer::closeRequested, f.main, &Tmain::closeWithoutAsking);
+    onSignal(&closeChannel, &CloseChannelServer::closeRequested, f.main, &MainWindow::closeWithoutAsking);
     f.main->show();
     if (!closeChannel.listen()) {
         // Not fatal, but the backup tool cannot close this copy before a restore: say so.

@@ -1,27 +1,27 @@
 #include "quilletsession.h"
 #include "screenreader.h"
 
-#include "quillet/books/tnew_zhangben.h"
-#include "quillet/books/tqiehuan.h"
-#include "quillet/books/tqiehuan_beizhu.h"
-#include "quillet/books/tqiehuan_cmm.h"
+#include "quillet/books/bookremarkdialog.h"
+#include "quillet/books/bookswitcher.h"
+#include "quillet/books/newbookdialog.h"
+#include "quillet/books/renamebookdialog.h"
 #include "quillet/core/sqlite.h"
 #include "quillet/core/sqlitestore.h"
-#include "quillet/details/tedit_mingxi.h"
-#include "quillet/details/tmingxi.h"
-#include "quillet/details/tnew_mingxi.h"
-#include "quillet/entries/tedit_shouru.h"
-#include "quillet/entries/tedit_zhichu.h"
-#include "quillet/entries/tlist.h"
-#include "quillet/entries/tnew_shouru.h"
-#include "quillet/entries/tnew_zhichu.h"
-#include "quillet/info/tabout.h"
-#include "quillet/info/thelp.h"
-#include "quillet/info/thezi.h"
-#include "quillet/info/ttobrisk.h"
-#include "quillet/reports/tzongtongji.h"
-#include "quillet/security/tset_mima.h"
-#include "quillet/shell/tmain.h"
+#include "quillet/details/detaillinesdialog.h"
+#include "quillet/details/editdetaildialog.h"
+#include "quillet/details/newdetaildialog.h"
+#include "quillet/entries/editexpensedialog.h"
+#include "quillet/entries/editincomedialog.h"
+#include "quillet/entries/newexpensedialog.h"
+#include "quillet/entries/newincomedialog.h"
+#include "quillet/entries/picklistdialog.h"
+#include "quillet/info/aboutdialog.h"
+#include "quillet/info/customerservicewindow.h"
+#include "quillet/info/shopwindow.h"
+#include "quillet/info/usageguide.h"
+#include "quillet/reports/statisticsdialog.h"
+#include "quillet/security/passworddialog.h"
+#include "quillet/shell/mainwindow.h"
 #include "quillet/widgets/amountinput.h"
 
 #include <QAccessible>
@@ -67,23 +67,23 @@ QuilletSession::QuilletSession(const std::function<void(const TempProgramFolder&
 {
     if (prepare)
         prepare(folder);
-    owner_ = std::make_unique<FormOwner>();
+    owner_ = std::make_unique<WindowOwner>();
 }
 
 QuilletSession::~QuilletSession() = default;
 
 SqliteStore* QuilletSession::data() const
 {
-    return f().DataModule2;
+    return f().store;
 }
 
 void QuilletSession::makeEveryForm() const
 {
-    const Forms& f = owner_->forms();
+    const ProgramWindows& f = owner_->windows();
     const std::initializer_list<QWidget*> made{
-        f.help,         f.about,       f.hezi,        f.new_shouru,     f.new_zhichu,  f.edit_shouru,
-        f.new_zhangben, f.qiehuan,     f.edit_zhichu, f.qiehuan_beizhu, f.qiehuan_cmm, f.list,
-        f.mingxi,       f.edit_mingxi, f.new_mingxi,  f.set_mima,       f.tobrisk,     f.zongtongji};
+        f.usageGuide,  f.about,        f.customerService, f.newIncome,  f.newExpense, f.editIncome,
+        f.newBook,     f.bookSwitcher, f.editExpense,     f.bookRemark, f.renameBook, f.pickLists,
+        f.detailLines, f.editDetail,   f.newDetail,       f.password,   f.shop,       f.statistics};
     for (QWidget* w : made) {
         if (!w)
             qFatal("a form was not made");

@@ -4,7 +4,7 @@
 
 #include "quillet/common/application.h"
 #include "quillet/common/messages.h"
-#include "quillet/shell/forms.h"
+#include "quillet/shell/windowowner.h"
 
 #include <QList>
 #include <QStringList>
@@ -43,7 +43,7 @@ public:
 
     TempProgramFolder folder;
     MessageLog log;
-    const Forms& f() const { return owner_->forms(); }
+    const ProgramWindows& f() const { return owner_->windows(); }
     SqliteStore* data() const;
 
     // Shows the main window and waits until its show handler has run.
@@ -59,7 +59,7 @@ public:
                              const QString& counterparty, const QStringList& amounts);
 
 private:
-    std::unique_ptr<FormOwner> owner_;
+    std::unique_ptr<WindowOwner> owner_;
 };
 
 // Finds a child widget by object name; fails the test when absent.

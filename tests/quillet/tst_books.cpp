@@ -1,14 +1,14 @@
 // The account-book dialogs: new book, switch, rename, remark, delete and the book list.
 #include "quilletsession.h"
 
-#include "quillet/books/tfr_zhangben.h"
-#include "quillet/books/tnew_zhangben.h"
-#include "quillet/books/tqiehuan.h"
-#include "quillet/books/tqiehuan_beizhu.h"
-#include "quillet/books/tqiehuan_cmm.h"
+#include "quillet/books/bookremarkdialog.h"
+#include "quillet/books/bookswitcher.h"
+#include "quillet/books/ledgerframe.h"
+#include "quillet/books/newbookdialog.h"
+#include "quillet/books/renamebookdialog.h"
 #include "quillet/core/sqlitestore.h"
-#include "quillet/entries/tnew_shouru.h"
-#include "quillet/shell/tmain.h"
+#include "quillet/entries/newincomedialog.h"
+#include "quillet/shell/mainwindow.h"
 #include "quillet/widgets/datepicker.h"
 
 #include <QAbstractButton>
@@ -73,8 +73,8 @@ QString recordCount(const QString& book)
 // some books beside the default one.
 struct Books {
     QuilletSession s;
-    TFr_zhangben* fr = s.f().main->Fr_zhangben1;
-    Tqiehuan* q = s.f().qiehuan;
+    LedgerFrame* fr = s.f().main->Fr_zhangben1;
+    BookSwitcher* q = s.f().bookSwitcher;
 
     Books() { load(); }
     void load()
@@ -157,7 +157,7 @@ struct ThreeBooks : Books {
     }
 };
 
-// Runs fn on the next modal dialog (a small dialog opened by Tqiehuan); fails when none opens.
+// Runs fn on the next modal dialog (a small dialog opened by BookSwitcher); fails when none opens.
 struct Modal {
     bool opened = false;
     void expect(const std::function<void(QDialog*)>& fn)
@@ -214,7 +214,7 @@ private Q_SLOTS:
 void TestBooks::layoutFollowsTheDesign()
 {
     Books b;
-    Tnew_zhangben* n = b.s.f().new_zhangben;
+    NewBookDialog* n = b.s.f().newBook;
     QCOMPARE(n->size(), QSize(352, 199));
     auto* name = child<QLineEdit>(n, "bsSkinEdit1");
     auto* remark = child<QLineEdit>(n, "bsSkinEdit2");
@@ -238,7 +238,7 @@ void TestBooks::layoutFollowsTheDesign()
     QCOMPARE(remark->text().size(), 40);
     n->reject();
 
-    Tqiehuan* q = b.q;
+    BookSwitcher* q = b.q;
     QCOMPARE(q->size(), QSize(470, 346));
     QCOMPARE(child<QGroupBox>(q, "bsSkinGroupBox1")->title(), QStringLiteral("账本列表"));
     const struct {
@@ -284,15 +284,15 @@ void TestBooks::layoutFollowsTheDesign()
     QVERIFY(banner->font().bold());
     QVERIFY(banner->styleSheet().contains(QStringLiteral("#1a7f1a")));
 
-    for (QDialog* d : std::initializer_list<QDialog*>{b.s.f().qiehuan_cmm, b.s.f().qiehuan_beizhu}) {
+    for (QDialog* d : std::initializer_list<QDialog*>{b.s.f().renameBook, b.s.f().bookRemark}) {
         auto* edit = child<QLineEdit>(d, "bsSkinEdit1");
-        QCOMPARE(edit->maxLength(), d == b.s.f().qiehuan_cmm ? 20 : 40);
+        QCOMPARE(edit->maxLength(), d == b.s.f().renameBook ? 20 : 40);
         QCOMPARE(child<QLabel>(d, "bsSkinStdLabel1")->buddy(), edit);
         QCOMPARE(child<QPushButton>(d, "bsSkinButton2")->text(), QStringLiteral("保  存"));
         QVERIFY(child<QPushButton>(d, "bsSkinButton2")->isDefault());
     }
-    QCOMPARE(b.s.f().qiehuan_cmm->size(), QSize(363, 70));
-    QCOMPARE(b.s.f().qiehuan_beizhu->size(), QSize(363, 68));
+    QCOMPARE(b.s.f().renameBook->size(), QSize(363, 70));
+    QCOMPARE(b.s.f().bookRemark->size(), QSize(363, 68));
 }
 
 void TestBooks::tabWalksEveryControlInOrder_data()
@@ -314,8 +314,8 @@ void TestBooks::tabWalksEveryControlInOrder()
     QFETCH(QStringList, order);
     Books b;
     QDialog* d = nullptr;
-    for (QDialog* candidate : std::initializer_list<QDialog*>{b.s.f().new_zhangben, b.s.f().qiehuan,
-                                                              b.s.f().qiehuan_cmm, b.s.f().qiehuan_beizhu})
+    for (QDialog* candidate :
+         std::initializer_list<QDialog*>{b.s.f().newBook, b.s.f().bookSwitcher, b.s.f().renameBook, b.s.f().bookRemark})
         if (candidate->objectName() == dialog)
             d = candidate;
     QVERIFY(d);
@@ -342,7 +342,7 @@ void TestBooks::newBookWithOnlyANameBecomesTheOnlyCurrentBook()
 {
     ThreeBooks b;
     QCOMPARE(b.ledgerBids().size(), 1); // book 1 shows its record before
-    Tnew_zhangben* n = b.s.f().new_zhangben;
+    NewBookDialog* n = b.s.f().newBook;
     n->show();
     n->bsSkinDateEdit1->setDate(QDate(2013, 7, 26));
     n->bsSkinTimeEdit1->setTime(QTime(14, 5, 9));
@@ -371,11 +371,11 @@ void TestBooks::newBookNeedsAName()
 {
     Books b;
     const QStringList before = booksInTable();
-    Tnew_zhangben* n = b.s.f().new_zhangben;
+    NewBookDialog* n = b.s.f().newBook;
     n->show();
     type(n->bsSkinEdit2, QStringLiteral("只有备注"));
     QTest::keyClick(n->bsSkinEdit2, Qt::Key_Return); // Enter presses 保  存
-    QCOMPARE(b.s.log.texts(Kind::Information), QStringList{Tnew_zhangben::kNameRequired});
+    QCOMPARE(b.s.log.texts(Kind::Information), QStringList{NewBookDialog::kNameRequired});
     QVERIFY(n->isVisible());
     QCOMPARE(n->bsSkinEdit2->text(), QStringLiteral("只有备注"));
     QCOMPARE(booksInTable(), before);
@@ -388,7 +388,7 @@ void TestBooks::newBookNeedsAName()
 void TestBooks::openingsEmptyNameAndRemarkButKeepTheDate()
 {
     Books b;
-    Tnew_zhangben* n = b.s.f().new_zhangben;
+    NewBookDialog* n = b.s.f().newBook;
     // Set when the dialog was made: the day the program started.
     QCOMPARE(n->CreationDateText, n->bsSkinDateEdit1->date().toString("yyyy-MM-dd"));
     n->show();
@@ -419,7 +419,7 @@ void TestBooks::failedInsertKeepsThePreviousBookCurrent()
     ThreeBooks b;
     sql("create temp trigger no_new_book before insert on qx_aa begin select raise(abort, '磁盘已满'); end");
     const QStringList before = booksInTable();
-    Tnew_zhangben* n = b.s.f().new_zhangben;
+    NewBookDialog* n = b.s.f().newBook;
     n->show();
     type(n->bsSkinEdit1, QStringLiteral("新本"));
     b.click(n, "bsSkinButton1");
@@ -645,7 +645,7 @@ void TestBooks::deletingTheCurrentBookMakesTheDefaultBookCurrent()
     });
     b.click(b.fr, "bsSkinSpeedButton2");
     QVERIFY(opened);
-    QCOMPARE(b.s.f().new_shouru->BookId, QStringLiteral("1"));
+    QCOMPARE(b.s.f().newIncome->BookId, QStringLiteral("1"));
 }
 
 void TestBooks::failedDeleteKeepsBookAndRecords()
@@ -675,14 +675,14 @@ void TestBooks::renameDropsTypedBlanksAndRefusesEmpty()
     b.select("3");
     Modal m;
     m.expect([&b](QDialog* d) {
-        QCOMPARE(d, b.s.f().qiehuan_cmm);
-        QCOMPARE(b.s.f().qiehuan_cmm->BookId, QStringLiteral("3"));
+        QCOMPARE(d, b.s.f().renameBook);
+        QCOMPARE(b.s.f().renameBook->BookId, QStringLiteral("3"));
         auto* edit = child<QLineEdit>(d, "bsSkinEdit1");
         QCOMPARE(edit->text(), QStringLiteral("公司"));
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
         b.click(d, "bsSkinButton2");
-        QCOMPARE(b.s.log.texts(Kind::Information), QStringList{Tqiehuan_cmm::kEmptyName});
+        QCOMPARE(b.s.log.texts(Kind::Information), QStringList{RenameBookDialog::kEmptyName});
         QVERIFY(d->isVisible());
         QCOMPARE(sql("select a1 from qx_aa where aid = 3"), QStringLiteral("公司"));
         type(edit, QStringLiteral("新 公 司"));
@@ -738,8 +738,8 @@ void TestBooks::remarkIsWrittenAndMayBeEmptied()
         b.select("3");
         Modal m;
         m.expect([&b, remark](QDialog* d) {
-            QCOMPARE(d, b.s.f().qiehuan_beizhu);
-            QCOMPARE(b.s.f().qiehuan_beizhu->BookId, QStringLiteral("3"));
+            QCOMPARE(d, b.s.f().bookRemark);
+            QCOMPARE(b.s.f().bookRemark->BookId, QStringLiteral("3"));
             auto* edit = child<QLineEdit>(d, "bsSkinEdit1");
             QCOMPARE(edit->text(), sql("select a3 from qx_aa where aid = 3"));
             edit->clear();
@@ -811,7 +811,7 @@ void TestBooks::ledgerOpensTheDialogsModally()
     // "新账本": the dialog opens empty and saves on Enter.
     Modal toNew;
     toNew.expect([&b](QDialog* d) {
-        QCOMPARE(d, b.s.f().new_zhangben);
+        QCOMPARE(d, b.s.f().newBook);
         auto* name = child<QLineEdit>(d, "bsSkinEdit1");
         QCOMPARE(name->text(), QString());
         QCOMPARE(d->focusWidget(), name);

@@ -151,7 +151,7 @@ private Q_SLOTS:
         }
         const auto before = snapshot(folder.path());
         try {
-            FormOwner owner;
+            WindowOwner owner;
             QFAIL("the forms were created over damaged data files");
         } catch (const DataFileError& e) {
             QVERIFY2(e.message().contains(named), qPrintable(e.message()));
@@ -444,7 +444,7 @@ private Q_SLOTS:
         }
         MessageLog log;
         try {
-            FormOwner owner;
+            WindowOwner owner;
             QFAIL("quillet started on a file it cannot use");
         } catch (const DataFileError& e) {
             QCOMPARE(e.message(), message);
@@ -474,7 +474,7 @@ private Q_SLOTS:
         QVERIFY(writer.waitForFinished());
         QVERIFY(QFileInfo(folder.file(QStringLiteral("zuq_qx_m.dll-journal"))).size() > 0);
 
-        FormOwner owner; // the next start, in this folder
+        WindowOwner owner; // the next start, in this folder
         QVERIFY(!QFile::exists(folder.file(QStringLiteral("zuq_qx_m.dll-journal"))));
         QCOMPARE(QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("select count(*) from qx_ab")),
                  QStringLiteral("0"));
@@ -556,7 +556,7 @@ private Q_SLOTS:
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
                  (QStringList{"zuq_qx_f.dll", "zuq_qx_m.dll", "zuq_qx_u.dll"}));
         QVERIFY(QFile::exists(folder.file(QStringLiteral("zuq_qx_m.dll"))));
-        FormOwner owner;
+        WindowOwner owner;
         QCOMPARE(QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("select a1 || '|' || a6 from qx_aa")),
                  QStringLiteral("默认账本|1"));
         QCOMPARE(QuilletSession::sql(Conn::conn_qx_u, QStringLiteral("select ub3 from qx_ub")), QStringLiteral("8"));

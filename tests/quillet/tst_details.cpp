@@ -1,14 +1,14 @@
 #include "quilletsession.h"
 
-#include "quillet/books/tfr_zhangben.h"
+#include "quillet/books/ledgerframe.h"
 #include "quillet/core/querymodel.h"
 #include "quillet/core/sqlite.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
-#include "quillet/details/tedit_mingxi.h"
-#include "quillet/details/tmingxi.h"
-#include "quillet/details/tnew_mingxi.h"
-#include "quillet/shell/tmain.h"
+#include "quillet/details/detaillinesdialog.h"
+#include "quillet/details/editdetaildialog.h"
+#include "quillet/details/newdetaildialog.h"
+#include "quillet/shell/mainwindow.h"
 #include "quillet/widgets/amountinput.h"
 #include "quillet/widgets/datepicker.h"
 #include "quillet/widgets/dbgrid.h"
@@ -102,7 +102,7 @@ QString today()
 // A session with the details window of one record, shown as the ledger shows it (without a modal loop).
 struct Details {
     QuilletSession s;
-    Tmingxi* w() const { return s.f().mingxi; }
+    DetailLinesDialog* w() const { return s.f().detailLines; }
     DbGrid* grid() const { return w()->bsSkinDBGrid1; }
 
     // Adds a line straight to the table; returns its uaid.
@@ -206,7 +206,7 @@ private Q_SLOTS:
         Details::addLine("7", "螺丝", "12.50", "2013-07-06", "五金", "十盒");
         const QString description = QStringLiteral("支出,装修 , 总额500 已付300 应付200  2013-07-26");
         d.open("7", description);
-        Tmingxi* w = d.w();
+        DetailLinesDialog* w = d.w();
         QCOMPARE(w->size(), QSize(661, 331));
         QCOMPARE(w->windowTitle(), QStringLiteral("编号7的收入记录明细"));
         QCOMPARE(w->bsSkinStdLabel1->text(), description);
@@ -269,7 +269,7 @@ private Q_SLOTS:
         QFETCH(QSize, client);
         QFETCH(QStringList, chain);
         Details d;
-        DetailDialog* dialog = isNew ? static_cast<DetailDialog*>(d.s.f().new_mingxi) : d.s.f().edit_mingxi;
+        DetailDialog* dialog = isNew ? static_cast<DetailDialog*>(d.s.f().newDetail) : d.s.f().editDetail;
         dialog->show();
         QCOMPARE(dialog->windowTitle(), title);
         QCOMPARE(dialog->size(), client);
@@ -350,7 +350,7 @@ private Q_SLOTS:
         });
         click(d.w(), "bsSkinSpeedButton1");
         QCOMPARE(seen, (QStringList{"new_mingxi", ",,,0", today()}));
-        QVERIFY(!d.s.f().new_mingxi->isVisible());
+        QVERIFY(!d.s.f().newDetail->isVisible());
         QVERIFY(d.s.log.shown.isEmpty());
         QCOMPARE(firstRow(kLineColumns + QStringLiteral(" where ua6 = '1'")),
                  (QStringList{typed[0], today(), typed[1], typed[2], stored, "1"}));
@@ -363,7 +363,7 @@ private Q_SLOTS:
     {
         Details d;
         d.open("3");
-        Tnew_mingxi* n = d.s.f().new_mingxi;
+        NewDetailDialog* n = d.s.f().newDetail;
         for (const char* summary : {"第一", "第二"}) {
             whenModal([&](QWidget* modal) {
                 QCOMPARE(inputs(modal), (QStringList{"", "", "", "0"}));
@@ -392,7 +392,7 @@ private Q_SLOTS:
     void enterSaves()
     {
         Details d;
-        Tnew_mingxi* n = d.s.f().new_mingxi;
+        NewDetailDialog* n = d.s.f().newDetail;
         n->RecordId = QStringLiteral("4");
         n->show();
         QApplication::setActiveWindow(n);
@@ -414,7 +414,7 @@ private Q_SLOTS:
         QFETCH(QDate, picked);
         QFETCH(QString, stored);
         Details d;
-        Tnew_mingxi* n = d.s.f().new_mingxi;
+        NewDetailDialog* n = d.s.f().newDetail;
         n->RecordId = QStringLiteral("5");
         n->show();
         DatePicker* picker = n->bsSkinDateEdit1;
@@ -453,9 +453,9 @@ private Q_SLOTS:
         Details d;
         const QString uaid = Details::addLine("1", "旧摘要", "8", "2013-01-01", "旧类", "旧备注");
         const QStringList before = allLines();
-        DetailDialog* dialog = isNew ? static_cast<DetailDialog*>(d.s.f().new_mingxi) : d.s.f().edit_mingxi;
+        DetailDialog* dialog = isNew ? static_cast<DetailDialog*>(d.s.f().newDetail) : d.s.f().editDetail;
         if (!isNew)
-            d.s.f().edit_mingxi->fill("1", uaid, "旧类", "2013-01-01", "旧摘要", "旧备注", "8");
+            d.s.f().editDetail->fill("1", uaid, "旧类", "2013-01-01", "旧摘要", "旧备注", "8");
         dialog->RecordId = QStringLiteral("1");
         dialog->show();
         fill(dialog, typed[0], typed[1], typed[2], typed[3]);
@@ -484,8 +484,8 @@ private Q_SLOTS:
         Details d;
         const QString uaid = Details::addLine("1", "旧摘要", "8");
         const QStringList before = allLines();
-        DetailDialog* dialog = isNew ? static_cast<DetailDialog*>(d.s.f().new_mingxi) : d.s.f().edit_mingxi;
-        d.s.f().edit_mingxi->fill("1", uaid, "旧类", "2013-01-01", "旧摘要", "", "8");
+        DetailDialog* dialog = isNew ? static_cast<DetailDialog*>(d.s.f().newDetail) : d.s.f().editDetail;
+        d.s.f().editDetail->fill("1", uaid, "旧类", "2013-01-01", "旧摘要", "", "8");
         dialog->RecordId = QStringLiteral("1");
         dialog->show();
         fill(dialog, "类", "摘要", "", typed);
@@ -511,7 +511,7 @@ private Q_SLOTS:
         QCOMPARE(d.currentRow(), 1);
         const QStringList before = allLines();
 
-        Tedit_mingxi* e = d.s.f().edit_mingxi;
+        EditDetailDialog* e = d.s.f().editDetail;
         QStringList seen;
         whenModal([&](QWidget* modal) {
             seen << modal->objectName() << inputs(modal) << edit(modal, "bsSkinDateEdit1")->text() << e->DetailId
@@ -545,7 +545,7 @@ private Q_SLOTS:
         Details d;
         const QString uaid = Details::addLine("1", "甲", "1", "2013-07-16");
         d.open("1");
-        Tedit_mingxi* e = d.s.f().edit_mingxi;
+        EditDetailDialog* e = d.s.f().editDetail;
         e->fill("1", uaid, "类", "2013-07-16", "甲", "", "1");
         e->show();
         QCalendarWidget* calendar = e->bsSkinMonthCalendar1;
@@ -745,7 +745,7 @@ private Q_SLOTS:
             kDetails,
             QStringLiteral(
                 "create trigger no_write before insert on qx_ua begin select raise(abort, '磁盘已锁定'); end"));
-        Tnew_mingxi* n = d.s.f().new_mingxi;
+        NewDetailDialog* n = d.s.f().newDetail;
         n->RecordId = QStringLiteral("1");
         n->show();
         fill(n, QStringLiteral("类"), QStringLiteral("摘要"), QString(), "5");
@@ -778,7 +778,7 @@ private Q_SLOTS:
     void theLedgerOpensTheDetailsOfItsSelectedRecord()
     {
         QuilletSession s;
-        TFr_zhangben* ledger = s.f().main->Fr_zhangben1;
+        LedgerFrame* ledger = s.f().main->Fr_zhangben1;
         ledger->openCurrentBook();
         const QString first =
             QuilletSession::addRecord("1", "收入", "2013-07-26", "工资", "公司", {"500", "300", "200"});
@@ -789,7 +789,7 @@ private Q_SLOTS:
         ledger->reloadLedger();
         QStringList seen;
         whenModal([&](QWidget* modal) {
-            auto* w = qobject_cast<Tmingxi*>(modal);
+            auto* w = qobject_cast<DetailLinesDialog*>(modal);
             QVERIFY(w);
             seen << w->windowTitle() << w->bsSkinStdLabel1->text();
             for (int r = 0; r < w->bsSkinDBGrid1->model()->rowCount(); ++r)
@@ -805,7 +805,7 @@ private Q_SLOTS:
     void theWindowShowsWhatItsLinesAddUpTo()
     {
         QuilletSession s;
-        TFr_zhangben* ledger = s.f().main->Fr_zhangben1;
+        LedgerFrame* ledger = s.f().main->Fr_zhangben1;
         ledger->openCurrentBook();
         const QString bid = QuilletSession::addRecord("1", "收入", "2026-09-05", "货款", "甲", {"4800", "0", "4800"});
         for (const auto& [amountText, day] :
@@ -814,7 +814,7 @@ private Q_SLOTS:
                               receivables::Direction::Receive, QString::fromLatin1(amountText), day});
         Details::addLine(bid, "备忘", " "); // a line without an amount adds nothing
         s.showMain();
-        Tmain* main = s.f().main;
+        MainWindow* main = s.f().main;
         QApplication::setActiveWindow(main);
         child<QToolButton>(main, QStringLiteral("bsSkinButtonsBar1Sections0Items2"))->click();
         auto* grid = child<QAbstractItemView>(ledger, QStringLiteral("bsSkinDBGrid1"));
@@ -822,7 +822,7 @@ private Q_SLOTS:
         grid->setCurrentIndex(grid->model()->index(0, 0));
         QStringList seen;
         whenModal([&](QWidget* modal) {
-            auto* w = qobject_cast<Tmingxi*>(modal);
+            auto* w = qobject_cast<DetailLinesDialog*>(modal);
             QVERIFY(w);
             const auto closeAnyway = qScopeGuard([w] { w->reject(); });
             seen << w->detailTotal->text();

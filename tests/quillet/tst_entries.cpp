@@ -1,16 +1,16 @@
 #include "quilletsession.h"
 
-#include "quillet/books/tfr_zhangben.h"
+#include "quillet/books/ledgerframe.h"
 #include "quillet/common/application.h"
 #include "quillet/core/sqlite.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/core/sumquery.h"
-#include "quillet/entries/tedit_shouru.h"
-#include "quillet/entries/tedit_zhichu.h"
-#include "quillet/entries/tnew_shouru.h"
-#include "quillet/entries/tnew_zhichu.h"
-#include "quillet/shell/tmain.h"
+#include "quillet/entries/editexpensedialog.h"
+#include "quillet/entries/editincomedialog.h"
+#include "quillet/entries/newexpensedialog.h"
+#include "quillet/entries/newincomedialog.h"
+#include "quillet/shell/mainwindow.h"
 #include "quillet/widgets/amountinput.h"
 #include "quillet/widgets/datepicker.h"
 
@@ -72,14 +72,14 @@ struct Ledger {
     }
     EntryDialog* dialog(const QString& name) const
     {
-        const Forms& f = s.f();
+        const ProgramWindows& f = s.f();
         if (name == QLatin1String("new_shouru"))
-            return f.new_shouru;
+            return f.newIncome;
         if (name == QLatin1String("new_zhichu"))
-            return f.new_zhichu;
+            return f.newExpense;
         if (name == QLatin1String("edit_shouru"))
-            return f.edit_shouru;
-        return f.edit_zhichu;
+            return f.editIncome;
+        return f.editExpense;
     }
     // Shows a new-record dialog as the ledger's buttons do, without a modal loop.
     NewEntryDialog* openNew(const QString& name) const
@@ -424,7 +424,7 @@ private Q_SLOTS:
         QuilletSession::sql(kMain, QStringLiteral("update qx_aa set a6 = '0'"));
         QuilletSession::sql(
             kMain, QStringLiteral("insert into qx_aa (a1,a2,a3,a6) values ('第二本','2013-01-01 10:00','','1')"));
-        TFr_zhangben* ledger = l.s.f().main->Fr_zhangben1;
+        LedgerFrame* ledger = l.s.f().main->Fr_zhangben1;
         ledger->openCurrentBook();
         ledger->reloadLedger();
         ledger->refreshTotals();
@@ -465,7 +465,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, income);
         Ledger l;
-        NewEntryDialog* d = income ? static_cast<NewEntryDialog*>(l.s.f().new_shouru) : l.s.f().new_zhichu;
+        NewEntryDialog* d = income ? static_cast<NewEntryDialog*>(l.s.f().newIncome) : l.s.f().newExpense;
         d->BookId = QStringLiteral("99"); // whatever an earlier caller left
         QStringList seen;
         whenModal([&](QWidget* modal) {
@@ -475,7 +475,7 @@ private Q_SLOTS:
             typeAmounts(modal, {"1=12.5"});
             clickSave(modal);
         });
-        TFr_zhangben* ledger = l.s.f().main->Fr_zhangben1;
+        LedgerFrame* ledger = l.s.f().main->Fr_zhangben1;
         if (income)
             ledger->bsSkinSpeedButton2Click();
         else
@@ -494,7 +494,7 @@ private Q_SLOTS:
             QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("支出"), QStringLiteral("2013-02-03"),
                                       QStringLiteral("水费"), QStringLiteral("自来水厂"), {"30", "30", "0"});
         for (int i = 0; i < 2; ++i) {
-            Tedit_zhichu* d = l.s.f().edit_zhichu;
+            EditExpenseDialog* d = l.s.f().editExpense;
             d->fill(bid, QStringLiteral("水费"), QStringLiteral("自来水厂"), QStringLiteral("2013-02-03"), "30", "30",
                     "0");
             d->show();
@@ -669,7 +669,7 @@ private Q_SLOTS:
         const QString bid =
             QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2013/1/2"),
                                       QStringLiteral("s"), QStringLiteral("c"), {"1", "1", "0"});
-        Tedit_shouru* d = l.s.f().edit_shouru;
+        EditIncomeDialog* d = l.s.f().editIncome;
         d->fill(bid, QStringLiteral("s"), QStringLiteral("c"), QStringLiteral("2013/1/2"), "1", "1", "0");
         d->show();
         QCalendarWidget* calendar = child<QCalendarWidget>(d, QStringLiteral("bsSkinMonthCalendar1"));
@@ -697,7 +697,7 @@ private Q_SLOTS:
         QCOMPARE(calendar->yearShown(), 2014);
         QCOMPARE(calendar->monthShown(), 3);
         // Each edit dialog has its own calendar.
-        QCOMPARE(child<QCalendarWidget>(l.s.f().edit_zhichu, QStringLiteral("bsSkinMonthCalendar1"))->selectedDate(),
+        QCOMPARE(child<QCalendarWidget>(l.s.f().editExpense, QStringLiteral("bsSkinMonthCalendar1"))->selectedDate(),
                  QDate(2013, 7, 16));
     }
 
@@ -794,7 +794,7 @@ private Q_SLOTS:
         QFETCH(QString, target);
         QFETCH(bool, hides);
         Ledger l;
-        Tedit_shouru* d = l.s.f().edit_shouru;
+        EditIncomeDialog* d = l.s.f().editIncome;
         d->show();
         d->bsSkinSpeedButton3Click();
         QWidget* w = target.isEmpty() ? static_cast<QWidget*>(d) : child<QWidget>(d, target);
@@ -861,7 +861,7 @@ private Q_SLOTS:
         QCOMPARE(QuilletSession::sql(kMain, QStringLiteral("select b4 from qx_ab")), counterparty);
         QCOMPARE(l.s.data()->Query_qx_a1->text(0, QStringLiteral("z1")), summary);
 
-        Tedit_zhichu* e = l.s.f().edit_zhichu;
+        EditExpenseDialog* e = l.s.f().editExpense;
         const QStringList row = firstRow(kMain, QStringLiteral("select bid,b3,b4,b2,b8,b9,b10 from qx_ab"));
         e->fill(row[0], row[1], row[2], row[3], row[4], row[5], row[6]);
         QCOMPARE(child<QLineEdit>(e, QStringLiteral("bsSkinEdit4"))->text(), summary);

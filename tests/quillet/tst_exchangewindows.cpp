@@ -2,16 +2,16 @@
 // the save and open dialogs answered through their seam, the import dialog driven by keys.
 #include "quilletsession.h"
 
-#include "quillet/books/tfr_zhangben.h"
+#include "quillet/books/ledgerframe.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/exchange/importdialog.h"
+#include "quillet/reports/expensesummaryframe.h"
+#include "quillet/reports/incomesummaryframe.h"
 #include "quillet/reports/reportoutput.h"
-#include "quillet/reports/tfr_shouru.h"
-#include "quillet/reports/tfr_zhichu.h"
-#include "quillet/reports/tzongtongji.h"
+#include "quillet/reports/statisticsdialog.h"
+#include "quillet/shell/mainwindow.h"
 #include "quillet/shell/navigationbar.h"
-#include "quillet/shell/tmain.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -74,10 +74,10 @@ QByteArray unzipPart(const QString& xlsxFile, const QString& part)
 }
 
 // The ledger of the default book shown in the main window, its totals refreshed.
-TFr_zhangben* showLedger(QuilletSession& s)
+LedgerFrame* showLedger(QuilletSession& s)
 {
     s.showMain();
-    TFr_zhangben* fr = s.f().main->Fr_zhangben1;
+    LedgerFrame* fr = s.f().main->Fr_zhangben1;
     fr->openCurrentBook();
     fr->showLedger();
     fr->refreshTotals();
@@ -201,7 +201,7 @@ private Q_SLOTS:
         QuilletSession::addRecord("1", "支出", "2013-07-01", "=cmd|' /C calc'!A0", "商店", {"0.30", "0.1", "0.20"});
         QuilletSession::addRecord("1", "收入", "2013-07-02", "奖金", "公司", {"0.2", "0.2", "0"});
         s.showMain();
-        TFr_zhangben* fr = s.f().main->Fr_zhangben1;
+        LedgerFrame* fr = s.f().main->Fr_zhangben1;
         fr->openCurrentBook();
         fr->showLedger();
         fr->refreshTotals();
@@ -253,7 +253,7 @@ private Q_SLOTS:
         QuilletSession::addRecord("1", "收入", "2013-07-03", "工资", "公司", {"100", "60", "40"});
         QuilletSession::addRecord("1", "支出", "2013-07-01", "房租", "房东", {"50", "50", "0"});
         QuilletSession::addRecord("1", "收入", "2013-07-02", "奖金", "公司", {"0.1", "0.1", "0"});
-        Tmain* m = s.f().main;
+        MainWindow* m = s.f().main;
         m->Fr_zhangben1->openCurrentBook();
         m->Fr_zhangben1->showLedger();
         QTest::mouseClick(child<QAbstractButton>(m->bsSkinButtonsBar1, "bsSkinButtonsBar1Sections0Items0"),
@@ -278,7 +278,7 @@ private Q_SLOTS:
                  (QStringList{"编号,类别,日期,摘要,单位名称,支出总额,已付金额,应付账款",
                               "2,支出,2013-07-01,房租,房东,50,50,0", "", "支出总计,50,已付总计,50,应付总计,0", ""}));
 
-        Tzongtongji* w = s.f().zongtongji;
+        StatisticsDialog* w = s.f().statistics;
         choose.saveTo = s.folder.file("stats.csv");
         whenModal([](QWidget* dialog) {
             QTest::mouseClick(child<QPushButton>(dialog, "btnExport"), Qt::LeftButton);
@@ -297,7 +297,7 @@ private Q_SLOTS:
                             "with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) "
                             "insert into qx_ab (b1,b2,b3,b4,b5,b6,b7,b14) select '收入', '2013-07-01', "
                             "'摘要' || i, '单位' || (i % 97), i || '.25', i || '.25', '0.00', '1' from n");
-        TFr_zhangben* fr = showLedger(s);
+        LedgerFrame* fr = showLedger(s);
         QCOMPARE(s.data()->ledger()->rowCount(), 100000);
         const QString folder = s.folder.file("exports");
         QVERIFY(QDir().mkpath(folder));
@@ -330,7 +330,7 @@ private Q_SLOTS:
     {
         QuilletSession s;
         QuilletSession::addRecord("1", "收入", "2013-07-01", "旧记录", "旧单位", {"10", "10", "0.00"});
-        TFr_zhangben* fr = showLedger(s);
+        LedgerFrame* fr = showLedger(s);
         // More lines than the rule shows the progress for at once: each a good record.
         QByteArray csv = "日期,类别,摘要,单位名称,总额\n";
         for (int i = 0; i < 30000; ++i)
@@ -384,7 +384,7 @@ private Q_SLOTS:
     void importReadsTheEncodingChosen()
     {
         QuilletSession s;
-        TFr_zhangben* fr = showLedger(s);
+        LedgerFrame* fr = showLedger(s);
         // What a Chinese spreadsheet writes: GB18030, CRLF, an amount that is none on line 3.
         QStringEncoder gb18030("GB18030");
         QVERIFY(gb18030.isValid());
@@ -468,7 +468,7 @@ private Q_SLOTS:
         QFETCH(QString, suffix);
         QuilletSession s;
         QuilletSession::addRecord("1", "收入", "2013-07-03", "工资", "公司", {"100", "100.00", "0.00"});
-        TFr_zhangben* fr = showLedger(s);
+        LedgerFrame* fr = showLedger(s);
         Choosers choose;
         choose.saveTo = s.folder.file("账本." + suffix);
         s.folder.writeFile("账本." + suffix, "上次的内容");
@@ -506,7 +506,7 @@ private Q_SLOTS:
     void importRefusesWhatIsNoRegularFile()
     {
         QuilletSession s;
-        TFr_zhangben* fr = showLedger(s);
+        LedgerFrame* fr = showLedger(s);
         const QString fifo = s.folder.file("x.csv");
         QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
         std::atomic<bool> done{false}, rescued{false};
@@ -544,7 +544,7 @@ private Q_SLOTS:
     void cancelWhileAFileIsRead()
     {
         QuilletSession s;
-        TFr_zhangben* fr = showLedger(s);
+        LedgerFrame* fr = showLedger(s);
         const QString file = s.folder.file("大.csv");
         {
             QFile f(file);
@@ -569,7 +569,7 @@ private Q_SLOTS:
     void importOfUnicodeText()
     {
         QuilletSession s;
-        TFr_zhangben* fr = showLedger(s);
+        LedgerFrame* fr = showLedger(s);
         const QString text = QStringLiteral("日期\t类别\t摘要\t单位名称\t总额\r\n"
                                             "2013-07-05\t收入\t利息收入\t工商银行\t1.25\r\n"
                                             "2013-07-06\t支出\t办公@用品\t文具店\t8\r\n"
@@ -612,7 +612,7 @@ private Q_SLOTS:
     void importOfAMillionFieldLine()
     {
         QuilletSession s;
-        TFr_zhangben* fr = showLedger(s);
+        LedgerFrame* fr = showLedger(s);
         QByteArray csv = QByteArray("x,").repeated(1000000);
         csv.chop(1);
         csv += "\n2013-07-05,收入,利息收入,工商银行,1.25\n";
@@ -643,7 +643,7 @@ private Q_SLOTS:
     void importOfAnExcelWorkbook()
     {
         QuilletSession s;
-        TFr_zhangben* fr = showLedger(s);
+        LedgerFrame* fr = showLedger(s);
         const QString file = s.folder.file("账单.xlsx");
         lxw_workbook* wb = workbook_new(file.toUtf8().constData());
         lxw_worksheet* ws = workbook_add_worksheet(wb, "账单");
@@ -692,7 +692,7 @@ private Q_SLOTS:
         QuilletSession s;
         QuilletSession::addRecord("1", "收入", "2013-07-01", "旧记录", "旧单位", {"10", "10", "0.00"});
         s.showMain();
-        TFr_zhangben* fr = s.f().main->Fr_zhangben1;
+        LedgerFrame* fr = s.f().main->Fr_zhangben1;
         fr->openCurrentBook();
         fr->showLedger();
         fr->refreshTotals();
@@ -756,7 +756,7 @@ private Q_SLOTS:
     void statementWithARuleOfTheUsers()
     {
         QuilletSession s;
-        TFr_zhangben* fr = showLedger(s);
+        LedgerFrame* fr = showLedger(s);
         s.folder.writeFile(
             "微信支付账单.csv",
             QByteArray("\xEF\xBB\xBF") +

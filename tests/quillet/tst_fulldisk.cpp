@@ -3,20 +3,20 @@
 #include "quilletsession.h"
 #include "smallfilesystem.h"
 
-#include "quillet/books/tfr_zhangben.h"
-#include "quillet/books/tnew_zhangben.h"
+#include "quillet/books/ledgerframe.h"
+#include "quillet/books/newbookdialog.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/password.h"
 #include "quillet/core/sqlite.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
-#include "quillet/details/tnew_mingxi.h"
-#include "quillet/entries/tnew_shouru.h"
-#include "quillet/info/thelp.h"
+#include "quillet/details/newdetaildialog.h"
+#include "quillet/entries/newincomedialog.h"
+#include "quillet/info/usageguide.h"
 #include "quillet/ledgers/settledialog.h"
 #include "quillet/reports/reportoutput.h"
-#include "quillet/security/tset_mima.h"
-#include "quillet/shell/tmain.h"
+#include "quillet/security/passworddialog.h"
+#include "quillet/shell/mainwindow.h"
 #include "quillet/widgets/amountinput.h"
 
 #include <QAbstractButton>
@@ -90,11 +90,11 @@ struct Writer {
     std::function<bool(const QString& folder, const QString& text)> check;
 };
 
-Writer writer(const QString& name, const Forms& f)
+Writer writer(const QString& name, const ProgramWindows& f)
 {
     if (name == QLatin1String("new income")) {
         return {[&f](const QString& text) {
-                    Tnew_shouru* d = f.new_shouru;
+                    NewIncomeDialog* d = f.newIncome;
                     d->BookId = f.main->Fr_zhangben1->currentBookId();
                     d->show();
                     typeOver(child<QLineEdit>(d, QStringLiteral("bsSkinEdit4")), text);
@@ -116,7 +116,7 @@ Writer writer(const QString& name, const Forms& f)
     }
     if (name == QLatin1String("new book")) {
         return {[&f](const QString& text) {
-                    Tnew_zhangben* d = f.new_zhangben;
+                    NewBookDialog* d = f.newBook;
                     d->show();
                     typeOver(d->bsSkinEdit1, text);
                     return d;
@@ -130,7 +130,7 @@ Writer writer(const QString& name, const Forms& f)
     }
     if (name == QLatin1String("detail line")) {
         return {[&f](const QString& text) {
-                    Tnew_mingxi* d = f.new_mingxi;
+                    NewDetailDialog* d = f.newDetail;
                     d->RecordId = QStringLiteral("1");
                     d->show();
                     typeOver(child<QLineEdit>(d, QStringLiteral("bsSkinEdit1")), text);
@@ -151,7 +151,7 @@ Writer writer(const QString& name, const Forms& f)
                     const QString book = f.main->Fr_zhangben1->currentBookId();
                     QuilletSession::addRecord(book, QStringLiteral("收入"), QStringLiteral("2026-12-01"),
                                               QStringLiteral("货款"), text, {"100", "0", "100"});
-                    auto* d = new SettleDialog(f.DataModule2, receivables::Scope{false, book}, text,
+                    auto* d = new SettleDialog(f.store, receivables::Scope{false, book}, text,
                                                receivables::Direction::Receive, QStringLiteral("100"),
                                                QDate(2026, 12, 13), f.main);
                     d->show();
@@ -169,7 +169,7 @@ Writer writer(const QString& name, const Forms& f)
     return {[&f](const QString& text) {
                 QuilletSession::sql(SqliteStore::conn_qx_u,
                                     QStringLiteral("update qx_ub set ub1 = '', ub2 = '0', ub4 = '0'"));
-                Tset_mima* d = f.set_mima;
+                PasswordDialog* d = f.password;
                 d->open();
                 QCoreApplication::processEvents();
                 if (!d->bsSkinCheckRadioBox1->isChecked())
@@ -260,7 +260,7 @@ private Q_SLOTS:
         QuilletSession s([](const TempProgramFolder& folder) {
             folder.writeFile(QStringLiteral("iset.ini"), "[pro_set]\nrun=0\n");
         });
-        Thelp* help = s.f().help;
+        UsageGuide* help = s.f().usageGuide;
         help->show();
         QCheckBox* box = child<QCheckBox>(help, QStringLiteral("bsSkinCheckRadioBox1"));
         QVERIFY(!box->isChecked());
@@ -297,7 +297,7 @@ private Q_SLOTS:
                             "insert into qx_ab (b1,b2,b3,b4,b5,b6,b7,b14) select '收入', '2013-07-01', "
                             "'摘要' || i, '单位' || (i % 97), i || '.25', i || '.25', '0.00', '1' from n");
         s.showMain();
-        TFr_zhangben* fr = s.f().main->Fr_zhangben1;
+        LedgerFrame* fr = s.f().main->Fr_zhangben1;
         fr->openCurrentBook();
         fr->showLedger();
         const QString target = QDir(fs.path()).filePath(QStringLiteral("账本.") + suffix);
@@ -331,7 +331,7 @@ private Q_SLOTS:
         TempDirOn tmp(fs.path());
         QuilletSession s;
         s.showMain();
-        TFr_zhangben* fr = s.f().main->Fr_zhangben1;
+        LedgerFrame* fr = s.f().main->Fr_zhangben1;
         fr->openCurrentBook();
         fr->showLedger();
         QByteArray csv = "日期,类别,摘要,单位名称,总额\n";
@@ -394,7 +394,7 @@ private Q_SLOTS:
         });
         QuilletSession::addRecord("1", "收入", "2013-07-01", "记录", "单位", {"10", "10", "0.00"});
         s.showMain();
-        TFr_zhangben* fr = s.f().main->Fr_zhangben1;
+        LedgerFrame* fr = s.f().main->Fr_zhangben1;
         fr->openCurrentBook();
         fr->showLedger();
         const QString target = QDir(fs.path()).filePath(QStringLiteral("账本.") + suffix);

@@ -5,11 +5,11 @@
 #include "platform/addresses.h"
 #include "platform/inifile.h"
 #include "platform/launcher.h"
-#include "quillet/info/tabout.h"
-#include "quillet/info/thelp.h"
-#include "quillet/info/thezi.h"
-#include "quillet/info/ttobrisk.h"
-#include "quillet/shell/tmain.h"
+#include "quillet/info/aboutdialog.h"
+#include "quillet/info/customerservicewindow.h"
+#include "quillet/info/shopwindow.h"
+#include "quillet/info/usageguide.h"
+#include "quillet/shell/mainwindow.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
@@ -71,7 +71,7 @@ struct Site {
 
 WebBox* webBox(const QuilletSession& s, const QString& which)
 {
-    return which == QLatin1String("hezi") ? static_cast<WebBox*>(s.f().hezi) : s.f().tobrisk;
+    return which == QLatin1String("hezi") ? static_cast<WebBox*>(s.f().customerService) : s.f().shop;
 }
 
 } // namespace
@@ -103,19 +103,19 @@ void TestInfo::init()
 {
     opened_.clear();
     launcher::setDesktopHook([this](const QUrl& u) { opened_ << u; });
-    Tmain::internetState = [] { return connectivity::State::Offline; };
+    MainWindow::internetState = [] { return connectivity::State::Offline; };
 }
 
 void TestInfo::cleanup()
 {
     launcher::setDesktopHook({});
-    Tmain::internetState = [] { return connectivity::internetState(); };
+    MainWindow::internetState = [] { return connectivity::internetState(); };
 }
 
 void TestInfo::guidePages()
 {
     QuilletSession s;
-    Thelp* h = s.f().help;
+    UsageGuide* h = s.f().usageGuide;
     QCOMPARE(h->windowTitle(), QStringLiteral("使用指南"));
     QCOMPARE(h->size(), QSize(641, 403));
     h->open();
@@ -148,7 +148,7 @@ void TestInfo::guidePages()
 void TestInfo::guideAlwaysOpensOnPageOne()
 {
     QuilletSession s;
-    Thelp* h = s.f().help;
+    UsageGuide* h = s.f().usageGuide;
     h->open();
     QTest::mouseClick(h->bsSkinLinkImage7, Qt::LeftButton);
     QTest::mouseClick(h->bsSkinLinkImage8, Qt::LeftButton);
@@ -178,7 +178,7 @@ void TestInfo::startupSwitch()
         if (!file.isEmpty())
             folder.writeFile(QStringLiteral("iset.ini"), file);
     });
-    Thelp* h = s.f().help;
+    UsageGuide* h = s.f().usageGuide;
     h->open();
     QCheckBox* box = h->bsSkinCheckRadioBox1;
     QCOMPARE(box->text(), QStringLiteral("启动时弹出使用指南"));
@@ -201,11 +201,11 @@ void TestInfo::startupSwitchOpensGuideAtStart()
     bool guideShown = false;
     int page = -1;
     whenModal([&](QWidget* w) {
-        guideShown = w == s.f().help;
-        page = s.f().help->currentPage();
+        guideShown = w == s.f().usageGuide;
+        page = s.f().usageGuide->currentPage();
         // Untick: the next start does not open it.
-        QTest::keyClick(s.f().help->bsSkinCheckRadioBox1, Qt::Key_Space);
-        s.f().help->close();
+        QTest::keyClick(s.f().usageGuide->bsSkinCheckRadioBox1, Qt::Key_Space);
+        s.f().usageGuide->close();
     });
     s.showMain();
     QTRY_VERIFY_WITH_TIMEOUT(guideShown, 5000);
@@ -217,7 +217,7 @@ void TestInfo::failedSwitchWriteIsReported()
 {
     // A folder where the file should be: the file cannot be replaced.
     QuilletSession s([](const TempProgramFolder& folder) { QDir(folder.path()).mkdir(QStringLiteral("iset.ini")); });
-    Thelp* h = s.f().help;
+    UsageGuide* h = s.f().usageGuide;
     h->open();
     QVERIFY(h->bsSkinCheckRadioBox1->isChecked());
     QTest::keyClick(h->bsSkinCheckRadioBox1, Qt::Key_Space);
@@ -232,7 +232,7 @@ void TestInfo::failedSwitchWriteIsReported()
 void TestInfo::screenReaderToggleWritesTheSwitch()
 {
     QuilletSession s;
-    Thelp* h = s.f().help;
+    UsageGuide* h = s.f().usageGuide;
     h->open();
     QVERIFY(h->bsSkinCheckRadioBox1->isChecked());
     QVERIFY(!QFile::exists(s.folder.file(QStringLiteral("iset.ini"))));
@@ -247,7 +247,7 @@ void TestInfo::screenReaderToggleWritesTheSwitch()
 void TestInfo::about()
 {
     QuilletSession s;
-    Tabout* a = s.f().about;
+    AboutDialog* a = s.f().about;
     QCOMPARE(a->windowTitle(), QStringLiteral("关于Corvane软件"));
     QCOMPARE(a->size(), QSize(495, 257));
     a->open();
@@ -310,7 +310,7 @@ void TestInfo::webBoxOffline()
     QFETCH(QString, which);
     QFETCH(bool, systemSaysOffline);
     if (!systemSaysOffline)
-        Tmain::internetState = [] { return connectivity::State::Unknown; };
+        MainWindow::internetState = [] { return connectivity::State::Unknown; };
     Site site(QStringLiteral("http://127.0.0.1:9/")); // nothing listens there
     QuilletSession s;
     WebBox* box = webBox(s, which);
@@ -347,7 +347,7 @@ void TestInfo::webBoxPage()
     QFETCH(QSize, client);
     QFETCH(int, overhang);
     QFETCH(QString, pageName);
-    Tmain::internetState = [] { return connectivity::State::Online; };
+    MainWindow::internetState = [] { return connectivity::State::Online; };
     PageServer server("<html><body><p>客服页面</p><a href=\"file:///etc/passwd\">local</a> "
                       "<a href=\"more.html\">更多</a></body></html>");
     Site site(server.base());

@@ -2,15 +2,15 @@
 // quick search, input-method commits, typed dates, full-width amounts, the ledger's keys.
 #include "quilletsession.h"
 
-#include "quillet/books/tfr_zhangben.h"
+#include "quillet/books/ledgerframe.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
-#include "quillet/details/tedit_mingxi.h"
-#include "quillet/details/tnew_mingxi.h"
-#include "quillet/entries/tedit_shouru.h"
-#include "quillet/entries/tnew_shouru.h"
-#include "quillet/entries/tnew_zhichu.h"
-#include "quillet/shell/tmain.h"
+#include "quillet/details/editdetaildialog.h"
+#include "quillet/details/newdetaildialog.h"
+#include "quillet/entries/editincomedialog.h"
+#include "quillet/entries/newexpensedialog.h"
+#include "quillet/entries/newincomedialog.h"
+#include "quillet/shell/mainwindow.h"
 #include "quillet/widgets/amountinput.h"
 #include "quillet/widgets/datepicker.h"
 
@@ -46,27 +46,27 @@ struct Fixture {
         ledger()->openCurrentBook();
         ledger()->reloadLedger();
     }
-    TFr_zhangben* ledger() const { return s.f().main->Fr_zhangben1; }
+    LedgerFrame* ledger() const { return s.f().main->Fr_zhangben1; }
     // The dialog shown and active, with the keyboard in the given input.
     QWidget* open(const QString& dialogName, const QString& input) const
     {
-        const Forms& f = s.f();
+        const ProgramWindows& f = s.f();
         QDialog* d = nullptr;
         if (dialogName == QLatin1String("new_shouru")) {
-            f.new_shouru->BookId = ledger()->currentBookId();
-            d = f.new_shouru;
+            f.newIncome->BookId = ledger()->currentBookId();
+            d = f.newIncome;
         } else if (dialogName == QLatin1String("new_zhichu")) {
-            f.new_zhichu->BookId = ledger()->currentBookId();
-            d = f.new_zhichu;
+            f.newExpense->BookId = ledger()->currentBookId();
+            d = f.newExpense;
         } else if (dialogName == QLatin1String("edit_shouru")) {
-            f.edit_shouru->fill(QStringLiteral("1"), QString(), QString(), QStringLiteral("2013-07-26"), "1", "1", "0");
-            d = f.edit_shouru;
+            f.editIncome->fill(QStringLiteral("1"), QString(), QString(), QStringLiteral("2013-07-26"), "1", "1", "0");
+            d = f.editIncome;
         } else if (dialogName == QLatin1String("new_mingxi")) {
-            f.new_mingxi->RecordId = QStringLiteral("1");
-            d = f.new_mingxi;
+            f.newDetail->RecordId = QStringLiteral("1");
+            d = f.newDetail;
         } else if (dialogName == QLatin1String("edit_mingxi")) {
-            f.edit_mingxi->RecordId = QStringLiteral("1");
-            d = f.edit_mingxi;
+            f.editDetail->RecordId = QStringLiteral("1");
+            d = f.editDetail;
         }
         if (!d)
             qFatal("no dialog %s", qPrintable(dialogName));
@@ -102,13 +102,13 @@ void commitText(const QString& text)
 // The date a dialog would save, as yyyy-MM-dd.
 QString recordedDate(QuilletSession& s, const QString& dialog)
 {
-    const Forms& f = s.f();
+    const ProgramWindows& f = s.f();
     if (dialog == QLatin1String("new_shouru"))
-        return f.new_shouru->RecordDateText;
+        return f.newIncome->RecordDateText;
     if (dialog == QLatin1String("new_mingxi"))
-        return f.new_mingxi->bsSkinStdLabel9->text();
-    QWidget* d = dialog == QLatin1String("edit_shouru") ? static_cast<QWidget*>(f.edit_shouru)
-                                                        : static_cast<QWidget*>(f.edit_mingxi);
+        return f.newDetail->bsSkinStdLabel9->text();
+    QWidget* d = dialog == QLatin1String("edit_shouru") ? static_cast<QWidget*>(f.editIncome)
+                                                        : static_cast<QWidget*>(f.editDetail);
     return child<QLineEdit>(d, QStringLiteral("bsSkinDateEdit1"))->text();
 }
 
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QTest::keyClick(popup, Qt::Key_Return);
         QCOMPARE(edit->text(), QStringLiteral("工资"));
         QVERIFY(!popup->isVisible());
-        QWidget* d = f.s.f().new_shouru;
+        QWidget* d = f.s.f().newIncome;
         QVERIFY(d->isVisible()); // Return took the item; it did not save
         QCOMPARE(QuilletSession::sql(kMain, QStringLiteral("select count(*) from qx_ab")), QStringLiteral("0"));
         QVERIFY(f.s.log.shown.isEmpty());
@@ -232,7 +232,7 @@ private Q_SLOTS:
         QCOMPARE(popupItems(before), (QStringList{"房租", "加工费"})); // fz begins with f
         QTest::keyClick(before->completer()->popup(), Qt::Key_Escape);
         QTest::keyClick(before, Qt::Key_Escape);
-        QVERIFY(!f.s.f().new_zhichu->isVisible());
+        QVERIFY(!f.s.f().newExpense->isVisible());
         auto save = [&](const QString& summary, const QString& counterparty) {
             QWidget* input = f.open(QStringLiteral("new_shouru"), QStringLiteral("bsSkinEdit4"));
             QWidget* d = input->window();
@@ -271,7 +271,7 @@ private Q_SLOTS:
         f.s.showMain();
         QApplication::setActiveWindow(f.s.f().main);
         child<QToolButton>(f.s.f().main, QStringLiteral("bsSkinButtonsBar1Sections0Items2"))->click();
-        TFr_zhangben* ledger = f.ledger();
+        LedgerFrame* ledger = f.ledger();
         QTest::keyClick(ledger->findChild<QWidget*>(QStringLiteral("bsSkinDBGrid1")), Qt::Key_F, Qt::ControlModifier);
         auto* summary = child<QComboBox>(ledger, QStringLiteral("cbZhaiyao"));
         summary->setFocus();
@@ -340,7 +340,7 @@ private Q_SLOTS:
     void returnTakesATypedDateOrStaysForABadOne()
     {
         Fixture f;
-        NewEntryDialog* d = f.s.f().new_shouru;
+        NewEntryDialog* d = f.s.f().newIncome;
         auto* input = static_cast<QLineEdit*>(f.open(QStringLiteral("new_shouru"), QStringLiteral("bsSkinEdit4")));
         typeText(input, QStringLiteral("工资"));
         typeOver(d->bsSkinEdit5, QStringLiteral("张三"));
@@ -398,7 +398,7 @@ private Q_SLOTS:
             QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2013-07-26"),
                                       QStringLiteral("工资"), QStringLiteral("张三"), {"100", "100", "0"});
             f.s.showMain();
-            Tmain* main = f.s.f().main;
+            MainWindow* main = f.s.f().main;
             QApplication::setActiveWindow(main);
             child<QToolButton>(main, QStringLiteral("bsSkinButtonsBar1Sections0Items2"))->click();
             // A record the ledger does not show yet: 刷新 brings it.
@@ -563,7 +563,7 @@ private Q_SLOTS:
         else
             typeText(total, typed);
         QCOMPARE(total->amountText(), shown);
-        NewEntryDialog* d = f.s.f().new_shouru;
+        NewEntryDialog* d = f.s.f().newIncome;
         typeOver(d->bsSkinEdit4, QStringLiteral("工资"));
         typeOver(d->bsSkinEdit5, QStringLiteral("张三"));
         QTest::mouseClick(d->bsSkinButton1, Qt::LeftButton);

@@ -1,22 +1,22 @@
 // Return on a focused button presses that button, in every dialog, never the dialog's default one.
 #include "quilletsession.h"
 
-#include "quillet/books/tfr_zhangben.h"
-#include "quillet/books/tnew_zhangben.h"
-#include "quillet/books/tqiehuan.h"
+#include "quillet/books/bookswitcher.h"
+#include "quillet/books/ledgerframe.h"
+#include "quillet/books/newbookdialog.h"
 #include "quillet/core/sqlite.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
-#include "quillet/details/tedit_mingxi.h"
-#include "quillet/details/tnew_mingxi.h"
-#include "quillet/entries/tedit_shouru.h"
-#include "quillet/entries/tedit_zhichu.h"
-#include "quillet/entries/tlist.h"
-#include "quillet/entries/tnew_shouru.h"
-#include "quillet/entries/tnew_zhichu.h"
-#include "quillet/security/tset_mima.h"
+#include "quillet/details/editdetaildialog.h"
+#include "quillet/details/newdetaildialog.h"
+#include "quillet/entries/editexpensedialog.h"
+#include "quillet/entries/editincomedialog.h"
+#include "quillet/entries/newexpensedialog.h"
+#include "quillet/entries/newincomedialog.h"
+#include "quillet/entries/picklistdialog.h"
+#include "quillet/security/passworddialog.h"
+#include "quillet/shell/mainwindow.h"
 #include "quillet/shell/navigationbar.h"
-#include "quillet/shell/tmain.h"
 #include "quillet/widgets/amountinput.h"
 #include "quillet/widgets/dbgrid.h"
 
@@ -60,7 +60,7 @@ QStringList everything()
 // shown with inputs that a wrongly pressed save or switch would write.
 QDialog* prepare(QuilletSession& s, const QString& name)
 {
-    const Forms& f = s.f();
+    const ProgramWindows& f = s.f();
     QuilletSession::sql(SqliteStore::conn_qx_m, "update qx_aa set a6 = '0'");
     QuilletSession::sql(SqliteStore::conn_qx_m, "insert into qx_aa (a1, a2, a3, a6) values ('第二本', '', '', '1')");
     const QString bid = QuilletSession::addRecord("2", "收入", "2013-07-26", "工资", "张三", {"100", "100", "0"});
@@ -68,7 +68,7 @@ QDialog* prepare(QuilletSession& s, const QString& name)
         QuilletSession::sql(SqliteStore::conn_qx_f, QStringLiteral("insert into %1 (z1) values ('甲')").arg(table));
     s.data()->Query_qx_a1->reopen();
     s.data()->Query_qx_a2->reopen();
-    TFr_zhangben* ledger = f.main->Fr_zhangben1;
+    LedgerFrame* ledger = f.main->Fr_zhangben1;
     ledger->openCurrentBook();
     ledger->reloadLedger();
 
@@ -79,36 +79,36 @@ QDialog* prepare(QuilletSession& s, const QString& name)
         typeOver(e->bsSkinEdit1, QStringLiteral("50"));
     };
     if (name == QLatin1String("new_shouru") || name == QLatin1String("new_zhichu")) {
-        NewEntryDialog* e = name == QLatin1String("new_shouru") ? static_cast<NewEntryDialog*>(f.new_shouru)
-                                                                : static_cast<NewEntryDialog*>(f.new_zhichu);
+        NewEntryDialog* e = name == QLatin1String("new_shouru") ? static_cast<NewEntryDialog*>(f.newIncome)
+                                                                : static_cast<NewEntryDialog*>(f.newExpense);
         e->BookId = ledger->currentBookId();
         e->show();
         fillEntry(e);
         d = e;
     } else if (name == QLatin1String("edit_shouru") || name == QLatin1String("edit_zhichu")) {
-        EditEntryDialog* e = name == QLatin1String("edit_shouru") ? static_cast<EditEntryDialog*>(f.edit_shouru)
-                                                                  : static_cast<EditEntryDialog*>(f.edit_zhichu);
+        EditEntryDialog* e = name == QLatin1String("edit_shouru") ? static_cast<EditEntryDialog*>(f.editIncome)
+                                                                  : static_cast<EditEntryDialog*>(f.editExpense);
         e->fill(bid, "工资", "张三", "2013-07-26", "100", "100", "0");
         e->show();
         fillEntry(e);
         d = e;
     } else if (name == QLatin1String("list")) {
-        f.list->showPanel(Tlist::Summary);
-        d = f.list;
+        f.pickLists->showPanel(PickListDialog::Summary);
+        d = f.pickLists;
         d->show();
     } else if (name == QLatin1String("qiehuan")) {
         // The default book selected: a switch would move the current flag to it.
-        f.qiehuan->show();
-        auto* grid = child<QTableView>(f.qiehuan, "bsSkinDBGrid1");
+        f.bookSwitcher->show();
+        auto* grid = child<QTableView>(f.bookSwitcher, "bsSkinDBGrid1");
         grid->setCurrentIndex(grid->model()->index(1, 0));
-        d = f.qiehuan;
+        d = f.bookSwitcher;
     } else if (name == QLatin1String("new_zhangben")) {
-        f.new_zhangben->show();
-        typeOver(f.new_zhangben->bsSkinEdit1, QStringLiteral("第三本"));
-        d = f.new_zhangben;
+        f.newBook->show();
+        typeOver(f.newBook->bsSkinEdit1, QStringLiteral("第三本"));
+        d = f.newBook;
     } else if (name == QLatin1String("new_mingxi") || name == QLatin1String("edit_mingxi")) {
-        DetailDialog* detail = name == QLatin1String("new_mingxi") ? static_cast<DetailDialog*>(f.new_mingxi)
-                                                                   : static_cast<DetailDialog*>(f.edit_mingxi);
+        DetailDialog* detail = name == QLatin1String("new_mingxi") ? static_cast<DetailDialog*>(f.newDetail)
+                                                                   : static_cast<DetailDialog*>(f.editDetail);
         detail->RecordId = bid;
         detail->show();
         typeOver(detail->bsSkinEdit1, QStringLiteral("材料"));
@@ -116,11 +116,11 @@ QDialog* prepare(QuilletSession& s, const QString& name)
         typeOver(detail->bsSkinSpinEdit1, QStringLiteral("12"));
         d = detail;
     } else if (name == QLatin1String("set_mima")) {
-        f.set_mima->show();
-        f.set_mima->bsSkinCheckRadioBox1->setChecked(true);
-        typeOver(f.set_mima->bsSkinEdit4, QStringLiteral("abc"));
-        typeOver(f.set_mima->bsSkinEdit2, QStringLiteral("abc"));
-        d = f.set_mima;
+        f.password->show();
+        f.password->bsSkinCheckRadioBox1->setChecked(true);
+        typeOver(f.password->bsSkinEdit4, QStringLiteral("abc"));
+        typeOver(f.password->bsSkinEdit2, QStringLiteral("abc"));
+        d = f.password;
     }
     if (!d)
         qFatal("no dialog %s", qPrintable(name));
@@ -186,7 +186,7 @@ private Q_SLOTS:
             parent = child(d, button.section(QLatin1Char('/'), 0, 0));
         auto* b = child<QAbstractButton>(parent, button.section(QLatin1Char('/'), -1));
         const QStringList before = everything();
-        const int listRows = s.f().list->bsSkinDBGrid2->model()->rowCount();
+        const int listRows = s.f().pickLists->bsSkinDBGrid2->model()->rowCount();
 
         QString opened;
         if (outcome.startsWith(QLatin1String("opens ")))
@@ -209,7 +209,7 @@ private Q_SLOTS:
         if (outcome == QLatin1String("calendar"))
             QVERIFY(child<QCalendarWidget>(d, "bsSkinMonthCalendar1")->isVisible());
         if (outcome == QLatin1String("new row"))
-            QCOMPARE(s.f().list->bsSkinDBGrid2->model()->rowCount(), listRows + 1);
+            QCOMPARE(s.f().pickLists->bsSkinDBGrid2->model()->rowCount(), listRows + 1);
         if (outcome.startsWith(QLatin1String("says ")))
             QCOMPARE(s.log.texts(), QStringList{outcome.mid(5)});
         else
@@ -349,7 +349,7 @@ private Q_SLOTS:
         QFETCH(QString, frame);
         QuilletSession s;
         s.showMain();
-        Tmain* main = s.f().main;
+        MainWindow* main = s.f().main;
         QApplication::setActiveWindow(main);
         auto* bar = child<NavigationBar>(main, "bsSkinButtonsBar1");
         QTest::mouseClick(child<QAbstractButton>(main, "bsSkinButtonsBar1Sections1"), Qt::LeftButton);

@@ -1,19 +1,19 @@
 // The ledger frame of the current book: layout, record operations, quick search, sorting, totals.
 #include "quilletsession.h"
 
-#include "quillet/books/tfr_zhangben.h"
-#include "quillet/books/tnew_zhangben.h"
-#include "quillet/books/tqiehuan.h"
+#include "quillet/books/bookswitcher.h"
+#include "quillet/books/ledgerframe.h"
+#include "quillet/books/newbookdialog.h"
 #include "quillet/common/application.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
-#include "quillet/details/tmingxi.h"
-#include "quillet/entries/tedit_shouru.h"
-#include "quillet/entries/tedit_zhichu.h"
-#include "quillet/entries/tnew_shouru.h"
-#include "quillet/entries/tnew_zhichu.h"
-#include "quillet/info/thelp.h"
-#include "quillet/shell/tmain.h"
+#include "quillet/details/detaillinesdialog.h"
+#include "quillet/entries/editexpensedialog.h"
+#include "quillet/entries/editincomedialog.h"
+#include "quillet/entries/newexpensedialog.h"
+#include "quillet/entries/newincomedialog.h"
+#include "quillet/info/usageguide.h"
+#include "quillet/shell/mainwindow.h"
 #include "quillet/widgets/figuredelegate.h"
 
 #include <QAbstractButton>
@@ -40,7 +40,7 @@ const QString kEmpty = QStringLiteral("此账本无收支记录,请先新增收�
 // One quillet with the ledger of the current book (book 1) loaded, as the main window loads it.
 struct Ledger {
     QuilletSession s;
-    TFr_zhangben* fr = s.f().main->Fr_zhangben1;
+    LedgerFrame* fr = s.f().main->Fr_zhangben1;
 
     Ledger() { load(); }
     void load()
@@ -544,8 +544,8 @@ void TestLedger::quickSearchUsesExactlyWhatIsTyped()
         QuilletSession::sql(SqliteStore::conn_qx_f, "insert into a1 (z1) values (?)", {QString::fromUtf8(item)});
         QuilletSession::sql(SqliteStore::conn_qx_f, "insert into a2 (z1) values (?)", {QString::fromUtf8(item)});
     }
-    l.s.f().DataModule2->Query_qx_a1->reopen();
-    l.s.f().DataModule2->Query_qx_a2->reopen();
+    l.s.f().store->Query_qx_a1->reopen();
+    l.s.f().store->Query_qx_a2->reopen();
     l.reload();
     l.s.f().main->show();
     QVERIFY(QTest::qWaitForWindowExposed(l.s.f().main));
@@ -909,21 +909,21 @@ void TestLedger::detailsGetDescriptionNumberAndTitle()
     QFETCH(QString, description);
     Ledger l;
     add("1", kIncome, "2013-07-01", "other", "X", {"1", "1", "0"});
-    l.s.f().mingxi->Description = QStringLiteral("stale");
-    l.s.f().mingxi->RecordId = QStringLiteral("999");
+    l.s.f().detailLines->Description = QStringLiteral("stale");
+    l.s.f().detailLines->RecordId = QStringLiteral("999");
     // The summary keeps its blanks: the texts are used as the ledger holds them.
     const QString bid = add("1", category, "2013-07-26", QStringLiteral(" 工资 "), "X", {"500", "300", "200"});
     l.reload();
     ModalProbe probe;
     probe.expect([&](QWidget* w) {
-        QCOMPARE(w, static_cast<QWidget*>(l.s.f().mingxi));
+        QCOMPARE(w, static_cast<QWidget*>(l.s.f().detailLines));
         QCOMPARE(w->windowTitle(),
                  QStringLiteral("编号") + bid + QStringLiteral("的") + category + QStringLiteral("记录明细"));
     });
     l.click("bsSkinSpeedButton12");
     QVERIFY(probe.opened);
-    QCOMPARE(l.s.f().mingxi->Description, description);
-    QCOMPARE(l.s.f().mingxi->RecordId, bid);
+    QCOMPARE(l.s.f().detailLines->Description, description);
+    QCOMPARE(l.s.f().detailLines->RecordId, bid);
 }
 
 void TestLedger::doubleClickOpensDetails()
@@ -937,8 +937,8 @@ void TestLedger::doubleClickOpensDetails()
     probe.expect();
     QTest::mouseDClick(l.grid()->viewport(), Qt::LeftButton);
     QVERIFY(probe.opened);
-    QCOMPARE(l.s.f().mingxi->RecordId, a);
-    QCOMPARE(l.s.f().mingxi->windowTitle(), QStringLiteral("编号") + a + QStringLiteral("的收入记录明细"));
+    QCOMPARE(l.s.f().detailLines->RecordId, a);
+    QCOMPARE(l.s.f().detailLines->windowTitle(), QStringLiteral("编号") + a + QStringLiteral("的收入记录明细"));
 }
 
 void TestLedger::editFillsTheDialogOfTheRecordsKind_data()
@@ -957,13 +957,13 @@ void TestLedger::editFillsTheDialogOfTheRecordsKind()
     l.reload();
     l.selectRow(1);
     const bool income = category == kIncome;
-    QDialog* expected = income ? static_cast<QDialog*>(l.s.f().edit_shouru) : l.s.f().edit_zhichu;
+    QDialog* expected = income ? static_cast<QDialog*>(l.s.f().editIncome) : l.s.f().editExpense;
     ModalProbe probe;
     probe.expect([&](QWidget* w) { QCOMPARE(w, static_cast<QWidget*>(expected)); });
     l.click("bsSkinSpeedButton5");
     QVERIFY(probe.opened);
-    QCOMPARE(income ? l.s.f().edit_shouru->RecordId : l.s.f().edit_zhichu->RecordId, a);
-    QCOMPARE(income ? l.s.f().edit_zhichu->RecordId : l.s.f().edit_shouru->RecordId, QString());
+    QCOMPARE(income ? l.s.f().editIncome->RecordId : l.s.f().editExpense->RecordId, a);
+    QCOMPARE(income ? l.s.f().editExpense->RecordId : l.s.f().editIncome->RecordId, QString());
 }
 
 void TestLedger::dialogsOpenWithWhatTheyNeed()
@@ -977,11 +977,11 @@ void TestLedger::dialogsOpenWithWhatTheyNeed()
     const struct {
         const char* control;
         QWidget* dialog;
-    } cases[] = {{"bsSkinSpeedButton2", l.s.f().new_shouru},
-                 {"bsSkinSpeedButton3", l.s.f().new_zhichu},
-                 {"bsSkinSpeedButton1", l.s.f().new_zhangben},
-                 {"bsSkinSpeedButton8", l.s.f().help},
-                 {"bsSkinStdLabel1", l.s.f().qiehuan}};
+    } cases[] = {{"bsSkinSpeedButton2", l.s.f().newIncome},
+                 {"bsSkinSpeedButton3", l.s.f().newExpense},
+                 {"bsSkinSpeedButton1", l.s.f().newBook},
+                 {"bsSkinSpeedButton8", l.s.f().usageGuide},
+                 {"bsSkinStdLabel1", l.s.f().bookSwitcher}};
     for (const auto& c : cases) {
         ModalProbe probe;
         QWidget* seen = nullptr;
@@ -996,9 +996,9 @@ void TestLedger::dialogsOpenWithWhatTheyNeed()
         QVERIFY2(probe.opened, c.control);
         QCOMPARE(seen, c.dialog);
     }
-    QCOMPARE(l.s.f().new_shouru->BookId, QStringLiteral("7"));
-    QCOMPARE(l.s.f().new_zhichu->BookId, QStringLiteral("7"));
-    QCOMPARE(l.s.f().qiehuan->bannerText(), QStringLiteral("家庭"));
+    QCOMPARE(l.s.f().newIncome->BookId, QStringLiteral("7"));
+    QCOMPARE(l.s.f().newExpense->BookId, QStringLiteral("7"));
+    QCOMPARE(l.s.f().bookSwitcher->bannerText(), QStringLiteral("家庭"));
 
     ModalProbe byMouse;
     byMouse.expect();
@@ -1011,7 +1011,7 @@ void TestLedger::lookupListsFollowPickListReopeningsAndKeepTypedText()
     Ledger l;
     QuilletSession::sql(SqliteStore::conn_qx_f, "insert into a1 (z1) values ('工资')");
     QuilletSession::sql(SqliteStore::conn_qx_f, "insert into a2 (z1) values ('某公司')");
-    l.s.f().DataModule2->Query_qx_a2->reopen();
+    l.s.f().store->Query_qx_a2->reopen();
     l.click("bsSkinSpeedButton7"); // the lists are read when the panel opens, then followed
     QComboBox* summary = l.combo("cbZhaiyao");
     QComboBox* counterparty = l.combo("cbDanwei");
@@ -1022,7 +1022,7 @@ void TestLedger::lookupListsFollowPickListReopeningsAndKeepTypedText()
 
     summary->setEditText(QStringLiteral("奖"));
     QuilletSession::sql(SqliteStore::conn_qx_f, "insert into a1 (z1) values ('奖金')");
-    l.s.f().DataModule2->Query_qx_a1->reopen();
+    l.s.f().store->Query_qx_a1->reopen();
     QCOMPARE(summary->count(), 2);
     QCOMPARE(summary->itemText(0), QStringLiteral("奖金")); // newest first
     QCOMPARE(summary->currentText(), QStringLiteral("奖"));
@@ -1121,7 +1121,7 @@ void TestLedger::escapeOnAnOpenDropDownClosesOnlyTheDropDown()
     Ledger l;
     add("1", kIncome, "2019-03-01", "a", "X", {"1", "1", "0"});
     l.reload();
-    Tmain* main = l.s.f().main;
+    MainWindow* main = l.s.f().main;
     main->show();
     QVERIFY(QTest::qWaitForWindowExposed(main));
     main->showFrame(l.fr);

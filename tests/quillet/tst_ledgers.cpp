@@ -3,18 +3,18 @@
 #include "printedpdf.h"
 #include "quilletsession.h"
 
-#include "quillet/books/tfr_zhangben.h"
+#include "quillet/books/ledgerframe.h"
 #include "quillet/core/money.h"
 #include "quillet/core/sqlitestore.h"
-#include "quillet/entries/tedit_shouru.h"
+#include "quillet/entries/editincomedialog.h"
 #include "quillet/ledgers/figuretable.h"
 #include "quillet/ledgers/periodreportframe.h"
 #include "quillet/ledgers/receivablesframe.h"
 #include "quillet/ledgers/settledialog.h"
 #include "quillet/reports/reportoutput.h"
+#include "quillet/shell/mainwindow.h"
 #include "quillet/shell/navigationbar.h"
-#include "quillet/shell/tfr_wel.h"
-#include "quillet/shell/tmain.h"
+#include "quillet/shell/welcomeframe.h"
 #include "quillet/widgets/amountinput.h"
 #include "quillet/widgets/figuredelegate.h"
 
@@ -90,7 +90,7 @@ struct Ledgers {
         PeriodReportFrame::today = [] { return QDate(2024, 6, 30); };
     }
     QuilletSession s{installLayouts};
-    Tmain* m = s.f().main;
+    MainWindow* m = s.f().main;
 
     void show()
     {
@@ -811,7 +811,7 @@ void TestLedgers::aNewTotalKeepsWhatWasReceived()
     QStringList shown;
     bool openAfterRefusal = false;
     whenModal([&](QWidget* modal) {
-        auto* d = qobject_cast<Tedit_shouru*>(modal);
+        auto* d = qobject_cast<EditIncomeDialog*>(modal);
         QVERIFY(d);
         const auto closeAnyway = qScopeGuard([modal] { modal->close(); });
         QTRY_COMPARE(QApplication::focusWidget(), d->bsSkinEdit4);

@@ -1,8 +1,8 @@
 #include "quilletsession.h"
 
-#include "quillet/books/tfr_zhangben.h"
-#include "quillet/shell/tfr_wel.h"
-#include "quillet/shell/tmain.h"
+#include "quillet/books/ledgerframe.h"
+#include "quillet/shell/mainwindow.h"
+#include "quillet/shell/welcomeframe.h"
 #include "quillet/widgets/datepicker.h"
 
 #include <QAbstractItemView>
@@ -87,7 +87,7 @@ class TestLooks : public QObject {
 private Q_SLOTS:
     void init()
     {
-        Tmain::internetState = [] { return connectivity::State::Offline; };
+        MainWindow::internetState = [] { return connectivity::State::Offline; };
     }
 
     void qtOwnTextsAreChinese();
@@ -229,7 +229,7 @@ void TestLooks::longBookNameIsShortenedNotTheWindowWidened()
     QuilletSession s;
     QuilletSession::sql(QStringLiteral("conn_qx_m"), QStringLiteral("update qx_aa set a1 = ? where aid = 1"), {name});
     s.showMain();
-    Tmain* main = s.f().main;
+    MainWindow* main = s.f().main;
     main->bsSkinButtonsBar1Sections0Items2Click();
     QTRY_VERIFY(main->Fr_zhangben1->isVisible());
     QApplication::processEvents();
@@ -254,7 +254,7 @@ void TestLooks::mainWindowIsCentredOnTheScreen()
 {
     QuilletSession s;
     s.showMain();
-    Tmain* main = s.f().main;
+    MainWindow* main = s.f().main;
     QVERIFY(QTest::qWaitForWindowExposed(main));
     const QRect area = main->screen()->availableGeometry();
     QCOMPARE(qRound(main->screen()->geometry().width() * main->devicePixelRatioF()), 1280);
@@ -285,7 +285,7 @@ void TestLooks::welcomeFrameHasItsPictures()
 {
     QuilletSession s;
     s.showMain();
-    TFr_wel* wel = s.f().main->Fr_wel1;
+    WelcomeFrame* wel = s.f().main->Fr_wel1;
     QVERIFY(QTest::qWaitForWindowExposed(s.f().main));
 
     for (const char* name : {"guideBackground", "bottomDecoration"}) {

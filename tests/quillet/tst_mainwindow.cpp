@@ -6,21 +6,21 @@
 #include "platform/addresses.h"
 #include "platform/inifile.h"
 #include "platform/launcher.h"
-#include "quillet/books/tfr_zhangben.h"
+#include "quillet/books/ledgerframe.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
-#include "quillet/entries/tnew_shouru.h"
-#include "quillet/info/tabout.h"
-#include "quillet/info/thelp.h"
-#include "quillet/info/thezi.h"
-#include "quillet/reports/tfr_shouru.h"
-#include "quillet/reports/tfr_zhichu.h"
-#include "quillet/reports/tzongtongji.h"
-#include "quillet/security/tset_mima.h"
+#include "quillet/entries/newincomedialog.h"
+#include "quillet/info/aboutdialog.h"
+#include "quillet/info/customerservicewindow.h"
+#include "quillet/info/usageguide.h"
+#include "quillet/reports/expensesummaryframe.h"
+#include "quillet/reports/incomesummaryframe.h"
+#include "quillet/reports/statisticsdialog.h"
+#include "quillet/security/passworddialog.h"
+#include "quillet/shell/mainwindow.h"
 #include "quillet/shell/navigationbar.h"
-#include "quillet/shell/tfr_wel.h"
-#include "quillet/shell/tmain.h"
 #include "quillet/shell/webpage.h"
+#include "quillet/shell/welcomeframe.h"
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
@@ -91,7 +91,7 @@ const QString kBackup = QStringLiteral("quillet_backup");
 const QString kUpdate = QStringLiteral("quillet_update");
 const QString kOffline = QStringLiteral("读取资讯失败，网络已断开");
 
-Tmain* mainWindow(const QuilletSession& s)
+MainWindow* mainWindow(const QuilletSession& s)
 {
     return s.f().main;
 }
@@ -138,7 +138,7 @@ void TestMainWindow::initTestCase()
         startsAsked() << name;
         bool shown = false;
         for (QWidget* w : QApplication::topLevelWidgets())
-            shown = shown || (qobject_cast<Tmain*>(w) && w->isVisible());
+            shown = shown || (qobject_cast<MainWindow*>(w) && w->isVisible());
         mainWindowShownAtStart() << shown;
     });
 }
@@ -146,23 +146,23 @@ void TestMainWindow::initTestCase()
 void TestMainWindow::init()
 {
     // Nothing leaves the machine unless a case serves pages itself.
-    Tmain::internetState = [] { return connectivity::State::Offline; };
-    Tmain::today = [] { return QDate(2026, 12, 9); };
+    MainWindow::internetState = [] { return connectivity::State::Offline; };
+    MainWindow::today = [] { return QDate(2026, 12, 9); };
     startsAsked().clear();
     mainWindowShownAtStart().clear();
 }
 
 void TestMainWindow::cleanup()
 {
-    Tmain::internetState = [] { return connectivity::internetState(); };
-    Tmain::today = [] { return QDate::currentDate(); };
+    MainWindow::internetState = [] { return connectivity::internetState(); };
+    MainWindow::today = [] { return QDate::currentDate(); };
     launcher::setDesktopHook({});
 }
 
 void TestMainWindow::windowShape()
 {
     QuilletSession s;
-    Tmain* m = mainWindow(s);
+    MainWindow* m = mainWindow(s);
     QCOMPARE(m->windowTitle(), QStringLiteral("Corvane永久免费Quillmate  V1.6"));
     QVERIFY(QGuiApplication::applicationDisplayName() != m->windowTitle());
     QCOMPARE(m->size(), QSize(972, 626));
@@ -226,7 +226,7 @@ void TestMainWindow::accessibleAndFocusable()
 {
     QuilletSession s;
     s.showMain();
-    Tmain* m = mainWindow(s);
+    MainWindow* m = mainWindow(s);
     m->bsSkinSpeedButton3Click();
     QList<QWidget*> controls;
     for (QWidget* root : {static_cast<QWidget*>(m->Fr_wel1), static_cast<QWidget*>(m->bsSkinButtonsBar1),
@@ -291,7 +291,7 @@ void TestMainWindow::navigation()
         installFake(f, kUpdate);
     });
     s.showMain();
-    Tmain* m = mainWindow(s);
+    MainWindow* m = mainWindow(s);
     QList<QUrl> opened;
     launcher::setDesktopHook([&](const QUrl& u) { opened << u; });
     // Start from a frame other than the one expected.
@@ -332,20 +332,20 @@ void TestMainWindow::statisticsNeedRecords()
 {
     QuilletSession s;
     s.showMain();
-    Tmain* m = mainWindow(s);
+    MainWindow* m = mainWindow(s);
     auto* item = child<QAbstractButton>(m, QStringLiteral("bsSkinButtonsBar1Sections0Items4"));
     bool opened = false;
     QTest::mouseClick(item, Qt::LeftButton);
     QCOMPARE(s.log.texts(messages::Kind::Information),
              QStringList{QStringLiteral("还没有任何支记录,请先新增收入\\支出记录。")});
-    QVERIFY(!s.f().zongtongji->isVisible());
+    QVERIFY(!s.f().statistics->isVisible());
 
     // A record in any book, even one that is not current, is enough.
     QuilletSession::addRecord(QStringLiteral("2"), QStringLiteral("收入"), QStringLiteral("2026-12-01"),
                               QStringLiteral("a"), QStringLiteral("b"), {QStringLiteral("1")});
     s.log.clear();
     whenModal([&](QWidget* w) {
-        opened = w == s.f().zongtongji;
+        opened = w == s.f().statistics;
         w->close();
     });
     QTest::mouseClick(item, Qt::LeftButton);
@@ -362,12 +362,12 @@ void TestMainWindow::aShowHandlerThatFailsIsReported()
 {
     QuilletSession s;
     s.showMain();
-    Tmain* m = mainWindow(s);
+    MainWindow* m = mainWindow(s);
     QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2026-12-01"),
                               QStringLiteral("a"), QStringLiteral("b"), {QStringLiteral("100")});
     QTest::failOnWarning(QRegularExpression(QStringLiteral("escaped to the event loop")));
     auto* item = child<QAbstractButton>(m, QStringLiteral("bsSkinButtonsBar1Sections0Items4"));
-    Tzongtongji* statistics = s.f().zongtongji;
+    StatisticsDialog* statistics = s.f().statistics;
     auto openAndClose = [&] {
         bool opened = false;
         whenModal([&](QWidget* w) {
@@ -432,7 +432,7 @@ void TestMainWindow::reminder()
     QFETCH(QString, stored);
     QFETCH(QDate, today);
     QFETCH(bool, fires);
-    Tmain::today = [today] { return today; };
+    MainWindow::today = [today] { return today; };
     QByteArray settings = "[set_mldir]\nmldir=/home/u/备份 2024\n";
     if (!ztc.isNull())
         settings += "[set_tishi]\nztc=" + ztc.toUtf8() + "\n";
@@ -490,7 +490,7 @@ void TestMainWindow::reminderWriteFailureStillShowsWindow()
     rlimit none = old;
     none.rlim_cur = 0;
     setrlimit(RLIMIT_FSIZE, &none);
-    auto* m = new Tmain;
+    auto* m = new MainWindow;
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -536,7 +536,7 @@ void TestMainWindow::versionCheck()
     site.pages[QStringLiteral("version.html")] = page;
     site.pages[QStringLiteral("news.html")] = "<html><body><p>新版上线</p></body></html>";
     SiteAt at(site.base());
-    Tmain::internetState = [] { return connectivity::State::Online; };
+    MainWindow::internetState = [] { return connectivity::State::Online; };
     QuilletSession s([](const TempProgramFolder& f) {
         installFake(f, kUpdate);
         f.writeFile(QStringLiteral("verinfo.ini"), "[vernow]\nvernum=15\n");
@@ -571,7 +571,7 @@ void TestMainWindow::newsLinksGoToTheBrowser()
     LocalSite site;
     site.pages[QStringLiteral("news.html")] = "<p><a href=\"item/7.html\">新版上线</a></p>";
     SiteAt at(site.base());
-    Tmain::internetState = [] { return connectivity::State::Online; };
+    MainWindow::internetState = [] { return connectivity::State::Online; };
     QuilletSession s;
     s.showMain();
     QTextBrowser* news = mainWindow(s)->Fr_wel1->WebBrowser1;
@@ -602,7 +602,7 @@ void TestMainWindow::newsOffline()
     site.pages[QStringLiteral("version.html")] = "<p id=\"now\">99</p>";
     site.pages[QStringLiteral("news.html")] = "<p>新版上线</p>";
     SiteAt at(siteAnswers ? site.base() : LocalSite::closedBase());
-    Tmain::internetState = [systemSaysOffline] {
+    MainWindow::internetState = [systemSaysOffline] {
         return systemSaysOffline ? connectivity::State::Offline : connectivity::State::Unknown;
     };
     QuilletSession s([](const TempProgramFolder& f) {
@@ -638,16 +638,16 @@ void TestMainWindow::guideOpensBeforeLedgerLoads()
     whenModal([&](QWidget* w) {
         modal = w;
         bookAtGuide = s.f().main->Fr_zhangben1->currentBookId();
-        rowsAtGuide = s.f().DataModule2->ledger()->rowCount();
+        rowsAtGuide = s.f().store->ledger()->rowCount();
         w->close();
     });
     s.showMain();
-    QCOMPARE(modal, static_cast<QWidget*>(s.f().help));
+    QCOMPARE(modal, static_cast<QWidget*>(s.f().usageGuide));
     QCOMPARE(mainWindow(s)->GuideFlag, QStringLiteral("1"));
     QCOMPARE(bookAtGuide, QString());
     QCOMPARE(rowsAtGuide, 0);
     QCOMPARE(mainWindow(s)->Fr_zhangben1->currentBookId(), QStringLiteral("1"));
-    QCOMPARE(s.f().DataModule2->ledger()->rowCount(), 1);
+    QCOMPARE(s.f().store->ledger()->rowCount(), 1);
 }
 
 void TestMainWindow::upgradeNotice_data()
@@ -668,7 +668,7 @@ void TestMainWindow::upgradeNotice()
             f.writeFile(QStringLiteral("check.ini"), check);
     });
     s.showMain();
-    Tmain* m = mainWindow(s);
+    MainWindow* m = mainWindow(s);
     QCOMPARE(m->bsSkinLinkImage1->isVisible(), notice);
     QCOMPARE(m->Timer1->isActive(), notice);
     QVERIFY(s.log.shown.isEmpty());
@@ -704,11 +704,11 @@ void TestMainWindow::lockRule()
         QuilletSession::sql(SqliteStore::conn_qx_u, QStringLiteral("delete from qx_ub"));
     else
         QuilletSession::sql(SqliteStore::conn_qx_u, QStringLiteral("update qx_ub set ub2 = ?"), {ub2});
-    Tmain* m = mainWindow(s);
-    QCOMPARE(s.f().DataModule2->passwordIsOff(), state == 0);
+    MainWindow* m = mainWindow(s);
+    QCOMPARE(s.f().store->passwordIsOff(), state == 0);
     s.showMain();
 
-    TFr_wel* wel = m->Fr_wel1;
+    WelcomeFrame* wel = m->Fr_wel1;
     switch (state) {
     case 1:
         QVERIFY(!m->bsSkinButtonsBar1->isEnabled());

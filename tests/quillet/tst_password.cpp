@@ -3,13 +3,13 @@
 #include "quilletsession.h"
 #include "screenreader.h"
 
-#include "quillet/books/tfr_zhangben.h"
+#include "quillet/books/ledgerframe.h"
 #include "quillet/core/password.h"
 #include "quillet/core/sqlitestore.h"
-#include "quillet/security/tset_mima.h"
+#include "quillet/security/passworddialog.h"
+#include "quillet/shell/mainwindow.h"
 #include "quillet/shell/navigationbar.h"
-#include "quillet/shell/tfr_wel.h"
-#include "quillet/shell/tmain.h"
+#include "quillet/shell/welcomeframe.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -40,8 +40,8 @@ struct Fixture {
         m->applyLockRule();
     }
     QuilletSession s;
-    Tmain* m = s.f().main;
-    Tset_mima* d = s.f().set_mima;
+    MainWindow* m = s.f().main;
+    PasswordDialog* d = s.f().password;
 
     void setRow(const QString& ub1, const QString& ub2, const QString& ub4)
     {
@@ -80,7 +80,7 @@ struct Fixture {
     }
     void login(const QString& typed) const
     {
-        TFr_wel* wel = m->Fr_wel1;
+        WelcomeFrame* wel = m->Fr_wel1;
         type(wel->Pass_edit, typed);
         QTest::mouseClick(wel->bsSkinButton1, Qt::LeftButton);
     }
@@ -112,18 +112,18 @@ private Q_SLOTS:
 
 void TestPassword::init()
 {
-    Tmain::internetState = [] { return connectivity::State::Offline; };
+    MainWindow::internetState = [] { return connectivity::State::Offline; };
 }
 
 void TestPassword::cleanup()
 {
-    Tmain::internetState = [] { return connectivity::internetState(); };
+    MainWindow::internetState = [] { return connectivity::internetState(); };
 }
 
 void TestPassword::layoutAndNames()
 {
     Fixture f(password::hash(QStringLiteral("pw")), QStringLiteral("1"));
-    Tset_mima* d = f.d;
+    PasswordDialog* d = f.d;
     QCOMPARE(d->windowTitle(), QStringLiteral("设置软件密码"));
     QCOMPARE(d->size(), QSize(345, 234));
     f.open();
@@ -161,7 +161,7 @@ void TestPassword::layoutAndNames()
 void TestPassword::setFirstPassword()
 {
     Fixture f;
-    Tset_mima* d = f.d;
+    PasswordDialog* d = f.d;
     QVERIFY(f.unlocked());
     f.open();
     // No-password state: box off, group hidden, set button, no old-password panel.
@@ -238,7 +238,7 @@ void TestPassword::refusedInputs()
     QFETCH(QString, message);
     const QString stored = changing ? password::hash(QStringLiteral("old")) : QStringLiteral("");
     Fixture f(stored, changing ? QStringLiteral("1") : QStringLiteral("0"));
-    Tset_mima* d = f.d;
+    PasswordDialog* d = f.d;
     f.open();
     if (!changing)
         QTest::mouseClick(d->bsSkinCheckRadioBox1, Qt::LeftButton, {},
@@ -279,7 +279,7 @@ void TestPassword::change()
     const QString stored = password::hash(QStringLiteral("Old9"));
     Fixture f(stored, QStringLiteral("1"));
     f.login(QStringLiteral("Old9"));
-    Tset_mima* d = f.d;
+    PasswordDialog* d = f.d;
     f.open();
     // The hash is longer than an input takes; paste what fits, which must not open it either.
     if (typedOld == QLatin1String("<hash>"))
@@ -315,7 +315,7 @@ void TestPassword::uncheckableOldPassword()
     f.setRow(QStringLiteral("Old9"), QStringLiteral("0"), QStringLiteral("1"));
     f.m->applyLockRule();
     QVERIFY(f.unlocked());
-    Tset_mima* d = f.d;
+    PasswordDialog* d = f.d;
     f.open();
     QVERIFY(d->bsSkinButton3->isVisible());
     QTest::mouseClick(d->bsSkinCheckRadioBox1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
@@ -352,7 +352,7 @@ void TestPassword::switchOff()
               fromChangeState ? QStringLiteral("1") : QStringLiteral("0"));
     if (fromChangeState)
         f.login(QStringLiteral("pw1"));
-    Tset_mima* d = f.d;
+    PasswordDialog* d = f.d;
     f.open();
     if (!fromChangeState) {
         QTest::keyClick(d->bsSkinCheckRadioBox1, Qt::Key_Space);
@@ -388,7 +388,7 @@ void TestPassword::inputsTakeNoBlanksAndTenCharacters()
 {
     Fixture f(password::hash(QStringLiteral("x")), QStringLiteral("1"));
     f.login(QStringLiteral("x"));
-    Tset_mima* d = f.d;
+    PasswordDialog* d = f.d;
     f.open();
     for (QLineEdit* e : {d->bsSkinEdit1, d->bsSkinEdit4, d->bsSkinEdit2}) {
         Fixture::type(e, QStringLiteral(" a b "));
@@ -447,7 +447,7 @@ void TestPassword::missingRowIsNotReportedAsSaved()
 {
     Fixture f;
     QuilletSession::sql(SqliteStore::conn_qx_u, QStringLiteral("delete from qx_ub"));
-    Tset_mima* d = f.d;
+    PasswordDialog* d = f.d;
     f.open();
     QTest::keyClick(d->bsSkinCheckRadioBox1, Qt::Key_Space);
     Fixture::type(d->bsSkinEdit4, QStringLiteral("pw"));
@@ -465,7 +465,7 @@ QUILLET_TEST_MAIN(TestPassword)
 void TestPassword::screenReaderToggleSwitchesTheDialog()
 {
     Fixture f;
-    Tset_mima* d = f.d;
+    PasswordDialog* d = f.d;
     f.open();
     QVERIFY(!d->bsSkinGroupBox1->isVisible());
     toggleByScreenReader(d->bsSkinCheckRadioBox1);

@@ -1,16 +1,16 @@
 #include "quilletsession.h"
 
-#include "quillet/books/tfr_zhangben.h"
+#include "quillet/books/ledgerframe.h"
 #include "quillet/common/application.h"
 #include "quillet/core/sqlite.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
-#include "quillet/entries/tedit_shouru.h"
-#include "quillet/entries/tedit_zhichu.h"
-#include "quillet/entries/tlist.h"
-#include "quillet/entries/tnew_shouru.h"
-#include "quillet/entries/tnew_zhichu.h"
-#include "quillet/shell/tmain.h"
+#include "quillet/entries/editexpensedialog.h"
+#include "quillet/entries/editincomedialog.h"
+#include "quillet/entries/newexpensedialog.h"
+#include "quillet/entries/newincomedialog.h"
+#include "quillet/entries/picklistdialog.h"
+#include "quillet/shell/mainwindow.h"
 #include "quillet/widgets/amountinput.h"
 #include "quillet/widgets/dbgrid.h"
 
@@ -45,9 +45,9 @@ struct PanelNames {
     QString otherInput; // the one it leaves alone
 };
 
-PanelNames names(Tlist::Panel panel)
+PanelNames names(PickListDialog::Panel panel)
 {
-    if (panel == Tlist::Summary)
+    if (panel == PickListDialog::Summary)
         return {"a1",
                 "caidan_zhaiyao",
                 "caidan_danwei",
@@ -69,14 +69,15 @@ PanelNames names(Tlist::Panel panel)
 }
 
 // A session with a pick list filled (oldest first, so the list shows them newest first) and
-// Tlist showing that panel.
+// PickListDialog showing that panel.
 struct Lists {
     QuilletSession s;
-    Tlist* list;
-    Tlist::Panel panel;
+    PickListDialog* list;
+    PickListDialog::Panel panel;
     PanelNames n;
 
-    explicit Lists(Tlist::Panel p, const QStringList& items = {}) : list(s.f().list), panel(p), n(names(p))
+    explicit Lists(PickListDialog::Panel p, const QStringList& items = {})
+        : list(s.f().pickLists), panel(p), n(names(p))
     {
         for (const QString& item : items)
             QuilletSession::sql(kPick, QStringLiteral("insert into %1 (z1) values (?)").arg(n.table), {item});
@@ -84,7 +85,10 @@ struct Lists {
         list->showPanel(panel);
         list->show();
     }
-    StandingQuery* query() const { return panel == Tlist::Summary ? s.data()->Query_qx_a1 : s.data()->Query_qx_a2; }
+    StandingQuery* query() const
+    {
+        return panel == PickListDialog::Summary ? s.data()->Query_qx_a1 : s.data()->Query_qx_a2;
+    }
     DbGrid* grid() const { return child<DbGrid>(list, n.grid); }
     QAbstractButton* nav(const char* button) const
     {
@@ -101,8 +105,8 @@ struct Lists {
     }
     QList<EntryDialog*> dialogs() const
     {
-        const Forms& f = s.f();
-        return {f.new_shouru, f.new_zhichu, f.edit_shouru, f.edit_zhichu};
+        const ProgramWindows& f = s.f();
+        return {f.newIncome, f.newExpense, f.editIncome, f.editExpense};
     }
     void presetInputs() const
     {
@@ -150,8 +154,8 @@ private:
     static void panels()
     {
         QTest::addColumn<int>("panel");
-        QTest::newRow("summaries") << int(Tlist::Summary);
-        QTest::newRow("counterparties") << int(Tlist::Counterparty);
+        QTest::newRow("summaries") << int(PickListDialog::Summary);
+        QTest::newRow("counterparties") << int(PickListDialog::Counterparty);
     }
 
 private Q_SLOTS:
@@ -160,7 +164,7 @@ private Q_SLOTS:
     void chooseReturnsTheSelectedItem()
     {
         QFETCH(int, panel);
-        Lists l(Tlist::Panel(panel), {"甲", "乙", "丙"});
+        Lists l(PickListDialog::Panel(panel), {"甲", "乙", "丙"});
         l.presetInputs();
         const QStringList untouched = l.inputs(l.n.otherInput);
         QCOMPARE(l.currentRow(), 0);
@@ -177,7 +181,7 @@ private Q_SLOTS:
     void cancelChangesNoInput()
     {
         QFETCH(int, panel);
-        Lists l(Tlist::Panel(panel), {"甲", "乙"});
+        Lists l(PickListDialog::Panel(panel), {"甲", "乙"});
         l.presetInputs();
         const QStringList before = l.inputs(QStringLiteral("bsSkinEdit4")) + l.inputs(QStringLiteral("bsSkinEdit5"));
         l.wheel(-120);
@@ -194,16 +198,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("panel");
         QTest::addColumn<QString>("how");
-        QTest::newRow("summaries, click 取消") << int(Tlist::Summary) << "click";
-        QTest::newRow("counterparties, click 取消") << int(Tlist::Counterparty) << "click";
-        QTest::newRow("summaries, Return ends the cell, then Tab Tab Return") << int(Tlist::Summary) << "keys";
-        QTest::newRow("summaries, the window closed") << int(Tlist::Summary) << "close";
+        QTest::newRow("summaries, click 取消") << int(PickListDialog::Summary) << "click";
+        QTest::newRow("counterparties, click 取消") << int(PickListDialog::Counterparty) << "click";
+        QTest::newRow("summaries, Return ends the cell, then Tab Tab Return") << int(PickListDialog::Summary) << "keys";
+        QTest::newRow("summaries, the window closed") << int(PickListDialog::Summary) << "close";
     }
     void cancelDiscardsAnUnpostedCellEdit()
     {
         QFETCH(int, panel);
         QFETCH(QString, how);
-        Lists l(Tlist::Panel(panel), {"甲", "乙"});
+        Lists l(PickListDialog::Panel(panel), {"甲", "乙"});
         l.presetInputs();
         QApplication::setActiveWindow(l.list);
         const QModelIndex first = l.grid()->model()->index(0, 0);
@@ -236,7 +240,7 @@ private Q_SLOTS:
     void chooseFromAnEmptyListReturnsAnEmptyText()
     {
         QFETCH(int, panel);
-        Lists l{Tlist::Panel(panel)};
+        Lists l{PickListDialog::Panel(panel)};
         click(child<QPushButton>(l.list, l.n.choose));
         QCOMPARE(l.list->chosen(), std::optional<QString>(QString()));
     }
@@ -247,20 +251,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("panel");
         QTest::newRow("new income summary") << "new_shouru"
-                                            << "bsSkinSpeedButton1" << int(Tlist::Summary);
+                                            << "bsSkinSpeedButton1" << int(PickListDialog::Summary);
         QTest::newRow("new expense counterparty") << "new_zhichu"
-                                                  << "bsSkinSpeedButton2" << int(Tlist::Counterparty);
+                                                  << "bsSkinSpeedButton2" << int(PickListDialog::Counterparty);
         QTest::newRow("edit income counterparty") << "edit_shouru"
-                                                  << "bsSkinSpeedButton2" << int(Tlist::Counterparty);
+                                                  << "bsSkinSpeedButton2" << int(PickListDialog::Counterparty);
         QTest::newRow("edit expense summary") << "edit_zhichu"
-                                              << "bsSkinSpeedButton1" << int(Tlist::Summary);
+                                              << "bsSkinSpeedButton1" << int(PickListDialog::Summary);
     }
     void pickButtonsOpenTheirPanel()
     {
         QFETCH(QString, dialog);
         QFETCH(QString, button);
         QFETCH(int, panel);
-        Lists l(Tlist::Panel(panel), {"旧", "新"});
+        Lists l(PickListDialog::Panel(panel), {"旧", "新"});
         l.list->hide();
         l.presetInputs();
         QWidget* entry = nullptr;
@@ -295,15 +299,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("leave");
         for (const char* how : {"post", "another row", "choose", "cancel", "delete"}) {
             QTest::newRow(qPrintable(QStringLiteral("summaries, %1").arg(QLatin1String(how))))
-                << int(Tlist::Summary) << QString::fromLatin1(how);
+                << int(PickListDialog::Summary) << QString::fromLatin1(how);
         }
-        QTest::newRow("counterparties, post") << int(Tlist::Counterparty) << "post";
+        QTest::newRow("counterparties, post") << int(PickListDialog::Counterparty) << "post";
     }
     void aNewRowLeftEmptyIsDiscarded()
     {
         QFETCH(int, panel);
         QFETCH(QString, leave);
-        Lists l(Tlist::Panel(panel), {"甲", "乙", "丙"});
+        Lists l(PickListDialog::Panel(panel), {"甲", "乙", "丙"});
         click(l.nav("nbInsert"));
         QCOMPARE(l.grid()->model()->rowCount(), 4);
         QCOMPARE(l.currentRow(), 0);
@@ -337,7 +341,7 @@ private Q_SLOTS:
     void aNewRowWithTextIsStoredOnTop()
     {
         QFETCH(QString, leave);
-        Lists l(Tlist::Summary, {"甲", "乙"});
+        Lists l(PickListDialog::Summary, {"甲", "乙"});
         l.presetInputs();
         click(l.nav("nbInsert"));
         typeText(l.editor(), QStringLiteral("新项目"));
@@ -361,7 +365,7 @@ private Q_SLOTS:
 
     void cellsAreEditedInPlace()
     {
-        Lists l(Tlist::Counterparty, {"甲", "乙", "丙"});
+        Lists l(PickListDialog::Counterparty, {"甲", "乙", "丙"});
         const QModelIndex second = l.grid()->model()->index(1, 0);
         l.grid()->setCurrentIndex(second);
         l.grid()->edit(second);
@@ -399,9 +403,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         QFETCH(QStringList, shown);
-        Lists l(Tlist::Summary, {"Fax 费用", "出差旅费", "工资", "房租"});
+        Lists l(PickListDialog::Summary, {"Fax 费用", "出差旅费", "工资", "房租"});
         l.list->hide();
-        EntryDialog* entry = l.s.f().new_shouru;
+        EntryDialog* entry = l.s.f().newIncome;
         entry->show();
         QStringList seen;
         whenModal([&](QWidget* modal) {
@@ -424,7 +428,7 @@ private Q_SLOTS:
     // nothing and 删除 deletes nothing; an item shown is the one deleted.
     void hiddenItemsAreNeverTakenOrDeleted()
     {
-        Lists l(Tlist::Counterparty, {"甲公司", "乙公司", "丙商店"});
+        Lists l(PickListDialog::Counterparty, {"甲公司", "乙公司", "丙商店"});
         auto* filter = child<QLineEdit>(l.list, QStringLiteral("danweiFilter"));
         auto* choose = child<QPushButton>(l.list, l.n.choose);
         typeText(filter, QStringLiteral("无此项"));
@@ -458,7 +462,7 @@ private Q_SLOTS:
 
     void deleteRemovesAtOnceWithoutAQuestion()
     {
-        Lists l(Tlist::Summary, {"甲", "乙", "丙"});
+        Lists l(PickListDialog::Summary, {"甲", "乙", "丙"});
         QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2013-01-01"),
                                   QStringLiteral("乙"), QStringLiteral("x"), {"1", "1", "0"});
         l.wheel(-120);
@@ -483,7 +487,7 @@ private Q_SLOTS:
         QStringList items;
         for (int i = 0; i < 50; ++i)
             items << QString::number(i);
-        Lists l(Tlist::Summary, items);
+        Lists l(PickListDialog::Summary, items);
         QScrollBar* bar = l.grid()->verticalScrollBar();
         QCOMPARE(l.currentRow(), 0);
         l.wheel(-120);
@@ -505,7 +509,7 @@ private Q_SLOTS:
 
     void aFailedWriteKeepsTheNewRow()
     {
-        Lists l(Tlist::Summary, {"甲"});
+        Lists l(PickListDialog::Summary, {"甲"});
         QuilletSession::sql(kPick, QStringLiteral("create trigger no_write before insert on a1 "
                                                   "begin select raise(abort, '文件只读'); end"));
         click(l.nav("nbInsert"));
@@ -522,7 +526,7 @@ private Q_SLOTS:
 
     void aFailedEditStaysUntilPosted()
     {
-        Lists l(Tlist::Summary, {"甲", "乙"});
+        Lists l(PickListDialog::Summary, {"甲", "乙"});
         QuilletSession::sql(kPick, QStringLiteral("create trigger no_update before update on a1 "
                                                   "begin select raise(abort, '文件只读'); end"));
         const QModelIndex first = l.grid()->model()->index(0, 0);
@@ -545,12 +549,12 @@ private Q_SLOTS:
     // the table stay there and show once, here and in the quick search's drop-down.
     void savedTextsShowOnTopOnce()
     {
-        Lists l(Tlist::Summary, {"货款", "甲", "货款"});
+        Lists l(PickListDialog::Summary, {"货款", "甲", "货款"});
         l.list->hide();
-        TFr_zhangben* ledger = l.s.f().main->Fr_zhangben1;
+        LedgerFrame* ledger = l.s.f().main->Fr_zhangben1;
         ledger->openCurrentBook();
         for (const char* summary : {"差旅费", "货款", "货款", "货款", "差旅费", "货款"}) {
-            auto* d = l.s.f().new_zhichu.get();
+            auto* d = l.s.f().newExpense.get();
             d->BookId = QStringLiteral("1");
             d->show();
             d->bsSkinEdit4->setText(QString::fromUtf8(summary));
@@ -564,7 +568,7 @@ private Q_SLOTS:
         QCOMPARE(QuilletSession::sql(kPick, QStringLiteral("select group_concat(z1) from a2")),
                  QStringLiteral("航空公司"));
 
-        l.list->showPanel(Tlist::Summary);
+        l.list->showPanel(PickListDialog::Summary);
         l.list->show();
         QStringList shown;
         for (int r = 0; r < l.grid()->model()->rowCount(); ++r)
@@ -590,10 +594,10 @@ private Q_SLOTS:
 
     void layoutAndNames()
     {
-        Lists l(Tlist::Summary);
+        Lists l(PickListDialog::Summary);
         QCOMPARE(l.list->windowTitle(), QStringLiteral("菜单项管理"));
         QCOMPARE(l.list->size(), QSize(410, 301));
-        for (Tlist::Panel p : {Tlist::Summary, Tlist::Counterparty}) {
+        for (PickListDialog::Panel p : {PickListDialog::Summary, PickListDialog::Counterparty}) {
             const PanelNames n = names(p);
             DbGrid* grid = child<DbGrid>(l.list, n.grid);
             QCOMPARE(grid->model()->columnCount(), 1);
@@ -610,13 +614,13 @@ private Q_SLOTS:
             }
             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(grid);
             QCOMPARE(a->text(QAccessible::Name),
-                     p == Tlist::Summary ? QStringLiteral("摘要") : QStringLiteral("单位名称"));
-            auto* filter = child<QLineEdit>(l.list, p == Tlist::Summary ? QStringLiteral("zhaiyaoFilter")
-                                                                        : QStringLiteral("danweiFilter"));
+                     p == PickListDialog::Summary ? QStringLiteral("摘要") : QStringLiteral("单位名称"));
+            auto* filter = child<QLineEdit>(l.list, p == PickListDialog::Summary ? QStringLiteral("zhaiyaoFilter")
+                                                                                 : QStringLiteral("danweiFilter"));
             QCOMPARE(QAccessible::queryAccessibleInterface(filter)->text(QAccessible::Name), QStringLiteral("筛选"));
         }
         // Tab reaches every control of the visible panel in order, and leaves the grid.
-        l.list->showPanel(Tlist::Counterparty);
+        l.list->showPanel(PickListDialog::Counterparty);
         QWidget* w = child<QWidget>(child<QWidget>(l.list, QStringLiteral("bsSkinDBNavigator1")), "nbInsert");
         QStringList walked;
         for (int i = 0; i < 8; ++i) {
@@ -645,7 +649,7 @@ private Q_SLOTS:
         s.data()->Query_qx_a1->reopen();
         s.data()->Query_qx_a2->reopen();
         s.f().main->Fr_zhangben1->openCurrentBook();
-        auto* d = s.f().new_shouru.get();
+        auto* d = s.f().newIncome.get();
         d->BookId = QStringLiteral("1");
         d->show();
         d->bsSkinEdit4->setText(QStringLiteral("新摘要"));

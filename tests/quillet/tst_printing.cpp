@@ -3,11 +3,11 @@
 #include "printedpdf.h"
 #include "quilletsession.h"
 
-#include "quillet/books/tfr_zhangben.h"
+#include "quillet/books/ledgerframe.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/reports/reportoutput.h"
 #include "quillet/reports/reportpreview.h"
-#include "quillet/shell/tmain.h"
+#include "quillet/shell/mainwindow.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -44,7 +44,7 @@ void installLayouts(const TempProgramFolder& folder)
 // The ledger of book 1 with the layouts installed.
 struct Printing {
     QuilletSession s{installLayouts};
-    TFr_zhangben* fr = s.f().main->Fr_zhangben1;
+    LedgerFrame* fr = s.f().main->Fr_zhangben1;
 
     Printing()
     {

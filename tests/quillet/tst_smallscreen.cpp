@@ -2,30 +2,30 @@
 // display scale of 150 %). Run at several scales (QT_SCALE_FACTOR), see CMakeLists.txt.
 #include "quilletsession.h"
 
-#include "quillet/books/tfr_zhangben.h"
-#include "quillet/books/tnew_zhangben.h"
-#include "quillet/books/tqiehuan.h"
-#include "quillet/books/tqiehuan_beizhu.h"
-#include "quillet/books/tqiehuan_cmm.h"
-#include "quillet/details/tedit_mingxi.h"
-#include "quillet/details/tmingxi.h"
-#include "quillet/details/tnew_mingxi.h"
-#include "quillet/entries/tedit_shouru.h"
-#include "quillet/entries/tedit_zhichu.h"
-#include "quillet/entries/tlist.h"
-#include "quillet/entries/tnew_shouru.h"
-#include "quillet/entries/tnew_zhichu.h"
+#include "quillet/books/bookremarkdialog.h"
+#include "quillet/books/bookswitcher.h"
+#include "quillet/books/ledgerframe.h"
+#include "quillet/books/newbookdialog.h"
+#include "quillet/books/renamebookdialog.h"
+#include "quillet/details/detaillinesdialog.h"
+#include "quillet/details/editdetaildialog.h"
+#include "quillet/details/newdetaildialog.h"
+#include "quillet/entries/editexpensedialog.h"
+#include "quillet/entries/editincomedialog.h"
+#include "quillet/entries/newexpensedialog.h"
+#include "quillet/entries/newincomedialog.h"
+#include "quillet/entries/picklistdialog.h"
+#include "quillet/info/aboutdialog.h"
+#include "quillet/info/customerservicewindow.h"
 #include "quillet/info/framehelp.h"
-#include "quillet/info/tabout.h"
-#include "quillet/info/thelp.h"
-#include "quillet/info/thezi.h"
-#include "quillet/info/ttobrisk.h"
+#include "quillet/info/shopwindow.h"
+#include "quillet/info/usageguide.h"
 #include "quillet/ledgers/periodreportframe.h"
 #include "quillet/ledgers/receivablesframe.h"
 #include "quillet/reports/reportoutput.h"
-#include "quillet/reports/tzongtongji.h"
-#include "quillet/security/tset_mima.h"
-#include "quillet/shell/tmain.h"
+#include "quillet/reports/statisticsdialog.h"
+#include "quillet/security/passworddialog.h"
+#include "quillet/shell/mainwindow.h"
 #include "quillet/widgets/elidedlabel.h"
 #include "quillet/widgets/figuredelegate.h"
 #include "quillet/widgets/foldingbar.h"
@@ -108,10 +108,10 @@ struct Small {
         QVERIFY(QTest::qWaitForWindowActive(m));
     }
     QuilletSession s{installLayouts};
-    Tmain* m = s.f().main;
+    MainWindow* m = s.f().main;
 
     // Shows a frame in a window of the smallest size (larger if the window cannot be that small).
-    void open(void (Tmain::*item)())
+    void open(void (MainWindow::*item)())
     {
         (m->*item)();
         m->resize(kSmallest);
@@ -122,16 +122,16 @@ struct Small {
 
 struct FrameItem {
     const char* frame;
-    void (Tmain::*open)();
+    void (MainWindow::*open)();
 };
 
 const FrameItem kFrames[] = {
-    {"Fr_wel1", &Tmain::bsSkinSpeedButton3Click},
-    {"Fr_zhangben1", &Tmain::bsSkinButtonsBar1Sections0Items2Click},
-    {"Fr_shouru1", &Tmain::bsSkinButtonsBar1Sections0Items0Click},
-    {"Fr_zhichu1", &Tmain::bsSkinButtonsBar1Sections0Items1Click},
-    {"Fr_wanglai1", &Tmain::bsSkinButtonsBar1Sections0Items5Click},
-    {"Fr_shouzhi1", &Tmain::bsSkinButtonsBar1Sections0Items6Click},
+    {"Fr_wel1", &MainWindow::bsSkinSpeedButton3Click},
+    {"Fr_zhangben1", &MainWindow::bsSkinButtonsBar1Sections0Items2Click},
+    {"Fr_shouru1", &MainWindow::bsSkinButtonsBar1Sections0Items0Click},
+    {"Fr_zhichu1", &MainWindow::bsSkinButtonsBar1Sections0Items1Click},
+    {"Fr_wanglai1", &MainWindow::bsSkinButtonsBar1Sections0Items5Click},
+    {"Fr_shouzhi1", &MainWindow::bsSkinButtonsBar1Sections0Items6Click},
 };
 
 } // namespace
@@ -141,7 +141,7 @@ class TestSmallScreen : public QObject {
 private Q_SLOTS:
     void init()
     {
-        Tmain::internetState = [] { return connectivity::State::Offline; };
+        MainWindow::internetState = [] { return connectivity::State::Offline; };
     }
     void mainWindowStartsWithinTheScreen();
     void mainWindowFitsWithEveryButtonReachable_data();
@@ -158,7 +158,7 @@ private Q_SLOTS:
 void TestSmallScreen::mainWindowStartsWithinTheScreen()
 {
     QuilletSession s{installLayouts};
-    Tmain* m = s.f().main;
+    MainWindow* m = s.f().main;
     s.showMain();
     QVERIFY(QTest::qWaitForWindowExposed(m));
     const QRect area = m->screen()->availableGeometry();
@@ -221,7 +221,7 @@ void TestSmallScreen::mainWindowFitsWithEveryButtonReachable()
 void TestSmallScreen::foldedButtonsKeepTheirKeys()
 {
     Small t;
-    t.open(&Tmain::bsSkinButtonsBar1Sections0Items5Click);
+    t.open(&MainWindow::bsSkinButtonsBar1Sections0Items5Click);
     auto* bar = qobject_cast<FoldingBar*>(t.m->Fr_wanglai1->findChild<QWidget*>(QStringLiteral("toolbar")));
     QVERIFY(bar);
     auto* help = t.m->Fr_wanglai1->findChild<QToolButton*>(QStringLiteral("helpButton"));
@@ -243,8 +243,8 @@ void TestSmallScreen::foldedButtonsKeepTheirKeys()
 void TestSmallScreen::searchInputsAreReachable()
 {
     Small t;
-    t.open(&Tmain::bsSkinButtonsBar1Sections0Items2Click);
-    TFr_zhangben* ledger = t.m->Fr_zhangben1;
+    t.open(&MainWindow::bsSkinButtonsBar1Sections0Items2Click);
+    LedgerFrame* ledger = t.m->Fr_zhangben1;
     // Ctrl+F opens the panel in the category box whether 速 查 is shown or folded.
     QTest::keyClick(ledger->window(), Qt::Key_F, Qt::ControlModifier);
     auto* panel = child<QWidget>(ledger, QStringLiteral("sucha"));
@@ -276,7 +276,7 @@ void TestSmallScreen::searchInputsAreReachable()
 void TestSmallScreen::bookNameIsWholeWhereThereIsRoom()
 {
     Small t;
-    t.open(&Tmain::bsSkinButtonsBar1Sections0Items2Click);
+    t.open(&MainWindow::bsSkinButtonsBar1Sections0Items2Click);
     auto* name = child<ElidedLabel>(t.m->Fr_zhangben1, QStringLiteral("lblZhangben"));
     QCOMPARE(name->text(), kBookName);
     QVERIFY(onWindow(name));
@@ -296,7 +296,7 @@ void TestSmallScreen::bookNameIsWholeWhereThereIsRoom()
 void TestSmallScreen::amountsAndDatesShowWhole()
 {
     Small t;
-    t.open(&Tmain::bsSkinButtonsBar1Sections0Items2Click);
+    t.open(&MainWindow::bsSkinButtonsBar1Sections0Items2Click);
     auto* grid = child<QTableView>(t.m->Fr_zhangben1, QStringLiteral("bsSkinDBGrid1"));
     auto* delegate = qobject_cast<FigureDelegate*>(grid->itemDelegate());
     QVERIFY(delegate);
@@ -351,26 +351,26 @@ void TestSmallScreen::dialogsFit()
 {
     QFETCH(QString, dialog);
     Small t;
-    const Forms& f = t.s.f();
+    const ProgramWindows& f = t.s.f();
     const QMap<QString, QWidget*> forms = {
-        {QStringLiteral("help"), (QWidget*)f.help},
+        {QStringLiteral("help"), (QWidget*)f.usageGuide},
         {QStringLiteral("about"), (QWidget*)f.about},
-        {QStringLiteral("hezi"), (QWidget*)f.hezi},
-        {QStringLiteral("new_shouru"), (QWidget*)f.new_shouru},
-        {QStringLiteral("new_zhichu"), (QWidget*)f.new_zhichu},
-        {QStringLiteral("edit_shouru"), (QWidget*)f.edit_shouru},
-        {QStringLiteral("new_zhangben"), (QWidget*)f.new_zhangben},
-        {QStringLiteral("qiehuan"), (QWidget*)f.qiehuan},
-        {QStringLiteral("edit_zhichu"), (QWidget*)f.edit_zhichu},
-        {QStringLiteral("qiehuan_beizhu"), (QWidget*)f.qiehuan_beizhu},
-        {QStringLiteral("qiehuan_cmm"), (QWidget*)f.qiehuan_cmm},
-        {QStringLiteral("list"), (QWidget*)f.list},
-        {QStringLiteral("mingxi"), (QWidget*)f.mingxi},
-        {QStringLiteral("edit_mingxi"), (QWidget*)f.edit_mingxi},
-        {QStringLiteral("new_mingxi"), (QWidget*)f.new_mingxi},
-        {QStringLiteral("set_mima"), (QWidget*)f.set_mima},
-        {QStringLiteral("tobrisk"), (QWidget*)f.tobrisk},
-        {QStringLiteral("zongtongji"), (QWidget*)f.zongtongji},
+        {QStringLiteral("hezi"), (QWidget*)f.customerService},
+        {QStringLiteral("new_shouru"), (QWidget*)f.newIncome},
+        {QStringLiteral("new_zhichu"), (QWidget*)f.newExpense},
+        {QStringLiteral("edit_shouru"), (QWidget*)f.editIncome},
+        {QStringLiteral("new_zhangben"), (QWidget*)f.newBook},
+        {QStringLiteral("qiehuan"), (QWidget*)f.bookSwitcher},
+        {QStringLiteral("edit_zhichu"), (QWidget*)f.editExpense},
+        {QStringLiteral("qiehuan_beizhu"), (QWidget*)f.bookRemark},
+        {QStringLiteral("qiehuan_cmm"), (QWidget*)f.renameBook},
+        {QStringLiteral("list"), (QWidget*)f.pickLists},
+        {QStringLiteral("mingxi"), (QWidget*)f.detailLines},
+        {QStringLiteral("edit_mingxi"), (QWidget*)f.editDetail},
+        {QStringLiteral("new_mingxi"), (QWidget*)f.newDetail},
+        {QStringLiteral("set_mima"), (QWidget*)f.password},
+        {QStringLiteral("tobrisk"), (QWidget*)f.shop},
+        {QStringLiteral("zongtongji"), (QWidget*)f.statistics},
     };
     QSize need;
     if (QWidget* form = forms.value(dialog)) {
@@ -385,7 +385,7 @@ void TestSmallScreen::dialogsFit()
             });
         };
         if (dialog == QLatin1String("print preview")) {
-            t.open(&Tmain::bsSkinButtonsBar1Sections0Items2Click);
+            t.open(&MainWindow::bsSkinButtonsBar1Sections0Items2Click);
             measure();
             t.m->Fr_zhangben1->bsSkinSpeedButton9Click();
         } else if (dialog.startsWith(QLatin1String("import"))) {
@@ -400,7 +400,7 @@ void TestSmallScreen::dialogsFit()
             csv.close();
             report::setOpenChooser([file](QWidget*, const QString&) { return file; });
             const auto forget = qScopeGuard([] { report::setOpenChooser({}); });
-            t.open(&Tmain::bsSkinButtonsBar1Sections0Items2Click);
+            t.open(&MainWindow::bsSkinButtonsBar1Sections0Items2Click);
             // It starts small enough for the screen, with every control of the file's kind on it.
             QSize start;
             QString hidden;
@@ -419,7 +419,7 @@ void TestSmallScreen::dialogsFit()
             QVERIFY2(start.isValid() && fits(start), qPrintable(sizeText(start)));
             QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
         } else if (dialog == QLatin1String("open records") || dialog == QLatin1String("settle")) {
-            t.open(&Tmain::bsSkinButtonsBar1Sections0Items5Click);
+            t.open(&MainWindow::bsSkinButtonsBar1Sections0Items5Click);
             ReceivablesFrame* r = t.m->Fr_wanglai1;
             QVERIFY(r->grid->model()->rowCount() > 0);
             r->grid->setCurrentIndex(r->grid->model()->index(0, 0));

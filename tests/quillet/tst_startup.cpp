@@ -3,14 +3,14 @@
 #include "platform/closechannel.h"
 #include "platform/instanceguard.h"
 #include "platform/names.h"
-#include "quillet/books/tfr_zhangben.h"
+#include "quillet/books/ledgerframe.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/exporttemps.h"
 #include "quillet/core/sqlitestore.h"
-#include "quillet/reports/tfr_shouru.h"
-#include "quillet/reports/tfr_zhichu.h"
-#include "quillet/shell/tfr_wel.h"
-#include "quillet/shell/tmain.h"
+#include "quillet/reports/expensesummaryframe.h"
+#include "quillet/reports/incomesummaryframe.h"
+#include "quillet/shell/mainwindow.h"
+#include "quillet/shell/welcomeframe.h"
 
 #include <QDialog>
 #include <QFile>
@@ -62,24 +62,24 @@ private Q_SLOTS:
             const char* caption;
             int w, h;
         } rows[] = {
-            {"Thelp", "help", "使用指南", 641, 403},
-            {"Tabout", "about", "关于Corvane软件", 495, 257},
-            {"Thezi", "hezi", "Corvane客服", 736, 426},
-            {"Tnew_shouru", "new_shouru", "新增收入", 472, 228},
-            {"Tnew_zhichu", "new_zhichu", "新增支出", 474, 228},
-            {"Tedit_shouru", "edit_shouru", "修改选中的收入", 472, 228},
-            {"Tnew_zhangben", "new_zhangben", "新建账本", 352, 199},
-            {"Tqiehuan", "qiehuan", "切换账本", 470, 346},
-            {"Tedit_zhichu", "edit_zhichu", "修改选中的支出", 474, 229},
-            {"Tqiehuan_beizhu", "qiehuan_beizhu", "为账本填写备注", 363, 68},
-            {"Tqiehuan_cmm", "qiehuan_cmm", "修改账本名称", 363, 70},
-            {"Tlist", "list", "菜单项管理", 410, 301},
-            {"Tmingxi", "mingxi", "记录明细", 661, 331},
-            {"Tedit_mingxi", "edit_mingxi", "编辑明细", 398, 234},
-            {"Tnew_mingxi", "new_mingxi", "新增明细", 398, 226},
-            {"Tset_mima", "set_mima", "设置软件密码", 345, 234},
-            {"Ttobrisk", "tobrisk", "Velmora办公超市 - 办公用品优之选，只展示给您最好的！", 735, 425},
-            {"Tzongtongji", "zongtongji", "汇总统计", 300, 298},
+            {"UsageGuide", "help", "使用指南", 641, 403},
+            {"AboutDialog", "about", "关于Corvane软件", 495, 257},
+            {"CustomerServiceWindow", "hezi", "Corvane客服", 736, 426},
+            {"NewIncomeDialog", "new_shouru", "新增收入", 472, 228},
+            {"NewExpenseDialog", "new_zhichu", "新增支出", 474, 228},
+            {"EditIncomeDialog", "edit_shouru", "修改选中的收入", 472, 228},
+            {"NewBookDialog", "new_zhangben", "新建账本", 352, 199},
+            {"BookSwitcher", "qiehuan", "切换账本", 470, 346},
+            {"EditExpenseDialog", "edit_zhichu", "修改选中的支出", 474, 229},
+            {"BookRemarkDialog", "qiehuan_beizhu", "为账本填写备注", 363, 68},
+            {"RenameBookDialog", "qiehuan_cmm", "修改账本名称", 363, 70},
+            {"PickListDialog", "list", "菜单项管理", 410, 301},
+            {"DetailLinesDialog", "mingxi", "记录明细", 661, 331},
+            {"EditDetailDialog", "edit_mingxi", "编辑明细", 398, 234},
+            {"NewDetailDialog", "new_mingxi", "新增明细", 398, 226},
+            {"PasswordDialog", "set_mima", "设置软件密码", 345, 234},
+            {"ShopWindow", "tobrisk", "Velmora办公超市 - 办公用品优之选，只展示给您最好的！", 735, 425},
+            {"StatisticsDialog", "zongtongji", "汇总统计", 300, 298},
         };
         for (const auto& r : rows)
             QTest::newRow(r.cls) << QString::fromLatin1(r.cls) << QString::fromLatin1(r.inst)
@@ -121,7 +121,7 @@ private Q_SLOTS:
         QCOMPARE(s.f().main->objectName(), QStringLiteral("main"));
         QCOMPARE(s.f().main->windowTitle(), QStringLiteral("Corvane永久免费Quillmate  V1.6"));
         QCOMPARE(s.f().main->centralWidget()->size().isValid(), true);
-        QCOMPARE(s.f().DataModule2->objectName(), QStringLiteral("DataModule2"));
+        QCOMPARE(s.f().store->objectName(), QStringLiteral("DataModule2"));
         // Exactly one frame visible once shown: the welcome frame.
         s.showMain();
         int visible = 0;

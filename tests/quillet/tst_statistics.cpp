@@ -1,6 +1,6 @@
 #include "quilletsession.h"
 
-#include "quillet/reports/tzongtongji.h"
+#include "quillet/reports/statisticsdialog.h"
 
 #include <QLabel>
 #include <QTest>
@@ -17,7 +17,7 @@ private Q_SLOTS:
         QuilletSession::addRecord("2", "收入", "2013-07-01", "a", "b", {"100", "60", "40"});
         QuilletSession::addRecord("2", "收入", "2013-07-02", "a", "b", {"0.10", "0.10", "0.00"});
         QuilletSession::addRecord("2", "收入", "2013-07-02", "a", "b", {"0.2", "0.2", "0"});
-        Tzongtongji* w = s.f().zongtongji;
+        StatisticsDialog* w = s.f().statistics;
         w->FormShow();
         QCOMPARE(w->figures(), (QStringList{"2", "100.3", "60.3", "40", "", "", ""}));
 

@@ -2,18 +2,18 @@
 #include "printedpdf.h"
 #include "quilletsession.h"
 
-#include "quillet/books/tfr_zhangben.h"
+#include "quillet/books/ledgerframe.h"
 #include "quillet/common/application.h"
 #include "quillet/core/money.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/store.h"
-#include "quillet/info/thelp.h"
+#include "quillet/info/usageguide.h"
+#include "quillet/reports/expensesummaryframe.h"
+#include "quillet/reports/incomesummaryframe.h"
 #include "quillet/reports/report.h"
-#include "quillet/reports/tfr_shouru.h"
-#include "quillet/reports/tfr_zhichu.h"
+#include "quillet/shell/mainwindow.h"
 #include "quillet/shell/navigationbar.h"
-#include "quillet/shell/tfr_wel.h"
-#include "quillet/shell/tmain.h"
+#include "quillet/shell/welcomeframe.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -48,7 +48,7 @@ void installLayouts(const TempProgramFolder& folder)
 // Prints go through the preview into a PDF file that is read back.
 struct Summaries {
     QuilletSession s{installLayouts};
-    Tmain* m = s.f().main;
+    MainWindow* m = s.f().main;
     int printed = 0;
     QString text;
 

@@ -2,11 +2,11 @@
 // read, every page is shown within bounds, and a download that never ends is cut.
 #include "quilletsession.h"
 
-#include "quillet/info/thezi.h"
-#include "quillet/info/ttobrisk.h"
-#include "quillet/shell/tfr_wel.h"
-#include "quillet/shell/tmain.h"
+#include "quillet/info/customerservicewindow.h"
+#include "quillet/info/shopwindow.h"
+#include "quillet/shell/mainwindow.h"
 #include "quillet/shell/webpage.h"
+#include "quillet/shell/welcomeframe.h"
 
 #include <QDir>
 #include <QTcpServer>
@@ -258,15 +258,15 @@ struct SiteAt {
     ~SiteAt() { qunsetenv("QUILLET_SITE"); }
 };
 
-QTextBrowser* news(const Forms& f)
+QTextBrowser* news(const ProgramWindows& f)
 {
     return f.main->Fr_wel1->WebBrowser1;
 }
 
 // The three browsers that show pages from the network, each laid out and drawn as on screen.
-QList<QTextBrowser*> browsers(const Forms& f)
+QList<QTextBrowser*> browsers(const ProgramWindows& f)
 {
-    return {news(f), f.hezi->WebBrowser1, f.tobrisk->WebBrowser1};
+    return {news(f), f.customerService->WebBrowser1, f.shop->WebBrowser1};
 }
 
 QString nested(int depth, const QString& inner)
@@ -290,12 +290,12 @@ private Q_SLOTS:
 
 void TestWebPages::init()
 {
-    Tmain::internetState = [] { return connectivity::State::Online; };
+    MainWindow::internetState = [] { return connectivity::State::Online; };
 }
 
 void TestWebPages::cleanup()
 {
-    Tmain::internetState = [] { return connectivity::internetState(); };
+    MainWindow::internetState = [] { return connectivity::internetState(); };
     WebPage::loadLimitMs = 30000;
 }
 
@@ -404,7 +404,7 @@ void TestWebPages::tricklingPageTimesOut()
     QuilletSession s;
     s.showMain();
     QTRY_COMPARE_WITH_TIMEOUT(news(s.f())->toPlainText().trimmed(), QStringLiteral("读取资讯失败，网络已断开"), 20000);
-    for (WebBox* box : {static_cast<WebBox*>(s.f().hezi), static_cast<WebBox*>(s.f().tobrisk)})
+    for (WebBox* box : {static_cast<WebBox*>(s.f().customerService), static_cast<WebBox*>(s.f().shop)})
         QTRY_COMPARE_WITH_TIMEOUT(box->WebBrowser1->toPlainText().trimmed(),
                                   QStringLiteral("读取盒子内容失败，网络已断开"), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(site.endlessClosed, 4, 20000);

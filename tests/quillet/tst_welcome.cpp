@@ -3,19 +3,19 @@
 
 #include "platform/addresses.h"
 #include "platform/launcher.h"
-#include "quillet/books/tfr_zhangben.h"
+#include "quillet/books/ledgerframe.h"
 #include "quillet/core/password.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
-#include "quillet/entries/tnew_shouru.h"
-#include "quillet/entries/tnew_zhichu.h"
-#include "quillet/info/thelp.h"
-#include "quillet/info/thezi.h"
-#include "quillet/reports/tfr_shouru.h"
-#include "quillet/reports/tfr_zhichu.h"
+#include "quillet/entries/newexpensedialog.h"
+#include "quillet/entries/newincomedialog.h"
+#include "quillet/info/customerservicewindow.h"
+#include "quillet/info/usageguide.h"
+#include "quillet/reports/expensesummaryframe.h"
+#include "quillet/reports/incomesummaryframe.h"
+#include "quillet/shell/mainwindow.h"
 #include "quillet/shell/navigationbar.h"
-#include "quillet/shell/tfr_wel.h"
-#include "quillet/shell/tmain.h"
+#include "quillet/shell/welcomeframe.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -53,8 +53,8 @@ struct Welcome {
         s.showMain();
     }
     QuilletSession s;
-    Tmain* m = s.f().main;
-    TFr_wel* wel = s.f().main->Fr_wel1;
+    MainWindow* m = s.f().main;
+    WelcomeFrame* wel = s.f().main->Fr_wel1;
 
     void type(const QString& text) const
     {
@@ -70,7 +70,7 @@ struct Welcome {
         }
         return true;
     }
-    int ledgerRows() const { return s.f().DataModule2->Query_qx_ab->rowCount(); }
+    int ledgerRows() const { return s.f().store->Query_qx_ab->rowCount(); }
 };
 
 } // namespace
@@ -97,19 +97,19 @@ private Q_SLOTS:
 
 void TestWelcome::init()
 {
-    Tmain::internetState = [] { return connectivity::State::Offline; };
+    MainWindow::internetState = [] { return connectivity::State::Offline; };
 }
 
 void TestWelcome::cleanup()
 {
-    Tmain::internetState = [] { return connectivity::internetState(); };
+    MainWindow::internetState = [] { return connectivity::internetState(); };
     launcher::setDesktopHook({});
 }
 
 void TestWelcome::layout()
 {
     Welcome w;
-    TFr_wel* wel = w.wel;
+    WelcomeFrame* wel = w.wel;
     QCOMPARE(wel->bsSkinGroupBox2->title(), QStringLiteral("功能导览"));
     QCOMPARE(wel->bsSkinGroupBox2->geometry(), QRect(24, 88, 313, 175));
     QCOMPARE(wel->bsSkinGroupBox1->title(), QStringLiteral("软件已锁定"));
@@ -206,7 +206,7 @@ void TestWelcome::login()
     QVERIFY(w.wel->bsSkinGroupBox1->isVisible());
     QVERIFY(!w.wel->bsSkinGroupBox2->isVisible());
     w.m->Fr_zhangben1->reloadLedger(); // make a reload observable: nothing loaded
-    w.s.f().DataModule2->Query_qx_ab->close();
+    w.s.f().store->Query_qx_ab->close();
 
     w.type(typed);
     QCOMPARE(w.wel->Pass_edit->text(), QString());
@@ -216,7 +216,7 @@ void TestWelcome::login()
         QVERIFY(w.onlyVisible(w.m->Fr_zhangben1));
         // The ledger of the current book, with the plain titles.
         QCOMPARE(w.ledgerRows(), 1);
-        QCOMPARE(w.s.f().DataModule2->Query_qx_ab->text(0, QStringLiteral("b3")), QStringLiteral("房租"));
+        QCOMPARE(w.s.f().store->Query_qx_ab->text(0, QStringLiteral("b3")), QStringLiteral("房租"));
         auto* grid = child<QTableView>(w.m->Fr_zhangben1, QStringLiteral("bsSkinDBGrid1"));
         QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("编号"));
         QCOMPARE(grid->model()->headerData(10, Qt::Horizontal).toString(), QStringLiteral("应付账款"));
@@ -225,7 +225,7 @@ void TestWelcome::login()
         QVERIFY(!w.m->bsSkinButtonsBar1->isEnabled());
         QVERIFY(w.onlyVisible(w.m->Fr_wel1));
         QVERIFY(w.wel->bsSkinGroupBox1->isVisible());
-        QVERIFY(!w.s.f().DataModule2->Query_qx_ab->isOpen());
+        QVERIFY(!w.s.f().store->Query_qx_ab->isOpen());
     }
 }
 
@@ -264,7 +264,7 @@ void TestWelcome::damagedPasswordRowKeepsTheLock()
     QVERIFY(!w.wel->bsSkinGroupBox2->isVisible());
     QVERIFY(w.onlyVisible(w.wel));
     QVERIFY(w.s.log.shown.isEmpty());
-    w.s.f().DataModule2->Query_qx_ab->close();
+    w.s.f().store->Query_qx_ab->close();
 
     w.type(typed);
     if (shown.isEmpty()) {
@@ -276,7 +276,7 @@ void TestWelcome::damagedPasswordRowKeepsTheLock()
         QCOMPARE(w.s.log.texts(messages::Kind::Information), QStringList{shown});
         QVERIFY(!w.m->bsSkinButtonsBar1->isEnabled());
         QVERIFY(w.onlyVisible(w.wel));
-        QVERIFY(!w.s.f().DataModule2->Query_qx_ab->isOpen());
+        QVERIFY(!w.s.f().store->Query_qx_ab->isOpen());
     }
 }
 
@@ -363,7 +363,7 @@ void TestWelcome::shortcuts()
     QFETCH(QString, dialog);
     Welcome w;
     w.m->Fr_zhangben1->reloadLedger();
-    w.s.f().DataModule2->Query_qx_ab->close();
+    w.s.f().store->Query_qx_ab->close();
 
     QString opened;
     QString bookId;
@@ -372,8 +372,8 @@ void TestWelcome::shortcuts()
     if (!dialog.isEmpty()) {
         whenModal([&](QWidget* d) {
             opened = d->objectName();
-            bookId = d == w.s.f().new_shouru   ? w.s.f().new_shouru->BookId
-                     : d == w.s.f().new_zhichu ? w.s.f().new_zhichu->BookId
+            bookId = d == w.s.f().newIncome    ? w.s.f().newIncome->BookId
+                     : d == w.s.f().newExpense ? w.s.f().newExpense->BookId
                                                : QString();
             rowsWhileOpen = w.ledgerRows();
             ledgerUnder = w.m->Fr_zhangben1->isVisible();
@@ -403,7 +403,7 @@ void TestWelcome::linksWorkWhileLocked()
     const struct {
         QToolButton* link;
         QWidget* dialog;
-    } links[] = {{w.wel->bsSkinLinkImage2, w.s.f().help}, {w.wel->bsSkinLinkImage3, w.s.f().hezi}};
+    } links[] = {{w.wel->bsSkinLinkImage2, w.s.f().usageGuide}, {w.wel->bsSkinLinkImage3, w.s.f().customerService}};
     for (const auto& l : links) {
         QWidget* modal = nullptr;
         whenModal([&](QWidget* d) {

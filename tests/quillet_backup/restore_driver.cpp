@@ -17,7 +17,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     datafolder::enter();
-    backup::Tmain main;
+    backup::MainWindow main;
     main.show();
     main.Fr_huifu1->Timer1->setInterval(0);
     main.Fr_wel1->bsSkinButton2->click();

@@ -20,11 +20,11 @@
 #include <QTimer>
 #include <QToolButton>
 
-using backup::Tmain;
+using backup::MainWindow;
 
 namespace {
 
-bool onErrorPage(Tmain& main)
+bool onErrorPage(MainWindow& main)
 {
     return main.currentPage() == main.Fr_end1 && main.Fr_end1->pl_end->isVisible();
 }
@@ -75,7 +75,7 @@ private Q_SLOTS:
         const auto before = fixture::contents(disk.path());
         const auto dataBefore = fixture::contents(program);
 
-        Tmain main;
+        MainWindow main;
         main.show();
         main.Fr_huifu1->Timer1->setInterval(0);
         main.Fr_beifen1->Timer1->setInterval(0);

@@ -26,7 +26,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using backup::Tmain;
+using backup::MainWindow;
 
 namespace {
 
@@ -99,7 +99,7 @@ void click(QAbstractButton* button)
 }
 
 // Lists the archives, chooses the first and starts its restore, with the timer as tests run it.
-void startRestoreOfTheFirstArchive(Tmain& main)
+void startRestoreOfTheFirstArchive(MainWindow& main)
 {
     main.Fr_huifu1->Timer1->setInterval(0);
     click(main.Fr_wel1->bsSkinButton2);
@@ -116,7 +116,7 @@ QMap<QString, QByteArray> dataFileBytes(const TempProgramFolder& folder)
     return files;
 }
 
-bool showing(Tmain& main, QWidget* panel)
+bool showing(MainWindow& main, QWidget* panel)
 {
     return main.currentPage() == main.Fr_end1 && panel->isVisible();
 }
@@ -140,7 +140,7 @@ private Q_SLOTS:
             QVERIFY(QFile::exists(s.folder.file(file)));
         QVERIFY(fixture::marker(s.folder.path()) != QStringLiteral("备份时的账本"));
 
-        Tmain main;
+        MainWindow main;
         main.show();
         main.Fr_huifu1->Timer1->setInterval(0);
         click(main.Fr_wel1->bsSkinButton2);
@@ -183,7 +183,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(quillet.ready(), 30000);
         const QMap<QString, QByteArray> before = dataFileBytes(s.folder);
 
-        Tmain main;
+        MainWindow main;
         main.show();
         startRestoreOfTheFirstArchive(main);
         QTRY_VERIFY_WITH_TIMEOUT(showing(main, main.Fr_end1->pl_end), 30000);
@@ -219,7 +219,7 @@ private Q_SLOTS:
 
         backup::setCloseTimeout(answersInTime ? 60000 : 1500);
         const auto resetTimeout = qScopeGuard([] { backup::setCloseTimeout(15000); });
-        Tmain main;
+        MainWindow main;
         main.show();
         startRestoreOfTheFirstArchive(main);
         QLabel* waiting = main.Fr_huifu1->lb_waiting;
@@ -356,7 +356,7 @@ private Q_SLOTS:
         Quillet quillet(s.folder);
         QTRY_VERIFY_WITH_TIMEOUT(quillet.ready(), 30000);
 
-        Tmain main;
+        MainWindow main;
         main.show();
         main.Fr_beifen1->Timer1->setInterval(0);
         click(main.Fr_wel1->bsSkinButton1);

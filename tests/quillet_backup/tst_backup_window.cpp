@@ -37,7 +37,7 @@
 #include <map>
 #include <memory>
 
-using backup::Tmain;
+using backup::MainWindow;
 
 namespace {
 
@@ -86,9 +86,9 @@ public:
             qputenv("XDG_CONFIG_HOME", oldConfig_);
     }
 
-    Tmain* open()
+    MainWindow* open()
     {
-        main = std::make_unique<Tmain>();
+        main = std::make_unique<MainWindow>();
         main->show();
         return main.get();
     }
@@ -123,7 +123,7 @@ private:
 
 public:
     QString backups;
-    std::unique_ptr<Tmain> main;
+    std::unique_ptr<MainWindow> main;
 };
 
 void click(QAbstractButton* button)
@@ -140,7 +140,7 @@ void clickItem(QListWidget* list, int row)
 }
 
 // Runs act once the settings dialog runs its own loop; act must close it.
-void whileDialogOpen(Tmain* main, std::function<void(backup::Tsetbackup*)> act)
+void whileDialogOpen(MainWindow* main, std::function<void(backup::Tsetbackup*)> act)
 {
     QTimer::singleShot(0, main, [main, act] {
         QVERIFY(main->setbackup->isVisible());
@@ -167,7 +167,7 @@ QStringList captions(const QListWidget* list)
     return shown;
 }
 
-bool onEndPanel(Tmain* main, QWidget* panel)
+bool onEndPanel(MainWindow* main, QWidget* panel)
 {
     backup::TFr_end* end = main->Fr_end1;
     return main->currentPage() == end && !panel->isHidden() &&
@@ -202,7 +202,7 @@ private Q_SLOTS:
         Tool tool(false);
         if (!ini.isEmpty())
             tool.folder.writeFile(names::kBackupSettings, QString::fromUtf8(ini).arg(tool.backups).toUtf8());
-        Tmain* main = tool.open();
+        MainWindow* main = tool.open();
 
         QCOMPARE(main->windowTitle(), QStringLiteral("CorvaneQuillmate 备份工具"));
         QCOMPARE(main->size(), QSize(572, 360));
@@ -244,7 +244,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         Tool tool;
         backup::setClock([time] { return QDateTime(kMoment.date(), time); });
-        Tmain* main = tool.open();
+        MainWindow* main = tool.open();
         backup::TFr_beifen* page = main->Fr_beifen1;
         QCOMPARE(page->Timer1->interval(), 3000);
         QVERIFY(page->Timer1->isSingleShot());
@@ -280,7 +280,7 @@ private Q_SLOTS:
     void backupIntoTheDefaultFolder()
     {
         Tool tool(false);
-        Tmain* main = tool.open();
+        MainWindow* main = tool.open();
         tool.noWaiting();
         const QString folder = tool.folder.file(QStringLiteral("home/Documents/Quillmate 备份"));
         QVERIFY(!QFileInfo::exists(folder));
@@ -301,7 +301,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, fault);
         Tool tool;
-        Tmain* main = tool.open();
+        MainWindow* main = tool.open();
         tool.noWaiting();
         if (fault == QLatin1String("folder"))
             QVERIFY(QDir(tool.backups).removeRecursively());
@@ -324,7 +324,7 @@ private Q_SLOTS:
         const QString b = backup::writeBackup(tool.folder.path(), tool.backups, kMoment);
         fixture::writeFile(tool.archive(QStringLiteral("notes.zip")), "x");
         QVERIFY(QDir(tool.backups).mkdir(QStringLiteral("zuqquillet folder.zip")));
-        Tmain* main = tool.open();
+        MainWindow* main = tool.open();
         backup::TFr_huifu* page = main->Fr_huifu1;
 
         for (int visit = 0; visit < 2; ++visit) {
@@ -369,7 +369,7 @@ private Q_SLOTS:
             backup::writeBackup(tool.folder.path(), tool.backups, QDateTime(kMoment.date(), QTime(9, minute, minute)));
         backup::writeSafetyArchive(tool.folder.path(), tool.backups, QDateTime(kMoment.date(), QTime(9, 46, 6)));
         backup::writeBackup(tool.folder.path(), tool.backups, QDateTime(kMoment.date(), QTime(10, 0, 0)));
-        Tmain* main = tool.open();
+        MainWindow* main = tool.open();
         backup::TFr_huifu* page = main->Fr_huifu1;
         click(main->Fr_wel1->bsSkinButton2);
         QCOMPARE(
@@ -394,7 +394,7 @@ private Q_SLOTS:
     {
         Tool tool;
         const QString name = tool.makeArchive(QStringLiteral("备份时的账本"));
-        Tmain* main = tool.open();
+        MainWindow* main = tool.open();
         backup::TFr_huifu* page = main->Fr_huifu1;
         QCOMPARE(page->Timer1->interval(), 1000);
         QVERIFY(page->Timer1->isSingleShot());
@@ -534,7 +534,7 @@ private Q_SLOTS:
             fixture::exec(QDir(staging).filePath(row->second.first), row->second.second);
             fixture::writeZip(tool.archive(name), fixture::dataEntries(staging));
         }
-        Tmain* main = tool.open();
+        MainWindow* main = tool.open();
         tool.noWaiting();
         backup::TFr_huifu* page = main->Fr_huifu1;
         // Someone holds quillet's guard and does not answer a close request.
@@ -578,7 +578,7 @@ private Q_SLOTS:
     void returnOnAFocusedButtonPressesThatButton()
     {
         Tool tool(false);
-        Tmain* main = tool.open();
+        MainWindow* main = tool.open();
         int asked = 0;
         backup::setFolderChooser([&](QWidget*, const QString&, const QString&) {
             ++asked;
@@ -610,7 +610,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         Tool tool(false);
-        Tmain* main = tool.open();
+        MainWindow* main = tool.open();
         const QString chosen = tool.folder.file(name);
         QString prompt;
         backup::setFolderChooser([&](QWidget*, const QString& p, const QString&) {
@@ -658,7 +658,7 @@ private Q_SLOTS:
     {
         QVERIFY2(QLocale::system().language() != QLocale::Chinese, "run with a non-Chinese system language");
         Tool tool(false);
-        Tmain* main = tool.open();
+        MainWindow* main = tool.open();
         QStringList seen;
         whileDialogOpen(main, [&seen](backup::Tsetbackup* dialog) {
             QTimer::singleShot(0, dialog, [&seen] {
@@ -707,7 +707,7 @@ private Q_SLOTS:
             fixture::writeFile(tool.archive(ordered[i]), "x");
         for (int i = int(ordered.size()) - 2; i >= 0; i -= 2)
             fixture::writeFile(tool.archive(ordered[i]), "x");
-        Tmain* main = tool.open();
+        MainWindow* main = tool.open();
         click(main->Fr_wel1->bsSkinButton2);
         QCOMPARE(main->currentPage(), main->Fr_huifu1);
         QCOMPARE(listed(main->Fr_huifu1->bsSkinListBox1), ordered);
@@ -716,7 +716,7 @@ private Q_SLOTS:
     void confirmingUntouchedWritesDefaults()
     {
         Tool tool(false);
-        Tmain* main = tool.open();
+        MainWindow* main = tool.open();
         whileDialogOpen(main, [](backup::Tsetbackup* dialog) { click(dialog->bsSkinButton1); });
         click(main->Fr_wel1->bsSkinSpeedButton2);
         const QByteArray text = tool.folder.readFile(names::kBackupSettings);
@@ -727,7 +727,7 @@ private Q_SLOTS:
     void cancelKeepsEditsForALaterConfirm()
     {
         Tool tool;
-        Tmain* main = tool.open();
+        MainWindow* main = tool.open();
         whileDialogOpen(main, [](backup::Tsetbackup* dialog) {
             QVERIFY(dialog->bsSkinCheckRadioBox1->isChecked());
             QCheckBox* box = dialog->bsSkinCheckRadioBox1;
@@ -755,7 +755,7 @@ private Q_SLOTS:
         Tool tool(false);
         // A folder where the settings file should be: it cannot be replaced.
         QVERIFY(QDir().mkpath(tool.folder.file(names::kBackupSettings)));
-        Tmain* main = tool.open();
+        MainWindow* main = tool.open();
         bool stayedOpen = false;
         QString shown;
         whileDialogOpen(main, [&](backup::Tsetbackup* dialog) {
@@ -773,7 +773,7 @@ private Q_SLOTS:
     void everyControlIsNamedAndReachable()
     {
         Tool tool;
-        Tmain* main = tool.open();
+        MainWindow* main = tool.open();
         QStringList problems;
         QList<QWidget*> controls;
         for (QWidget* w : main->findChildren<QWidget*>()) {
@@ -812,7 +812,7 @@ private Q_SLOTS:
     void folderForumAndClose()
     {
         Tool tool;
-        Tmain* main = tool.open();
+        MainWindow* main = tool.open();
         QList<QUrl> opened;
         launcher::setDesktopHook([&](const QUrl& url) { opened << url; });
         click(main->Fr_wel1->bsSkinSpeedButton1);

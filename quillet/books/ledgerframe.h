@@ -1,0 +1,155 @@
+#pragma once
+
+#include "quillet/common/firstuse.h"
+
+#include <QFrame>
+#include <QLabel>
+
+#include "quillet/core/records.h"
+
+class ElidedLabel;
+class QComboBox;
+class QPushButton;
+class QTableView;
+class QToolButton;
+class RecordListModel;
+class StandingQuery;
+class SqliteStore;
+class Store;
+class UsageGuide;
+class MainWindow;
+class DetailLinesDialog;
+class EditIncomeDialog;
+class EditExpenseDialog;
+class NewIncomeDialog;
+class NewExpenseDialog;
+class NewBookDialog;
+class BookSwitcher;
+
+// The windows the ledger opens, made when first opened.
+struct LedgerDialogs {
+    MainWindow* main = nullptr; // shows the ledger as its one visible frame
+    FirstUse<NewBookDialog> newBook;
+    FirstUse<BookSwitcher> switchBook;
+    FirstUse<NewIncomeDialog> newIncome;
+    FirstUse<NewExpenseDialog> newExpense;
+    FirstUse<EditIncomeDialog> editIncome;
+    FirstUse<EditExpenseDialog> editExpense;
+    FirstUse<DetailLinesDialog> details;
+    FirstUse<UsageGuide> help;
+};
+
+// A link-like caption ("[切换]") that reacts to the mouse and, once it has focus, to Enter and Space.
+class ClickLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ClickLabel(const QString& text, QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The ledger of the current book. It shows the store's current book row and reloads its records
+// and totals when the store says the current book or the records changed.
+class LedgerFrame : public QFrame {
+    Q_OBJECT
+public:
+    explicit LedgerFrame(QWidget* parent = nullptr);
+    // Binds the frame to the store once it exists.
+    void bindData(SqliteStore* data);
+    void setDialogs(const LedgerDialogs& dialogs) { dialogs_ = dialogs; }
+
+    // The current book's id and name; empty when no book is current.
+    QString currentBookId() const;
+    QString currentBookName() const;
+
+    // Reads which book is current and shows its name.
+    void openCurrentBook();
+    // Reload of the ledger list for the current book (no titles, no totals).
+    void reloadLedger();
+    // Book-total refresh for the current book.
+    void refreshTotals();
+    // The plain column titles, which removes any sort arrow.
+    void resetTitles();
+
+    // Navigation item "账 本": this frame alone visible, ledger reloaded, plain titles.
+    void showLedger();
+
+    // Toolbar handlers other frames reuse (the welcome frame's shortcuts).
+    void bsSkinSpeedButton2Click(); // 新收入
+    void bsSkinSpeedButton3Click(); // 新支出
+
+    // The other handlers of the frame.
+    void bsSkinSpeedButton1Click();  // 新账本
+    void bsSkinStdLabel1Click();     // [切换]
+    void bsSkinSpeedButton12Click(); // 明 细
+    void bsSkinSpeedButton5Click();  // 修改选中
+    void bsSkinSpeedButton6Click();  // 删除选中
+    void bsSkinSpeedButton7Click();  // 速 查 (show the panel)
+    void bsSkinSpeedButton10Click(); // close the panel
+    void bsSkinButton1Click();       // run the quick search
+    void bsSkinButton2Click();       // clear the quick search
+    void bsSkinSpeedButton4Click();  // 刷新
+    void bsSkinDBGrid1TitleClick(int column);
+    void bsSkinDBGrid1DblClick();
+    void bsSkinSpeedButton9Click(); // 打 印
+    void bsSkinSpeedButton8Click(); // 帮 助
+    void exportClick();             // 导 出: the rows as listed (search and sort kept), the book's totals
+    void importClick();             // 导 入: records from a CSV file into the current book
+
+    // 0: the next title click sorts ascending; 1: descending. One flag for all columns.
+    int SortFlag = 0;
+
+    // The message of every operation that needs a record when the list holds none.
+    static QString emptyListMessage();
+    // The quick search's date pattern from the year and month texts.
+    static QString datePattern(const QString& year, const QString& month);
+
+    RecordListModel* ledgerModel() const { return model_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildUi();
+    QWidget* buildBanner();
+    QWidget* buildToolbar();
+    QWidget* buildSearchPanel();
+    QWidget* buildHeaderStrip();
+    QWidget* buildTotals();
+    void bindGrid();
+    void bindLookup(QComboBox* combo, StandingQuery* query);
+    // A lookup list holds each text of its pick list once; read while the panel is shown.
+    void fillLookup(QComboBox* combo, StandingQuery* query);
+    void fillYears(); // the quick search's year list
+    void placeHeaderStrip();
+    bool ledgerIsEmpty() const;
+    void showTotals(const BookTotals& totals);
+    void showBookName();
+    // The record of the grid's current row (the first when none is current); empty when none.
+    Record currentRecord() const;
+
+    SqliteStore* data_ = nullptr; // the current book row and the pick lists
+    Store* store_ = nullptr;
+    LedgerDialogs dialogs_;
+    RecordListModel* model_ = nullptr;
+    QTableView* grid_ = nullptr;
+    ElidedLabel* bookName_ = nullptr;
+    QWidget* sucha_ = nullptr;
+    QComboBox* category_ = nullptr;
+    QComboBox* summary_ = nullptr;
+    QComboBox* counterparty_ = nullptr;
+    QComboBox* year_ = nullptr;
+    QComboBox* month_ = nullptr;
+    QWidget* headerStrip_ = nullptr;
+    QLabel* stripCash_ = nullptr;
+    QLabel* stripIncome_ = nullptr;
+    QLabel* stripExpense_ = nullptr;
+    QLabel* totals_[6] = {};
+    BookTotals bookTotals_; // as the labels show them
+};

@@ -1,8 +1,0 @@
-#include "quillet/entries/tnew_shouru.h"
-
-Tnew_shouru::Tnew_shouru(Store* data, QWidget* parent)
-    : NewEntryDialog(data, Category::Income, {QSize(472, 228), 16, 121, 81}, Qt::Monday, parent)
-{
-    setObjectName(QStringLiteral("new_shouru"));
-    setWindowTitle(QStringLiteral("新增收入"));
-}

@@ -1,0 +1,9 @@
+#include "quillet/info/customerservicewindow.h"
+
+#include "platform/addresses.h"
+
+CustomerServiceWindow::CustomerServiceWindow(QWidget* parent)
+    : WebBox(QStringLiteral("hezi"), QStringLiteral("Corvane客服"), QSize(736, 426), 3,
+             addresses::customerServicePage(), parent)
+{
+}

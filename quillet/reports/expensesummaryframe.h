@@ -1,0 +1,10 @@
+#pragma once
+
+#include "quillet/reports/summaryframe.h"
+
+// The expense summary: the expense records of the current book.
+class ExpenseSummaryFrame : public SummaryFrame {
+    Q_OBJECT
+public:
+    explicit ExpenseSummaryFrame(LedgerFrame* ledger, QWidget* parent = nullptr);
+};

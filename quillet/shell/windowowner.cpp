@@ -1,0 +1,131 @@
+#include "quillet/shell/windowowner.h"
+
+#include "quillet/books/bookremarkdialog.h"
+#include "quillet/books/bookswitcher.h"
+#include "quillet/books/ledgerframe.h"
+#include "quillet/books/newbookdialog.h"
+#include "quillet/books/renamebookdialog.h"
+#include "quillet/common/handler.h"
+#include "quillet/core/sqlitestore.h"
+#include "quillet/details/detaillinesdialog.h"
+#include "quillet/details/editdetaildialog.h"
+#include "quillet/details/newdetaildialog.h"
+#include "quillet/entries/editexpensedialog.h"
+#include "quillet/entries/editincomedialog.h"
+#include "quillet/entries/newexpensedialog.h"
+#include "quillet/entries/newincomedialog.h"
+#include "quillet/entries/picklistdialog.h"
+#include "quillet/info/aboutdialog.h"
+#include "quillet/info/customerservicewindow.h"
+#include "quillet/info/shopwindow.h"
+#include "quillet/info/usageguide.h"
+#include "quillet/reports/statisticsdialog.h"
+#include "quillet/security/passworddialog.h"
+#include "quillet/shell/mainwindow.h"
+#include "quillet/widgets/picklistcompleter.h"
+
+#include <QLineEdit>
+
+#include <memory>
+
+namespace {
+
+// Made and wired, or not made at all.
+template <typename T, typename Wire> T* made(T* window, Wire wire)
+{
+    std::unique_ptr<T> owned(window);
+    wire(window);
+    return owned.release();
+}
+
+} // namespace
+
+WindowOwner::WindowOwner()
+{
+    ProgramWindows& f = f_;
+    try {
+        f.main = new MainWindow;
+        f.store = new SqliteStore;
+        f.main->bindData(f.store);
+        SqliteStore* data = f.store;
+        // The windows that speak to the store only in the terms of the books.
+        Store* store = data;
+        f.usageGuide = FirstUse<UsageGuide>([] { return new UsageGuide; });
+        f.about = FirstUse<AboutDialog>([] { return new AboutDialog; });
+        f.customerService = FirstUse<CustomerServiceWindow>([] { return new CustomerServiceWindow; });
+        // Summaries and counterparties complete from the pick lists as they are typed.
+        const auto entry = [&f, data](EntryDialog* e) {
+            e->setPickList(f.pickLists);
+            PickListCompleter::install(e->bsSkinEdit4, data->Query_qx_a1);
+            PickListCompleter::install(e->bsSkinEdit5, data->Query_qx_a2);
+        };
+        f.newIncome = FirstUse<NewIncomeDialog>([=] { return made(new NewIncomeDialog(data), entry); });
+        f.newExpense = FirstUse<NewExpenseDialog>([=] { return made(new NewExpenseDialog(data), entry); });
+        f.editIncome = FirstUse<EditIncomeDialog>([=] { return made(new EditIncomeDialog(data), entry); });
+        f.newBook = FirstUse<NewBookDialog>([store] { return new NewBookDialog(store); });
+        f.bookSwitcher = FirstUse<BookSwitcher>([&f, store] {
+            return made(new BookSwitcher(store),
+                        [&f](BookSwitcher* q) { q->setBookEditors(f.renameBook, f.bookRemark); });
+        });
+        f.editExpense = FirstUse<EditExpenseDialog>([=] { return made(new EditExpenseDialog(data), entry); });
+        f.bookRemark = FirstUse<BookRemarkDialog>([store] { return new BookRemarkDialog(store); });
+        f.renameBook = FirstUse<RenameBookDialog>([store] { return new RenameBookDialog(store); });
+        f.pickLists = FirstUse<PickListDialog>([data] { return new PickListDialog(data); });
+        f.detailLines = FirstUse<DetailLinesDialog>([&f, data] {
+            return made(new DetailLinesDialog(data), [&f](DetailLinesDialog* m) {
+                onSignal(m, &DetailLinesDialog::addRequested, m, [&f](const QString& id) { f.newDetail->openFor(id); });
+                onSignal(m, &DetailLinesDialog::editRequested, m,
+                         [&f](const Detail& line) { f.editDetail->openFor(line); });
+            });
+        });
+        f.editDetail = FirstUse<EditDetailDialog>([data] {
+            return made(new EditDetailDialog(data),
+                        [data](EditDetailDialog* e) { PickListCompleter::install(e->bsSkinEdit2, data->Query_qx_a1); });
+        });
+        f.newDetail = FirstUse<NewDetailDialog>([data] {
+            return made(new NewDetailDialog(data),
+                        [data](NewDetailDialog* e) { PickListCompleter::install(e->bsSkinEdit2, data->Query_qx_a1); });
+        });
+        f.password = FirstUse<PasswordDialog>([&f, store] { return new PasswordDialog(store, f.main); });
+        f.shop = FirstUse<ShopWindow>([] { return new ShopWindow; });
+        f.statistics = FirstUse<StatisticsDialog>([data] { return new StatisticsDialog(data); });
+
+        f.main->bindDialogs({f.usageGuide, f.about, f.customerService, f.statistics, f.password, f.shop});
+        f.main->Fr_zhangben1->setDialogs({f.main, f.newBook, f.bookSwitcher, f.newIncome, f.newExpense, f.editIncome,
+                                          f.editExpense, f.detailLines, f.usageGuide});
+    } catch (...) {
+        destroy();
+        throw;
+    }
+}
+
+WindowOwner::~WindowOwner()
+{
+    destroy();
+}
+
+void WindowOwner::destroy() noexcept
+{
+    ProgramWindows& f = f_;
+    delete f.statistics.made();
+    delete f.shop.made();
+    delete f.password.made();
+    delete f.newDetail.made();
+    delete f.editDetail.made();
+    delete f.detailLines.made();
+    delete f.pickLists.made();
+    delete f.renameBook.made();
+    delete f.bookRemark.made();
+    delete f.editExpense.made();
+    delete f.bookSwitcher.made();
+    delete f.newBook.made();
+    delete f.editIncome.made();
+    delete f.newExpense.made();
+    delete f.newIncome.made();
+    delete f.customerService.made();
+    delete f.about.made();
+    delete f.usageGuide.made();
+    delete f.main;
+    delete f.store;
+    f = ProgramWindows{};
+}
