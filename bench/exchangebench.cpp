@@ -6,7 +6,7 @@
 #include "quillet/core/sqlite.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
-#include "quillet/reports/reportoutput.h"
+#include "quillet/printing/reportoutput.h"
 #include "quillet/shell/mainwindow.h"
 #include "quillet/shell/windowowner.h"
 #include "timing.h"

@@ -5,7 +5,7 @@
 #include "quillet/core/exporttable.h"
 #include "quillet/core/xlsxexport.h"
 #include "quillet/exchange/rowprogress.h"
-#include "quillet/reports/reportoutput.h"
+#include "quillet/printing/reportoutput.h"
 
 #include <QDir>
 #include <QFileInfo>

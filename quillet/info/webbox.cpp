@@ -1,8 +1,8 @@
 #include "quillet/info/webbox.h"
 
 #include "quillet/common/handler.h"
+#include "quillet/info/webpage.h"
 #include "quillet/shell/mainwindow.h"
-#include "quillet/shell/webpage.h"
 #include "quillet/widgets/inlinepage.h"
 
 #include <QContextMenuEvent>

@@ -1,7 +1,7 @@
 #include "quillet/ledgers/ledgerprint.h"
 
 #include "quillet/ledgers/figuretable.h"
-#include "quillet/reports/report.h"
+#include "quillet/printing/report.h"
 
 namespace ledgerprint {
 

@@ -8,7 +8,7 @@
 #include "quillet/core/exporttable.h"
 #include "quillet/core/store.h"
 #include "quillet/exchange/exportaction.h"
-#include "quillet/reports/report.h"
+#include "quillet/printing/report.h"
 #include "quillet/widgets/dbgrid.h"
 #include "quillet/widgets/framechrome.h"
 #include "quillet/widgets/shortcutkeys.h"

@@ -7,8 +7,8 @@
 #include "quillet/common/handler.h"
 #include "quillet/common/messages.h"
 #include "quillet/core/store.h"
+#include "quillet/info/webpage.h"
 #include "quillet/shell/navigationbar.h"
-#include "quillet/shell/webpage.h"
 #include "quillet/widgets/inlinepage.h"
 
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 // Pages from the network: the reduction must end, stay within its limits and give well-formed
 // markup of the few elements it allows, whatever the page holds.
-#include "quillet/shell/safepage.h"
+#include "quillet/info/safepage.h"
 
 #include <QList>
 

@@ -2,8 +2,8 @@
 
 #include "quilletsession.h"
 
-#include "quillet/reports/reportoutput.h"
-#include "quillet/reports/reportpreview.h"
+#include "quillet/printing/reportoutput.h"
+#include "quillet/printing/reportpreview.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -14,7 +14,7 @@
 #include "quillet/entries/newincomedialog.h"
 #include "quillet/info/usageguide.h"
 #include "quillet/ledgers/settledialog.h"
-#include "quillet/reports/reportoutput.h"
+#include "quillet/printing/reportoutput.h"
 #include "quillet/security/passworddialog.h"
 #include "quillet/shell/mainwindow.h"
 #include "quillet/widgets/amountinput.h"

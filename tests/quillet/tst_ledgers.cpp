@@ -11,7 +11,7 @@
 #include "quillet/ledgers/periodreportframe.h"
 #include "quillet/ledgers/receivablesframe.h"
 #include "quillet/ledgers/settledialog.h"
-#include "quillet/reports/reportoutput.h"
+#include "quillet/printing/reportoutput.h"
 #include "quillet/shell/mainwindow.h"
 #include "quillet/shell/navigationbar.h"
 #include "quillet/shell/welcomeframe.h"

@@ -13,13 +13,13 @@
 #include "quillet/info/aboutdialog.h"
 #include "quillet/info/customerservicewindow.h"
 #include "quillet/info/usageguide.h"
+#include "quillet/info/webpage.h"
 #include "quillet/reports/expensesummaryframe.h"
 #include "quillet/reports/incomesummaryframe.h"
 #include "quillet/reports/statisticsdialog.h"
 #include "quillet/security/passworddialog.h"
 #include "quillet/shell/mainwindow.h"
 #include "quillet/shell/navigationbar.h"
-#include "quillet/shell/webpage.h"
 #include "quillet/shell/welcomeframe.h"
 
 #include <QAbstractButton>

@@ -5,8 +5,8 @@
 
 #include "quillet/books/ledgerframe.h"
 #include "quillet/core/sqlitestore.h"
-#include "quillet/reports/reportoutput.h"
-#include "quillet/reports/reportpreview.h"
+#include "quillet/printing/reportoutput.h"
+#include "quillet/printing/reportpreview.h"
 #include "quillet/shell/mainwindow.h"
 
 #include <QAbstractButton>

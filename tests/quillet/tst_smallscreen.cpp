@@ -22,7 +22,7 @@
 #include "quillet/info/usageguide.h"
 #include "quillet/ledgers/periodreportframe.h"
 #include "quillet/ledgers/receivablesframe.h"
-#include "quillet/reports/reportoutput.h"
+#include "quillet/printing/reportoutput.h"
 #include "quillet/reports/statisticsdialog.h"
 #include "quillet/security/passworddialog.h"
 #include "quillet/shell/mainwindow.h"

@@ -4,8 +4,8 @@
 
 #include "quillet/info/customerservicewindow.h"
 #include "quillet/info/shopwindow.h"
+#include "quillet/info/webpage.h"
 #include "quillet/shell/mainwindow.h"
-#include "quillet/shell/webpage.h"
 #include "quillet/shell/welcomeframe.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "quillet/reports/reportoutput.h"
+#include "quillet/printing/reportoutput.h"
 
 #include "quillet/core/errors.h"
 #include "quillet/core/exportfile.h"
 #include "quillet/core/exporttemps.h"
-#include "quillet/reports/reportpages.h"
+#include "quillet/printing/reportpages.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "quillet/reports/reportlayout.h"
+#include "quillet/printing/reportlayout.h"
 
 #include "platform/programfiles.h"
 #include "quillet/core/errors.h"

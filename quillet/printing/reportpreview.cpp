@@ -1,7 +1,7 @@
-#include "quillet/reports/reportpreview.h"
+#include "quillet/printing/reportpreview.h"
 
 #include "quillet/common/handler.h"
-#include "quillet/reports/reportoutput.h"
+#include "quillet/printing/reportoutput.h"
 
 #include <QApplication>
 #include <QComboBox>

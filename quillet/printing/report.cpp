@@ -1,10 +1,10 @@
-#include "quillet/reports/report.h"
+#include "quillet/printing/report.h"
 
 #include "quillet/core/errors.h"
 #include "quillet/core/standingquery.h"
 #include "quillet/core/store.h"
-#include "quillet/reports/reportpages.h"
-#include "quillet/reports/reportpreview.h"
+#include "quillet/printing/reportpages.h"
+#include "quillet/printing/reportpreview.h"
 
 #include <QApplication>
 

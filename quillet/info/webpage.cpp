@@ -1,8 +1,8 @@
-#include "quillet/shell/webpage.h"
+#include "quillet/info/webpage.h"
 
 #include "platform/launcher.h"
 #include "quillet/common/handler.h"
-#include "quillet/shell/safepage.h"
+#include "quillet/info/safepage.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

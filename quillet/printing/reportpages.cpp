@@ -1,4 +1,4 @@
-#include "quillet/reports/reportpages.h"
+#include "quillet/printing/reportpages.h"
 
 #include "quillet/common/handler.h"
 #include "quillet/core/money.h"

@@ -1,4 +1,4 @@
-#include "quillet/shell/safepage.h"
+#include "quillet/info/safepage.h"
 
 #include <QList>
 #include <QStringView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quillet/reports/reportpages.h"
+#include "quillet/printing/reportpages.h"
 
 #include <QAbstractScrollArea>
 #include <QCache>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quillet/reports/reportlayout.h"
+#include "quillet/printing/reportlayout.h"
 
 #include <QFont>
 #include <QFontMetricsF>
