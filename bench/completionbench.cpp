@@ -2,6 +2,7 @@
 
 #include "quillet/core/datafiles.h"
 #include "quillet/core/picklistindex.h"
+#include "quillet/core/picklists.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
 #include "timing.h"
@@ -57,7 +58,7 @@ void run(int items, const std::function<void(int, const QString&, double, double
     }
     {
         SqliteStore store;
-        StandingQuery* list = store.Query_qx_a1;
+        StandingQuery* list = SqlitePickItemList::queryOf(store, PickList::Summaries);
         auto g = [](PickListIndex* index) { index->complete(QStringLiteral("g"), 50); };
         // A list never read: every item read and its keys made (once, when first wanted).
         report(
@@ -83,16 +84,18 @@ void run(int items, const std::function<void(int, const QString&, double, double
         int n = 0;
         report(items, QStringLiteral("first keystroke after a new item"),
                medianMs([&] { g(index); }, 7,
-                        [&] { store.addPickItem(PickList::Summaries, QStringLiteral("新项目%1").arg(++n)); }),
+                        [&] { (void)store.addPickItem(PickList::Summaries, QStringLiteral("新项目%1").arg(++n)); }),
                0, {});
         report(items, QStringLiteral("first keystroke after an item used again"),
-               medianMs(
-                   [&] { g(index); }, 7,
-                   [&] { store.addPickItem(PickList::Summaries, list->text(1000 + 100 * n++, QStringLiteral("z1"))); }),
+               medianMs([&] { g(index); }, 7,
+                        [&] {
+                            (void)store.addPickItem(PickList::Summaries,
+                                                    list->text(1000 + 100 * n++, QStringLiteral("z1")));
+                        }),
                0, {});
         report(items, QStringLiteral("first keystroke after a deletion"),
                medianMs([&] { g(index); }, 7,
-                        [&] { store.deletePickItem(PickList::Summaries, list->text(5, QStringLiteral("zid"))); }),
+                        [&] { (void)store.deletePickItem(PickList::Summaries, list->text(5, QStringLiteral("zid"))); }),
                0, {});
         report(items, QStringLiteral("first keystroke after a reopen, nothing new"),
                medianMs([&] { g(index); }, 7, [&] { list->reopen(); }), 0, {});

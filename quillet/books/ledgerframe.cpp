@@ -6,9 +6,7 @@
 #include "quillet/common/messages.h"
 #include "quillet/core/exporttable.h"
 #include "quillet/core/money.h"
-#include "quillet/core/picklistindex.h"
 #include "quillet/core/sqlitestore.h"
-#include "quillet/core/standingquery.h"
 #include "quillet/details/detaillinesdialog.h"
 #include "quillet/entries/editexpensedialog.h"
 #include "quillet/entries/editincomedialog.h"
@@ -470,14 +468,14 @@ void LedgerFrame::bindData(SqliteStore* data)
 
     showTotals({});
 
-    bindLookup(summary_, data_->Query_qx_a1);
-    bindLookup(counterparty_, data_->Query_qx_a2);
-    PickListCompleter::install(summary_->lineEdit(), data_->Query_qx_a1);
-    PickListCompleter::install(counterparty_->lineEdit(), data_->Query_qx_a2);
+    bindLookup(summary_, PickList::Summaries);
+    bindLookup(counterparty_, PickList::Counterparties);
+    PickListCompleter::install(summary_->lineEdit(), store_, PickList::Summaries);
+    PickListCompleter::install(counterparty_->lineEdit(), store_, PickList::Counterparties);
     bindGrid();
 }
 
-void LedgerFrame::bindLookup(QComboBox* combo, StandingQuery* query)
+void LedgerFrame::bindLookup(QComboBox* combo, PickList list)
 {
     combo->setModel(new QStringListModel(combo));
     combo->setModelColumn(0);
@@ -491,19 +489,20 @@ void LedgerFrame::bindLookup(QComboBox* combo, StandingQuery* query)
         combo->setEditText(combo->property("keptText").toString());
     });
     // Read when the panel opens otherwise.
-    const auto follow = [this, combo, query] {
+    const auto follow = [this, combo, list] {
         if (!sucha_->isHidden())
-            fillLookup(combo, query);
+            fillLookup(combo, list);
     };
-    onSignal(query, &StandingQuery::changed, combo, follow);
-    onSignal(query, &StandingQuery::rowUpdated, combo, follow);
-    onSignal(query, &StandingQuery::rowRemoved, combo, follow);
+    PickItemList* items = store_->pickItems(list);
+    onSignal(items, &QAbstractItemModel::modelReset, combo, follow);
+    onSignal(items, &QAbstractItemModel::dataChanged, combo, follow);
+    onSignal(items, &QAbstractItemModel::rowsRemoved, combo, follow);
 }
 
-void LedgerFrame::fillLookup(QComboBox* combo, StandingQuery* query)
+void LedgerFrame::fillLookup(QComboBox* combo, PickList list)
 {
     auto* model = static_cast<QStringListModel*>(combo->model());
-    const QStringList texts = PickListIndex::of(query)->distinctTexts();
+    const QStringList texts = store_->pickTexts(list);
     if (texts != model->stringList())
         model->setStringList(texts);
 }
@@ -719,8 +718,8 @@ void LedgerFrame::bsSkinSpeedButton6Click()
 void LedgerFrame::bsSkinSpeedButton7Click()
 {
     fillYears();
-    fillLookup(summary_, data_->Query_qx_a1);
-    fillLookup(counterparty_, data_->Query_qx_a2);
+    fillLookup(summary_, PickList::Summaries);
+    fillLookup(counterparty_, PickList::Counterparties);
     sucha_->setVisible(true);
 }
 

@@ -13,7 +13,6 @@ class QPushButton;
 class QTableView;
 class QToolButton;
 class RecordListModel;
-class StandingQuery;
 class SqliteStore;
 class Store;
 class UsageGuide;
@@ -123,9 +122,9 @@ private:
     QWidget* buildHeaderStrip();
     QWidget* buildTotals();
     void bindGrid();
-    void bindLookup(QComboBox* combo, StandingQuery* query);
+    void bindLookup(QComboBox* combo, PickList list);
     // A lookup list holds each text of its pick list once; read while the panel is shown.
-    void fillLookup(QComboBox* combo, StandingQuery* query);
+    void fillLookup(QComboBox* combo, PickList list);
     void fillYears(); // the quick search's year list
     void placeHeaderStrip();
     bool ledgerIsEmpty() const;

@@ -203,15 +203,22 @@ StandingQuery* SqliteStore::pickList(PickList list) const
     return list == PickList::Summaries ? Query_qx_a1 : Query_qx_a2;
 }
 
-void SqliteStore::addPickItem(PickList list, const QString& text)
+WriteResult SqliteStore::addPickItem(PickList list, const QString& text)
 {
-    fileItem(handleOf(conn_qx_f), pickTable(list), text);
-    // The new item (or the one there already) stands on top of the reopened list, current.
-    pickList(list)->reopen();
-    Q_EMIT pickListsChanged();
+    return attemptWrite([&] {
+        fileItem(handleOf(conn_qx_f), pickTable(list), text);
+        // The new item (or the one there already) stands on top of the reopened list.
+        pickList(list)->reopen();
+        Q_EMIT pickListsChanged();
+    });
 }
 
-void SqliteStore::editPickItem(PickList list, const QString& key, const QString& text)
+WriteResult SqliteStore::editPickItem(PickList list, const QString& key, const QString& text)
+{
+    return attemptWrite([&] { rewritePickItem(list, key, text); });
+}
+
+void SqliteStore::rewritePickItem(PickList list, const QString& key, const QString& text)
 {
     StandingQuery* q = pickList(list);
     const int row = rowOfKey(q, key);
@@ -240,7 +247,12 @@ void SqliteStore::editPickItem(PickList list, const QString& key, const QString&
     Q_EMIT pickListsChanged();
 }
 
-void SqliteStore::deletePickItem(PickList list, const QString& key)
+WriteResult SqliteStore::deletePickItem(PickList list, const QString& key)
+{
+    return attemptWrite([&] { removePickItem(list, key); });
+}
+
+void SqliteStore::removePickItem(PickList list, const QString& key)
 {
     StandingQuery* q = pickList(list);
     const int row = rowOfKey(q, key);

@@ -12,6 +12,7 @@
 #include "quillet/core/receivables.h"
 #include "quillet/core/store.h"
 
+class SqlitePickItemList;
 class StandingQuery;
 struct sqlite3;
 class SumQuery;
@@ -36,8 +37,6 @@ public:
     static QString ledgerStatement();
 
     StandingQuery* Query_qx_ab = nullptr;
-    StandingQuery* Query_qx_a1 = nullptr;
-    StandingQuery* Query_qx_a2 = nullptr;
     SumQuery* Query_count_shouru = nullptr;
     SumQuery* Query_count_yishou = nullptr;
     SumQuery* Query_count_yingshou = nullptr;
@@ -103,12 +102,19 @@ public:
     void listRecords(const QString& bookId) override;
     void searchRecords(const QString& bookId, const RecordSearch& search) override;
 
-    StandingQuery* pickList(PickList list) const;
-    // Pick-list items by their key zid. Adding reopens the list with the new item on top and
-    // current; editing and deleting change the loaded rows in place. Signal pickListsChanged.
-    void addPickItem(PickList list, const QString& text);
-    void editPickItem(PickList list, const QString& key, const QString& text);
-    void deletePickItem(PickList list, const QString& key);
+    // ---- Pick lists (picklists.cpp, recordoperations.cpp) ----
+    PickItemList* pickItems(PickList list) const override;
+    QStringList pickTexts(PickList list) const override;
+    QStringList completePick(PickList list, const QString& typed, int limit) const override;
+    void preparePickList(PickList list) const override;
+    // Items by their key zid. Adding reads the list again; editing and deleting change the
+    // loaded rows in place.
+    WriteResult addPickItem(PickList list, const QString& text) override;
+    WriteResult editPickItem(PickList list, const QString& key, const QString& text) override;
+    WriteResult deletePickItem(PickList list, const QString& key) override;
+    // Reads the list again (another program wrote the file); signals pickListsChanged.
+    void readPickListAgain(PickList list);
+    // ---- end of pick lists ----
 
     // The start-up password, read from its row whenever asked: another program may have changed it.
     bool passwordIsOn() const override;    // the switch ub2 is "1"
@@ -146,6 +152,14 @@ public:
 
 private:
     RecordListModel* ledger_ = nullptr;
+    StandingQuery* Query_qx_a1 = nullptr;
+    StandingQuery* Query_qx_a2 = nullptr;
+    mutable SqlitePickItemList* summaryItems_ = nullptr;
+    mutable SqlitePickItemList* counterpartyItems_ = nullptr;
+    StandingQuery* pickList(PickList list) const;
+    friend class SqlitePickItemList;
+    void rewritePickItem(PickList list, const QString& key, const QString& text);
+    void removePickItem(PickList list, const QString& key);
     void setUpLedger();
     void openLedger(const QString& sql, const QVariantList& params);
     static sqlite3* handleOf(const QString& connection);

@@ -5,6 +5,7 @@
 #include "quillet/core/records.h"
 #include "quillet/core/summaries.h"
 
+#include <QAbstractListModel>
 #include <QAbstractTableModel>
 #include <QObject>
 #include <QString>
@@ -66,6 +67,23 @@ std::optional<RecordField> recordFieldNamed(const QString& name);
 // Whether the field holds an amount.
 bool isAmountField(RecordField field);
 
+// One pick list for a grid: its items newest first (the newest row of a text is its latest use),
+// read as they are looked at, so a list of a hundred thousand items opens at once. The store owns
+// it and keeps it up to date: read again after a record is saved or an item added (a model
+// reset), an edited item's rows changed in place, a deleted item's rows removed one by one.
+class PickItemList : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    virtual QString textAt(int row) const = 0; // empty outside the rows
+    virtual QString keyAt(int row) const = 0;
+    virtual int rowOfKey(const QString& key) const = 0; // -1 when not listed
+    // The rows whose item matches what was typed (a substring, pinyin initials or pinyin; all rows
+    // for an empty text), ascending; with oncePerText only the first row of each text.
+    virtual QVector<int> matchingRows(const QString& typed, bool oncePerText) const = 0;
+};
+
 // The books, their records, details, pick lists and the start-up password, in the terms of the
 // domain. Reads return values or a read-only list; writes check what they are given, run in one
 // transaction and say what they did. Nothing outside a store knows a table, a column, a cursor or
@@ -121,6 +139,23 @@ public:
     virtual DetailTotal detailTotal(const QString& recordId) const = 0;
 
     // ---- Pick lists ---------------------------------------------------------------------------
+    // The list for a grid; the store owns it.
+    virtual PickItemList* pickItems(PickList list) const = 0;
+    // Each text of the list once, empty ones left out, most recently used first.
+    virtual QStringList pickTexts(PickList list) const = 0;
+    // Distinct items matching what was typed (the whole text, pinyin initials or pinyin equal to
+    // it first, then those beginning with it, then those holding it), at most limit of them, most
+    // recently used first within each; nothing for an empty text.
+    virtual QStringList completePick(PickList list, const QString& typed, int limit) const = 0;
+    // Starts reading what completing needs while the program is idle, so the first keystroke
+    // finds it read.
+    virtual void preparePickList(PickList list) const = 0;
+    // Adding files the text on top of the list (a text it holds already moves there); editing
+    // gives every row of the item's text the new text, deleting removes them all, so the item
+    // shows once or leaves. An unknown key changes nothing. Each signals pickListsChanged.
+    virtual WriteResult addPickItem(PickList list, const QString& text) = 0;
+    virtual WriteResult editPickItem(PickList list, const QString& key, const QString& text) = 0;
+    virtual WriteResult deletePickItem(PickList list, const QString& key) = 0;
 
     // ---- Summaries and statistics -------------------------------------------------------------
     // A list of its own for a summary window, empty until loaded; the caller owns it.

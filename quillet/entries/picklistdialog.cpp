@@ -2,8 +2,6 @@
 
 #include "quillet/common/application.h"
 #include "quillet/common/handler.h"
-#include "quillet/core/sqlitestore.h"
-#include "quillet/core/standingquery.h"
 #include "quillet/entries/picklistmodel.h"
 #include "quillet/widgets/dbgrid.h"
 #include "quillet/widgets/dbnavigator.h"
@@ -43,7 +41,7 @@ QFont headerFont()
 
 } // namespace
 
-PickListDialog::PickListDialog(SqliteStore* data, QWidget* parent) : QDialog(parent), data_(data)
+PickListDialog::PickListDialog(Store* store, QWidget* parent) : QDialog(parent), store_(store)
 {
     setObjectName(QStringLiteral("list"));
     setWindowTitle(QStringLiteral("菜单项管理"));
@@ -51,9 +49,7 @@ PickListDialog::PickListDialog(SqliteStore* data, QWidget* parent) : QDialog(par
     setFixedSize(410, 301);
 
     summaries_.list = PickList::Summaries;
-    summaries_.query = data->pickList(summaries_.list);
     counterparties_.list = PickList::Counterparties;
-    counterparties_.query = data->pickList(counterparties_.list);
     caidan_zhaiyao = buildPanel(summaries_, "caidan_zhaiyao", QStringLiteral("摘要"), "bsSkinDBNavigator2",
                                 "bsSkinDBGrid2", "bsSkinButton1", "bsSkinButton2");
     caidan_danwei = buildPanel(counterparties_, "caidan_danwei", QStringLiteral("单位名称"), "bsSkinDBNavigator1",
@@ -109,9 +105,9 @@ QWidget* PickListDialog::buildPanel(List& list, const char* panelName, const QSt
     list.filter->setMaxLength(PickListModel::kMaxText);
     list.filter->installEventFilter(this);
     filterLabel->setBuddy(list.filter);
-    PickListCompleter::readListWhenShown(list.filter, data_->pickList(list.list));
+    PickListCompleter::readListWhenShown(list.filter, store_, list.list);
 
-    list.model = new PickListModel(data_, list.list, this);
+    list.model = new PickListModel(store_, list.list, this);
     list.grid = new DbGrid(page);
     DbGrid* grid = list.grid;
     grid->setObjectName(QString::fromLatin1(gridName));
@@ -162,8 +158,8 @@ QWidget* PickListDialog::buildPanel(List& list, const char* panelName, const QSt
              [this, l](const QModelIndex& current, const QModelIndex& previous) {
                  gridRowChanged(*l, current.row(), previous.row());
              });
-    onSignal(list.query, &StandingQuery::currentRowChanged, this, [this, l] { showQueryCurrent(*l); });
-    onSignal(list.model, &QAbstractItemModel::modelReset, this, [this, l] { showQueryCurrent(*l); });
+    onSignal(list.model, &PickListModel::currentMoved, this, [this, l] { showCurrent(*l); });
+    onSignal(list.model, &QAbstractItemModel::modelReset, this, [this, l] { showCurrent(*l); });
     onSignal(list.filter, &QLineEdit::textChanged, this, [this, l] { filterChanged(*l); });
     return page;
 }
@@ -202,7 +198,7 @@ std::optional<QString> PickListDialog::pick(Panel panel)
     List& list = panel == Summary ? summaries_ : counterparties_;
     for (List* each : {&summaries_, &counterparties_})
         each->filter->clear();
-    showQueryCurrent(list);
+    showCurrent(list);
     list.filter->setFocus();
     exec();
     return chosen_;
@@ -215,10 +211,8 @@ void PickListDialog::filterChanged(List& list)
     list.model->setFilter(list.filter->text().trimmed());
     // The first item shown is the one 选  择 takes; with nothing shown there is nothing to take.
     list.choose->setEnabled(!list.model->isFiltered() || list.model->rowCount() > 0);
-    const int first = list.model->queryRowOf(list.model->hasNewRow() ? 1 : 0);
-    if (first >= 0)
-        list.query->setCurrentRow(first);
-    showQueryCurrent(list);
+    list.model->setCurrentRow(list.model->hasNewRow() ? 1 : 0);
+    showCurrent(list);
 }
 
 bool PickListDialog::eventFilter(QObject* watched, QEvent* event)
@@ -237,18 +231,14 @@ bool PickListDialog::eventFilter(QObject* watched, QEvent* event)
     });
 }
 
-// The grid's selection follows the list's current row, which the quick search shares.
-void PickListDialog::showQueryCurrent(List& list)
+// The grid's selection shows the item the list works on when the list moved it.
+void PickListDialog::showCurrent(List& list)
 {
-    if (list.syncing)
-        return;
-    const int row = list.model->rowOfQuery(list.query->currentRow());
+    const int row = list.model->currentRow();
     const QModelIndex current = list.grid->currentIndex();
     if (row < 0 || (current.isValid() && current.row() == row))
         return;
-    list.syncing = true;
     list.grid->setCurrentIndex(list.model->index(row, 0));
-    list.syncing = false;
 }
 
 void PickListDialog::gridRowChanged(List& list, int row, int previous)
@@ -259,21 +249,10 @@ void PickListDialog::gridRowChanged(List& list, int row, int previous)
         later(this, [this, l = &list, row] { leaveNewRow(*l, row); });
         return;
     }
-    const int queryRow = list.model->queryRowOf(row);
-    if (list.model->hasEdits() && row != previous) {
-        // Moving to another row writes the edited one, as a post would.
-        const bool syncing = list.syncing;
-        list.syncing = true;
+    // Moving to another row writes the edited one, as a post would.
+    if (list.model->hasEdits() && row != previous)
         reportErrors([&] { list.model->postEdits(); });
-        list.syncing = syncing;
-        if (queryRow >= 0)
-            list.query->setCurrentRow(queryRow);
-    }
-    if (queryRow < 0 || list.syncing)
-        return;
-    list.syncing = true;
-    list.query->setCurrentRow(queryRow);
-    list.syncing = false;
+    list.model->setCurrentRow(row);
 }
 
 void PickListDialog::leaveNewRow(List& list, int target)
@@ -282,8 +261,8 @@ void PickListDialog::leaveNewRow(List& list, int target)
         return;
     const bool written = list.model->postNewRow();
     // Above the new row's removal the target was one row lower; a written row adds one on top.
-    list.query->setCurrentRow(written ? target : target - 1);
-    showQueryCurrent(list);
+    list.model->setCurrentRow(written ? target : target - 1);
+    showCurrent(list);
 }
 
 void PickListDialog::endEditing(List& list)
@@ -309,16 +288,15 @@ void PickListDialog::deleteItem(List& list)
     const QModelIndex current = list.grid->currentIndex();
     if (current.isValid() && list.model->isNewRow(current.row())) {
         list.model->dropNewRow();
-        showQueryCurrent(list);
+        showCurrent(list);
         return;
     }
     if (current.isValid())
-        list.query->setCurrentRow(list.model->queryRowOf(current.row()));
+        list.model->setCurrentRow(current.row());
     else if (list.model->isFiltered())
-        return;                        // the list's current item is one the filter hides
-    if (list.query->currentRow() >= 0) // nothing on an empty list
-        data_->deletePickItem(list.list, list.query->text(QStringLiteral("zid")));
-    showQueryCurrent(list);
+        return; // the list's current item is one the filter hides
+    list.model->deleteCurrent();
+    showCurrent(list);
 }
 
 void PickListDialog::postItem(List& list)
@@ -326,13 +304,13 @@ void PickListDialog::postItem(List& list)
     endEditing(list);
     list.model->postEdits();
     list.model->postNewRow();
-    showQueryCurrent(list);
+    showCurrent(list);
 }
 
 void PickListDialog::choose(List& list)
 {
     postItem(list);
-    chosen_ = list.query->text(QStringLiteral("z1"));
+    chosen_ = list.model->currentText();
     accept();
 }
 

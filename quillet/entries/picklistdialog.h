@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quillet/core/sqlitestore.h"
+#include "quillet/core/store.h"
 
 #include <QDialog>
 
@@ -12,7 +12,6 @@ class PickListModel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class StandingQuery;
 
 // "菜单项管理": picks a summary or counterparty for the entry dialogs and maintains both lists.
 class PickListDialog : public QDialog {
@@ -20,7 +19,7 @@ class PickListDialog : public QDialog {
 public:
     enum Panel { Summary, Counterparty };
 
-    explicit PickListDialog(SqliteStore* data, QWidget* parent = nullptr);
+    explicit PickListDialog(Store* store, QWidget* parent = nullptr);
 
     // Makes that panel the visible one and shows the dialog modally; the item chosen with
     // 选  择, or nothing when the dialog was cancelled.
@@ -37,8 +36,8 @@ public:
 
     QWidget* caidan_zhaiyao = nullptr;
     QWidget* caidan_danwei = nullptr;
-    DbNavigator* bsSkinDBNavigator2 = nullptr; // Query_qx_a1
-    DbNavigator* bsSkinDBNavigator1 = nullptr; // Query_qx_a2
+    DbNavigator* bsSkinDBNavigator2 = nullptr; // summaries
+    DbNavigator* bsSkinDBNavigator1 = nullptr; // counterparties
     DbGrid* bsSkinDBGrid2 = nullptr;           // summaries
     DbGrid* bsSkinDBGrid1 = nullptr;           // counterparties
     QPushButton* bsSkinButton1 = nullptr;
@@ -54,12 +53,10 @@ public Q_SLOTS:
 private:
     struct List {
         PickList list = PickList::Summaries;
-        StandingQuery* query = nullptr;
         PickListModel* model = nullptr;
         DbGrid* grid = nullptr;
         QLineEdit* filter = nullptr;
         QPushButton* choose = nullptr;
-        bool syncing = false;
     };
 
     void FormCreate();
@@ -70,7 +67,7 @@ private:
     void postItem(List& list);
     void choose(List& list);
     void endEditing(List& list);
-    void showQueryCurrent(List& list);
+    void showCurrent(List& list);
     void gridRowChanged(List& list, int row, int previous);
     void leaveNewRow(List& list, int target);
     void filterChanged(List& list);
@@ -78,7 +75,7 @@ private:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
-    SqliteStore* data_;
+    Store* store_;
     std::optional<QString> chosen_;
     List summaries_;
     List counterparties_;

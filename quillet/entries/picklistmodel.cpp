@@ -1,36 +1,29 @@
 #include "quillet/entries/picklistmodel.h"
 
 #include "quillet/common/handler.h"
-#include "quillet/core/picklistindex.h"
-#include "quillet/core/standingquery.h"
 
 #include <algorithm>
 
-namespace {
-const QString kField = QStringLiteral("z1");
-const QString kKey = QStringLiteral("zid");
-} // namespace
-
-PickListModel::PickListModel(SqliteStore* data, PickList list, QObject* parent)
-    : QAbstractTableModel(parent), data_(data), list_(list), query_(data->pickList(list)),
-      // Made before the connections below, so it hears of a change before this model asks it.
-      index_(PickListIndex::of(query_))
+PickListModel::PickListModel(Store* store, PickList list, QObject* parent)
+    : QAbstractTableModel(parent), store_(store), list_(list), items_(store->pickItems(list))
 {
-    StandingQuery* query = query_;
-    onSignal(query, &StandingQuery::aboutToChange, this, [this] { beginResetModel(); });
-    onSignal(query, &StandingQuery::changed, this, [this] {
-        shownCurrent_ = query_->currentRow();
+    PickItemList* items = items_;
+    onSignal(items, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    onSignal(items, &QAbstractItemModel::modelReset, this, [this] {
+        // A list read again starts on its first item.
+        current_ = items_->rowCount() > 0 ? 0 : -1;
         unsaved_.clear();
         applyFilter();
         endResetModel();
+        Q_EMIT currentMoved();
     });
-    onSignal(query, &StandingQuery::rowAboutToBeRemoved, this, [this](int row) {
-        const int shown = rowOfQuery(row);
+    onSignal(items, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex&, int row) {
+        const int shown = rowOfItem(row);
         removing_ = shown >= 0;
         if (removing_)
             beginRemoveRows({}, shown, shown);
     });
-    onSignal(query, &StandingQuery::rowRemoved, this, [this](int row) {
+    onSignal(items, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int row) {
         if (selecting()) {
             const auto at = std::lower_bound(shown_.begin(), shown_.end(), row);
             for (auto it = shown_.erase(at, at != shown_.end() && *at == row ? at + 1 : at); it != shown_.end(); ++it)
@@ -39,14 +32,20 @@ PickListModel::PickListModel(SqliteStore* data, PickList list, QObject* parent)
         if (removing_)
             endRemoveRows();
         removing_ = false;
+        // The item below a deleted one takes its place; the last one's goes to the one above.
+        if (row < current_)
+            moveCurrent(current_ - 1);
+        else if (row == current_)
+            moveCurrent(std::min(row, items_->rowCount() - 1));
     });
-    onSignal(query, &StandingQuery::rowUpdated, this, [this](int row) {
-        const int shown = rowOfQuery(row);
-        if (shown >= 0)
-            Q_EMIT dataChanged(index(shown, 0), index(shown, 0));
+    onSignal(items, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        for (int row = from.row(); row <= to.row(); ++row) {
+            const int shown = rowOfItem(row);
+            if (shown >= 0)
+                Q_EMIT dataChanged(index(shown, 0), index(shown, 0));
+        }
     });
-    onSignal(query, &StandingQuery::currentRowChanged, this, &PickListModel::currentMoved);
-    shownCurrent_ = query->currentRow();
+    current_ = items->rowCount() > 0 ? 0 : -1;
 }
 
 void PickListModel::setFilter(const QString& typed)
@@ -72,14 +71,14 @@ void PickListModel::setOncePerText(bool on)
 void PickListModel::applyFilter()
 {
     filtered_ = !filter_.isEmpty();
-    shown_ = selecting() ? index_->matchingRows(filter_, oncePerText_) : QVector<int>();
+    shown_ = selecting() && items_ ? items_->matchingRows(filter_, oncePerText_) : QVector<int>();
 }
 
 int PickListModel::rowCount(const QModelIndex& parent) const
 {
-    if (parent.isValid() || !query_)
+    if (parent.isValid() || !items_)
         return 0;
-    return int(selecting() ? shown_.size() : query_->rowCount()) + offset();
+    return int(selecting() ? shown_.size() : items_->rowCount()) + offset();
 }
 
 int PickListModel::columnCount(const QModelIndex& parent) const
@@ -87,7 +86,7 @@ int PickListModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : 1;
 }
 
-int PickListModel::queryRowOf(int row) const
+int PickListModel::itemRowOf(int row) const
 {
     if (row < 0 || isNewRow(row))
         return -1;
@@ -97,14 +96,40 @@ int PickListModel::queryRowOf(int row) const
     return row < shown_.size() ? shown_[row] : -1;
 }
 
-int PickListModel::rowOfQuery(int queryRow) const
+int PickListModel::rowOfItem(int itemRow) const
 {
-    if (queryRow < 0)
+    if (itemRow < 0)
         return -1;
     if (!selecting())
-        return queryRow + offset();
-    const auto at = std::lower_bound(shown_.cbegin(), shown_.cend(), queryRow);
-    return at != shown_.cend() && *at == queryRow ? int(at - shown_.cbegin()) + offset() : -1;
+        return itemRow + offset();
+    const auto at = std::lower_bound(shown_.cbegin(), shown_.cend(), itemRow);
+    return at != shown_.cend() && *at == itemRow ? int(at - shown_.cbegin()) + offset() : -1;
+}
+
+QString PickListModel::currentText() const
+{
+    return items_ ? items_->textAt(current_) : QString();
+}
+
+void PickListModel::setCurrentRow(int row)
+{
+    const int itemRow = itemRowOf(row);
+    if (itemRow >= 0 && row < rowCount())
+        moveCurrent(itemRow);
+}
+
+void PickListModel::moveCurrent(int itemRow)
+{
+    if (itemRow == current_)
+        return;
+    const int before = rowOfItem(current_);
+    current_ = itemRow;
+    const int after = rowOfItem(itemRow);
+    if (before >= 0 && before < rowCount())
+        Q_EMIT headerDataChanged(Qt::Vertical, before, before);
+    if (after >= 0 && after < rowCount())
+        Q_EMIT headerDataChanged(Qt::Vertical, after, after);
+    Q_EMIT currentMoved();
 }
 
 QVariant PickListModel::data(const QModelIndex& index, int role) const
@@ -113,13 +138,13 @@ QVariant PickListModel::data(const QModelIndex& index, int role) const
         return {};
     if (isNewRow(index.row()))
         return newText_;
-    const int row = queryRowOf(index.row());
+    const int row = itemRowOf(index.row());
     if (!unsaved_.isEmpty()) {
-        const auto it = unsaved_.constFind(query_->text(row, kKey));
+        const auto it = unsaved_.constFind(items_->keyAt(row));
         if (it != unsaved_.cend())
             return *it;
     }
-    return query_->text(row, kField);
+    return items_->textAt(row);
 }
 
 QVariant PickListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -130,7 +155,7 @@ QVariant PickListModel::headerData(int section, Qt::Orientation orientation, int
         return QStringLiteral("菜单项");
     if (isNewRow(section))
         return QStringLiteral("*");
-    return queryRowOf(section) == shownCurrent_ && shownCurrent_ >= 0 ? QStringLiteral("▶") : QString();
+    return itemRowOf(section) == current_ && current_ >= 0 ? QStringLiteral("▶") : QString();
 }
 
 Qt::ItemFlags PickListModel::flags(const QModelIndex& index) const
@@ -150,10 +175,10 @@ bool PickListModel::setData(const QModelIndex& index, const QVariant& value, int
         Q_EMIT dataChanged(index, index);
         return true;
     }
-    const int row = queryRowOf(index.row());
-    const QString key = query_->text(row, kKey);
+    const int row = itemRowOf(index.row());
+    const QString key = items_->keyAt(row);
     // Kept until posted or the user moves to another row: 取  消 must be able to discard it.
-    if (query_->text(row, kField) == text)
+    if (items_->textAt(row) == text)
         unsaved_.remove(key);
     else
         unsaved_.insert(key, text);
@@ -165,17 +190,13 @@ void PickListModel::postEdits()
 {
     while (!unsaved_.isEmpty()) {
         const QString key = unsaved_.constBegin().key();
-        // Taken first: moving the current row below may post this very edit again.
+        // Taken first: what the write sets off may post this very edit again.
         const QString text = unsaved_.value(key);
-        int row = -1;
-        for (int r = 0; r < query_->rowCount() && row < 0; ++r) {
-            if (query_->text(r, kKey) == key)
-                row = r;
-        }
+        const int row = items_->rowOfKey(key);
         if (row >= 0)
-            data_->editPickItem(list_, key, text);
+            requireDone(store_->editPickItem(list_, key, text));
         unsaved_.remove(key);
-        if (const int shown = rowOfQuery(row); shown >= 0)
+        if (const int shown = rowOfItem(row); shown >= 0)
             Q_EMIT dataChanged(index(shown, 0), index(shown, 0));
     }
 }
@@ -187,6 +208,12 @@ void PickListModel::dropEdits()
     unsaved_.clear();
     if (rowCount() > 0)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, 0));
+}
+
+void PickListModel::deleteCurrent()
+{
+    if (current_ >= 0) // nothing on an empty list
+        requireDone(store_->deletePickItem(list_, items_->keyAt(current_)));
 }
 
 void PickListModel::startNewRow()
@@ -217,23 +244,12 @@ bool PickListModel::postNewRow()
         dropNewRow();
         return false;
     }
-    // A failed write throws here and the typed row stays for another try. A written row shows
-    // as the newest item of the reopened list.
-    data_->addPickItem(list_, newText_);
+    // A refused write throws here and the typed row stays for another try. A written row shows
+    // as the newest item of the list read again.
+    requireDone(store_->addPickItem(list_, newText_));
     beginResetModel();
     newRow_ = false;
     newText_.clear();
     endResetModel();
     return true;
-}
-
-void PickListModel::currentMoved(int queryRow)
-{
-    const int before = rowOfQuery(shownCurrent_);
-    shownCurrent_ = queryRow;
-    const int after = rowOfQuery(queryRow);
-    if (before >= 0 && before < rowCount())
-        Q_EMIT headerDataChanged(Qt::Vertical, before, before);
-    if (after >= 0 && after < rowCount())
-        Q_EMIT headerDataChanged(Qt::Vertical, after, after);
 }

@@ -54,10 +54,10 @@ WindowOwner::WindowOwner()
         f.about = FirstUse<AboutDialog>([] { return new AboutDialog; });
         f.customerService = FirstUse<CustomerServiceWindow>([] { return new CustomerServiceWindow; });
         // Summaries and counterparties complete from the pick lists as they are typed.
-        const auto entry = [&f, data](EntryDialog* e) {
+        const auto entry = [&f, store](EntryDialog* e) {
             e->setPickList(f.pickLists);
-            PickListCompleter::install(e->bsSkinEdit4, data->Query_qx_a1);
-            PickListCompleter::install(e->bsSkinEdit5, data->Query_qx_a2);
+            PickListCompleter::install(e->bsSkinEdit4, store, PickList::Summaries);
+            PickListCompleter::install(e->bsSkinEdit5, store, PickList::Counterparties);
         };
         f.newIncome = FirstUse<NewIncomeDialog>([=] { return made(new NewIncomeDialog(data), entry); });
         f.newExpense = FirstUse<NewExpenseDialog>([=] { return made(new NewExpenseDialog(data), entry); });
@@ -70,7 +70,7 @@ WindowOwner::WindowOwner()
         f.editExpense = FirstUse<EditExpenseDialog>([=] { return made(new EditExpenseDialog(data), entry); });
         f.bookRemark = FirstUse<BookRemarkDialog>([store] { return new BookRemarkDialog(store); });
         f.renameBook = FirstUse<RenameBookDialog>([store] { return new RenameBookDialog(store); });
-        f.pickLists = FirstUse<PickListDialog>([data] { return new PickListDialog(data); });
+        f.pickLists = FirstUse<PickListDialog>([store] { return new PickListDialog(store); });
         f.detailLines = FirstUse<DetailLinesDialog>([&f, data] {
             return made(new DetailLinesDialog(data), [&f](DetailLinesDialog* m) {
                 onSignal(m, &DetailLinesDialog::addRequested, m, [&f](const QString& id) { f.newDetail->openFor(id); });
@@ -78,13 +78,15 @@ WindowOwner::WindowOwner()
                          [&f](const Detail& line) { f.editDetail->openFor(line); });
             });
         });
-        f.editDetail = FirstUse<EditDetailDialog>([data] {
-            return made(new EditDetailDialog(data),
-                        [data](EditDetailDialog* e) { PickListCompleter::install(e->bsSkinEdit2, data->Query_qx_a1); });
+        f.editDetail = FirstUse<EditDetailDialog>([data, store] {
+            return made(new EditDetailDialog(data), [store](EditDetailDialog* e) {
+                PickListCompleter::install(e->bsSkinEdit2, store, PickList::Summaries);
+            });
         });
-        f.newDetail = FirstUse<NewDetailDialog>([data] {
-            return made(new NewDetailDialog(data),
-                        [data](NewDetailDialog* e) { PickListCompleter::install(e->bsSkinEdit2, data->Query_qx_a1); });
+        f.newDetail = FirstUse<NewDetailDialog>([data, store] {
+            return made(new NewDetailDialog(data), [store](NewDetailDialog* e) {
+                PickListCompleter::install(e->bsSkinEdit2, store, PickList::Summaries);
+            });
         });
         f.password = FirstUse<PasswordDialog>([&f, store] { return new PasswordDialog(store, f.main); });
         f.shop = FirstUse<ShopWindow>([] { return new ShopWindow; });

@@ -1,8 +1,7 @@
 #include "quillet/widgets/picklistcompleter.h"
 
 #include "quillet/common/handler.h"
-#include "quillet/core/picklistindex.h"
-#include "quillet/core/standingquery.h"
+#include "quillet/core/store.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
@@ -14,7 +13,7 @@ namespace {
 
 class ReadWhenShown : public QObject {
 public:
-    ReadWhenShown(QWidget* widget, StandingQuery* list) : QObject(widget), list_(list)
+    ReadWhenShown(QWidget* widget, Store* store, PickList list) : QObject(widget), store_(store), list_(list)
     {
         widget->installEventFilter(this);
     }
@@ -24,8 +23,8 @@ public:
         return guarded([&] {
             if (event->type() == QEvent::Show) {
                 watched->removeEventFilter(this);
-                if (list_)
-                    PickListIndex::of(list_)->readWhenIdle();
+                if (store_)
+                    store_->preparePickList(list_);
                 deleteLater();
             }
             return false;
@@ -33,13 +32,14 @@ public:
     }
 
 private:
-    QPointer<StandingQuery> list_;
+    QPointer<Store> store_;
+    PickList list_;
 };
 
 } // namespace
 
-PickListCompleter::PickListCompleter(QLineEdit* input, StandingQuery* list)
-    : QCompleter(input), index_(PickListIndex::of(list)), items_(new QStringListModel(this))
+PickListCompleter::PickListCompleter(QLineEdit* input, Store* store, PickList list)
+    : QCompleter(input), store_(store), list_(list), items_(new QStringListModel(this))
 {
     setObjectName(QStringLiteral("pickListCompleter"));
     setModel(items_);
@@ -52,17 +52,17 @@ PickListCompleter::PickListCompleter(QLineEdit* input, StandingQuery* list)
     // Filled before the input asks the completer to show itself: textEdited comes first.
     onSignal(input, &QLineEdit::textEdited, this, &PickListCompleter::update);
     input->setCompleter(this);
-    readListWhenShown(input, list);
+    readListWhenShown(input, store, list);
 }
 
-PickListCompleter* PickListCompleter::install(QLineEdit* input, StandingQuery* list)
+PickListCompleter* PickListCompleter::install(QLineEdit* input, Store* store, PickList list)
 {
-    return new PickListCompleter(input, list);
+    return new PickListCompleter(input, store, list);
 }
 
-void PickListCompleter::readListWhenShown(QWidget* widget, StandingQuery* list)
+void PickListCompleter::readListWhenShown(QWidget* widget, Store* store, PickList list)
 {
-    new ReadWhenShown(widget, list);
+    new ReadWhenShown(widget, store, list);
 }
 
 QStringList PickListCompleter::offered() const
@@ -72,5 +72,5 @@ QStringList PickListCompleter::offered() const
 
 void PickListCompleter::update(const QString& typed)
 {
-    items_->setStringList(index_->complete(typed, kShown));
+    items_->setStringList(store_ ? store_->completePick(list_, typed, kShown) : QStringList());
 }

@@ -1,11 +1,13 @@
 #pragma once
 
-#include <QCompleter>
+#include "quillet/core/records.h"
 
-class PickListIndex;
+#include <QCompleter>
+#include <QPointer>
+
 class QLineEdit;
 class QStringListModel;
-class StandingQuery;
+class Store;
 
 // Offers, in a popup under an input, the pick-list items that match what was typed (a substring,
 // pinyin initials or pinyin), most recently used first; Up and Down move in the popup, Return or a
@@ -17,18 +19,19 @@ public:
     static constexpr int kShown = 50;
 
     // Gives the input a completer over that list (an editable combo box's line edit too).
-    static PickListCompleter* install(QLineEdit* input, StandingQuery* list);
+    static PickListCompleter* install(QLineEdit* input, Store* store, PickList list);
 
     QStringList offered() const;
 
     // The list is read while idle once this widget is first shown (the window that completes from
     // it or filters it opened), not before: most starts never need it.
-    static void readListWhenShown(QWidget* widget, StandingQuery* list);
+    static void readListWhenShown(QWidget* widget, Store* store, PickList list);
 
 private:
-    PickListCompleter(QLineEdit* input, StandingQuery* list);
+    PickListCompleter(QLineEdit* input, Store* store, PickList list);
     void update(const QString& typed);
 
-    PickListIndex* index_;
+    QPointer<Store> store_;
+    PickList list_;
     QStringListModel* items_;
 };

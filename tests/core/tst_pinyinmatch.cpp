@@ -5,6 +5,7 @@
 #include "platform/names.h"
 #include "quillet/core/datafiles.h"
 #include "quillet/core/picklistindex.h"
+#include "quillet/core/picklists.h"
 #include "quillet/core/pinyinmatch.h"
 #include "quillet/core/schema.h"
 #include "quillet/core/sqlitestore.h"
@@ -70,12 +71,12 @@ void perform(SqliteStore& store, const QString& step)
 {
     const QStringList w = step.split(QLatin1Char(' '));
     const auto list = PickList::Summaries;
-    StandingQuery* a1 = store.pickList(list);
+    StandingQuery* a1 = SqlitePickItemList::queryOf(store, list);
     auto keyOf = [&](const QString& row) { return a1->text(row.toInt(), QStringLiteral("zid")); };
     const QString op = w[0] == QLatin1String("outside") ? w.mid(0, 2).join(QLatin1Char(' ')) : w[0];
     const QString text = w.value(w[0] == QLatin1String("edit") ? 2 : 1);
     if (op == QLatin1String("add")) {
-        store.addPickItem(list, text);
+        QVERIFY(store.addPickItem(list, text).ok());
     } else if (op == QLatin1String("save")) {
         // A record without summary or counterparty is refused and files nothing; the lists then
         // must still read as a whole read would.
@@ -84,9 +85,9 @@ void perform(SqliteStore& store, const QString& step)
                                                   QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("0")});
         QCOMPARE(saved.ok(), !text.isEmpty());
     } else if (op == QLatin1String("edit")) {
-        store.editPickItem(list, keyOf(w[1]), text);
+        QVERIFY(store.editPickItem(list, keyOf(w[1]), text).ok());
     } else if (op == QLatin1String("delete")) {
-        store.deletePickItem(list, keyOf(w[1]));
+        QVERIFY(store.deletePickItem(list, keyOf(w[1])).ok());
     } else if (op == QLatin1String("sort")) {
         a1->sortBy(QStringLiteral("z1"), Qt::AscendingOrder);
     } else if (op == QLatin1String("reopen")) {
@@ -183,7 +184,7 @@ private Q_SLOTS:
         TempProgramFolder folder;
         datafiles::prepare(folder.path());
         SqliteStore store;
-        StandingQuery* a1 = store.Query_qx_a1;
+        StandingQuery* a1 = SqlitePickItemList::queryOf(store, PickList::Summaries);
         // Oldest first: 工资 used again last, so it leads; 公积金 once, in between.
         for (const char* text : {"工资", "公积金", "房租", "工资", "加工费"})
             a1->insertRow({QStringLiteral("z1")}, {QString::fromUtf8(text)});
@@ -247,8 +248,8 @@ private Q_SLOTS:
         datafiles::prepare(folder.path());
         SqliteStore store;
         for (const QString& text : items)
-            store.addPickItem(PickList::Counterparties, text);
-        PickListIndex* index = PickListIndex::of(store.Query_qx_a2);
+            QVERIFY(store.addPickItem(PickList::Counterparties, text).ok());
+        PickListIndex* index = PickListIndex::of(SqlitePickItemList::queryOf(store, PickList::Counterparties));
         const int limit = QByteArray(QTest::currentDataTag()).startsWith("the limit") ? 2 : 10;
         QCOMPARE(index->complete(typed, limit), offered);
     }
@@ -289,8 +290,8 @@ private Q_SLOTS:
         datafiles::prepare(folder.path());
         SqliteStore store;
         for (const char* text : {"房租", "工资", "加工费", "工资", "公积金"})
-            store.addPickItem(PickList::Summaries, QString::fromUtf8(text));
-        PickListIndex* index = PickListIndex::of(store.Query_qx_a1);
+            QVERIFY(store.addPickItem(PickList::Summaries, QString::fromUtf8(text)).ok());
+        PickListIndex* index = PickListIndex::of(SqlitePickItemList::queryOf(store, PickList::Summaries));
         QCOMPARE(index->complete(QStringLiteral("g"), 10), (QStringList{"公积金", "工资", "加工费"}));
         // Each step is checked at once unless a later "check" is written: then the changes pile up.
         const bool pileUp = steps.contains(QStringLiteral("check"));
@@ -298,11 +299,13 @@ private Q_SLOTS:
             if (step != QLatin1String("check"))
                 perform(store, step);
             if (!pileUp || step == QLatin1String("check")) {
-                const QString difference = differenceFromFreshRead(index, store.Query_qx_a1);
+                const QString difference =
+                    differenceFromFreshRead(index, SqlitePickItemList::queryOf(store, PickList::Summaries));
                 QVERIFY2(difference.isEmpty(), qPrintable(step + QStringLiteral(": ") + difference));
             }
         }
-        const QString difference = differenceFromFreshRead(index, store.Query_qx_a1);
+        const QString difference =
+            differenceFromFreshRead(index, SqlitePickItemList::queryOf(store, PickList::Summaries));
         QVERIFY2(difference.isEmpty(), qPrintable(QStringLiteral("at the end: ") + difference));
     }
 
@@ -328,13 +331,14 @@ private Q_SLOTS:
         writeFromOutside(
             QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 10000) "
                            "insert into a1 (z1) select '工资' || (i * 7 % 3000) from n"));
-        store.Query_qx_a1->reopen();
-        PickListIndex* index = PickListIndex::of(store.Query_qx_a1);
+        SqlitePickItemList::queryOf(store, PickList::Summaries)->reopen();
+        PickListIndex* index = PickListIndex::of(SqlitePickItemList::queryOf(store, PickList::Summaries));
         index->readWhenIdle();
         QCoreApplication::processEvents(); // part of the list
         for (const QString& step : steps)
             perform(store, step);
-        const QString difference = differenceFromFreshRead(index, store.Query_qx_a1);
+        const QString difference =
+            differenceFromFreshRead(index, SqlitePickItemList::queryOf(store, PickList::Summaries));
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
     }
 
@@ -348,12 +352,15 @@ private Q_SLOTS:
                                 "办公用品", "利息", "A4纸",   "张三公司", ""};
         QRandomGenerator rng(13);
         auto word = [&] { return words[int(rng.bounded(int(words.size())))]; };
-        auto row = [&] { return QString::number(rng.bounded(std::max(1, store.Query_qx_a1->rowCount()))); };
-        PickListIndex* summaries = PickListIndex::of(store.Query_qx_a1);
-        PickListIndex* counterparties = PickListIndex::of(store.Query_qx_a2);
+        auto row = [&] {
+            return QString::number(
+                rng.bounded(std::max(1, SqlitePickItemList::queryOf(store, PickList::Summaries)->rowCount())));
+        };
+        PickListIndex* summaries = PickListIndex::of(SqlitePickItemList::queryOf(store, PickList::Summaries));
+        PickListIndex* counterparties = PickListIndex::of(SqlitePickItemList::queryOf(store, PickList::Counterparties));
         QStringList done;
         for (int i = 0; i < 250; ++i) {
-            const bool empty = store.Query_qx_a1->isEmpty();
+            const bool empty = SqlitePickItemList::queryOf(store, PickList::Summaries)->isEmpty();
             QString step;
             switch (rng.bounded(12)) {
             case 0:
@@ -386,9 +393,11 @@ private Q_SLOTS:
             perform(store, step);
             done << step;
             if (rng.bounded(3) == 0) {
-                const QString a = differenceFromFreshRead(summaries, store.Query_qx_a1);
+                const QString a =
+                    differenceFromFreshRead(summaries, SqlitePickItemList::queryOf(store, PickList::Summaries));
                 QVERIFY2(a.isEmpty(), qPrintable(done.join(QStringLiteral("; ")) + QStringLiteral(" -> ") + a));
-                const QString b = differenceFromFreshRead(counterparties, store.Query_qx_a2);
+                const QString b = differenceFromFreshRead(counterparties,
+                                                          SqlitePickItemList::queryOf(store, PickList::Counterparties));
                 QVERIFY2(b.isEmpty(), qPrintable(done.join(QStringLiteral("; ")) + QStringLiteral(" -> ") + b));
                 done.clear();
             }

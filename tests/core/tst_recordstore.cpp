@@ -63,7 +63,7 @@ private Q_SLOTS:
         QCOMPARE(recordRow(QStringLiteral("1")), stored);
         QCOMPARE(pickItems("a1"), QStringLiteral("工资"));
         QCOMPARE(pickItems("a2"), QStringLiteral("公司"));
-        QCOMPARE(s.store->Query_qx_a1->text(QStringLiteral("z1")), QStringLiteral("工资"));
+        QCOMPARE(s.store->pickItems(PickList::Summaries)->textAt(0), QStringLiteral("工资"));
         QCOMPARE(records.count(), 1);
         QCOMPARE(picks.count(), 1);
     }
@@ -311,20 +311,27 @@ private Q_SLOTS:
     {
         StoreFixture s;
         QSignalSpy picks(s.store.get(), &SqliteStore::pickListsChanged);
-        s.store->addPickItem(PickList::Summaries, QStringLiteral("房租"));
-        s.store->addPickItem(PickList::Summaries, QStringLiteral("工资"));
-        s.store->addPickItem(PickList::Counterparties, QStringLiteral("公司"));
-        StandingQuery* q = s.store->pickList(PickList::Summaries);
-        QCOMPARE(q, s.store->Query_qx_a1);
-        // Newest first, the new item current.
-        QCOMPARE(q->text(0, QStringLiteral("z1")), QStringLiteral("工资"));
-        QCOMPARE(q->currentRow(), 0);
-        s.store->editPickItem(PickList::Summaries, QStringLiteral("1"), QStringLiteral("房租费"));
+        QVERIFY(s.store->addPickItem(PickList::Summaries, QStringLiteral("房租")).ok());
+        QVERIFY(s.store->addPickItem(PickList::Summaries, QStringLiteral("工资")).ok());
+        QVERIFY(s.store->addPickItem(PickList::Counterparties, QStringLiteral("公司")).ok());
+        PickItemList* q = s.store->pickItems(PickList::Summaries);
+        QSignalSpy resets(q, &QAbstractItemModel::modelReset);
+        QSignalSpy removed(q, &QAbstractItemModel::rowsRemoved);
+        // Newest first.
+        QCOMPARE(q->textAt(0), QStringLiteral("工资"));
+        QCOMPARE(q->keyAt(0), QStringLiteral("2"));
+        QCOMPARE(q->rowOfKey(QStringLiteral("1")), 1);
+        QVERIFY(s.store->editPickItem(PickList::Summaries, QStringLiteral("1"), QStringLiteral("房租费")).ok());
         QCOMPARE(pickItems("a1"), QStringLiteral("房租费|工资"));
-        QCOMPARE(q->text(1, QStringLiteral("z1")), QStringLiteral("房租费")); // in place, without reopening
-        s.store->deletePickItem(PickList::Summaries, QStringLiteral("2"));
+        QCOMPARE(q->textAt(1), QStringLiteral("房租费")); // in place, without reading the list again
+        QVERIFY(s.store->deletePickItem(PickList::Summaries, QStringLiteral("2")).ok());
         QCOMPARE(pickItems("a1"), QStringLiteral("房租费"));
         QCOMPARE(q->rowCount(), 1);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(s.store->pickTexts(PickList::Summaries), QStringList{QStringLiteral("房租费")});
+        QCOMPARE(s.store->completePick(PickList::Summaries, QStringLiteral("fz"), 5),
+                 QStringList{QStringLiteral("房租费")});
         QCOMPARE(pickItems("a2"), QStringLiteral("公司"));
         QCOMPARE(picks.count(), 5);
     }

@@ -451,8 +451,8 @@ private Q_SLOTS:
         // Both texts went into the pick lists once, on top of the reopened lists.
         QCOMPARE(column(kPick, QStringLiteral("select z1 from a1")), (QStringList{"货款"}));
         QCOMPARE(column(kPick, QStringLiteral("select z1 from a2")), (QStringList{"李四公司"}));
-        QCOMPARE(data->Query_qx_a1->rowCount(), 1);
-        QCOMPARE(data->Query_qx_a2->text(0, QStringLiteral("z1")), QStringLiteral("李四公司"));
+        QCOMPARE(data->pickItems(PickList::Summaries)->rowCount(), 1);
+        QCOMPARE(data->pickItems(PickList::Counterparties)->textAt(0), QStringLiteral("李四公司"));
     }
 
     void theLedgersButtonOpensAResetDialogForTheCurrentBook_data()
@@ -503,7 +503,7 @@ private Q_SLOTS:
         }
         QCOMPARE(column(kPick, QStringLiteral("select z1 from a1")), (QStringList{"水费"}));
         QCOMPARE(column(kPick, QStringLiteral("select z1 from a2")), (QStringList{"自来水厂"}));
-        QCOMPARE(l.s.data()->Query_qx_a1->rowCount(), 1);
+        QCOMPARE(l.s.data()->pickItems(PickList::Summaries)->rowCount(), 1);
         QCOMPARE(child<QLabel>(l.s.f().main->Fr_zhangben1, "lblZhichu")->text(), QStringLiteral("¥30.00"));
         QCOMPARE(firstRow(kMain, kRecordColumns).mid(7, 3), (QStringList{"30", "30", "0"}));
     }
@@ -859,7 +859,7 @@ private Q_SLOTS:
         clickSave(d);
         QCOMPARE(QuilletSession::sql(kMain, QStringLiteral("select b3 from qx_ab")), summary);
         QCOMPARE(QuilletSession::sql(kMain, QStringLiteral("select b4 from qx_ab")), counterparty);
-        QCOMPARE(l.s.data()->Query_qx_a1->text(0, QStringLiteral("z1")), summary);
+        QCOMPARE(l.s.data()->pickItems(PickList::Summaries)->textAt(0), summary);
 
         EditExpenseDialog* e = l.s.f().editExpense;
         const QStringList row = firstRow(kMain, QStringLiteral("select bid,b3,b4,b2,b8,b9,b10 from qx_ab"));

@@ -748,7 +748,7 @@ private Q_SLOTS:
         QCOMPARE(s.data()->ledger()->recordAt(0).summary, QStringLiteral("房租"));
         QCOMPARE(s.data()->ledger()->recordAt(0).payable, QStringLiteral("0.00"));
         QCOMPARE(child<QLabel>(fr, "lblShouru")->text(), QStringLiteral("¥11.25"));
-        QCOMPARE(s.data()->Query_qx_a1->text(0, "z1"), QStringLiteral("房租"));
+        QCOMPARE(s.data()->pickItems(PickList::Summaries)->textAt(0), QStringLiteral("房租"));
     }
 
     // A WeChat Pay statement as a new user meets it: recognised, a rule of the user's own made

@@ -41,8 +41,8 @@ struct Fixture {
             QuilletSession::sql(kPick, QStringLiteral("insert into a1 (z1) values (?)"), {t});
         for (const QString& t : counterparties)
             QuilletSession::sql(kPick, QStringLiteral("insert into a2 (z1) values (?)"), {t});
-        s.data()->Query_qx_a1->reopen();
-        s.data()->Query_qx_a2->reopen();
+        s.data()->readPickListAgain(PickList::Summaries);
+        s.data()->readPickListAgain(PickList::Counterparties);
         ledger()->openCurrentBook();
         ledger()->reloadLedger();
     }

@@ -66,8 +66,8 @@ QDialog* prepare(QuilletSession& s, const QString& name)
     const QString bid = QuilletSession::addRecord("2", "收入", "2013-07-26", "工资", "张三", {"100", "100", "0"});
     for (const char* table : {"a1", "a2"})
         QuilletSession::sql(SqliteStore::conn_qx_f, QStringLiteral("insert into %1 (z1) values ('甲')").arg(table));
-    s.data()->Query_qx_a1->reopen();
-    s.data()->Query_qx_a2->reopen();
+    s.data()->readPickListAgain(PickList::Summaries);
+    s.data()->readPickListAgain(PickList::Counterparties);
     LedgerFrame* ledger = f.main->Fr_zhangben1;
     ledger->openCurrentBook();
     ledger->reloadLedger();

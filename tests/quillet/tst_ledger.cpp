@@ -544,8 +544,8 @@ void TestLedger::quickSearchUsesExactlyWhatIsTyped()
         QuilletSession::sql(SqliteStore::conn_qx_f, "insert into a1 (z1) values (?)", {QString::fromUtf8(item)});
         QuilletSession::sql(SqliteStore::conn_qx_f, "insert into a2 (z1) values (?)", {QString::fromUtf8(item)});
     }
-    l.s.f().store->Query_qx_a1->reopen();
-    l.s.f().store->Query_qx_a2->reopen();
+    l.s.f().store->readPickListAgain(PickList::Summaries);
+    l.s.f().store->readPickListAgain(PickList::Counterparties);
     l.reload();
     l.s.f().main->show();
     QVERIFY(QTest::qWaitForWindowExposed(l.s.f().main));
@@ -1011,7 +1011,7 @@ void TestLedger::lookupListsFollowPickListReopeningsAndKeepTypedText()
     Ledger l;
     QuilletSession::sql(SqliteStore::conn_qx_f, "insert into a1 (z1) values ('工资')");
     QuilletSession::sql(SqliteStore::conn_qx_f, "insert into a2 (z1) values ('某公司')");
-    l.s.f().store->Query_qx_a2->reopen();
+    l.s.f().store->readPickListAgain(PickList::Counterparties);
     l.click("bsSkinSpeedButton7"); // the lists are read when the panel opens, then followed
     QComboBox* summary = l.combo("cbZhaiyao");
     QComboBox* counterparty = l.combo("cbDanwei");
@@ -1022,7 +1022,7 @@ void TestLedger::lookupListsFollowPickListReopeningsAndKeepTypedText()
 
     summary->setEditText(QStringLiteral("奖"));
     QuilletSession::sql(SqliteStore::conn_qx_f, "insert into a1 (z1) values ('奖金')");
-    l.s.f().store->Query_qx_a1->reopen();
+    l.s.f().store->readPickListAgain(PickList::Summaries);
     QCOMPARE(summary->count(), 2);
     QCOMPARE(summary->itemText(0), QStringLiteral("奖金")); // newest first
     QCOMPARE(summary->currentText(), QStringLiteral("奖"));

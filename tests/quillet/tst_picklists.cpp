@@ -4,7 +4,6 @@
 #include "quillet/common/application.h"
 #include "quillet/core/sqlite.h"
 #include "quillet/core/sqlitestore.h"
-#include "quillet/core/standingquery.h"
 #include "quillet/entries/editexpensedialog.h"
 #include "quillet/entries/editincomedialog.h"
 #include "quillet/entries/newexpensedialog.h"
@@ -81,14 +80,24 @@ struct Lists {
     {
         for (const QString& item : items)
             QuilletSession::sql(kPick, QStringLiteral("insert into %1 (z1) values (?)").arg(n.table), {item});
-        query()->reopen();
+        s.data()->readPickListAgain(panel == PickListDialog::Summary ? PickList::Summaries : PickList::Counterparties);
         list->showPanel(panel);
         list->show();
     }
-    StandingQuery* query() const
+    PickItemList* items() const
     {
-        return panel == PickListDialog::Summary ? s.data()->Query_qx_a1 : s.data()->Query_qx_a2;
+        return s.data()->pickItems(panel == PickListDialog::Summary ? PickList::Summaries : PickList::Counterparties);
     }
+    // The row the list marks as the one it works on (▶), and its text: what 选  择 takes.
+    int markedRow() const
+    {
+        for (int row = 0; row < grid()->model()->rowCount(); ++row) {
+            if (grid()->model()->headerData(row, Qt::Vertical).toString() == QStringLiteral("▶"))
+                return row;
+        }
+        return -1;
+    }
+    QString markedText() const { return grid()->model()->index(markedRow(), 0).data().toString(); }
     DbGrid* grid() const { return child<DbGrid>(list, n.grid); }
     QAbstractButton* nav(const char* button) const
     {
@@ -325,10 +334,10 @@ private Q_SLOTS:
         }
         QTRY_COMPARE_WITH_TIMEOUT(l.grid()->model()->rowCount(), 3, 5000);
         QCOMPARE(l.stored(), (QStringList{"丙", "乙", "甲"}));
-        QCOMPARE(l.query()->rowCount(), 3);
+        QCOMPARE(l.items()->rowCount(), 3);
         QVERIFY(l.s.log.shown.isEmpty());
         if (leave == QLatin1String("another row"))
-            QCOMPARE(l.query()->text(QStringLiteral("z1")), QStringLiteral("乙")); // the row moved to
+            QCOMPARE(l.markedText(), QStringLiteral("乙")); // the row moved to
     }
 
     void aNewRowWithTextIsStoredOnTop_data()
@@ -347,13 +356,13 @@ private Q_SLOTS:
         typeText(l.editor(), QStringLiteral("新项目"));
         if (leave == QLatin1String("post")) {
             click(l.nav("nbPost"));
-            QCOMPARE(l.query()->text(QStringLiteral("z1")), QStringLiteral("新项目"));
+            QCOMPARE(l.markedText(), QStringLiteral("新项目"));
             QCOMPARE(l.currentRow(), 0);
         } else if (leave == QLatin1String("another row")) {
             l.grid()->setFocus();                                      // the editor commits its text as it closes
             l.grid()->setCurrentIndex(l.grid()->model()->index(2, 0)); // 乙 below the new row... then 甲
             QTRY_COMPARE_WITH_TIMEOUT(l.stored().size(), 3, 5000);
-            QCOMPARE(l.query()->text(QStringLiteral("z1")), QStringLiteral("甲"));
+            QCOMPARE(l.markedText(), QStringLiteral("甲"));
         } else {
             click(child<QPushButton>(l.list, l.n.choose));
             QCOMPARE(l.list->chosen(), std::optional<QString>(QStringLiteral("新项目")));
@@ -383,7 +392,7 @@ private Q_SLOTS:
         QCOMPARE(l.currentRow(), 2);
         QCOMPARE(l.stored(), (QStringList{"丙", tooLong.left(160), "甲"}));
         QCOMPARE(second.data().toString(), tooLong.left(160));
-        QCOMPARE(l.query()->text(QStringLiteral("z1")), QStringLiteral("甲")); // the row moved to
+        QCOMPARE(l.markedText(), QStringLiteral("甲")); // the row moved to
         QVERIFY(l.s.log.shown.isEmpty());
     }
 
@@ -470,7 +479,7 @@ private Q_SLOTS:
         QVERIFY(l.s.log.shown.isEmpty());
         QCOMPARE(l.stored(), (QStringList{"丙", "甲"}));
         QCOMPARE(l.grid()->model()->rowCount(), 2);
-        QCOMPARE(l.query()->text(QStringLiteral("z1")), QStringLiteral("甲"));
+        QCOMPARE(l.markedText(), QStringLiteral("甲"));
         QCOMPARE(l.grid()->currentIndex().data().toString(), QStringLiteral("甲"));
         QCOMPARE(QuilletSession::sql(SqliteStore::conn_qx_m, QStringLiteral("select b3 from qx_ab")),
                  QStringLiteral("乙"));
@@ -497,14 +506,14 @@ private Q_SLOTS:
         QCOMPARE(l.currentRow(), 2);
         l.wheel(120);
         QCOMPARE(l.currentRow(), 1);
-        QCOMPARE(l.query()->currentRow(), 1);
+        QCOMPARE(l.markedRow(), 1);
         l.wheel(120);
         l.wheel(120);
         QCOMPARE(l.currentRow(), 0);
         l.grid()->setCurrentIndex(l.grid()->model()->index(49, 0));
         l.wheel(-120);
         QCOMPARE(l.currentRow(), 49);
-        QCOMPARE(l.query()->text(QStringLiteral("z1")), QStringLiteral("0"));
+        QCOMPARE(l.markedText(), QStringLiteral("0"));
     }
 
     void aFailedWriteKeepsTheNewRow()
@@ -646,8 +655,8 @@ private Q_SLOTS:
                                                       "where i < 100000) insert into %1 (z1) select '项目' || i from n")
                                            .arg(QLatin1String(table)));
         }
-        s.data()->Query_qx_a1->reopen();
-        s.data()->Query_qx_a2->reopen();
+        s.data()->readPickListAgain(PickList::Summaries);
+        s.data()->readPickListAgain(PickList::Counterparties);
         s.f().main->Fr_zhangben1->openCurrentBook();
         auto* d = s.f().newIncome.get();
         d->BookId = QStringLiteral("1");
@@ -660,9 +669,9 @@ private Q_SLOTS:
         const qint64 ms = timer.elapsed();
         qInfo("saving with two lists of 100000 items: %lld ms", ms);
         QVERIFY(!d->isVisible());
-        QCOMPARE(s.data()->Query_qx_a1->rowCount(), 100001);
-        QCOMPARE(s.data()->Query_qx_a1->text(0, QStringLiteral("z1")), QStringLiteral("新摘要"));
-        QCOMPARE(s.data()->Query_qx_a2->text(0, QStringLiteral("z1")), QStringLiteral("新单位"));
+        QCOMPARE(s.data()->pickItems(PickList::Summaries)->rowCount(), 100001);
+        QCOMPARE(s.data()->pickItems(PickList::Summaries)->textAt(0), QStringLiteral("新摘要"));
+        QCOMPARE(s.data()->pickItems(PickList::Counterparties)->textAt(0), QStringLiteral("新单位"));
     }
 };
 
