@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 
 #include <sqlite3.h>
 
@@ -59,16 +60,19 @@ void run(const ProgramWindows& forms, int records, const QString& folder, int re
 {
     // Saving a new record end to end: insert, reopen the ledger and both pick lists, totals.
     NewIncomeDialog* dialog = forms.newIncome;
-    dialog->BookId = QStringLiteral("1");
+    dialog->prepareFor(QStringLiteral("1"));
+    auto* save = dialog->findChild<QPushButton*>(QStringLiteral("bsSkinButton1"));
+    auto* summary = dialog->findChild<QLineEdit*>(QStringLiteral("bsSkinEdit4"));
+    auto* counterparty = dialog->findChild<QLineEdit*>(QStringLiteral("bsSkinEdit5"));
+    auto* total = dialog->findChild<AmountInput*>(QStringLiteral("bsSkinEdit1"));
     int n = 0;
-    const double save = medianMs([&] { dialog->bsSkinButton1Click(); }, reps,
-                                 [&] {
-                                     dialog->show();
-                                     dialog->bsSkinEdit4->setText(QStringLiteral("办公用品采购"));
-                                     dialog->bsSkinEdit5->setText(QStringLiteral("北京晨光文具有限公司%1").arg(++n));
-                                     dialog->bsSkinEdit1->setAmountText(QStringLiteral("1250.50"));
-                                     dialog->bsSkinEdit1Change();
-                                 });
+    const double saving = medianMs([&] { save->click(); }, reps,
+                                   [&] {
+                                       dialog->show();
+                                       summary->setText(QStringLiteral("办公用品采购"));
+                                       counterparty->setText(QStringLiteral("北京晨光文具有限公司%1").arg(++n));
+                                       total->setAmountText(QStringLiteral("1250.50"));
+                                   });
     dialog->hide();
     const QStringList sums = {"b5", "b6", "b7", "b8", "b9", "b10"};
     const double saveFloor = medianMs(
@@ -87,7 +91,7 @@ void run(const ProgramWindows& forms, int records, const QString& folder, int re
                      {QStringLiteral("1")});
         },
         reps);
-    report(records, QStringLiteral("save a new record"), save, saveFloor, QStringLiteral("SQLite"));
+    report(records, QStringLiteral("save a new record"), saving, saveFloor, QStringLiteral("SQLite"));
 
     // Backup and restore against the standard tools on the same files.
     const QString backupDir = QDir(folder).filePath(QStringLiteral("backups"));

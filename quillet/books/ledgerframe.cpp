@@ -651,14 +651,12 @@ void LedgerFrame::bsSkinStdLabel1Click()
 
 void LedgerFrame::bsSkinSpeedButton2Click()
 {
-    dialogs_.newIncome->BookId = currentBookId();
-    dialogs_.newIncome->exec();
+    dialogs_.newIncome->openFor(currentBookId());
 }
 
 void LedgerFrame::bsSkinSpeedButton3Click()
 {
-    dialogs_.newExpense->BookId = currentBookId();
-    dialogs_.newExpense->exec();
+    dialogs_.newExpense->openFor(currentBookId());
 }
 
 void LedgerFrame::bsSkinSpeedButton12Click()
@@ -667,23 +665,7 @@ void LedgerFrame::bsSkinSpeedButton12Click()
         messages::information(emptyListMessage());
         return;
     }
-    const Record r = currentRecord();
-    const QString& kind = r.category;
-    DetailLinesDialog* window = dialogs_.details;
-    if (kind == kIncome)
-        window->Description = kind + QStringLiteral(",") + r.summary + QStringLiteral(", 总额") + r.incomeTotal +
-                              QStringLiteral(" 已收") + r.received + QStringLiteral(" 应收") + r.receivable +
-                              QStringLiteral("  ") + r.date;
-    else if (kind == kExpense)
-        window->Description = kind + QStringLiteral(",") + r.summary + QStringLiteral(", 总额") + r.expenseTotal +
-                              QStringLiteral(" 已付") + r.paid + QStringLiteral(" 应付") + r.payable +
-                              QStringLiteral("  ") + r.date;
-    else
-        window->Description.clear();
-    // Always this record's number: detail lines must never be filed under an earlier record.
-    window->RecordId = r.id;
-    window->setWindowTitle(QStringLiteral("编号") + r.id + QStringLiteral("的") + kind + QStringLiteral("记录明细"));
-    window->exec();
+    dialogs_.details->openFor(currentRecord());
 }
 
 void LedgerFrame::bsSkinSpeedButton5Click()
@@ -693,13 +675,10 @@ void LedgerFrame::bsSkinSpeedButton5Click()
         return;
     }
     const Record r = currentRecord();
-    if (r.category == kIncome) {
-        dialogs_.editIncome->fill(r.id, r.summary, r.counterparty, r.date, r.incomeTotal, r.received, r.receivable);
-        dialogs_.editIncome->exec();
-    } else if (r.category == kExpense) {
-        dialogs_.editExpense->fill(r.id, r.summary, r.counterparty, r.date, r.expenseTotal, r.paid, r.payable);
-        dialogs_.editExpense->exec();
-    }
+    if (r.category == kIncome)
+        dialogs_.editIncome->openFor(r);
+    else if (r.category == kExpense)
+        dialogs_.editExpense->openFor(r);
 }
 
 void LedgerFrame::bsSkinSpeedButton6Click()

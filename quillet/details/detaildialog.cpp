@@ -4,6 +4,7 @@
 #include "quillet/common/messages.h"
 #include "quillet/core/errors.h"
 #include "quillet/widgets/amountinput.h"
+#include "quillet/widgets/picklistcompleter.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -21,8 +22,8 @@ QFont labelFont()
 
 } // namespace
 
-DetailDialog::DetailDialog(Store* data, const char* name, const QString& title, const Shape& shape, QWidget* parent)
-    : QDialog(parent), data_(data), shape_(shape)
+DetailDialog::DetailDialog(Store* store, const char* name, const QString& title, const Shape& shape, QWidget* parent)
+    : QDialog(parent), store_(store), shape_(shape)
 {
     setObjectName(QString::fromLatin1(name));
     setWindowTitle(title);
@@ -31,38 +32,40 @@ DetailDialog::DetailDialog(Store* data, const char* name, const QString& title, 
 
     addMark("bsSkinStdLabel6", shape.category);
     QLabel* category = addLabel("bsSkinStdLabel1", QStringLiteral("类  别:"), shape.category);
-    bsSkinEdit1 = addText("bsSkinEdit1", kCategoryMax, shape.category);
-    category->setBuddy(bsSkinEdit1);
+    categoryEdit_ = addText("bsSkinEdit1", kCategoryMax, shape.category);
+    category->setBuddy(categoryEdit_);
 
     dateLabel_ = addLabel("bsSkinStdLabel2", QStringLiteral("日  期:"), shape.date);
 
     addMark("bsSkinStdLabel7", shape.summary);
     QLabel* summary = addLabel("bsSkinStdLabel3", QStringLiteral("摘  要:"), shape.summary);
-    bsSkinEdit2 = addText("bsSkinEdit2", kTextMax, shape.summary);
-    summary->setBuddy(bsSkinEdit2);
+    summaryEdit_ = addText("bsSkinEdit2", kTextMax, shape.summary);
+    summary->setBuddy(summaryEdit_);
+    // A line's summary completes from the records' summaries as it is typed.
+    PickListCompleter::install(summaryEdit_, store, PickList::Summaries);
 
     addMark("bsSkinStdLabel8", shape.amount);
     QLabel* amount = addLabel("bsSkinStdLabel4", QStringLiteral("金  额:"), shape.amount);
-    bsSkinSpinEdit1 = new AmountInput(this);
-    bsSkinSpinEdit1->setObjectName(QStringLiteral("bsSkinSpinEdit1"));
-    bsSkinSpinEdit1->setGeometry(kInputLeft, shape.amount - 3, 150, 22);
-    amount->setBuddy(bsSkinSpinEdit1);
+    amountInput_ = new AmountInput(this);
+    amountInput_->setObjectName(QStringLiteral("bsSkinSpinEdit1"));
+    amountInput_->setGeometry(kInputLeft, shape.amount - 3, 150, 22);
+    amount->setBuddy(amountInput_);
 
     QLabel* remark = addLabel("bsSkinStdLabel5", QStringLiteral("备  注:"), shape.remark);
-    bsSkinEdit3 = addText("bsSkinEdit3", kTextMax, shape.remark);
-    remark->setBuddy(bsSkinEdit3);
+    remarkEdit_ = addText("bsSkinEdit3", kTextMax, shape.remark);
+    remark->setBuddy(remarkEdit_);
 
-    bsSkinButton1 = new QPushButton(QStringLiteral("保  存"), this);
-    bsSkinButton1->setObjectName(QStringLiteral("bsSkinButton1"));
-    bsSkinButton1->setGeometry(kInputLeft, shape.buttons, 100, 30);
-    bsSkinButton1->setDefault(true);
-    bsSkinButton2 = new QPushButton(QStringLiteral("取  消"), this);
-    bsSkinButton2->setObjectName(QStringLiteral("bsSkinButton2"));
-    bsSkinButton2->setGeometry(kInputLeft + 150, shape.buttons, 100, 30);
-    bsSkinButton2->setAutoDefault(false);
+    saveButton_ = new QPushButton(QStringLiteral("保  存"), this);
+    saveButton_->setObjectName(QStringLiteral("bsSkinButton1"));
+    saveButton_->setGeometry(kInputLeft, shape.buttons, 100, 30);
+    saveButton_->setDefault(true);
+    cancelButton_ = new QPushButton(QStringLiteral("取  消"), this);
+    cancelButton_->setObjectName(QStringLiteral("bsSkinButton2"));
+    cancelButton_->setGeometry(kInputLeft + 150, shape.buttons, 100, 30);
+    cancelButton_->setAutoDefault(false);
 
-    onSignal(bsSkinButton1, &QPushButton::clicked, this, &DetailDialog::bsSkinButton1Click);
-    onSignal(bsSkinButton2, &QPushButton::clicked, this, &DetailDialog::bsSkinButton2Click);
+    onSignal(saveButton_, &QPushButton::clicked, this, &DetailDialog::onSaveClicked);
+    onSignal(cancelButton_, &QPushButton::clicked, this, &DetailDialog::reject);
 }
 
 QLabel* DetailDialog::addLabel(const char* name, const QString& text, int y)
@@ -98,31 +101,35 @@ void DetailDialog::addMark(const char* name, int y)
 
 void DetailDialog::setFocusOrder(const QList<QWidget*>& dateInputs)
 {
-    QList<QWidget*> order{bsSkinEdit1};
+    QList<QWidget*> order{categoryEdit_};
     order += dateInputs;
-    order += QList<QWidget*>{bsSkinEdit2, bsSkinSpinEdit1, bsSkinEdit3, bsSkinButton1, bsSkinButton2};
+    order += QList<QWidget*>{summaryEdit_, amountInput_, remarkEdit_, saveButton_, cancelButton_};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
 
-void DetailDialog::bsSkinButton1Click()
+void DetailDialog::showLine(const DetailDraft& line)
+{
+    categoryEdit_->setText(line.category);
+    summaryEdit_->setText(line.summary);
+    remarkEdit_->setText(line.remark);
+    amountInput_->setAmountText(line.amount);
+    categoryEdit_->setFocus();
+}
+
+void DetailDialog::onSaveClicked()
 {
     // Blanks are content: nothing is trimmed.
-    if (bsSkinEdit1->text().isEmpty() || bsSkinEdit2->text().isEmpty() || bsSkinSpinEdit1->amountText().isEmpty()) {
+    if (categoryEdit_->text().isEmpty() || summaryEdit_->text().isEmpty() || amountInput_->amountText().isEmpty()) {
         messages::information(kRequiredMessage);
         return;
     }
     // A half-typed amount ("-", ".") is no number and would be stored as one.
-    if (!bsSkinSpinEdit1->number())
-        throw QuilletError(QStringLiteral("\"%1\" 不是有效的金额").arg(bsSkinSpinEdit1->amountText()));
+    if (!amountInput_->number())
+        throw QuilletError(QStringLiteral("\"%1\" 不是有效的金额").arg(amountInput_->amountText()));
     // The details window reloads when the store announces the change; an error there is reported
     // by its own handler, so the line is written once and the dialog closes.
-    requireDone(save(*data_, {bsSkinEdit1->text(), dateText(), bsSkinEdit2->text(), bsSkinEdit3->text(),
-                              bsSkinSpinEdit1->amountText()}));
+    requireDone(save(*store_, {categoryEdit_->text(), dateText(), summaryEdit_->text(), remarkEdit_->text(),
+                               amountInput_->amountText()}));
     accept();
-}
-
-void DetailDialog::bsSkinButton2Click()
-{
-    reject();
 }

@@ -16,19 +16,6 @@ class QPushButton;
 class DetailDialog : public QDialog {
     Q_OBJECT
 public:
-    // The record the line belongs to; set by the details window before every showing.
-    QString RecordId;
-
-    QLineEdit* bsSkinEdit1 = nullptr;       // category
-    QLineEdit* bsSkinEdit2 = nullptr;       // summary
-    AmountInput* bsSkinSpinEdit1 = nullptr; // amount
-    QLineEdit* bsSkinEdit3 = nullptr;       // remark
-    QPushButton* bsSkinButton1 = nullptr;   // 保  存
-    QPushButton* bsSkinButton2 = nullptr;   // 取  消
-
-    void bsSkinButton1Click();
-    void bsSkinButton2Click();
-
     static inline const QString kRequiredMessage = QStringLiteral("红色*号项必须填写");
     static constexpr int kCategoryMax = 20;
     static constexpr int kTextMax = 160;
@@ -43,15 +30,20 @@ protected:
         int remark;
         int buttons;
     };
-    DetailDialog(Store* data, const char* name, const QString& title, const Shape& shape, QWidget* parent);
+    DetailDialog(Store* store, const char* name, const QString& title, const Shape& shape, QWidget* parent);
 
     // The date as it is stored.
     virtual QString dateText() const = 0;
     // The line's own store operation.
-    virtual WriteResult save(Store& data, const DetailDraft& line) = 0;
+    virtual WriteResult save(Store& store, const DetailDraft& line) = 0;
+
+    // Shows the line's category, summary, remark and amount (the date is the dialog's own) and
+    // puts the focus on the category.
+    void showLine(const DetailDraft& line);
 
     const Shape& shape() const { return shape_; }
     QLabel* dateLabel() const { return dateLabel_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
     static constexpr int kInputLeft = 110;
     // The controls in the order Tab walks them: the date input(s) go between category and summary.
     void setFocusOrder(const QList<QWidget*>& dateInputs);
@@ -60,8 +52,15 @@ private:
     QLabel* addLabel(const char* name, const QString& text, int y);
     void addMark(const char* name, int y);
     QLineEdit* addText(const char* name, int maxLength, int y);
+    void onSaveClicked();
 
-    Store* data_;
+    Store* store_;
     Shape shape_;
     QLabel* dateLabel_ = nullptr;
+    QLineEdit* categoryEdit_ = nullptr;
+    QLineEdit* summaryEdit_ = nullptr;
+    AmountInput* amountInput_ = nullptr;
+    QLineEdit* remarkEdit_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "quillet/common/handler.h"
 #include "quillet/common/messages.h"
 #include "quillet/core/money.h"
+#include "quillet/core/schema.h"
 #include "quillet/core/store.h"
 #include "quillet/widgets/dbgrid.h"
 #include "quillet/widgets/wheeltorow.h"
@@ -97,7 +98,7 @@ private:
     QVector<Detail> lines_;
 };
 
-DetailLinesDialog::DetailLinesDialog(Store* data, QWidget* parent) : QDialog(parent), data_(data)
+DetailLinesDialog::DetailLinesDialog(Store* store, QWidget* parent) : QDialog(parent), store_(store)
 {
     initDetailsResources();
     setObjectName(QStringLiteral("mingxi"));
@@ -108,130 +109,145 @@ DetailLinesDialog::DetailLinesDialog(Store* data, QWidget* parent) : QDialog(par
     auto* banner = new QWidget(this);
     banner->setObjectName(QStringLiteral("bsSkinPanel1"));
     banner->setGeometry(0, 0, 661, 64);
-    bsSkinGroupBox2 = new QGroupBox(QStringLiteral("您选中的记录"), banner);
-    bsSkinGroupBox2->setObjectName(QStringLiteral("bsSkinGroupBox2"));
-    bsSkinGroupBox2->setGeometry(8, 4, 645, 56);
-    bsSkinGroupBox2->setAccessibleName(bsSkinGroupBox2->title());
-    bsSkinStdLabel1 = new QLabel(bsSkinGroupBox2);
-    bsSkinStdLabel1->setObjectName(QStringLiteral("bsSkinStdLabel1"));
-    bsSkinStdLabel1->setFont(songFont(12));
-    bsSkinStdLabel1->setStyleSheet(QStringLiteral("color: black;"));
-    bsSkinStdLabel1->setGeometry(12, 24, 621, 22);
-    bsSkinStdLabel1->setTextFormat(Qt::PlainText);
-    bsSkinStdLabel1->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* recordBox = new QGroupBox(QStringLiteral("您选中的记录"), banner);
+    recordBox->setObjectName(QStringLiteral("bsSkinGroupBox2"));
+    recordBox->setGeometry(8, 4, 645, 56);
+    recordBox->setAccessibleName(recordBox->title());
+    descriptionLabel_ = new QLabel(recordBox);
+    descriptionLabel_->setObjectName(QStringLiteral("bsSkinStdLabel1"));
+    descriptionLabel_->setFont(songFont(12));
+    descriptionLabel_->setStyleSheet(QStringLiteral("color: black;"));
+    descriptionLabel_->setGeometry(12, 24, 621, 22);
+    descriptionLabel_->setTextFormat(Qt::PlainText);
+    descriptionLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    bsSkinGroupBox1 = new QGroupBox(QStringLiteral("记录明细列表"), this);
-    bsSkinGroupBox1->setObjectName(QStringLiteral("bsSkinGroupBox1"));
-    bsSkinGroupBox1->setGeometry(6, 68, 649, 257);
+    auto* linesBox = new QGroupBox(QStringLiteral("记录明细列表"), this);
+    linesBox->setObjectName(QStringLiteral("bsSkinGroupBox1"));
+    linesBox->setGeometry(6, 68, 649, 257);
     // Right-aligned: add, edit, delete.
     const int right = 649 - 10;
-    bsSkinSpeedButton1 = listButton(bsSkinGroupBox1, "bsSkinSpeedButton1", QStringLiteral("添加明细"), "tianjia",
-                                    right - 3 * 90 - 2 * 4);
-    bsSkinSpeedButton2 =
-        listButton(bsSkinGroupBox1, "bsSkinSpeedButton2", QStringLiteral("修改明细"), "xiugai", right - 2 * 90 - 4);
-    bsSkinSpeedButton3 =
-        listButton(bsSkinGroupBox1, "bsSkinSpeedButton3", QStringLiteral("删除明细"), "shanchu", right - 90);
+    QPushButton* addButton =
+        listButton(linesBox, "bsSkinSpeedButton1", QStringLiteral("添加明细"), "tianjia", right - 3 * 90 - 2 * 4);
+    QPushButton* editButton =
+        listButton(linesBox, "bsSkinSpeedButton2", QStringLiteral("修改明细"), "xiugai", right - 2 * 90 - 4);
+    QPushButton* deleteButton =
+        listButton(linesBox, "bsSkinSpeedButton3", QStringLiteral("删除明细"), "shanchu", right - 90);
 
     // What the lines add up to (for 收款 and 付款 lines: what came in or went out since).
-    detailTotal = new QLabel(bsSkinGroupBox1);
-    detailTotal->setObjectName(QStringLiteral("detailTotal"));
-    detailTotal->setGeometry(10, 24, right - 3 * 90 - 2 * 4 - 20, 20);
-    detailTotal->setTextFormat(Qt::PlainText);
-    detailTotal->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    totalLabel_ = new QLabel(linesBox);
+    totalLabel_->setObjectName(QStringLiteral("detailTotal"));
+    totalLabel_->setGeometry(10, 24, right - 3 * 90 - 2 * 4 - 20, 20);
+    totalLabel_->setTextFormat(Qt::PlainText);
+    totalLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    bsSkinDBGrid1 = new DbGrid(bsSkinGroupBox1);
-    bsSkinDBGrid1->setObjectName(QStringLiteral("bsSkinDBGrid1"));
-    bsSkinDBGrid1->setAccessibleName(QStringLiteral("记录明细列表")); // item views take no name from a label
-    bsSkinDBGrid1->setGeometry(8, 52, 633, 197);
-    bsSkinDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    bsSkinDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    bsSkinDBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    bsSkinDBGrid1->setShowGrid(true);
-    bsSkinDBGrid1->setWordWrap(false);
-    bsSkinDBGrid1->setTabKeyNavigation(false);
-    bsSkinDBGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    bsSkinDBGrid1->verticalHeader()->setDefaultSectionSize(22);
-    bsSkinDBGrid1->verticalHeader()->hide();
-    bsSkinDBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    bsSkinDBGrid1->horizontalHeader()->setHighlightSections(false);
-    bsSkinDBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    grid_ = new DbGrid(linesBox);
+    grid_->setObjectName(QStringLiteral("bsSkinDBGrid1"));
+    grid_->setAccessibleName(QStringLiteral("记录明细列表")); // item views take no name from a label
+    grid_->setGeometry(8, 52, 633, 197);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setShowGrid(true);
+    grid_->setWordWrap(false);
+    grid_->setTabKeyNavigation(false);
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->verticalHeader()->setDefaultSectionSize(22);
+    grid_->verticalHeader()->hide();
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid_->horizontalHeader()->setHighlightSections(false);
+    grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     // The selected line stays visible while a button has the focus.
-    QPalette pal = bsSkinDBGrid1->palette();
+    QPalette pal = grid_->palette();
     pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
-    bsSkinDBGrid1->setPalette(pal);
+    grid_->setPalette(pal);
     bindGrid();
 
-    setTabOrder(bsSkinSpeedButton1, bsSkinSpeedButton2);
-    setTabOrder(bsSkinSpeedButton2, bsSkinSpeedButton3);
-    setTabOrder(bsSkinSpeedButton3, bsSkinDBGrid1);
+    setTabOrder(addButton, editButton);
+    setTabOrder(editButton, deleteButton);
+    setTabOrder(deleteButton, grid_);
 
-    onSignal(bsSkinSpeedButton1, &QPushButton::clicked, this, &DetailLinesDialog::bsSkinSpeedButton1Click);
-    onSignal(bsSkinSpeedButton2, &QPushButton::clicked, this, &DetailLinesDialog::bsSkinSpeedButton2Click);
-    onSignal(bsSkinSpeedButton3, &QPushButton::clicked, this, &DetailLinesDialog::bsSkinSpeedButton3Click);
-    // A static cursor: the list changes when the store says the lines changed.
-    onSignal(data_, &Store::detailsChanged, this, &DetailLinesDialog::reload);
-    FormCreate();
+    onSignal(addButton, &QPushButton::clicked, this, &DetailLinesDialog::onAddClicked);
+    onSignal(editButton, &QPushButton::clicked, this, &DetailLinesDialog::onEditClicked);
+    onSignal(deleteButton, &QPushButton::clicked, this, &DetailLinesDialog::onDeleteClicked);
+    // The list changes when the store says the lines changed.
+    onSignal(store_, &Store::detailsChanged, this, &DetailLinesDialog::reload);
+    // One wheel notch over the list moves one line instead of scrolling.
+    WheelToRow::install(grid_);
 }
 
 void DetailLinesDialog::bindGrid()
 {
     model_ = new DetailListModel(this);
-    bsSkinDBGrid1->setModel(model_);
+    grid_->setModel(model_);
     for (int i = 0; i < int(std::size(kWidths)); ++i)
-        bsSkinDBGrid1->setColumnWidth(i, kWidths[i]);
-}
-
-void DetailLinesDialog::FormCreate()
-{
-    // NewGridWnd: one wheel notch over the list moves one line instead of scrolling.
-    WheelToRow::install(bsSkinDBGrid1);
+        grid_->setColumnWidth(i, kWidths[i]);
 }
 
 void DetailLinesDialog::showEvent(QShowEvent* event)
 {
     guarded([&] {
-        if (!event->spontaneous())
-            FormShow();
+        if (!event->spontaneous()) {
+            descriptionLabel_->setText(description_);
+            descriptionLabel_->setAccessibleName(description_);
+            descriptionLabel_->setToolTip(description_);
+            reload();
+            grid_->setFocus();
+        }
         QDialog::showEvent(event);
     });
 }
 
-void DetailLinesDialog::FormShow()
+void DetailLinesDialog::prepareFor(const Record& record)
 {
-    bsSkinStdLabel1->setText(Description);
-    bsSkinStdLabel1->setAccessibleName(Description);
-    bsSkinStdLabel1->setToolTip(Description);
-    reload();
-    bsSkinDBGrid1->setFocus();
+    const QString& kind = record.category;
+    if (kind == schema::kIncome)
+        description_ = kind + QStringLiteral(",") + record.summary + QStringLiteral(", 总额") + record.incomeTotal +
+                       QStringLiteral(" 已收") + record.received + QStringLiteral(" 应收") + record.receivable +
+                       QStringLiteral("  ") + record.date;
+    else if (kind == schema::kExpense)
+        description_ = kind + QStringLiteral(",") + record.summary + QStringLiteral(", 总额") + record.expenseTotal +
+                       QStringLiteral(" 已付") + record.paid + QStringLiteral(" 应付") + record.payable +
+                       QStringLiteral("  ") + record.date;
+    else
+        description_.clear();
+    // Always this record's number: detail lines must never be filed under an earlier record.
+    recordId_ = record.id;
+    setWindowTitle(QStringLiteral("编号") + record.id + QStringLiteral("的") + kind + QStringLiteral("记录明细"));
+}
+
+void DetailLinesDialog::openFor(const Record& record)
+{
+    prepareFor(record);
+    exec();
 }
 
 void DetailLinesDialog::reload()
 {
-    model_->setLines(data_->details(RecordId));
+    model_->setLines(store_->details(recordId_));
     // The newest line is selected, as after every change of the list.
     if (model_->rowCount() > 0)
-        bsSkinDBGrid1->selectionModel()->setCurrentIndex(model_->index(0, 0), QItemSelectionModel::ClearAndSelect |
-                                                                                  QItemSelectionModel::Rows);
-    const Store::DetailTotal total = data_->detailTotal(RecordId);
-    detailTotal->setText(total.sum ? QStringLiteral("明细合计: %1").arg(total.sum->shown(Money::Shown::Grouped))
+        grid_->selectionModel()->setCurrentIndex(model_->index(0, 0),
+                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const Store::DetailTotal total = store_->detailTotal(recordId_);
+    totalLabel_->setText(total.sum ? QStringLiteral("明细合计: %1").arg(total.sum->shown(Money::Shown::Grouped))
                                    : QStringLiteral("明细合计: 无法计算（%1）").arg(total.problem));
-    detailTotal->setAccessibleName(detailTotal->text());
+    totalLabel_->setAccessibleName(totalLabel_->text());
 }
 
 std::optional<Detail> DetailLinesDialog::selectedLine() const
 {
-    if (const Detail* line = model_->lineAt(bsSkinDBGrid1->currentIndex().row()))
+    if (const Detail* line = model_->lineAt(grid_->currentIndex().row()))
         return *line;
     return std::nullopt;
 }
 
-void DetailLinesDialog::bsSkinSpeedButton1Click()
+void DetailLinesDialog::onAddClicked()
 {
-    emit addRequested(RecordId);
+    emit addRequested(recordId_);
 }
 
-void DetailLinesDialog::bsSkinSpeedButton2Click()
+void DetailLinesDialog::onEditClicked()
 {
     const std::optional<Detail> line = selectedLine();
     if (!line) {
@@ -241,7 +257,7 @@ void DetailLinesDialog::bsSkinSpeedButton2Click()
     emit editRequested(*line);
 }
 
-void DetailLinesDialog::bsSkinSpeedButton3Click()
+void DetailLinesDialog::onDeleteClicked()
 {
     const std::optional<Detail> line = selectedLine();
     if (!line) {
@@ -250,5 +266,5 @@ void DetailLinesDialog::bsSkinSpeedButton3Click()
     }
     if (!messages::question(kDeleteTitle, kDeleteQuestion))
         return;
-    requireDone(data_->deleteDetail(line->id));
+    requireDone(store_->deleteDetail(line->id));
 }

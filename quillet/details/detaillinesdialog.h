@@ -8,7 +8,6 @@
 
 class DbGrid;
 class DetailListModel;
-class QGroupBox;
 class QLabel;
 class QPushButton;
 class Store;
@@ -17,26 +16,14 @@ class Store;
 class DetailLinesDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit DetailLinesDialog(Store* data, QWidget* parent = nullptr);
+    explicit DetailLinesDialog(Store* store, QWidget* parent = nullptr);
 
-    // Set by the ledger before showing: the record's description line and number.
-    QString Description;
-    QString RecordId;
-
-    QGroupBox* bsSkinGroupBox2 = nullptr; // the banner's framed box 您选中的记录
-    QLabel* bsSkinStdLabel1 = nullptr;    // the description line
-    QGroupBox* bsSkinGroupBox1 = nullptr; // 记录明细列表
-    QPushButton* bsSkinSpeedButton1 = nullptr;
-    QPushButton* bsSkinSpeedButton2 = nullptr;
-    QPushButton* bsSkinSpeedButton3 = nullptr;
-    DbGrid* bsSkinDBGrid1 = nullptr;
-    QLabel* detailTotal = nullptr; // the sum of the lines' amounts
-
-    void FormCreate();
-    void FormShow();
-    void bsSkinSpeedButton1Click(); // 添加明细
-    void bsSkinSpeedButton2Click(); // 修改明细
-    void bsSkinSpeedButton3Click(); // 删除明细
+    // The ledger's 明细: the record's lines, shown modally.
+    void openFor(const Record& record);
+    // The record shown (its description line, number and title), for showing without a modal loop.
+    void prepareFor(const Record& record);
+    // The record whose lines are shown.
+    const QString& recordId() const { return recordId_; }
 
     static inline const QString kNoDetailsMessage = QStringLiteral("此记录没有明细，请您先添加");
     static inline const QString kDeleteTitle = QStringLiteral("删除确认");
@@ -55,7 +42,15 @@ private:
     std::optional<Detail> selectedLine() const;
     void bindGrid();
     void reload();
+    void onAddClicked();
+    void onEditClicked();
+    void onDeleteClicked();
 
-    Store* data_;
+    Store* store_;
     DetailListModel* model_ = nullptr;
+    QString recordId_;
+    QString description_;
+    QLabel* descriptionLabel_ = nullptr;
+    DbGrid* grid_ = nullptr;
+    QLabel* totalLabel_ = nullptr; // the sum of the lines' amounts
 };

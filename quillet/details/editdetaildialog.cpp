@@ -21,84 +21,69 @@ static void initDetailsResources()
     Q_INIT_RESOURCE(details);
 }
 
-EditDetailDialog::EditDetailDialog(Store* data, QWidget* parent)
-    : DetailDialog(data, "edit_mingxi", QStringLiteral("编辑明细"), Shape{QSize(398, 234), 16, 50, 84, 118, 152, 190},
+EditDetailDialog::EditDetailDialog(Store* store, QWidget* parent)
+    : DetailDialog(store, "edit_mingxi", QStringLiteral("编辑明细"), Shape{QSize(398, 234), 16, 50, 84, 118, 152, 190},
                    parent)
 {
     initDetailsResources();
-    bsSkinDateEdit1 = new QLineEdit(this);
-    bsSkinDateEdit1->setObjectName(QStringLiteral("bsSkinDateEdit1"));
-    new DateTyping(bsSkinDateEdit1, QStringLiteral("yyyy-MM-dd")); // typed, or picked in the calendar
-    bsSkinDateEdit1->setGeometry(kInputLeft, shape().date - 3, 120, 22);
-    dateLabel()->setBuddy(bsSkinDateEdit1);
+    dateEdit_ = new QLineEdit(this);
+    dateEdit_->setObjectName(QStringLiteral("bsSkinDateEdit1"));
+    new DateTyping(dateEdit_, QStringLiteral("yyyy-MM-dd")); // typed, or picked in the calendar
+    dateEdit_->setGeometry(kInputLeft, shape().date - 3, 120, 22);
+    dateLabel()->setBuddy(dateEdit_);
 
-    bsSkinSpeedButton1 = new QToolButton(this);
-    bsSkinSpeedButton1->setObjectName(QStringLiteral("bsSkinSpeedButton1"));
-    bsSkinSpeedButton1->setIcon(QIcon(QStringLiteral(":/details/icons/rili.svg")));
-    bsSkinSpeedButton1->setIconSize(QSize(16, 16));
-    bsSkinSpeedButton1->setGeometry(kInputLeft + 122, shape().date - 3, 22, 22);
-    bsSkinSpeedButton1->setToolTip(QStringLiteral("选择日期"));
-    bsSkinSpeedButton1->setAccessibleName(QStringLiteral("选择日期"));
-    bsSkinSpeedButton1->setFocusPolicy(Qt::StrongFocus);
+    calendarButton_ = new QToolButton(this);
+    calendarButton_->setObjectName(QStringLiteral("bsSkinSpeedButton1"));
+    calendarButton_->setIcon(QIcon(QStringLiteral(":/details/icons/rili.svg")));
+    calendarButton_->setIconSize(QSize(16, 16));
+    calendarButton_->setGeometry(kInputLeft + 122, shape().date - 3, 22, 22);
+    calendarButton_->setToolTip(QStringLiteral("选择日期"));
+    calendarButton_->setAccessibleName(QStringLiteral("选择日期"));
+    calendarButton_->setFocusPolicy(Qt::StrongFocus);
 
     // Shown over the inputs below the date; it keeps the day last picked in it between showings.
-    bsSkinMonthCalendar1 = new QCalendarWidget(this);
-    bsSkinMonthCalendar1->setObjectName(QStringLiteral("bsSkinMonthCalendar1"));
-    bsSkinMonthCalendar1->setFirstDayOfWeek(Qt::Sunday);
-    bsSkinMonthCalendar1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar_ = new QCalendarWidget(this);
+    calendar_->setObjectName(QStringLiteral("bsSkinMonthCalendar1"));
+    calendar_->setFirstDayOfWeek(Qt::Sunday);
+    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     const int top = shape().date + 20;
-    bsSkinMonthCalendar1->setGeometry(kInputLeft, top, 265, std::min(190, shape().client.height() - top - 2));
-    bsSkinMonthCalendar1->setAccessibleName(QStringLiteral("日期"));
-    yearMonthHeader(bsSkinMonthCalendar1);
-    bsSkinMonthCalendar1->hide();
+    calendar_->setGeometry(kInputLeft, top, 265, std::min(190, shape().client.height() - top - 2));
+    calendar_->setAccessibleName(QStringLiteral("日期"));
+    yearMonthHeader(calendar_);
+    calendar_->hide();
 
-    onSignal(bsSkinSpeedButton1, &QToolButton::clicked, this, &EditDetailDialog::bsSkinSpeedButton1Click);
+    onSignal(calendarButton_, &QToolButton::clicked, this, &EditDetailDialog::openCalendar);
     // A click on a day, or Enter on the selected day for keyboard users.
-    onSignal(bsSkinMonthCalendar1, &QCalendarWidget::clicked, this, &EditDetailDialog::bsSkinMonthCalendar1NumberClick);
-    onSignal(bsSkinMonthCalendar1, &QCalendarWidget::activated, this,
-             &EditDetailDialog::bsSkinMonthCalendar1NumberClick);
+    onSignal(calendar_, &QCalendarWidget::clicked, this, &EditDetailDialog::takeCalendarDay);
+    onSignal(calendar_, &QCalendarWidget::activated, this, &EditDetailDialog::takeCalendarDay);
 
-    setFocusOrder({bsSkinDateEdit1, bsSkinSpeedButton1});
-    setTabOrder(bsSkinButton2, bsSkinMonthCalendar1);
+    setFocusOrder({dateEdit_, calendarButton_});
+    setTabOrder(cancelButton(), calendar_);
 }
 
-void EditDetailDialog::fill(const QString& recordId, const QString& detailId, const QString& category,
-                            const QString& date, const QString& summary, const QString& remark, const QString& amount)
-{
-    RecordId = recordId;
-    DetailId = detailId;
-    bsSkinEdit1->setText(category);
-    bsSkinDateEdit1->setText(date);
-    bsSkinEdit2->setText(summary);
-    bsSkinEdit3->setText(remark);
-    bsSkinSpinEdit1->setAmountText(amount);
-    bsSkinMonthCalendar1->hide();
-    bsSkinEdit1->setFocus();
-}
-
-void EditDetailDialog::bsSkinSpeedButton1Click()
+void EditDetailDialog::openCalendar()
 {
     // Opens on the line's own day when its text is one; otherwise on the day last picked.
-    const QDate own = QDate::fromString(bsSkinDateEdit1->text(), QStringLiteral("yyyy-MM-dd"));
+    const QDate own = QDate::fromString(dateEdit_->text(), QStringLiteral("yyyy-MM-dd"));
     if (own.isValid())
-        bsSkinMonthCalendar1->setSelectedDate(own);
-    const QDate shown = bsSkinMonthCalendar1->selectedDate();
-    bsSkinMonthCalendar1->setCurrentPage(shown.year(), shown.month());
-    bsSkinMonthCalendar1->show();
-    bsSkinMonthCalendar1->raise();
-    bsSkinMonthCalendar1->setFocus();
+        calendar_->setSelectedDate(own);
+    const QDate shown = calendar_->selectedDate();
+    calendar_->setCurrentPage(shown.year(), shown.month());
+    calendar_->show();
+    calendar_->raise();
+    calendar_->setFocus();
 }
 
-void EditDetailDialog::bsSkinMonthCalendar1NumberClick()
+void EditDetailDialog::takeCalendarDay()
 {
-    bsSkinDateEdit1->setText(bsSkinMonthCalendar1->selectedDate().toString(QStringLiteral("yyyy-MM-dd")));
-    bsSkinMonthCalendar1->hide();
-    bsSkinSpeedButton1->setFocus();
+    dateEdit_->setText(calendar_->selectedDate().toString(QStringLiteral("yyyy-MM-dd")));
+    calendar_->hide();
+    calendarButton_->setFocus();
 }
 
-void EditDetailDialog::FormClick()
+void EditDetailDialog::closeCalendar()
 {
-    bsSkinMonthCalendar1->hide();
+    calendar_->hide();
 }
 
 void EditDetailDialog::mousePressEvent(QMouseEvent* event)
@@ -106,7 +91,7 @@ void EditDetailDialog::mousePressEvent(QMouseEvent* event)
     guarded([&] {
         // Only the bare background: a press on a label reaches here too, and labels do not hide it.
         if (!childAt(event->position().toPoint()))
-            FormClick();
+            closeCalendar();
         DetailDialog::mousePressEvent(event);
     });
 }
@@ -115,9 +100,9 @@ void EditDetailDialog::keyPressEvent(QKeyEvent* event)
 {
     guarded([&] {
         // Escape closes an open calendar first, not the whole dialog.
-        if (event->key() == Qt::Key_Escape && bsSkinMonthCalendar1->isVisible()) {
-            FormClick();
-            bsSkinSpeedButton1->setFocus();
+        if (event->key() == Qt::Key_Escape && calendar_->isVisible()) {
+            closeCalendar();
+            calendarButton_->setFocus();
             event->accept();
             return;
         }
@@ -125,19 +110,26 @@ void EditDetailDialog::keyPressEvent(QKeyEvent* event)
     });
 }
 
-void EditDetailDialog::openFor(const Detail& line)
+void EditDetailDialog::prepareFor(const Detail& line)
 {
-    const DetailDraft& l = line.line;
-    fill(line.recordId, line.id, l.category, l.date, l.summary, l.remark, l.amount);
-    exec();
+    detailId_ = line.id;
+    calendar_->hide();
+    dateEdit_->setText(line.line.date);
+    showLine(line.line);
+}
+
+bool EditDetailDialog::openFor(const Detail& line)
+{
+    prepareFor(line);
+    return exec() == QDialog::Accepted;
 }
 
 QString EditDetailDialog::dateText() const
 {
-    return bsSkinDateEdit1->text();
+    return dateEdit_->text();
 }
 
-WriteResult EditDetailDialog::save(Store& data, const DetailDraft& line)
+WriteResult EditDetailDialog::save(Store& store, const DetailDraft& line)
 {
-    return data.updateDetail(DetailId, line);
+    return store.updateDetail(detailId_, line);
 }

@@ -18,64 +18,62 @@ QString dayText(const QDate& date)
 
 } // namespace
 
-NewDetailDialog::NewDetailDialog(Store* data, QWidget* parent)
-    : DetailDialog(data, "new_mingxi", QStringLiteral("新增明细"), Shape{QSize(398, 226), 14, 44, 94, 124, 154, 184},
+NewDetailDialog::NewDetailDialog(Store* store, QWidget* parent)
+    : DetailDialog(store, "new_mingxi", QStringLiteral("新增明细"), Shape{QSize(398, 226), 14, 44, 94, 124, 154, 184},
                    parent)
 {
-    bsSkinDateEdit1 = new DatePicker(Qt::Sunday, this);
-    bsSkinDateEdit1->setObjectName(QStringLiteral("bsSkinDateEdit1"));
-    bsSkinDateEdit1->setGeometry(kInputLeft, shape().date - 3, 150, 22);
-    bsSkinDateEdit1->setDate(QDate::currentDate());
-    dateLabel()->setBuddy(bsSkinDateEdit1);
+    datePicker_ = new DatePicker(Qt::Sunday, this);
+    datePicker_->setObjectName(QStringLiteral("bsSkinDateEdit1"));
+    datePicker_->setGeometry(kInputLeft, shape().date - 3, 150, 22);
+    datePicker_->setDate(QDate::currentDate());
+    dateLabel()->setBuddy(datePicker_);
 
-    bsSkinStdLabel9 = new QLabel(this);
-    bsSkinStdLabel9->setObjectName(QStringLiteral("bsSkinStdLabel9"));
-    bsSkinStdLabel9->setGeometry(kInputLeft + 2, shape().date + 22, 150, 18);
-    bsSkinStdLabel9->setStyleSheet(QStringLiteral("color: #4a4a4a;"));
-    bsSkinDateEdit1DateChange();
+    dateShown_ = new QLabel(this);
+    dateShown_->setObjectName(QStringLiteral("bsSkinStdLabel9"));
+    dateShown_->setGeometry(kInputLeft + 2, shape().date + 22, 150, 18);
+    dateShown_->setStyleSheet(QStringLiteral("color: #4a4a4a;"));
+    showPickedDate();
 
-    onSignal(bsSkinDateEdit1, &DatePicker::dateChanged, this, &NewDetailDialog::bsSkinDateEdit1DateChange);
-    setFocusOrder({bsSkinDateEdit1});
+    onSignal(datePicker_, &DatePicker::dateChanged, this, &NewDetailDialog::showPickedDate);
+    setFocusOrder({datePicker_});
 }
 
 void NewDetailDialog::showEvent(QShowEvent* event)
 {
     guarded([&] {
         if (!event->spontaneous())
-            FormShow();
+            clearInputs();
         DetailDialog::showEvent(event);
     });
 }
 
-void NewDetailDialog::FormShow()
+void NewDetailDialog::clearInputs()
 {
-    bsSkinEdit1->clear();
-    bsSkinEdit2->clear();
-    bsSkinEdit3->clear();
-    bsSkinSpinEdit1->setAmountText(QStringLiteral("0"));
+    DetailDraft empty;
+    empty.amount = QStringLiteral("0");
+    showLine(empty);
     const QDate today = QDateTime::currentDateTime().date();
-    bsSkinDateEdit1->setDate(today);
-    bsSkinStdLabel9->setText(dayText(today)); // also when the picker already held today
-    bsSkinEdit1->setFocus();
+    datePicker_->setDate(today);
+    dateShown_->setText(dayText(today)); // also when the picker already held today
 }
 
-void NewDetailDialog::bsSkinDateEdit1DateChange()
+void NewDetailDialog::showPickedDate()
 {
-    bsSkinStdLabel9->setText(dayText(bsSkinDateEdit1->date()));
+    dateShown_->setText(dayText(datePicker_->date()));
 }
 
-void NewDetailDialog::openFor(const QString& recordId)
+bool NewDetailDialog::openFor(const QString& recordId)
 {
-    RecordId = recordId;
-    exec();
+    prepareFor(recordId);
+    return exec() == QDialog::Accepted;
 }
 
 QString NewDetailDialog::dateText() const
 {
-    return bsSkinStdLabel9->text();
+    return dateShown_->text();
 }
 
-WriteResult NewDetailDialog::save(Store& data, const DetailDraft& line)
+WriteResult NewDetailDialog::save(Store& store, const DetailDraft& line)
 {
-    return data.addDetail(RecordId, line);
+    return store.addDetail(recordId_, line);
 }

@@ -7,36 +7,34 @@
 class DateTyping;
 class QCalendarWidget;
 
-// The edit dialogs: filled by the caller from the selected record, update that record's own
-// category columns only.
+// The edit dialogs: filled from the selected record, update that record's own category columns
+// only.
 class EditEntryDialog : public EntryDialog {
     Q_OBJECT
 public:
-    // The record being edited; set by the caller before showing.
-    QString RecordId;
-
-    QLabel* categorySign = nullptr;       // img_shouru or img_zhichu
-    QLineEdit* bsSkinDateEdit1 = nullptr; // the date text, typed or picked in the calendar
-    QToolButton* bsSkinSpeedButton3 = nullptr;
-    QCalendarWidget* bsSkinMonthCalendar1 = nullptr;
-
-    // The caller's fill, in this order, so the amount coupling leaves each input with the record's own text.
-    void fill(const QString& recordId, const QString& summary, const QString& counterparty, const QString& date,
-              const QString& total, const QString& settled, const QString& outstanding);
-
-    void bsSkinSpeedButton3Click();
-    void bsSkinMonthCalendar1NumberClick();
-    void FormClick();
-    void bsSkinGroupBox1Click();
+    // Shown modally with the record's texts; true when it was saved.
+    bool openFor(const Record& record);
+    // The record's own texts shown, for showing without a modal loop: its summary, counterparty,
+    // date and the three amounts of the dialog's category.
+    void prepareFor(const Record& record);
+    // The record being edited.
+    const QString& recordId() const { return recordId_; }
 
 protected:
-    EditEntryDialog(Store* data, Category category, const Shape& shape, QPoint calendarAt, QWidget* parent);
+    EditEntryDialog(Store* store, Category category, const Shape& shape, QPoint calendarAt, QWidget* parent);
     bool takeTypedDate() override;
     void writeRecord(RecordDraft record) override;
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeCalendar();
 
 private:
+    void openCalendar();
+    void takeCalendarDay();
+
+    QString recordId_;
+    QLineEdit* dateEdit_ = nullptr; // the date text, typed or picked in the calendar
+    QCalendarWidget* calendar_ = nullptr;
     DateTyping* dateTyping_ = nullptr;
 };

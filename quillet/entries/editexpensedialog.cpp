@@ -4,8 +4,8 @@
 #include <QCalendarWidget>
 #include <QShowEvent>
 
-EditExpenseDialog::EditExpenseDialog(Store* data, QWidget* parent)
-    : EditEntryDialog(data, Category::Expense, {QSize(474, 229), 48, 118, 78}, QPoint(160, 8), parent)
+EditExpenseDialog::EditExpenseDialog(Store* store, QWidget* parent)
+    : EditEntryDialog(store, Category::Expense, {QSize(474, 229), 48, 118, 78}, QPoint(160, 8), parent)
 {
     setObjectName(QStringLiteral("edit_zhichu"));
     setWindowTitle(QStringLiteral("修改选中的支出"));
@@ -15,12 +15,7 @@ void EditExpenseDialog::showEvent(QShowEvent* event)
 {
     guarded([&] {
         if (!event->spontaneous())
-            FormShow();
+            closeCalendar();
         EditEntryDialog::showEvent(event);
     });
-}
-
-void EditExpenseDialog::FormShow()
-{
-    bsSkinMonthCalendar1->hide();
 }

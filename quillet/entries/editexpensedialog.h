@@ -6,11 +6,9 @@
 class EditExpenseDialog : public EditEntryDialog {
     Q_OBJECT
 public:
-    explicit EditExpenseDialog(Store* data, QWidget* parent = nullptr);
-
-    // Every showing starts with the calendar closed.
-    void FormShow();
+    explicit EditExpenseDialog(Store* store, QWidget* parent = nullptr);
 
 protected:
+    // Every showing starts with the calendar closed.
     void showEvent(QShowEvent* event) override;
 };

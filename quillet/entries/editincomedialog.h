@@ -6,5 +6,5 @@
 class EditIncomeDialog : public EditEntryDialog {
     Q_OBJECT
 public:
-    explicit EditIncomeDialog(Store* data, QWidget* parent = nullptr);
+    explicit EditIncomeDialog(Store* store, QWidget* parent = nullptr);
 };

@@ -16,9 +16,10 @@ class QPushButton;
 class QToolButton;
 class PickListDialog;
 
-// What the four entry dialogs share: summary and counterparty with their pick buttons, the group
-// of three coupled amounts, the required-input check and the save that files the record together
-// with its two pick-list items. The new and edit dialogs add their date input and their write.
+// What the four entry dialogs share: summary and counterparty with their pick buttons and their
+// completion, the group of three coupled amounts, the required-input check and the save that files
+// the record together with its two pick-list items. The new and edit dialogs add their date input
+// and their write.
 class EntryDialog : public QDialog {
     Q_OBJECT
 public:
@@ -26,28 +27,6 @@ public:
     Category category() const { return category_; }
     // The pick-list dialog, made when first needed.
     void setPickList(const FirstUse<PickListDialog>& list) { pickList_ = list; }
-
-    QLineEdit* bsSkinEdit4 = nullptr; // summary
-    QLineEdit* bsSkinEdit5 = nullptr; // counterparty
-    QToolButton* bsSkinSpeedButton1 = nullptr;
-    QToolButton* bsSkinSpeedButton2 = nullptr;
-    QGroupBox* bsSkinGroupBox1 = nullptr;
-    AmountInput* bsSkinEdit1 = nullptr; // total
-    AmountInput* bsSkinEdit2 = nullptr; // settled: received or paid
-    AmountInput* bsSkinEdit3 = nullptr; // outstanding: receivable or payable
-    QPushButton* bsSkinButton1 = nullptr;
-    QPushButton* bsSkinButton2 = nullptr;
-
-    // Amount coupling: a new record's total is fully settled, an existing record's total keeps
-    // what was settled and moves the outstanding amount; settled recomputes outstanding = total -
-    // settled; an emptied outstanding amount becomes "0".
-    void bsSkinEdit1Change();
-    void bsSkinEdit2Change();
-    void bsSkinEdit3Change();
-    void bsSkinSpeedButton1Click(); // summary pick list
-    void bsSkinSpeedButton2Click(); // counterparty pick list
-    void bsSkinButton1Click();      // 保  存
-    void bsSkinButton2Click();      // 取  消
 
     static inline const QString kRequiredMessage = recordrules::kRequiredMessage;
 
@@ -58,7 +37,7 @@ protected:
         int saveWidth;
         int cancelWidth;
     };
-    EntryDialog(Store* data, Category category, const Shape& shape, QWidget* parent);
+    EntryDialog(Store* store, Category category, const Shape& shape, QWidget* parent);
 
     // Takes a date typed and not yet taken; false when it was refused (its message follows).
     virtual bool takeTypedDate() = 0;
@@ -70,16 +49,43 @@ protected:
     static QFont labelFont();
     static void initResources();
 
+    // Shows a record's texts; its total couples nothing, so each amount keeps its own text.
+    void showTexts(const QString& summary, const QString& counterparty, const QString& total, const QString& settled,
+                   const QString& outstanding);
+    // The controls in the order Tab walks them, with the date's between or after the others.
+    QList<QWidget*> textInputs() const;
+    QList<QWidget*> amountsAndButtons() const;
+    void focusSummary();
+    QGroupBox* amountsBox() const { return amountsBox_; }
+
     int top() const { return shape_.top; }
-    Store* data() const { return data_; }
+    Store* store() const { return store_; }
     // Set by the edit dialogs: money already received or paid stays when the total changes.
     bool keepSettled_ = false;
-    // While the caller fills the inputs from a stored record: the total's change couples nothing.
-    bool filling_ = false;
 
 private:
-    Store* data_;
+    // Amount coupling: a new record's total is fully settled, an existing record's total keeps
+    // what was settled and moves the outstanding amount; settled recomputes outstanding = total -
+    // settled; an emptied outstanding amount becomes "0".
+    void onTotalChanged();
+    void onSettledChanged();
+    void onOutstandingChanged();
+    void pickSummary();
+    void pickCounterparty();
+    void onSaveClicked();
+
+    Store* store_;
     FirstUse<PickListDialog> pickList_;
     Category category_;
     Shape shape_;
+    // While a stored record's texts are shown: the total's change couples nothing.
+    bool filling_ = false;
+    QLineEdit* summaryEdit_ = nullptr;
+    QLineEdit* counterpartyEdit_ = nullptr;
+    QGroupBox* amountsBox_ = nullptr;
+    AmountInput* totalInput_ = nullptr;
+    AmountInput* settledInput_ = nullptr;     // received or paid
+    AmountInput* outstandingInput_ = nullptr; // receivable or payable
+    QPushButton* saveButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 };

@@ -1,31 +1,26 @@
 #include "quillet/entries/newentrydialog.h"
 
 #include "quillet/common/handler.h"
-#include "quillet/widgets/amountinput.h"
 #include "quillet/widgets/datepicker.h"
 
 #include <QDateTime>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QShowEvent>
-#include <QToolButton>
 
-NewEntryDialog::NewEntryDialog(Store* data, Category category, const Shape& shape, Qt::DayOfWeek firstDayOfWeek,
+NewEntryDialog::NewEntryDialog(Store* store, Category category, const Shape& shape, Qt::DayOfWeek firstDayOfWeek,
                                QWidget* parent)
-    : EntryDialog(data, category, shape, parent)
+    : EntryDialog(store, category, shape, parent)
 {
-    bsSkinDateEdit1 = new DatePicker(firstDayOfWeek, this);
-    bsSkinDateEdit1->setObjectName(QStringLiteral("bsSkinDateEdit1"));
-    bsSkinDateEdit1->setGeometry(88, top() + 76, 135, 22);
-    bsSkinDateEdit1->setDate(QDate::currentDate());
-    findChild<QLabel*>(QStringLiteral("bsSkinStdLabel3"))->setBuddy(bsSkinDateEdit1);
-    onSignal(bsSkinDateEdit1, &DatePicker::dateChanged, this, &NewEntryDialog::bsSkinDateEdit1DateChange);
+    datePicker_ = new DatePicker(firstDayOfWeek, this);
+    datePicker_->setObjectName(QStringLiteral("bsSkinDateEdit1"));
+    datePicker_->setGeometry(88, top() + 76, 135, 22);
+    datePicker_->setDate(QDate::currentDate());
+    findChild<QLabel*>(QStringLiteral("bsSkinStdLabel3"))->setBuddy(datePicker_);
+    onSignal(datePicker_, &DatePicker::dateChanged, this, &NewEntryDialog::takePickedDate);
 
     // Summary, counterparty, date, the amounts, save, cancel; the pick buttons open by key.
-    QWidget* order[] = {bsSkinEdit4, bsSkinEdit5, bsSkinDateEdit1, bsSkinEdit1,
-                        bsSkinEdit2, bsSkinEdit3, bsSkinButton1,   bsSkinButton2};
-    for (size_t i = 1; i < std::size(order); ++i)
+    const QList<QWidget*> order = textInputs() + QList<QWidget*>{datePicker_} + amountsAndButtons();
+    for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
 
@@ -33,35 +28,40 @@ void NewEntryDialog::showEvent(QShowEvent* event)
 {
     guarded([&] {
         if (!event->spontaneous())
-            FormShow();
+            startAfresh();
         EntryDialog::showEvent(event);
     });
 }
 
-void NewEntryDialog::FormShow()
+void NewEntryDialog::startAfresh()
 {
-    bsSkinEdit1->setAmountText(QStringLiteral("0.00"));
-    bsSkinEdit2->setAmountText(QStringLiteral("0.00"));
-    bsSkinEdit3->setAmountText(QStringLiteral("0.00"));
-    bsSkinDateEdit1->setDate(QDateTime::currentDateTime().date());
-    bsSkinDateEdit1DateChange(); // also when the picker already held today
-    bsSkinEdit4->clear();
-    bsSkinEdit5->clear();
-    bsSkinEdit4->setFocus();
+    showTexts(QString(), QString(), QStringLiteral("0.00"), QStringLiteral("0.00"), QStringLiteral("0.00"));
+    datePicker_->setDate(QDateTime::currentDateTime().date());
+    takePickedDate(); // also when the picker already held today
+    focusSummary();
 }
 
-void NewEntryDialog::bsSkinDateEdit1DateChange()
+void NewEntryDialog::takePickedDate()
 {
-    RecordDateText = bsSkinDateEdit1->date().toString(QStringLiteral("yyyy-MM-dd"));
+    recordDate_ = datePicker_->date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+std::optional<QString> NewEntryDialog::openFor(const QString& bookId)
+{
+    prepareFor(bookId);
+    writtenId_.clear();
+    if (exec() != QDialog::Accepted)
+        return std::nullopt;
+    return writtenId_;
 }
 
 bool NewEntryDialog::takeTypedDate()
 {
-    return bsSkinDateEdit1->takeTyped();
+    return datePicker_->takeTyped();
 }
 
 void NewEntryDialog::writeRecord(RecordDraft record)
 {
-    record.date = RecordDateText;
-    requireDone(data()->addRecord(BookId, record));
+    record.date = recordDate_;
+    writtenId_ = requireDone(store()->addRecord(bookId_, record)).id();
 }

@@ -1,7 +1,7 @@
 #include "quillet/entries/newexpensedialog.h"
 
-NewExpenseDialog::NewExpenseDialog(Store* data, QWidget* parent)
-    : NewEntryDialog(data, Category::Expense, {QSize(474, 228), 16, 120, 80}, Qt::Sunday, parent)
+NewExpenseDialog::NewExpenseDialog(Store* store, QWidget* parent)
+    : NewEntryDialog(store, Category::Expense, {QSize(474, 228), 16, 120, 80}, Qt::Sunday, parent)
 {
     setObjectName(QStringLiteral("new_zhichu"));
     setWindowTitle(QStringLiteral("新增支出"));

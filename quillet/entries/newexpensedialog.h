@@ -6,5 +6,5 @@
 class NewExpenseDialog : public NewEntryDialog {
     Q_OBJECT
 public:
-    explicit NewExpenseDialog(Store* data, QWidget* parent = nullptr);
+    explicit NewExpenseDialog(Store* store, QWidget* parent = nullptr);
 };

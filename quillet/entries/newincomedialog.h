@@ -6,5 +6,5 @@
 class NewIncomeDialog : public NewEntryDialog {
     Q_OBJECT
 public:
-    explicit NewIncomeDialog(Store* data, QWidget* parent = nullptr);
+    explicit NewIncomeDialog(Store* store, QWidget* parent = nullptr);
 };

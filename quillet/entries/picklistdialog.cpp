@@ -50,33 +50,11 @@ PickListDialog::PickListDialog(Store* store, QWidget* parent) : QDialog(parent),
 
     summaries_.list = PickList::Summaries;
     counterparties_.list = PickList::Counterparties;
-    caidan_zhaiyao = buildPanel(summaries_, "caidan_zhaiyao", QStringLiteral("摘要"), "bsSkinDBNavigator2",
-                                "bsSkinDBGrid2", "bsSkinButton1", "bsSkinButton2");
-    caidan_danwei = buildPanel(counterparties_, "caidan_danwei", QStringLiteral("单位名称"), "bsSkinDBNavigator1",
-                               "bsSkinDBGrid1", "bsSkinButton3", "bsSkinButton4");
-    bsSkinDBNavigator2 = caidan_zhaiyao->findChild<DbNavigator*>();
-    bsSkinDBNavigator1 = caidan_danwei->findChild<DbNavigator*>();
-    bsSkinDBGrid2 = summaries_.grid;
-    bsSkinDBGrid1 = counterparties_.grid;
-    bsSkinButton1 = caidan_zhaiyao->findChild<QPushButton*>(QStringLiteral("bsSkinButton1"));
-    bsSkinButton2 = caidan_zhaiyao->findChild<QPushButton*>(QStringLiteral("bsSkinButton2"));
-    bsSkinButton3 = caidan_danwei->findChild<QPushButton*>(QStringLiteral("bsSkinButton3"));
-    bsSkinButton4 = caidan_danwei->findChild<QPushButton*>(QStringLiteral("bsSkinButton4"));
-    zhaiyaoFilter = summaries_.filter;
-    danweiFilter = counterparties_.filter;
-    onSignal(bsSkinButton1, &QPushButton::clicked, this, &PickListDialog::bsSkinButton1Click);
-    onSignal(bsSkinButton2, &QPushButton::clicked, this, &PickListDialog::bsSkinButton2Click);
-    onSignal(bsSkinButton3, &QPushButton::clicked, this, &PickListDialog::bsSkinButton3Click);
-    onSignal(bsSkinButton4, &QPushButton::clicked, this, &PickListDialog::bsSkinButton4Click);
+    summaries_.panel = buildPanel(summaries_, "caidan_zhaiyao", QStringLiteral("摘要"), "bsSkinDBNavigator2",
+                                  "bsSkinDBGrid2", "bsSkinButton1", "bsSkinButton2");
+    counterparties_.panel = buildPanel(counterparties_, "caidan_danwei", QStringLiteral("单位名称"),
+                                       "bsSkinDBNavigator1", "bsSkinDBGrid1", "bsSkinButton3", "bsSkinButton4");
     showPanel(Summary);
-    FormCreate();
-}
-
-void PickListDialog::FormCreate()
-{
-    // One wheel notch over a list moves one row; the grids do not scroll by themselves.
-    WheelToRow::install(bsSkinDBGrid2);
-    WheelToRow::install(bsSkinDBGrid1);
 }
 
 QWidget* PickListDialog::buildPanel(List& list, const char* panelName, const QString& header, const char* navigatorName,
@@ -133,24 +111,29 @@ QWidget* PickListDialog::buildPanel(List& list, const char* panelName, const QSt
     title->setBuddy(grid);
     grid->setAccessibleName(header); // item views do not take their name from a buddy label
 
-    auto* choose = new QPushButton(QStringLiteral("选  择"), page);
-    choose->setObjectName(QString::fromLatin1(chooseName));
-    choose->setGeometry(160, 248, 121, 33);
-    choose->setAutoDefault(false);
+    auto* chooseButton = new QPushButton(QStringLiteral("选  择"), page);
+    chooseButton->setObjectName(QString::fromLatin1(chooseName));
+    chooseButton->setGeometry(160, 248, 121, 33);
+    chooseButton->setAutoDefault(false);
     auto* cancel = new QPushButton(QStringLiteral("取  消"), page);
     cancel->setObjectName(QString::fromLatin1(cancelName));
     cancel->setGeometry(296, 248, 81, 33);
     cancel->setAutoDefault(false);
-    list.choose = choose;
+    list.choose = chooseButton;
+
+    // One wheel notch over a list moves one row; the grids do not scroll by themselves.
+    WheelToRow::install(grid);
 
     setTabOrder(list.filter, navigator->insertButton());
     setTabOrder(navigator->insertButton(), navigator->deleteButton());
     setTabOrder(navigator->deleteButton(), navigator->postButton());
     setTabOrder(navigator->postButton(), grid);
-    setTabOrder(grid, choose);
-    setTabOrder(choose, cancel);
+    setTabOrder(grid, chooseButton);
+    setTabOrder(chooseButton, cancel);
 
     List* l = &list;
+    onSignal(chooseButton, &QPushButton::clicked, this, [this, l] { choose(*l); });
+    onSignal(cancel, &QPushButton::clicked, this, &PickListDialog::reject);
     onSignal(navigator, &DbNavigator::insertClicked, this, [this, l] { insertItem(*l); });
     onSignal(navigator, &DbNavigator::deleteClicked, this, [this, l] { deleteItem(*l); });
     onSignal(navigator, &DbNavigator::postClicked, this, [this, l] { postItem(*l); });
@@ -186,10 +169,10 @@ void PickListDialog::hideEvent(QHideEvent* event)
 void PickListDialog::showPanel(Panel panel)
 {
     chosen_.reset();
-    caidan_zhaiyao->setVisible(panel == Summary);
-    caidan_danwei->setVisible(panel == Counterparty);
+    summaries_.panel->setVisible(panel == Summary);
+    counterparties_.panel->setVisible(panel == Counterparty);
     // A dialog has one default button: the visible panel's "选  择".
-    (panel == Summary ? bsSkinButton1 : bsSkinButton3)->setDefault(true);
+    (panel == Summary ? summaries_ : counterparties_).choose->setDefault(true);
 }
 
 std::optional<QString> PickListDialog::pick(Panel panel)
@@ -312,26 +295,6 @@ void PickListDialog::choose(List& list)
     postItem(list);
     chosen_ = list.model->currentText();
     accept();
-}
-
-void PickListDialog::bsSkinButton1Click()
-{
-    choose(summaries_);
-}
-
-void PickListDialog::bsSkinButton3Click()
-{
-    choose(counterparties_);
-}
-
-void PickListDialog::bsSkinButton2Click()
-{
-    reject();
-}
-
-void PickListDialog::bsSkinButton4Click()
-{
-    reject();
 }
 
 void PickListDialog::reject()

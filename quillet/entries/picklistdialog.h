@@ -7,7 +7,6 @@
 #include <optional>
 
 class DbGrid;
-class DbNavigator;
 class PickListModel;
 class QLabel;
 class QLineEdit;
@@ -29,37 +28,19 @@ public:
     // Only makes that panel the visible one.
     void showPanel(Panel panel);
 
-    void bsSkinButton1Click(); // 选  择 a summary
-    void bsSkinButton2Click(); // 取  消
-    void bsSkinButton3Click(); // 选  择 a counterparty
-    void bsSkinButton4Click(); // 取  消
-
-    QWidget* caidan_zhaiyao = nullptr;
-    QWidget* caidan_danwei = nullptr;
-    DbNavigator* bsSkinDBNavigator2 = nullptr; // summaries
-    DbNavigator* bsSkinDBNavigator1 = nullptr; // counterparties
-    DbGrid* bsSkinDBGrid2 = nullptr;           // summaries
-    DbGrid* bsSkinDBGrid1 = nullptr;           // counterparties
-    QPushButton* bsSkinButton1 = nullptr;
-    QPushButton* bsSkinButton2 = nullptr;
-    QPushButton* bsSkinButton3 = nullptr;
-    QPushButton* bsSkinButton4 = nullptr;
-    QLineEdit* zhaiyaoFilter = nullptr; // narrows the summaries
-    QLineEdit* danweiFilter = nullptr;  // narrows the counterparties
-
 public Q_SLOTS:
     void reject() override;
 
 private:
     struct List {
         PickList list = PickList::Summaries;
+        QWidget* panel = nullptr;
         PickListModel* model = nullptr;
         DbGrid* grid = nullptr;
-        QLineEdit* filter = nullptr;
+        QLineEdit* filter = nullptr; // narrows the list
         QPushButton* choose = nullptr;
     };
 
-    void FormCreate();
     QWidget* buildPanel(List& list, const char* panelName, const QString& header, const char* navigatorName,
                         const char* gridName, const char* chooseName, const char* cancelName);
     void insertItem(List& list);

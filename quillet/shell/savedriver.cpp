@@ -48,10 +48,10 @@ void saveOne()
     // is made at its first opening.
     later(qApp, [summary] {
         NewIncomeDialog* dialog = window<NewIncomeDialog>(QStringLiteral("new_shouru"));
-        dialog->bsSkinEdit4->setText(summary);
-        dialog->bsSkinEdit5->setText(summary);
-        dialog->bsSkinEdit1->setAmountText(QStringLiteral("100"));
-        dialog->bsSkinButton1->click();
+        dialog->findChild<QLineEdit*>(QStringLiteral("bsSkinEdit4"))->setText(summary);
+        dialog->findChild<QLineEdit*>(QStringLiteral("bsSkinEdit5"))->setText(summary);
+        dialog->findChild<AmountInput*>(QStringLiteral("bsSkinEdit1"))->setAmountText(QStringLiteral("100"));
+        dialog->findChild<QPushButton*>(QStringLiteral("bsSkinButton1"))->click();
     });
     ledgerFrame->bsSkinSpeedButton2Click(); // 新收入; returns when the dialog closes
     const NewIncomeDialog* dialog = window<NewIncomeDialog>(QStringLiteral("new_shouru"));

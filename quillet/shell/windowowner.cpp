@@ -22,7 +22,6 @@
 #include "quillet/reports/statisticsdialog.h"
 #include "quillet/security/passworddialog.h"
 #include "quillet/shell/mainwindow.h"
-#include "quillet/widgets/picklistcompleter.h"
 
 #include <QLineEdit>
 
@@ -53,41 +52,34 @@ WindowOwner::WindowOwner()
         f.usageGuide = FirstUse<UsageGuide>([] { return new UsageGuide; });
         f.about = FirstUse<AboutDialog>([] { return new AboutDialog; });
         f.customerService = FirstUse<CustomerServiceWindow>([] { return new CustomerServiceWindow; });
-        // Summaries and counterparties complete from the pick lists as they are typed.
-        const auto entry = [&f, store](EntryDialog* e) {
-            e->setPickList(f.pickLists);
-            PickListCompleter::install(e->bsSkinEdit4, store, PickList::Summaries);
-            PickListCompleter::install(e->bsSkinEdit5, store, PickList::Counterparties);
-        };
-        f.newIncome = FirstUse<NewIncomeDialog>([=] { return made(new NewIncomeDialog(data), entry); });
-        f.newExpense = FirstUse<NewExpenseDialog>([=] { return made(new NewExpenseDialog(data), entry); });
-        f.editIncome = FirstUse<EditIncomeDialog>([=] { return made(new EditIncomeDialog(data), entry); });
+        // The entry dialogs and the pick-list dialog are made once and kept: the edit dialogs'
+        // calendars keep the day last picked (the income one stays open), the pick lists their row.
+        const auto entry = [&f](EntryDialog* e) { e->setPickList(f.pickLists); };
+        f.newIncome =
+            FirstUse<NewIncomeDialog>([&f, store, entry] { return made(new NewIncomeDialog(store, f.main), entry); });
+        f.newExpense =
+            FirstUse<NewExpenseDialog>([&f, store, entry] { return made(new NewExpenseDialog(store, f.main), entry); });
+        f.editIncome =
+            FirstUse<EditIncomeDialog>([&f, store, entry] { return made(new EditIncomeDialog(store, f.main), entry); });
         f.newBook = FirstUse<NewBookDialog>([store] { return new NewBookDialog(store); });
         f.bookSwitcher = FirstUse<BookSwitcher>([&f, store] {
             return made(new BookSwitcher(store),
                         [&f](BookSwitcher* q) { q->setBookEditors(f.renameBook, f.bookRemark); });
         });
-        f.editExpense = FirstUse<EditExpenseDialog>([=] { return made(new EditExpenseDialog(data), entry); });
+        f.editExpense = FirstUse<EditExpenseDialog>(
+            [&f, store, entry] { return made(new EditExpenseDialog(store, f.main), entry); });
         f.bookRemark = FirstUse<BookRemarkDialog>([store] { return new BookRemarkDialog(store); });
         f.renameBook = FirstUse<RenameBookDialog>([store] { return new RenameBookDialog(store); });
-        f.pickLists = FirstUse<PickListDialog>([store] { return new PickListDialog(store); });
-        f.detailLines = FirstUse<DetailLinesDialog>([&f, data] {
-            return made(new DetailLinesDialog(data), [&f](DetailLinesDialog* m) {
+        f.pickLists = FirstUse<PickListDialog>([&f, store] { return new PickListDialog(store, f.main); });
+        f.detailLines = FirstUse<DetailLinesDialog>([&f, store] {
+            return made(new DetailLinesDialog(store, f.main), [&f](DetailLinesDialog* m) {
                 onSignal(m, &DetailLinesDialog::addRequested, m, [&f](const QString& id) { f.newDetail->openFor(id); });
                 onSignal(m, &DetailLinesDialog::editRequested, m,
                          [&f](const Detail& line) { f.editDetail->openFor(line); });
             });
         });
-        f.editDetail = FirstUse<EditDetailDialog>([data, store] {
-            return made(new EditDetailDialog(data), [store](EditDetailDialog* e) {
-                PickListCompleter::install(e->bsSkinEdit2, store, PickList::Summaries);
-            });
-        });
-        f.newDetail = FirstUse<NewDetailDialog>([data, store] {
-            return made(new NewDetailDialog(data), [store](NewDetailDialog* e) {
-                PickListCompleter::install(e->bsSkinEdit2, store, PickList::Summaries);
-            });
-        });
+        f.editDetail = FirstUse<EditDetailDialog>([&f, store] { return new EditDetailDialog(store, f.main); });
+        f.newDetail = FirstUse<NewDetailDialog>([&f, store] { return new NewDetailDialog(store, f.main); });
         f.password = FirstUse<PasswordDialog>([&f, store] { return new PasswordDialog(store, f.main); });
         f.shop = FirstUse<ShopWindow>([] { return new ShopWindow; });
         f.statistics = FirstUse<StatisticsDialog>([data] { return new StatisticsDialog(data); });

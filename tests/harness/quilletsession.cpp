@@ -176,3 +176,17 @@ void typeOver(QWidget* input, const QString& text)
     else
         typeText(input, text);
 }
+
+Record shownRecord(const QString& id, const QString& summary, const QString& counterparty, const QString& date,
+                   const QString& total, const QString& settled, const QString& outstanding)
+{
+    Record r;
+    r.id = id;
+    r.summary = summary;
+    r.counterparty = counterparty;
+    r.date = date;
+    r.incomeTotal = r.expenseTotal = total;
+    r.received = r.paid = settled;
+    r.receivable = r.payable = outstanding;
+    return r;
+}

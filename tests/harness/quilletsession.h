@@ -4,6 +4,7 @@
 
 #include "quillet/common/application.h"
 #include "quillet/common/messages.h"
+#include "quillet/core/records.h"
 #include "quillet/shell/windowowner.h"
 
 #include <QList>
@@ -61,6 +62,11 @@ public:
 private:
     std::unique_ptr<WindowOwner> owner_;
 };
+
+// A record as an edit dialog shows it, with the same amounts for income and expense, so either
+// dialog shows them.
+Record shownRecord(const QString& id, const QString& summary, const QString& counterparty, const QString& date,
+                   const QString& total, const QString& settled, const QString& outstanding);
 
 // Finds a child widget by object name; fails the test when absent.
 template <typename T = QWidget> T* child(QObject* root, const QString& name)

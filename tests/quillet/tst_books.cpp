@@ -645,7 +645,7 @@ void TestBooks::deletingTheCurrentBookMakesTheDefaultBookCurrent()
     });
     b.click(b.fr, "bsSkinSpeedButton2");
     QVERIFY(opened);
-    QCOMPARE(b.s.f().newIncome->BookId, QStringLiteral("1"));
+    QCOMPARE(b.s.f().newIncome->bookId(), QStringLiteral("1"));
 }
 
 void TestBooks::failedDeleteKeepsBookAndRecords()

@@ -63,6 +63,13 @@ QStringList allLines()
     return out;
 }
 
+// A line as the details window lists it, under record 1.
+Detail line(const QString& id, const QString& category, const QString& date, const QString& summary,
+            const QString& remark, const QString& amount)
+{
+    return {id, QStringLiteral("1"), {category, date, summary, remark, amount}};
+}
+
 void click(QWidget* root, const char* name)
 {
     QTest::mouseClick(child<QAbstractButton>(root, QString::fromLatin1(name)), Qt::LeftButton);
@@ -103,7 +110,7 @@ QString today()
 struct Details {
     QuilletSession s;
     DetailLinesDialog* w() const { return s.f().detailLines; }
-    DbGrid* grid() const { return w()->bsSkinDBGrid1; }
+    DbGrid* grid() const { return child<DbGrid>(w(), "bsSkinDBGrid1"); }
 
     // Adds a line straight to the table; returns its uaid.
     static QString addLine(const QString& record, const QString& summary, const QString& amountText = "1",
@@ -115,12 +122,18 @@ struct Details {
                             {category, date, summary, remark, amountText, record});
         return QuilletSession::sql(kDetails, QStringLiteral("select max(uaid) from qx_ua"));
     }
-    void open(const QString& record,
-              const QString& description = QStringLiteral("收入,工资, 总额5 已收5 应收0  2013-07-26"))
+    // Shows the lines of the record with that number; the banner describes the record shown.
+    void open(const QString& record, Record shown = {})
     {
-        w()->Description = description;
-        w()->RecordId = record;
-        w()->setWindowTitle(QStringLiteral("编号") + record + QStringLiteral("的收入记录明细"));
+        if (shown.category.isEmpty()) {
+            shown.category = QStringLiteral("收入");
+            shown.date = QStringLiteral("2013-07-26");
+            shown.summary = QStringLiteral("工资");
+            shown.incomeTotal = shown.received = QStringLiteral("5");
+            shown.receivable = QStringLiteral("0");
+        }
+        shown.id = record;
+        w()->prepareFor(shown);
         w()->show();
     }
     // The summaries of the listed lines, top to bottom.
@@ -204,15 +217,22 @@ private Q_SLOTS:
     {
         Details d;
         Details::addLine("7", "螺丝", "12.50", "2013-07-06", "五金", "十盒");
+        Record shown;
+        shown.category = QStringLiteral("支出");
+        shown.date = QStringLiteral("2013-07-26");
+        shown.summary = QStringLiteral("装修 ");
+        shown.expenseTotal = QStringLiteral("500");
+        shown.paid = QStringLiteral("300");
+        shown.payable = QStringLiteral("200");
         const QString description = QStringLiteral("支出,装修 , 总额500 已付300 应付200  2013-07-26");
-        d.open("7", description);
+        d.open("7", shown);
         DetailLinesDialog* w = d.w();
         QCOMPARE(w->size(), QSize(661, 331));
-        QCOMPARE(w->windowTitle(), QStringLiteral("编号7的收入记录明细"));
-        QCOMPARE(w->bsSkinStdLabel1->text(), description);
-        QCOMPARE(w->bsSkinStdLabel1->font().pixelSize(), 12);
-        QCOMPARE(w->bsSkinGroupBox2->title(), QStringLiteral("您选中的记录"));
-        QCOMPARE(w->bsSkinGroupBox1->title(), QStringLiteral("记录明细列表"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("编号7的支出记录明细"));
+        QCOMPARE(child<QLabel>(w, "bsSkinStdLabel1")->text(), description);
+        QCOMPARE(child<QLabel>(w, "bsSkinStdLabel1")->font().pixelSize(), 12);
+        QCOMPARE(child<QGroupBox>(w, "bsSkinGroupBox2")->title(), QStringLiteral("您选中的记录"));
+        QCOMPARE(child<QGroupBox>(w, "bsSkinGroupBox1")->title(), QStringLiteral("记录明细列表"));
 
         // The buttons: right-aligned in this order, 90 wide, each named by its caption.
         const QStringList captions{"添加明细", "修改明细", "删除明细"};
@@ -226,7 +246,7 @@ private Q_SLOTS:
             QVERIFY(b->x() > lastRight);
             lastRight = b->geometry().right();
         }
-        QVERIFY(lastRight > w->bsSkinGroupBox1->width() - 30);
+        QVERIFY(lastRight > child<QGroupBox>(w, "bsSkinGroupBox1")->width() - 30);
 
         DbGrid* grid = d.grid();
         QCOMPARE(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -273,9 +293,9 @@ private Q_SLOTS:
         dialog->show();
         QCOMPARE(dialog->windowTitle(), title);
         QCOMPARE(dialog->size(), client);
-        QVERIFY(dialog->bsSkinButton1->isDefault());
-        QCOMPARE(dialog->bsSkinButton1->text(), QStringLiteral("保  存"));
-        QCOMPARE(dialog->bsSkinButton2->text(), QStringLiteral("取  消"));
+        QVERIFY(child<QPushButton>(dialog, "bsSkinButton1")->isDefault());
+        QCOMPARE(child<QPushButton>(dialog, "bsSkinButton1")->text(), QStringLiteral("保  存"));
+        QCOMPARE(child<QPushButton>(dialog, "bsSkinButton2")->text(), QStringLiteral("取  消"));
 
         // Each input is the buddy of its label, so it is read out by the label's caption.
         const QList<QPair<QString, QString>> named{{"bsSkinEdit1", "类  别:"},
@@ -367,33 +387,33 @@ private Q_SLOTS:
         for (const char* summary : {"第一", "第二"}) {
             whenModal([&](QWidget* modal) {
                 QCOMPARE(inputs(modal), (QStringList{"", "", "", "0"}));
-                QCOMPARE(n->RecordId, QStringLiteral("3"));
+                QCOMPARE(n->recordId(), QStringLiteral("3"));
                 fill(modal, QStringLiteral("类"), QString::fromUtf8(summary), QStringLiteral("备"), "7");
                 click(modal, "bsSkinButton1");
             });
-            d.w()->bsSkinSpeedButton1Click();
+            click(d.w(), "bsSkinSpeedButton1");
         }
         QCOMPARE(d.listed(), (QStringList{"第二", "第一"}));
         // Cancel writes nothing, and the next showing is cleared again.
         whenModal([&](QWidget* modal) {
             fill(modal, QStringLiteral("类"), QStringLiteral("第三"), QString(), "9");
-            n->bsSkinDateEdit1->setDate(QDate(2013, 1, 2));
+            child<DatePicker>(n, "bsSkinDateEdit1")->setDate(QDate(2013, 1, 2));
             click(modal, "bsSkinButton2");
         });
-        d.w()->bsSkinSpeedButton1Click();
+        click(d.w(), "bsSkinSpeedButton1");
         QCOMPARE(allLines().size(), 2);
         QCOMPARE(inputs(n)[1], QStringLiteral("第三")); // kept until shown again
         n->show();
         QCOMPARE(inputs(n), (QStringList{"", "", "", "0"}));
-        QCOMPARE(n->bsSkinDateEdit1->date(), QDate::currentDate());
-        QCOMPARE(n->bsSkinStdLabel9->text(), today());
+        QCOMPARE(child<DatePicker>(n, "bsSkinDateEdit1")->date(), QDate::currentDate());
+        QCOMPARE(child<QLabel>(n, "bsSkinStdLabel9")->text(), today());
     }
 
     void enterSaves()
     {
         Details d;
         NewDetailDialog* n = d.s.f().newDetail;
-        n->RecordId = QStringLiteral("4");
+        n->prepareFor(QStringLiteral("4"));
         n->show();
         QApplication::setActiveWindow(n);
         fill(n, QStringLiteral("类"), QStringLiteral("摘"), QString(), "3");
@@ -415,9 +435,9 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         Details d;
         NewDetailDialog* n = d.s.f().newDetail;
-        n->RecordId = QStringLiteral("5");
+        n->prepareFor(QStringLiteral("5"));
         n->show();
-        DatePicker* picker = n->bsSkinDateEdit1;
+        auto* picker = child<DatePicker>(n, "bsSkinDateEdit1");
         QCOMPARE(picker->calendarWidget()->firstDayOfWeek(), Qt::Sunday);
         QCOMPARE(picker->displayFormat(), QStringLiteral("yyyy/MM/dd"));
         QTest::keyClick(picker, Qt::Key_F4);
@@ -425,11 +445,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(calendar->isVisible(), 5000);
         calendar->setSelectedDate(picked);
         Q_EMIT calendar->clicked(picked);
-        QCOMPARE(n->bsSkinStdLabel9->text(), stored);
+        QCOMPARE(child<QLabel>(n, "bsSkinStdLabel9")->text(), stored);
         // The text cannot be typed or stepped.
         QTest::keyClicks(picker, QStringLiteral("2099"));
         QTest::keyClick(picker, Qt::Key_Up);
-        QCOMPARE(n->bsSkinStdLabel9->text(), stored);
+        QCOMPARE(child<QLabel>(n, "bsSkinStdLabel9")->text(), stored);
         fill(n, QStringLiteral("a"), QStringLiteral("b"), QString(), "1");
         click(n, "bsSkinButton1");
         QCOMPARE(QuilletSession::sql(kDetails, QStringLiteral("select ua2 from qx_ua")), stored);
@@ -454,9 +474,10 @@ private Q_SLOTS:
         const QString uaid = Details::addLine("1", "旧摘要", "8", "2013-01-01", "旧类", "旧备注");
         const QStringList before = allLines();
         DetailDialog* dialog = isNew ? static_cast<DetailDialog*>(d.s.f().newDetail) : d.s.f().editDetail;
-        if (!isNew)
-            d.s.f().editDetail->fill("1", uaid, "旧类", "2013-01-01", "旧摘要", "旧备注", "8");
-        dialog->RecordId = QStringLiteral("1");
+        if (isNew)
+            d.s.f().newDetail->prepareFor(QStringLiteral("1"));
+        else
+            d.s.f().editDetail->prepareFor(line(uaid, "旧类", "2013-01-01", "旧摘要", "旧备注", "8"));
         dialog->show();
         fill(dialog, typed[0], typed[1], typed[2], typed[3]);
         click(dialog, "bsSkinButton1");
@@ -485,8 +506,8 @@ private Q_SLOTS:
         const QString uaid = Details::addLine("1", "旧摘要", "8");
         const QStringList before = allLines();
         DetailDialog* dialog = isNew ? static_cast<DetailDialog*>(d.s.f().newDetail) : d.s.f().editDetail;
-        d.s.f().editDetail->fill("1", uaid, "旧类", "2013-01-01", "旧摘要", "", "8");
-        dialog->RecordId = QStringLiteral("1");
+        d.s.f().editDetail->prepareFor(line(uaid, "旧类", "2013-01-01", "旧摘要", "", "8"));
+        d.s.f().newDetail->prepareFor(QStringLiteral("1"));
         dialog->show();
         fill(dialog, "类", "摘要", "", typed);
         click(dialog, "bsSkinButton1");
@@ -514,15 +535,14 @@ private Q_SLOTS:
         EditDetailDialog* e = d.s.f().editDetail;
         QStringList seen;
         whenModal([&](QWidget* modal) {
-            seen << modal->objectName() << inputs(modal) << edit(modal, "bsSkinDateEdit1")->text() << e->DetailId
-                 << e->RecordId;
+            seen << modal->objectName() << inputs(modal) << edit(modal, "bsSkinDateEdit1")->text();
             typeOver(edit(modal, "bsSkinEdit2"), QStringLiteral("乙改"));
             typeOver(edit(modal, "bsSkinEdit3"), QString());
             typeOver(amount(modal), QStringLiteral("0"));
             click(modal, "bsSkinButton1");
         });
         click(d.w(), "bsSkinSpeedButton2");
-        QCOMPARE(seen, (QStringList{"edit_mingxi", "类乙", "乙", "备乙", "20.50", "2013/7/6", b, "1"}));
+        QCOMPARE(seen, (QStringList{"edit_mingxi", "类乙", "乙", "备乙", "20.50", "2013/7/6"}));
         QVERIFY(!e->isVisible());
         QVERIFY(d.s.log.shown.isEmpty());
         QStringList after = before;
@@ -546,9 +566,9 @@ private Q_SLOTS:
         const QString uaid = Details::addLine("1", "甲", "1", "2013-07-16");
         d.open("1");
         EditDetailDialog* e = d.s.f().editDetail;
-        e->fill("1", uaid, "类", "2013-07-16", "甲", "", "1");
+        e->prepareFor(line(uaid, "类", "2013-07-16", "甲", "", "1"));
         e->show();
-        QCalendarWidget* calendar = e->bsSkinMonthCalendar1;
+        auto* calendar = child<QCalendarWidget>(e, "bsSkinMonthCalendar1");
         QVERIFY(!calendar->isVisible());
         QCOMPARE(calendar->firstDayOfWeek(), Qt::Sunday);
         click(e, "bsSkinSpeedButton1");
@@ -561,27 +581,27 @@ private Q_SLOTS:
         QVERIFY(calendar->isVisible());
         QTest::mouseClick(e, Qt::LeftButton, Qt::NoModifier, QPoint(5, e->height() - 5));
         QVERIFY(!calendar->isVisible());
-        QCOMPARE(e->bsSkinDateEdit1->text(), QStringLiteral("2013-07-16"));
+        QCOMPARE(edit(e, "bsSkinDateEdit1")->text(), QStringLiteral("2013-07-16"));
 
         // Escape closes the calendar, not the dialog.
-        e->bsSkinSpeedButton1Click();
+        click(e, "bsSkinSpeedButton1");
         QTest::keyClick(calendar, Qt::Key_Escape);
         QVERIFY(!calendar->isVisible());
         QVERIFY(e->isVisible());
 
-        e->bsSkinSpeedButton1Click();
+        click(e, "bsSkinSpeedButton1");
         calendar->setSelectedDate(QDate(2014, 3, 5));
         Q_EMIT calendar->clicked(QDate(2014, 3, 5));
         QVERIFY(!calendar->isVisible());
-        QCOMPARE(e->bsSkinDateEdit1->text(), QStringLiteral("2014-03-05"));
+        QCOMPARE(edit(e, "bsSkinDateEdit1")->text(), QStringLiteral("2014-03-05"));
         click(e, "bsSkinButton1");
         QVERIFY(!e->isVisible());
         QCOMPARE(firstRow(QStringLiteral("select ua2 from qx_ua where uaid = ?"), {uaid}), QStringList{"2014-03-05"});
 
         // A date text that is no day: the calendar keeps the day last picked in it.
-        e->fill("1", uaid, "类", "七月", "甲", "", "1");
+        e->prepareFor(line(uaid, "类", "七月", "甲", "", "1"));
         e->show();
-        e->bsSkinSpeedButton1Click();
+        click(e, "bsSkinSpeedButton1");
         QCOMPARE(calendar->selectedDate(), QDate(2014, 3, 5));
     }
 
@@ -620,8 +640,8 @@ private Q_SLOTS:
         Details::addLine("1", "甲");
         d.open("1");
         QApplication::setActiveWindow(d.w());
-        d.w()->bsSkinSpeedButton3->setFocus();
-        QTest::keyClick(d.w()->bsSkinSpeedButton3, Qt::Key_Return);
+        child<QPushButton>(d.w(), "bsSkinSpeedButton3")->setFocus();
+        QTest::keyClick(child<QPushButton>(d.w(), "bsSkinSpeedButton3"), Qt::Key_Return);
         QCOMPARE(d.s.log.texts(Kind::Question), QStringList{QStringLiteral("您确定要删除此记录吗?此操作不可恢复")});
         QCOMPARE(d.listed(), QStringList{});
     }
@@ -746,7 +766,7 @@ private Q_SLOTS:
             QStringLiteral(
                 "create trigger no_write before insert on qx_ua begin select raise(abort, '磁盘已锁定'); end"));
         NewDetailDialog* n = d.s.f().newDetail;
-        n->RecordId = QStringLiteral("1");
+        n->prepareFor(QStringLiteral("1"));
         n->show();
         fill(n, QStringLiteral("类"), QStringLiteral("摘要"), QString(), "5");
         auto* save = child<QPushButton>(n, QStringLiteral("bsSkinButton1"));
@@ -791,9 +811,10 @@ private Q_SLOTS:
         whenModal([&](QWidget* modal) {
             auto* w = qobject_cast<DetailLinesDialog*>(modal);
             QVERIFY(w);
-            seen << w->windowTitle() << w->bsSkinStdLabel1->text();
-            for (int r = 0; r < w->bsSkinDBGrid1->model()->rowCount(); ++r)
-                seen << w->bsSkinDBGrid1->model()->index(r, 2).data().toString();
+            seen << w->windowTitle() << child<QLabel>(w, "bsSkinStdLabel1")->text();
+            QAbstractItemModel* lines = child<DbGrid>(w, "bsSkinDBGrid1")->model();
+            for (int r = 0; r < lines->rowCount(); ++r)
+                seen << lines->index(r, 2).data().toString();
             w->reject();
         });
         ledger->bsSkinSpeedButton12Click(); // the newest record is selected
@@ -825,13 +846,14 @@ private Q_SLOTS:
             auto* w = qobject_cast<DetailLinesDialog*>(modal);
             QVERIFY(w);
             const auto closeAnyway = qScopeGuard([w] { w->reject(); });
-            seen << w->detailTotal->text();
+            seen << child<QLabel>(w, "detailTotal")->text();
             // The line of 350.30 is the second from the top; delete it as a person does.
-            const QRect cell = w->bsSkinDBGrid1->visualRect(w->bsSkinDBGrid1->model()->index(1, 1));
-            QTest::mouseClick(w->bsSkinDBGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-            QCOMPARE(w->bsSkinDBGrid1->model()->index(1, 4).data(Qt::EditRole).toString(), QStringLiteral("350.30"));
+            auto* lines = child<DbGrid>(w, "bsSkinDBGrid1");
+            const QRect cell = lines->visualRect(lines->model()->index(1, 1));
+            QTest::mouseClick(lines->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+            QCOMPARE(lines->model()->index(1, 4).data(Qt::EditRole).toString(), QStringLiteral("350.30"));
             click(w, "bsSkinSpeedButton3");
-            seen << w->detailTotal->text();
+            seen << child<QLabel>(w, "detailTotal")->text();
         });
         QTest::keyClick(grid, Qt::Key_D, Qt::ControlModifier);
         QTRY_COMPARE(seen, (QStringList{QStringLiteral("明细合计: 2,350.55"), QStringLiteral("明细合计: 2,000.25")}));

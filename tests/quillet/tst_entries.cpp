@@ -85,7 +85,7 @@ struct Ledger {
     NewEntryDialog* openNew(const QString& name) const
     {
         auto* d = static_cast<NewEntryDialog*>(dialog(name));
-        d->BookId = s.f().main->Fr_zhangben1->currentBookId();
+        d->prepareFor(s.f().main->Fr_zhangben1->currentBookId());
         d->show();
         return d;
     }
@@ -397,7 +397,8 @@ private Q_SLOTS:
         const QStringList before = firstRow(kMain, kRecordColumns);
         EntryDialog* d = l.dialog(dialog);
         if (auto* e = qobject_cast<EditEntryDialog*>(d))
-            e->fill(bid, QStringLiteral("旧"), QStringLiteral("旧"), QStringLiteral("2013-01-01"), "1", "1", "0");
+            e->prepareFor(shownRecord(bid, QStringLiteral("旧"), QStringLiteral("旧"), QStringLiteral("2013-01-01"),
+                                      "1", "1", "0"));
         d->show();
         fillTexts(d, summary, counterparty);
         typeAmounts(d, {QStringLiteral("1=") + total});
@@ -466,7 +467,7 @@ private Q_SLOTS:
         QFETCH(bool, income);
         Ledger l;
         NewEntryDialog* d = income ? static_cast<NewEntryDialog*>(l.s.f().newIncome) : l.s.f().newExpense;
-        d->BookId = QStringLiteral("99"); // whatever an earlier caller left
+        d->prepareFor(QStringLiteral("99")); // whatever an earlier caller left
         QStringList seen;
         whenModal([&](QWidget* modal) {
             seen << (modal == d ? QStringLiteral("dialog") : modal->objectName())
@@ -495,8 +496,8 @@ private Q_SLOTS:
                                       QStringLiteral("水费"), QStringLiteral("自来水厂"), {"30", "30", "0"});
         for (int i = 0; i < 2; ++i) {
             EditExpenseDialog* d = l.s.f().editExpense;
-            d->fill(bid, QStringLiteral("水费"), QStringLiteral("自来水厂"), QStringLiteral("2013-02-03"), "30", "30",
-                    "0");
+            d->prepareFor(shownRecord(bid, QStringLiteral("水费"), QStringLiteral("自来水厂"),
+                                      QStringLiteral("2013-02-03"), "30", "30", "0"));
             d->show();
             clickSave(d);
             QVERIFY(!d->isVisible());
@@ -521,7 +522,7 @@ private Q_SLOTS:
         NewEntryDialog* d = l.openNew(dialog);
         fillTexts(d, QStringLiteral("房租"), QStringLiteral("张三"));
         typeAmounts(d, {"1=100", "2=60"});
-        d->bsSkinDateEdit1->setDate(QDate(2013, 7, 26));
+        child<DatePicker>(d, QStringLiteral("bsSkinDateEdit1"))->setDate(QDate(2013, 7, 26));
         QTest::mouseClick(child<QPushButton>(d, QStringLiteral("bsSkinButton2")), Qt::LeftButton);
         QVERIFY(!d->isVisible());
         QCOMPARE(count(kMain, QStringLiteral("qx_ab")), 0);
@@ -533,8 +534,8 @@ private Q_SLOTS:
         QCOMPARE(child<QLineEdit>(d, QStringLiteral("bsSkinEdit4"))->text(), QString());
         QCOMPARE(child<QLineEdit>(d, QStringLiteral("bsSkinEdit5"))->text(), QString());
         QCOMPARE(amounts(d), (QStringList{"0.00", "0.00", "0.00"}));
-        QCOMPARE(d->bsSkinDateEdit1->date(), QDate::currentDate());
-        QCOMPARE(d->RecordDateText, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        QCOMPARE(child<DatePicker>(d, QStringLiteral("bsSkinDateEdit1"))->date(), QDate::currentDate());
+        QCOMPARE(d->recordDate(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
         QVERIFY(l.s.log.shown.isEmpty());
     }
 
@@ -570,12 +571,12 @@ private Q_SLOTS:
         } else {
             stored = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
         }
-        QCOMPARE(d->RecordDateText, stored);
+        QCOMPARE(d->recordDate(), stored);
         // A text that is no date is refused when it is taken, and the date stays.
         QTest::keyClicks(picker, QStringLiteral("2099"));
         QTest::keyClick(picker, Qt::Key_Up);
         QTest::keyClick(picker, Qt::Key_Return);
-        QCOMPARE(d->RecordDateText, stored);
+        QCOMPARE(d->recordDate(), stored);
         QTRY_COMPARE(l.s.log.shown.size(), 1);
         QVERIFY(d->isVisible());
         fillTexts(d, QStringLiteral("a"), QStringLiteral("b"));
@@ -602,10 +603,10 @@ private Q_SLOTS:
         QFETCH(QStringList, totalOf80);
         Ledger l;
         auto* d = static_cast<EditEntryDialog*>(l.dialog(dialog));
-        d->fill(QStringLiteral("7"), QStringLiteral("摘要"), QStringLiteral("单位"), QStringLiteral("2013/7/26"),
-                texts[0], texts[1], texts[2]);
+        d->prepareFor(shownRecord(QStringLiteral("7"), QStringLiteral("摘要"), QStringLiteral("单位"),
+                                  QStringLiteral("2013/7/26"), texts[0], texts[1], texts[2]));
         d->show();
-        QCOMPARE(d->RecordId, QStringLiteral("7"));
+        QCOMPARE(d->recordId(), QStringLiteral("7"));
         QCOMPARE(amounts(d), texts);
         QCOMPARE(child<QLineEdit>(d, QStringLiteral("bsSkinEdit4"))->text(), QStringLiteral("摘要"));
         QCOMPARE(child<QLineEdit>(d, QStringLiteral("bsSkinEdit5"))->text(), QStringLiteral("单位"));
@@ -643,8 +644,8 @@ private Q_SLOTS:
         const QStringList otherBefore = firstRow(kMain, kRecordColumns + QStringLiteral(" where bid = ?"), {other});
         const bool income = category == QStringLiteral("收入");
         auto* d = static_cast<EditEntryDialog*>(l.dialog(dialog));
-        d->fill(bid, QStringLiteral("s"), QStringLiteral("c"), QStringLiteral("2013-01-01"), income ? "1" : "4",
-                income ? "2" : "5", income ? "3" : "6");
+        d->prepareFor(shownRecord(bid, QStringLiteral("s"), QStringLiteral("c"), QStringLiteral("2013-01-01"),
+                                  income ? "1" : "4", income ? "2" : "5", income ? "3" : "6"));
         d->show();
         fillTexts(d, QStringLiteral("新摘要"), QStringLiteral("新单位"));
         typeAmounts(d, {"1=500", "2=100"});
@@ -670,7 +671,8 @@ private Q_SLOTS:
             QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2013/1/2"),
                                       QStringLiteral("s"), QStringLiteral("c"), {"1", "1", "0"});
         EditIncomeDialog* d = l.s.f().editIncome;
-        d->fill(bid, QStringLiteral("s"), QStringLiteral("c"), QStringLiteral("2013/1/2"), "1", "1", "0");
+        d->prepareFor(
+            shownRecord(bid, QStringLiteral("s"), QStringLiteral("c"), QStringLiteral("2013/1/2"), "1", "1", "0"));
         d->show();
         QCalendarWidget* calendar = child<QCalendarWidget>(d, QStringLiteral("bsSkinMonthCalendar1"));
         QVERIFY(!calendar->isVisible());
@@ -689,7 +691,8 @@ private Q_SLOTS:
                  QStringLiteral("2014-03-05"));
 
         // The next opening shows the picked day, whatever month was looked at meanwhile.
-        d->fill(bid, QStringLiteral("s"), QStringLiteral("c"), QStringLiteral("2014-03-05"), "1", "1", "0");
+        d->prepareFor(
+            shownRecord(bid, QStringLiteral("s"), QStringLiteral("c"), QStringLiteral("2014-03-05"), "1", "1", "0"));
         d->show();
         calendar->setCurrentPage(2020, 1);
         QTest::mouseClick(child<QToolButton>(d, QStringLiteral("bsSkinSpeedButton3")), Qt::LeftButton);
@@ -718,15 +721,15 @@ private Q_SLOTS:
         QCalendarWidget* calendar = nullptr;
         if (dialog.startsWith(QLatin1String("new"))) {
             NewEntryDialog* n = l.openNew(dialog);
-            n->bsSkinDateEdit1->setDate(QDate(2026, 12, 12));
-            calendar = n->bsSkinDateEdit1->calendarWidget();
+            child<DatePicker>(n, QStringLiteral("bsSkinDateEdit1"))->setDate(QDate(2026, 12, 12));
+            calendar = child<DatePicker>(n, QStringLiteral("bsSkinDateEdit1"))->calendarWidget();
         } else {
             auto* e = static_cast<EditEntryDialog*>(d);
-            e->fill(QStringLiteral("1"), QStringLiteral("s"), QStringLiteral("c"), QStringLiteral("2026-12-12"), "1",
-                    "1", "0");
-            e->bsSkinMonthCalendar1->setSelectedDate(QDate(2026, 12, 12));
+            e->prepareFor(shownRecord(QStringLiteral("1"), QStringLiteral("s"), QStringLiteral("c"),
+                                      QStringLiteral("2026-12-12"), "1", "1", "0"));
+            child<QCalendarWidget>(e, QStringLiteral("bsSkinMonthCalendar1"))->setSelectedDate(QDate(2026, 12, 12));
             e->show();
-            calendar = e->bsSkinMonthCalendar1;
+            calendar = child<QCalendarWidget>(e, QStringLiteral("bsSkinMonthCalendar1"));
         }
         QApplication::setActiveWindow(d);
         auto* date = child<QLineEdit>(d, QStringLiteral("bsSkinDateEdit1"));
@@ -771,12 +774,12 @@ private Q_SLOTS:
         Ledger l;
         auto* d = static_cast<EditEntryDialog*>(l.dialog(dialog));
         d->show();
-        d->bsSkinSpeedButton3Click();
-        QVERIFY(d->bsSkinMonthCalendar1->isVisible());
+        QTest::mouseClick(child<QToolButton>(d, QStringLiteral("bsSkinSpeedButton3")), Qt::LeftButton);
+        QVERIFY(child<QCalendarWidget>(d, QStringLiteral("bsSkinMonthCalendar1"))->isVisible());
         QTest::mouseClick(child<QPushButton>(d, QStringLiteral("bsSkinButton2")), Qt::LeftButton);
         QVERIFY(!d->isVisible());
         d->show();
-        QCOMPARE(d->bsSkinMonthCalendar1->isVisible(), openAgain);
+        QCOMPARE(child<QCalendarWidget>(d, QStringLiteral("bsSkinMonthCalendar1"))->isVisible(), openAgain);
     }
 
     void clicksOnTheBackgroundHideTheCalendar_data()
@@ -796,14 +799,14 @@ private Q_SLOTS:
         Ledger l;
         EditIncomeDialog* d = l.s.f().editIncome;
         d->show();
-        d->bsSkinSpeedButton3Click();
+        QTest::mouseClick(child<QToolButton>(d, QStringLiteral("bsSkinSpeedButton3")), Qt::LeftButton);
         QWidget* w = target.isEmpty() ? static_cast<QWidget*>(d) : child<QWidget>(d, target);
         // A point of the target not covered by any of its children (nor by the calendar).
         QPoint at(3, w->height() - 3);
         if (target.isEmpty())
             at = QPoint(5, d->height() - 5);
         QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
-        QCOMPARE(d->bsSkinMonthCalendar1->isVisible(), !hides);
+        QCOMPARE(child<QCalendarWidget>(d, QStringLiteral("bsSkinMonthCalendar1"))->isVisible(), !hides);
     }
 
     void databaseErrorKeepsTheDialogOpenAndWritesNothing_data()
@@ -863,7 +866,7 @@ private Q_SLOTS:
 
         EditExpenseDialog* e = l.s.f().editExpense;
         const QStringList row = firstRow(kMain, QStringLiteral("select bid,b3,b4,b2,b8,b9,b10 from qx_ab"));
-        e->fill(row[0], row[1], row[2], row[3], row[4], row[5], row[6]);
+        e->prepareFor(shownRecord(row[0], row[1], row[2], row[3], row[4], row[5], row[6]));
         QCOMPARE(child<QLineEdit>(e, QStringLiteral("bsSkinEdit4"))->text(), summary);
         QCOMPARE(child<QLineEdit>(e, QStringLiteral("bsSkinEdit5"))->text(), counterparty);
     }

@@ -95,7 +95,7 @@ Writer writer(const QString& name, const ProgramWindows& f)
     if (name == QLatin1String("new income")) {
         return {[&f](const QString& text) {
                     NewIncomeDialog* d = f.newIncome;
-                    d->BookId = f.main->Fr_zhangben1->currentBookId();
+                    d->prepareFor(f.main->Fr_zhangben1->currentBookId());
                     d->show();
                     typeOver(child<QLineEdit>(d, QStringLiteral("bsSkinEdit4")), text);
                     typeOver(child<QLineEdit>(d, QStringLiteral("bsSkinEdit5")), QStringLiteral("张三"));
@@ -131,7 +131,7 @@ Writer writer(const QString& name, const ProgramWindows& f)
     if (name == QLatin1String("detail line")) {
         return {[&f](const QString& text) {
                     NewDetailDialog* d = f.newDetail;
-                    d->RecordId = QStringLiteral("1");
+                    d->prepareFor(QStringLiteral("1"));
                     d->show();
                     typeOver(child<QLineEdit>(d, QStringLiteral("bsSkinEdit1")), text);
                     typeOver(child<QLineEdit>(d, QStringLiteral("bsSkinEdit2")), QStringLiteral("摘要"));

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -53,19 +54,19 @@ struct Fixture {
         const ProgramWindows& f = s.f();
         QDialog* d = nullptr;
         if (dialogName == QLatin1String("new_shouru")) {
-            f.newIncome->BookId = ledger()->currentBookId();
+            f.newIncome->prepareFor(ledger()->currentBookId());
             d = f.newIncome;
         } else if (dialogName == QLatin1String("new_zhichu")) {
-            f.newExpense->BookId = ledger()->currentBookId();
+            f.newExpense->prepareFor(ledger()->currentBookId());
             d = f.newExpense;
         } else if (dialogName == QLatin1String("edit_shouru")) {
-            f.editIncome->fill(QStringLiteral("1"), QString(), QString(), QStringLiteral("2013-07-26"), "1", "1", "0");
+            f.editIncome->prepareFor(
+                shownRecord(QStringLiteral("1"), QString(), QString(), QStringLiteral("2013-07-26"), "1", "1", "0"));
             d = f.editIncome;
         } else if (dialogName == QLatin1String("new_mingxi")) {
-            f.newDetail->RecordId = QStringLiteral("1");
+            f.newDetail->prepareFor(QStringLiteral("1"));
             d = f.newDetail;
         } else if (dialogName == QLatin1String("edit_mingxi")) {
-            f.editDetail->RecordId = QStringLiteral("1");
             d = f.editDetail;
         }
         if (!d)
@@ -104,9 +105,9 @@ QString recordedDate(QuilletSession& s, const QString& dialog)
 {
     const ProgramWindows& f = s.f();
     if (dialog == QLatin1String("new_shouru"))
-        return f.newIncome->RecordDateText;
+        return f.newIncome->recordDate();
     if (dialog == QLatin1String("new_mingxi"))
-        return f.newDetail->bsSkinStdLabel9->text();
+        return child<QLabel>(f.newDetail, QStringLiteral("bsSkinStdLabel9"))->text();
     QWidget* d = dialog == QLatin1String("edit_shouru") ? static_cast<QWidget*>(f.editIncome)
                                                         : static_cast<QWidget*>(f.editDetail);
     return child<QLineEdit>(d, QStringLiteral("bsSkinDateEdit1"))->text();
@@ -343,20 +344,21 @@ private Q_SLOTS:
         NewEntryDialog* d = f.s.f().newIncome;
         auto* input = static_cast<QLineEdit*>(f.open(QStringLiteral("new_shouru"), QStringLiteral("bsSkinEdit4")));
         typeText(input, QStringLiteral("工资"));
-        typeOver(d->bsSkinEdit5, QStringLiteral("张三"));
-        typeOver(d->bsSkinEdit1, QStringLiteral("10"));
-        d->bsSkinDateEdit1->setFocus();
-        typeOver(d->bsSkinDateEdit1, QStringLiteral("20260230"));
-        QTest::keyClick(d->bsSkinDateEdit1, Qt::Key_Return);
+        typeOver(child<QLineEdit>(d, QStringLiteral("bsSkinEdit5")), QStringLiteral("张三"));
+        typeOver(child<AmountInput>(d, QStringLiteral("bsSkinEdit1")), QStringLiteral("10"));
+        child<DatePicker>(d, QStringLiteral("bsSkinDateEdit1"))->setFocus();
+        typeOver(child<DatePicker>(d, QStringLiteral("bsSkinDateEdit1")), QStringLiteral("20260230"));
+        QTest::keyClick(child<DatePicker>(d, QStringLiteral("bsSkinDateEdit1")), Qt::Key_Return);
         QTRY_COMPARE(f.s.log.texts(), QStringList{"没有“20260230”这一天，请重新输入日期。"});
         QVERIFY(d->isVisible()); // nothing saved with a date that was refused
         QCOMPARE(QuilletSession::sql(kMain, QStringLiteral("select count(*) from qx_ab")), QStringLiteral("0"));
         // The calendar is still there.
-        QTest::keyClick(d->bsSkinDateEdit1, Qt::Key_F4);
-        QTRY_VERIFY(d->bsSkinDateEdit1->calendarWidget()->isVisible());
-        d->bsSkinDateEdit1->calendarWidget()->hide();
-        typeOver(d->bsSkinDateEdit1, QStringLiteral("2026-3-8"));
-        QTest::keyClick(d->bsSkinDateEdit1, Qt::Key_Return); // a good date: Return saves, as on any input
+        QTest::keyClick(child<DatePicker>(d, QStringLiteral("bsSkinDateEdit1")), Qt::Key_F4);
+        QTRY_VERIFY(child<DatePicker>(d, QStringLiteral("bsSkinDateEdit1"))->calendarWidget()->isVisible());
+        child<DatePicker>(d, QStringLiteral("bsSkinDateEdit1"))->calendarWidget()->hide();
+        typeOver(child<DatePicker>(d, QStringLiteral("bsSkinDateEdit1")), QStringLiteral("2026-3-8"));
+        QTest::keyClick(child<DatePicker>(d, QStringLiteral("bsSkinDateEdit1")),
+                        Qt::Key_Return); // a good date: Return saves, as on any input
         QVERIFY(!d->isVisible());
         QCOMPARE(QuilletSession::sql(kMain, QStringLiteral("select b2 from qx_ab")), QStringLiteral("2026-03-08"));
     }
@@ -564,9 +566,9 @@ private Q_SLOTS:
             typeText(total, typed);
         QCOMPARE(total->amountText(), shown);
         NewEntryDialog* d = f.s.f().newIncome;
-        typeOver(d->bsSkinEdit4, QStringLiteral("工资"));
-        typeOver(d->bsSkinEdit5, QStringLiteral("张三"));
-        QTest::mouseClick(d->bsSkinButton1, Qt::LeftButton);
+        typeOver(child<QLineEdit>(d, QStringLiteral("bsSkinEdit4")), QStringLiteral("工资"));
+        typeOver(child<QLineEdit>(d, QStringLiteral("bsSkinEdit5")), QStringLiteral("张三"));
+        QTest::mouseClick(child<QPushButton>(d, QStringLiteral("bsSkinButton1")), Qt::LeftButton);
         QCOMPARE(QuilletSession::sql(kMain, QStringLiteral("select b5 from qx_ab")), shown);
     }
 

@@ -74,21 +74,21 @@ QDialog* prepare(QuilletSession& s, const QString& name)
 
     QDialog* d = nullptr;
     auto fillEntry = [](EntryDialog* e) {
-        typeOver(e->bsSkinEdit4, QStringLiteral("房租"));
-        typeOver(e->bsSkinEdit5, QStringLiteral("李四"));
-        typeOver(e->bsSkinEdit1, QStringLiteral("50"));
+        typeOver(child<QLineEdit>(e, QStringLiteral("bsSkinEdit4")), QStringLiteral("房租"));
+        typeOver(child<QLineEdit>(e, QStringLiteral("bsSkinEdit5")), QStringLiteral("李四"));
+        typeOver(child<AmountInput>(e, QStringLiteral("bsSkinEdit1")), QStringLiteral("50"));
     };
     if (name == QLatin1String("new_shouru") || name == QLatin1String("new_zhichu")) {
         NewEntryDialog* e = name == QLatin1String("new_shouru") ? static_cast<NewEntryDialog*>(f.newIncome)
                                                                 : static_cast<NewEntryDialog*>(f.newExpense);
-        e->BookId = ledger->currentBookId();
+        e->prepareFor(ledger->currentBookId());
         e->show();
         fillEntry(e);
         d = e;
     } else if (name == QLatin1String("edit_shouru") || name == QLatin1String("edit_zhichu")) {
         EditEntryDialog* e = name == QLatin1String("edit_shouru") ? static_cast<EditEntryDialog*>(f.editIncome)
                                                                   : static_cast<EditEntryDialog*>(f.editExpense);
-        e->fill(bid, "工资", "张三", "2013-07-26", "100", "100", "0");
+        e->prepareFor(shownRecord(bid, "工资", "张三", "2013-07-26", "100", "100", "0"));
         e->show();
         fillEntry(e);
         d = e;
@@ -109,11 +109,11 @@ QDialog* prepare(QuilletSession& s, const QString& name)
     } else if (name == QLatin1String("new_mingxi") || name == QLatin1String("edit_mingxi")) {
         DetailDialog* detail = name == QLatin1String("new_mingxi") ? static_cast<DetailDialog*>(f.newDetail)
                                                                    : static_cast<DetailDialog*>(f.editDetail);
-        detail->RecordId = bid;
+        f.newDetail->prepareFor(bid);
         detail->show();
-        typeOver(detail->bsSkinEdit1, QStringLiteral("材料"));
-        typeOver(detail->bsSkinEdit2, QStringLiteral("木板"));
-        typeOver(detail->bsSkinSpinEdit1, QStringLiteral("12"));
+        typeOver(child<QLineEdit>(detail, "bsSkinEdit1"), QStringLiteral("材料"));
+        typeOver(child<QLineEdit>(detail, "bsSkinEdit2"), QStringLiteral("木板"));
+        typeOver(child<AmountInput>(detail, "bsSkinSpinEdit1"), QStringLiteral("12"));
         d = detail;
     } else if (name == QLatin1String("set_mima")) {
         f.password->show();
@@ -186,7 +186,7 @@ private Q_SLOTS:
             parent = child(d, button.section(QLatin1Char('/'), 0, 0));
         auto* b = child<QAbstractButton>(parent, button.section(QLatin1Char('/'), -1));
         const QStringList before = everything();
-        const int listRows = s.f().pickLists->bsSkinDBGrid2->model()->rowCount();
+        const int listRows = child<QAbstractItemView>(s.f().pickLists, "bsSkinDBGrid2")->model()->rowCount();
 
         QString opened;
         if (outcome.startsWith(QLatin1String("opens ")))
@@ -209,7 +209,7 @@ private Q_SLOTS:
         if (outcome == QLatin1String("calendar"))
             QVERIFY(child<QCalendarWidget>(d, "bsSkinMonthCalendar1")->isVisible());
         if (outcome == QLatin1String("new row"))
-            QCOMPARE(s.f().pickLists->bsSkinDBGrid2->model()->rowCount(), listRows + 1);
+            QCOMPARE(child<QAbstractItemView>(s.f().pickLists, "bsSkinDBGrid2")->model()->rowCount(), listRows + 1);
         if (outcome.startsWith(QLatin1String("says ")))
             QCOMPARE(s.log.texts(), QStringList{outcome.mid(5)});
         else
@@ -246,7 +246,7 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!d->isVisible());
         if (auto* edit = qobject_cast<EditEntryDialog*>(d))
-            edit->fill(edit->RecordId, "工资", "张三", "2013-07-26", "100", "100", "0");
+            edit->prepareFor(shownRecord(edit->recordId(), "工资", "张三", "2013-07-26", "100", "100", "0"));
         d->show();
         QApplication::setActiveWindow(d);
         QTRY_COMPARE(QApplication::focusWidget(), child<QWidget>(d, order.first()));

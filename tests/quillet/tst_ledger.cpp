@@ -909,8 +909,11 @@ void TestLedger::detailsGetDescriptionNumberAndTitle()
     QFETCH(QString, description);
     Ledger l;
     add("1", kIncome, "2013-07-01", "other", "X", {"1", "1", "0"});
-    l.s.f().detailLines->Description = QStringLiteral("stale");
-    l.s.f().detailLines->RecordId = QStringLiteral("999");
+    Record stale;
+    stale.id = QStringLiteral("999");
+    stale.category = kIncome;
+    stale.summary = QStringLiteral("stale");
+    l.s.f().detailLines->prepareFor(stale);
     // The summary keeps its blanks: the texts are used as the ledger holds them.
     const QString bid = add("1", category, "2013-07-26", QStringLiteral(" 工资 "), "X", {"500", "300", "200"});
     l.reload();
@@ -922,8 +925,8 @@ void TestLedger::detailsGetDescriptionNumberAndTitle()
     });
     l.click("bsSkinSpeedButton12");
     QVERIFY(probe.opened);
-    QCOMPARE(l.s.f().detailLines->Description, description);
-    QCOMPARE(l.s.f().detailLines->RecordId, bid);
+    QCOMPARE(child<QLabel>(l.s.f().detailLines, QStringLiteral("bsSkinStdLabel1"))->text(), description);
+    QCOMPARE(l.s.f().detailLines->recordId(), bid);
 }
 
 void TestLedger::doubleClickOpensDetails()
@@ -937,7 +940,7 @@ void TestLedger::doubleClickOpensDetails()
     probe.expect();
     QTest::mouseDClick(l.grid()->viewport(), Qt::LeftButton);
     QVERIFY(probe.opened);
-    QCOMPARE(l.s.f().detailLines->RecordId, a);
+    QCOMPARE(l.s.f().detailLines->recordId(), a);
     QCOMPARE(l.s.f().detailLines->windowTitle(), QStringLiteral("编号") + a + QStringLiteral("的收入记录明细"));
 }
 
@@ -962,8 +965,8 @@ void TestLedger::editFillsTheDialogOfTheRecordsKind()
     probe.expect([&](QWidget* w) { QCOMPARE(w, static_cast<QWidget*>(expected)); });
     l.click("bsSkinSpeedButton5");
     QVERIFY(probe.opened);
-    QCOMPARE(income ? l.s.f().editIncome->RecordId : l.s.f().editExpense->RecordId, a);
-    QCOMPARE(income ? l.s.f().editExpense->RecordId : l.s.f().editIncome->RecordId, QString());
+    QCOMPARE(income ? l.s.f().editIncome->recordId() : l.s.f().editExpense->recordId(), a);
+    QCOMPARE(income ? l.s.f().editExpense->recordId() : l.s.f().editIncome->recordId(), QString());
 }
 
 void TestLedger::dialogsOpenWithWhatTheyNeed()
@@ -996,8 +999,8 @@ void TestLedger::dialogsOpenWithWhatTheyNeed()
         QVERIFY2(probe.opened, c.control);
         QCOMPARE(seen, c.dialog);
     }
-    QCOMPARE(l.s.f().newIncome->BookId, QStringLiteral("7"));
-    QCOMPARE(l.s.f().newExpense->BookId, QStringLiteral("7"));
+    QCOMPARE(l.s.f().newIncome->bookId(), QStringLiteral("7"));
+    QCOMPARE(l.s.f().newExpense->bookId(), QStringLiteral("7"));
     QCOMPARE(l.s.f().bookSwitcher->bannerText(), QStringLiteral("家庭"));
 
     ModalProbe byMouse;

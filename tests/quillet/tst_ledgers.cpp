@@ -814,13 +814,15 @@ void TestLedgers::aNewTotalKeepsWhatWasReceived()
         auto* d = qobject_cast<EditIncomeDialog*>(modal);
         QVERIFY(d);
         const auto closeAnyway = qScopeGuard([modal] { modal->close(); });
-        QTRY_COMPARE(QApplication::focusWidget(), d->bsSkinEdit4);
-        typeOver(d->bsSkinEdit1, QStringLiteral("2000"));
-        QTest::keyClick(d->bsSkinEdit1, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), child<QLineEdit>(d, QStringLiteral("bsSkinEdit4")));
+        typeOver(child<AmountInput>(d, QStringLiteral("bsSkinEdit1")), QStringLiteral("2000"));
+        QTest::keyClick(child<AmountInput>(d, QStringLiteral("bsSkinEdit1")), Qt::Key_Return);
         openAfterRefusal = d->isVisible();
-        typeOver(d->bsSkinEdit1, QStringLiteral("4900"));
-        shown = QStringList{d->bsSkinEdit1->amountText(), d->bsSkinEdit2->amountText(), d->bsSkinEdit3->amountText()};
-        QTest::keyClick(d->bsSkinEdit1, Qt::Key_Return);
+        typeOver(child<AmountInput>(d, QStringLiteral("bsSkinEdit1")), QStringLiteral("4900"));
+        shown = QStringList{child<AmountInput>(d, QStringLiteral("bsSkinEdit1"))->amountText(),
+                            child<AmountInput>(d, QStringLiteral("bsSkinEdit2"))->amountText(),
+                            child<AmountInput>(d, QStringLiteral("bsSkinEdit3"))->amountText()};
+        QTest::keyClick(child<AmountInput>(d, QStringLiteral("bsSkinEdit1")), Qt::Key_Return);
     });
     QTest::keyClick(grid, Qt::Key_F2);
     QTRY_COMPARE(record(), QStringLiteral("4900/2350.55/2549.45")); // a shortcut clicks after a moment

@@ -120,8 +120,8 @@ struct Lists {
     void presetInputs() const
     {
         for (EntryDialog* d : dialogs()) {
-            d->bsSkinEdit4->setText(QStringLiteral("旧摘要"));
-            d->bsSkinEdit5->setText(QStringLiteral("旧单位"));
+            child<QLineEdit>(d, QStringLiteral("bsSkinEdit4"))->setText(QStringLiteral("旧摘要"));
+            child<QLineEdit>(d, QStringLiteral("bsSkinEdit5"))->setText(QStringLiteral("旧单位"));
         }
     }
     QStringList inputs(const QString& name) const
@@ -429,7 +429,7 @@ private Q_SLOTS:
         });
         click(child<QToolButton>(entry, QStringLiteral("bsSkinSpeedButton1")));
         QCOMPARE(seen, shown);
-        QCOMPARE(entry->bsSkinEdit4->text(), shown.first());
+        QCOMPARE(child<QLineEdit>(entry, QStringLiteral("bsSkinEdit4"))->text(), shown.first());
         QCOMPARE(l.stored(), (QStringList{"房租", "工资", "出差旅费", "Fax 费用"})); // nothing written
     }
 
@@ -564,12 +564,12 @@ private Q_SLOTS:
         ledger->openCurrentBook();
         for (const char* summary : {"差旅费", "货款", "货款", "货款", "差旅费", "货款"}) {
             auto* d = l.s.f().newExpense.get();
-            d->BookId = QStringLiteral("1");
+            d->prepareFor(QStringLiteral("1"));
             d->show();
-            d->bsSkinEdit4->setText(QString::fromUtf8(summary));
-            d->bsSkinEdit5->setText(QStringLiteral("航空公司"));
-            typeOver(d->bsSkinEdit1, QStringLiteral("10"));
-            click(d->bsSkinButton1);
+            child<QLineEdit>(d, QStringLiteral("bsSkinEdit4"))->setText(QString::fromUtf8(summary));
+            child<QLineEdit>(d, QStringLiteral("bsSkinEdit5"))->setText(QStringLiteral("航空公司"));
+            typeOver(child<AmountInput>(d, QStringLiteral("bsSkinEdit1")), QStringLiteral("10"));
+            click(child<QPushButton>(d, QStringLiteral("bsSkinButton1")));
             QVERIFY(!d->isVisible());
         }
         QVERIFY(l.s.log.shown.isEmpty());
@@ -585,9 +585,9 @@ private Q_SLOTS:
         QCOMPARE(shown, (QStringList{"货款", "差旅费", "甲"}));
         QCOMPARE(l.currentRow(), 0);
         // The filter offers each text once too; choosing takes it.
-        typeText(l.list->zhaiyaoFilter, QStringLiteral("hk"));
+        typeText(child<QLineEdit>(l.list, "zhaiyaoFilter"), QStringLiteral("hk"));
         QCOMPARE(l.grid()->model()->rowCount(), 1);
-        QTest::keyClick(l.list->zhaiyaoFilter, Qt::Key_Return);
+        QTest::keyClick(child<QLineEdit>(l.list, "zhaiyaoFilter"), Qt::Key_Return);
         QCOMPARE(l.list->chosen(), std::optional<QString>(QStringLiteral("货款")));
 
         // The quick search's drop-down, as a person opens it.
@@ -659,13 +659,13 @@ private Q_SLOTS:
         s.data()->readPickListAgain(PickList::Counterparties);
         s.f().main->Fr_zhangben1->openCurrentBook();
         auto* d = s.f().newIncome.get();
-        d->BookId = QStringLiteral("1");
+        d->prepareFor(QStringLiteral("1"));
         d->show();
-        d->bsSkinEdit4->setText(QStringLiteral("新摘要"));
-        d->bsSkinEdit5->setText(QStringLiteral("新单位"));
+        child<QLineEdit>(d, QStringLiteral("bsSkinEdit4"))->setText(QStringLiteral("新摘要"));
+        child<QLineEdit>(d, QStringLiteral("bsSkinEdit5"))->setText(QStringLiteral("新单位"));
         QElapsedTimer timer;
         timer.start();
-        click(d->bsSkinButton1);
+        click(child<QPushButton>(d, QStringLiteral("bsSkinButton1")));
         const qint64 ms = timer.elapsed();
         qInfo("saving with two lists of 100000 items: %lld ms", ms);
         QVERIFY(!d->isVisible());

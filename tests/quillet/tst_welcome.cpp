@@ -372,8 +372,8 @@ void TestWelcome::shortcuts()
     if (!dialog.isEmpty()) {
         whenModal([&](QWidget* d) {
             opened = d->objectName();
-            bookId = d == w.s.f().newIncome    ? w.s.f().newIncome->BookId
-                     : d == w.s.f().newExpense ? w.s.f().newExpense->BookId
+            bookId = d == w.s.f().newIncome    ? w.s.f().newIncome->bookId()
+                     : d == w.s.f().newExpense ? w.s.f().newExpense->bookId()
                                                : QString();
             rowsWhileOpen = w.ledgerRows();
             ledgerUnder = w.m->Fr_zhangben1->isVisible();
