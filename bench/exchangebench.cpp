@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QSqlDatabase>
 
 #include <sqlite3.h>
@@ -288,7 +289,7 @@ void run(const ProgramWindows& forms, int records, const QString& folder, int re
     // On the ledger's page, where 导 出 and 导  入 are: a page left shown by an earlier step (a
     // report) would be refreshed by every write, which no user importing from the ledger waits for.
     forms.main->bsSkinButtonsBar1Sections0Items2Click();
-    ledger->bsSkinButton2Click(); // the whole book, newest first
+    ledger->findChild<QPushButton*>(QStringLiteral("bsSkinButton2"))->click(); // the whole book, newest first
     const Cells cells = loadCells(*forms.store->Query_qx_ab);
     std::vector<std::string> totals;
     for (const char* name : {"lblShouru", "lblYishou", "lblYingshou", "lblZhichu", "lblYifu", "lblYingfu"}) {

@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QThread>
@@ -281,13 +282,15 @@ int main(int argc, char** argv)
                medianMs(plainTotals, reps), QStringLiteral("SQLite"));
 
         auto* summary = ledger->findChild<QComboBox*>(QStringLiteral("cbZhaiyao"));
+        auto* search = ledger->findChild<QPushButton*>(QStringLiteral("bsSkinButton1"));
+        auto* clear = ledger->findChild<QPushButton*>(QStringLiteral("bsSkinButton2"));
         const QString needle = QStringLiteral("房租");
         report(records, QStringLiteral("quick search (summary)"),
                medianMs(
                    [&] {
                        if (summary)
                            summary->setCurrentText(needle);
-                       ledger->bsSkinButton1Click();
+                       search->click();
                    },
                    reps),
                medianMs(
@@ -297,7 +300,7 @@ int main(int argc, char** argv)
                    },
                    reps),
                QStringLiteral("SQLite"));
-        ledger->bsSkinButton2Click();
+        clear->click();
 
         const int amountColumn = 5; // 收入总额
         report(records, QStringLiteral("title-click sort (amount)"),

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QPushButton>
 #include <QTimer>
 
 #include <sqlite3.h>
@@ -126,7 +127,7 @@ double floorPdf(const QString& folder, const QString& file)
 void run(const ProgramWindows& forms, int records, const QString& folder, int reps, benchops::Report report)
 {
     LedgerFrame* ledger = forms.main->Fr_zhangben1;
-    ledger->bsSkinButton2Click(); // the whole book, newest first
+    ledger->findChild<QPushButton*>(QStringLiteral("bsSkinButton2"))->click(); // the whole book, newest first
     std::vector<double> times;
     for (int i = 0; i < reps; ++i)
         times.push_back(firstPage(ledger));

@@ -2,48 +2,36 @@
 
 #include "quillet/books/bookswitcher.h"
 #include "quillet/books/newbookdialog.h"
+#include "quillet/books/quicksearchpanel.h"
 #include "quillet/common/handler.h"
 #include "quillet/common/messages.h"
-#include "quillet/core/exporttable.h"
 #include "quillet/core/money.h"
-#include "quillet/core/sqlitestore.h"
+#include "quillet/core/store.h"
 #include "quillet/details/detaillinesdialog.h"
 #include "quillet/entries/editexpensedialog.h"
 #include "quillet/entries/editincomedialog.h"
 #include "quillet/entries/newexpensedialog.h"
 #include "quillet/entries/newincomedialog.h"
-#include "quillet/exchange/exportaction.h"
-#include "quillet/exchange/importdialog.h"
+#include "quillet/exchange/ledgerexport.h"
 #include "quillet/info/usageguide.h"
-#include "quillet/printing/report.h"
-#include "quillet/printing/reportoutput.h"
-#include "quillet/shell/mainwindow.h"
+#include "quillet/printing/ledgerreport.h"
 #include "quillet/widgets/elidedlabel.h"
 #include "quillet/widgets/figuredelegate.h"
 #include "quillet/widgets/foldingbar.h"
 #include "quillet/widgets/framechrome.h"
-#include "quillet/widgets/picklistcompleter.h"
 #include "quillet/widgets/shortcutkeys.h"
 
-#include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QComboBox>
-#include <QDate>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
-#include <QStringListModel>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -151,7 +139,12 @@ void LedgerFrame::buildUi()
     layout->setSpacing(0);
     layout->addWidget(buildBanner());
     layout->addWidget(buildToolbar());
-    layout->addWidget(buildSearchPanel());
+    search_ = new QuickSearchPanel(this);
+    onSignal(search_, &QuickSearchPanel::cleared, this, [this] {
+        reloadLedger();
+        refreshTotals();
+    });
+    layout->addWidget(search_);
     layout->addWidget(buildHeaderStrip());
 
     grid_ = new QTableView(this);
@@ -193,11 +186,10 @@ void LedgerFrame::buildUi()
     bind(button("bsSkinSpeedButton12"), {Qt::CTRL | Qt::Key_D}, this);
     bind(button("bsSkinSpeedButton5"), {Qt::Key_F2}, this);
     bind(button("bsSkinSpeedButton6"), {Qt::Key_Delete}, this);
-    bind(button("bsSkinSpeedButton7"), {Qt::CTRL | Qt::Key_F}, this, [this] { category_->setFocus(); });
+    bind(button("bsSkinSpeedButton7"), {Qt::CTRL | Qt::Key_F}, this, [this] { search_->focusFirst(); });
     bind(button("bsSkinSpeedButton4"), {Qt::Key_F5}, this);
     bind(button("bsSkinSpeedButton9"), {Qt::CTRL | Qt::Key_P}, this);
     bind(button("bsSkinSpeedButton1"), {Qt::CTRL | Qt::Key_B}, this);
-    bind(findChild<QToolButton*>(QStringLiteral("bsSkinSpeedButton10")), {Qt::Key_Escape}, sucha_);
     button("bsSkinSpeedButton8")->setToolTip(shortcutkeys::tooltip(QStringLiteral("帮 助"), {Qt::Key_F1}));
     // Return on a record edits it, as 修改选中 does.
     QToolButton* edit = button("bsSkinSpeedButton5");
@@ -265,124 +257,6 @@ QWidget* LedgerFrame::buildToolbar()
     return bar;
 }
 
-QWidget* LedgerFrame::buildSearchPanel()
-{
-    sucha_ = new QFrame(this);
-    sucha_->setObjectName(QStringLiteral("sucha"));
-    sucha_->setFixedHeight(43);
-    sucha_->setStyleSheet(QStringLiteral("#sucha { background: #e6eff9; border-bottom: 1px solid #9bb7d8; }"));
-    auto* outer = new QHBoxLayout(sucha_);
-    outer->setContentsMargins(0, 0, 6, 0);
-    outer->setSpacing(4);
-    outer->addWidget(pictureLabel(sucha_, QStringLiteral("速查"),
-                                  QStringLiteral("background: #2f6db3; color: white; font-weight: bold; "
-                                                 "padding: 0 10px;")));
-    // On a narrow window the inputs scroll sideways (the focused one is scrolled into view); the
-    // close button stays at the right end.
-    auto* scroller = new QScrollArea(sucha_);
-    scroller->setObjectName(QStringLiteral("suchaInputs"));
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroller->setStyleSheet(QStringLiteral("QScrollArea, #suchaRow { background: transparent; }"));
-    scroller->viewport()->setAutoFillBackground(false);
-    auto* inputs = new QWidget(scroller);
-    inputs->setObjectName(QStringLiteral("suchaRow"));
-    auto* row = new QHBoxLayout(inputs);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    outer->addWidget(scroller, 1);
-
-    auto labelled = [&](const QString& caption, QComboBox* combo, const char* name, int width) {
-        auto* label = new QLabel(caption, inputs);
-        label->setBuddy(combo);
-        combo->setObjectName(QString::fromLatin1(name));
-        combo->setAccessibleName(caption.chopped(1));
-        combo->setMinimumWidth(width);
-        row->addWidget(label);
-        row->addWidget(combo);
-    };
-
-    category_ = new QComboBox(sucha_);
-    category_->addItems({QString(), kIncome, kExpense});
-    labelled(QStringLiteral("类别:"), category_, "cbLeibie", 60);
-
-    summary_ = new QComboBox(sucha_);
-    summary_->setEditable(true);
-    summary_->setInsertPolicy(QComboBox::NoInsert);
-    labelled(QStringLiteral("摘要:"), summary_, "cbZhaiyao", 120);
-
-    counterparty_ = new QComboBox(sucha_);
-    counterparty_->setEditable(true);
-    counterparty_->setInsertPolicy(QComboBox::NoInsert);
-    labelled(QStringLiteral("单位名称:"), counterparty_, "cbDanwei", 120);
-
-    year_ = new QComboBox(sucha_);
-    year_->setEditable(true);
-    year_->setInsertPolicy(QComboBox::NoInsert);
-    year_->addItem(QString()); // the book's years when the panel opens (fillYears)
-    labelled(QStringLiteral("年:"), year_, "cbNian", 64);
-
-    month_ = new QComboBox(sucha_);
-    month_->setEditable(true);
-    month_->setInsertPolicy(QComboBox::NoInsert);
-    month_->addItems({QString(), QStringLiteral("12"), QStringLiteral("11"), QStringLiteral("10"), QStringLiteral(" 9"),
-                      QStringLiteral(" 8"), QStringLiteral(" 7"), QStringLiteral(" 6"), QStringLiteral(" 5"),
-                      QStringLiteral(" 4"), QStringLiteral(" 3"), QStringLiteral(" 2"), QStringLiteral(" 1")});
-    labelled(QStringLiteral("月:"), month_, "cbYue", 48);
-
-    for (QComboBox* c : {category_, summary_, counterparty_, year_, month_})
-        c->setCurrentIndex(-1);
-    // A search uses exactly what was typed: the boxes' own inline completion turned 1 into 12
-    // and 工 into 工资. The items stay offered in each box's drop-down list, and summary and
-    // counterparty offer matching items in a popup once the lists are bound.
-    for (QComboBox* c : {summary_, counterparty_, year_, month_})
-        c->setCompleter(nullptr);
-    // Esc on an open drop-down closes the drop-down, not the panel.
-    for (QComboBox* c : {category_, summary_, counterparty_, year_, month_})
-        c->view()->installEventFilter(this);
-
-    auto* search = new QPushButton(QStringLiteral("速 查"), sucha_);
-    search->setObjectName(QStringLiteral("bsSkinButton1"));
-    search->setAccessibleName(search->text());
-    search->setDefault(true);
-    onSignal(search, &QPushButton::clicked, this, [this] { bsSkinButton1Click(); });
-    row->addWidget(search);
-    auto* clear = new QPushButton(QStringLiteral("清 空"), sucha_);
-    clear->setObjectName(QStringLiteral("bsSkinButton2"));
-    clear->setAccessibleName(clear->text());
-    onSignal(clear, &QPushButton::clicked, this, [this] { bsSkinButton2Click(); });
-    row->addWidget(clear);
-    row->addStretch(1);
-    scroller->setWidget(inputs);
-    auto* close = new QToolButton(sucha_);
-    close->setObjectName(QStringLiteral("bsSkinSpeedButton10"));
-    close->setIcon(ledgerIcon("guanbi"));
-    close->setIconSize(QSize(12, 12));
-    close->setAccessibleName(QStringLiteral("关闭速查"));
-    close->setToolTip(QStringLiteral("关闭速查"));
-    close->setAutoRaise(true);
-    close->setFocusPolicy(Qt::StrongFocus);
-    onSignal(close, &QToolButton::clicked, this, [this] { bsSkinSpeedButton10Click(); });
-    outer->addWidget(close);
-
-    // The panel's default button: Enter anywhere in the panel runs the search, except on a
-    // button that has the focus, which Enter presses as in a dialog.
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), sucha_);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        onSignal(shortcut, &QShortcut::activated, this, [this] {
-            if (auto* focused = qobject_cast<QAbstractButton*>(sucha_->focusWidget()))
-                focused->click();
-            else
-                bsSkinButton1Click();
-        });
-    }
-    sucha_->hide();
-    return sucha_;
-}
-
 QWidget* LedgerFrame::buildHeaderStrip()
 {
     headerStrip_ = new QWidget(this);
@@ -445,10 +319,10 @@ QWidget* LedgerFrame::buildTotals()
     return panel;
 }
 
-void LedgerFrame::bindData(SqliteStore* data)
+void LedgerFrame::bindData(const Context& context)
 {
-    data_ = data;
-    store_ = data;
+    store_ = context.store;
+    importRecords_ = context.importRecords;
     onSignal(store_, &Store::booksChanged, this, [this] { showBookName(); });
     // Another book is current: its records and totals; a record was written: the list as it
     // was selected, read again, and the totals.
@@ -456,55 +330,14 @@ void LedgerFrame::bindData(SqliteStore* data)
         showBookName();
         reloadLedger();
         refreshTotals();
-        if (!sucha_->isHidden()) // read when the panel opens otherwise
-            fillYears();
     });
     // The store has read the list again by then.
-    onSignal(store_, &Store::recordsChanged, this, [this] {
-        refreshTotals();
-        if (!sucha_->isHidden()) // read when the panel opens otherwise
-            fillYears();
-    });
+    onSignal(store_, &Store::recordsChanged, this, [this] { refreshTotals(); });
+    // After the frame's own reading, so the panel's years follow the list.
+    search_->bindStore(store_);
 
     showTotals({});
-
-    bindLookup(summary_, PickList::Summaries);
-    bindLookup(counterparty_, PickList::Counterparties);
-    PickListCompleter::install(summary_->lineEdit(), store_, PickList::Summaries);
-    PickListCompleter::install(counterparty_->lineEdit(), store_, PickList::Counterparties);
     bindGrid();
-}
-
-void LedgerFrame::bindLookup(QComboBox* combo, PickList list)
-{
-    combo->setModel(new QStringListModel(combo));
-    combo->setModelColumn(0);
-    combo->setCurrentIndex(-1);
-    // A list read again must not replace what the user typed or picked.
-    QAbstractItemModel* model = combo->model();
-    onSignal(model, &QAbstractItemModel::modelAboutToBeReset, combo,
-             [combo] { combo->setProperty("keptText", combo->currentText()); });
-    onSignal(model, &QAbstractItemModel::modelReset, combo, [combo] {
-        combo->setCurrentIndex(-1);
-        combo->setEditText(combo->property("keptText").toString());
-    });
-    // Read when the panel opens otherwise.
-    const auto follow = [this, combo, list] {
-        if (!sucha_->isHidden())
-            fillLookup(combo, list);
-    };
-    PickItemList* items = store_->pickItems(list);
-    onSignal(items, &QAbstractItemModel::modelReset, combo, follow);
-    onSignal(items, &QAbstractItemModel::dataChanged, combo, follow);
-    onSignal(items, &QAbstractItemModel::rowsRemoved, combo, follow);
-}
-
-void LedgerFrame::fillLookup(QComboBox* combo, PickList list)
-{
-    auto* model = static_cast<QStringListModel*>(combo->model());
-    const QStringList texts = store_->pickTexts(list);
-    if (texts != model->stringList())
-        model->setStringList(texts);
 }
 
 void LedgerFrame::bindGrid()
@@ -572,14 +405,6 @@ bool LedgerFrame::eventFilter(QObject* watched, QEvent* event)
             bsSkinDBGrid1DblClick();
             return true;
         }
-        if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            for (QComboBox* c : {category_, summary_, counterparty_, year_, month_}) {
-                if (watched == c->view()) {
-                    event->accept(); // the key goes on to the drop-down, which closes
-                    return true;
-                }
-            }
-        }
         return QFrame::eventFilter(watched, event);
     });
 }
@@ -596,7 +421,7 @@ QString LedgerFrame::currentBookName() const
 
 void LedgerFrame::openCurrentBook()
 {
-    data_->openCurrentBook();
+    store_->openCurrentBook();
     showBookName();
 }
 
@@ -623,14 +448,9 @@ void LedgerFrame::resetTitles()
 
 void LedgerFrame::showLedger()
 {
-    dialogs_.main->showFrame(this);
+    Q_EMIT showRequested();
     reloadLedger();
     resetTitles();
-}
-
-QString LedgerFrame::emptyListMessage()
-{
-    return QStringLiteral("此账本无收支记录,请先新增收入\\支出记录。");
 }
 
 bool LedgerFrame::ledgerIsEmpty() const
@@ -662,7 +482,7 @@ void LedgerFrame::bsSkinSpeedButton3Click()
 void LedgerFrame::bsSkinSpeedButton12Click()
 {
     if (ledgerIsEmpty()) {
-        messages::information(emptyListMessage());
+        messages::information(messages::noRecordsText());
         return;
     }
     dialogs_.details->openFor(currentRecord());
@@ -671,7 +491,7 @@ void LedgerFrame::bsSkinSpeedButton12Click()
 void LedgerFrame::bsSkinSpeedButton5Click()
 {
     if (ledgerIsEmpty()) {
-        messages::information(emptyListMessage());
+        messages::information(messages::noRecordsText());
         return;
     }
     const Record r = currentRecord();
@@ -684,7 +504,7 @@ void LedgerFrame::bsSkinSpeedButton5Click()
 void LedgerFrame::bsSkinSpeedButton6Click()
 {
     if (ledgerIsEmpty()) {
-        messages::information(emptyListMessage());
+        messages::information(messages::noRecordsText());
         return;
     }
     if (!messages::question(QStringLiteral("删除确认"), QStringLiteral("您确定要删除此记录吗?此操作不可恢复")))
@@ -696,69 +516,7 @@ void LedgerFrame::bsSkinSpeedButton6Click()
 
 void LedgerFrame::bsSkinSpeedButton7Click()
 {
-    fillYears();
-    fillLookup(summary_, PickList::Summaries);
-    fillLookup(counterparty_, PickList::Counterparties);
-    sucha_->setVisible(true);
-}
-
-void LedgerFrame::fillYears()
-{
-    // The years of the book's records and this year, newest first; what was typed or chosen stays.
-    QVector<int> years = data_->reportYears({false, currentBookId()});
-    const int thisYear = QDate::currentDate().year();
-    if (!years.contains(thisYear))
-        years.append(thisYear);
-    std::sort(years.begin(), years.end(), std::greater<>());
-    QStringList items{QString()};
-    for (int y : years)
-        items << QString::number(y);
-    QStringList shown;
-    for (int i = 0; i < year_->count(); ++i)
-        shown << year_->itemText(i);
-    if (shown == items)
-        return;
-    const QString kept = year_->currentText();
-    year_->clear();
-    year_->addItems(items);
-    year_->setCurrentIndex(-1);
-    year_->setEditText(kept);
-}
-
-void LedgerFrame::bsSkinSpeedButton10Click()
-{
-    sucha_->setVisible(false);
-}
-
-QString LedgerFrame::datePattern(const QString& year, const QString& month)
-{
-    QString m = month;
-    m.remove(QLatin1Char(' '));
-    if (m.isEmpty())
-        return year;
-    bool ok = false;
-    const int n = m.toInt(&ok);
-    if (ok && n >= 0 && n < 10)
-        m = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-    return year + QLatin1Char('-') + m + QLatin1Char('-');
-}
-
-void LedgerFrame::bsSkinButton1Click()
-{
-    store_->searchRecords(currentBookId(),
-                          {category_->currentText(), datePattern(year_->currentText(), month_->currentText()),
-                           summary_->currentText(), counterparty_->currentText()});
-}
-
-void LedgerFrame::bsSkinButton2Click()
-{
-    for (QComboBox* c : {summary_, counterparty_, category_, year_, month_}) {
-        c->setCurrentIndex(-1);
-        if (c->isEditable())
-            c->clearEditText();
-    }
-    reloadLedger();
-    refreshTotals();
+    search_->open();
 }
 
 void LedgerFrame::bsSkinSpeedButton4Click()
@@ -785,15 +543,10 @@ void LedgerFrame::bsSkinDBGrid1DblClick()
 void LedgerFrame::bsSkinSpeedButton9Click()
 {
     if (ledgerIsEmpty()) {
-        messages::information(emptyListMessage());
+        messages::information(messages::noRecordsText());
         return;
     }
-    report::Report r(QStringLiteral("print/ab.json"));
-    r.setParameter(QStringLiteral("zbm"), currentBookName() + QStringLiteral(" 的明细收支记录"));
-    static const char* const params[6] = {"shouru", "yishou", "yingshou", "zhichu", "yifu", "yingfu"};
-    for (int i = 0; i < 6; ++i)
-        r.setParameter(QString::fromLatin1(params[i]), totals_[i]->text());
-    r.execute(*model_);
+    report::printLedger(*model_, currentBookName(), bookTotals_);
 }
 
 void LedgerFrame::bsSkinSpeedButton8Click()
@@ -804,33 +557,14 @@ void LedgerFrame::bsSkinSpeedButton8Click()
 void LedgerFrame::exportClick()
 {
     if (ledgerIsEmpty()) {
-        messages::information(emptyListMessage());
+        messages::information(messages::noRecordsText());
         return;
     }
-    ExportTable table;
-    table.title = currentBookName().isEmpty() ? QStringLiteral("收支记录") : currentBookName();
-    table.setRecordColumns(ledgerColumns(), plainTitles());
-    table.setRowsFrom(*model_, ledgerColumns());
     // The whole book's totals, as printing shows them but exact, as the sums give them.
-    const BookTotals& t = bookTotals_;
-    table.totals = ExportTable::sixTotals({t.incomeTotal, t.received, t.receivable, t.expenseTotal, t.paid, t.payable});
-    exchange::exportTable(this, table, currentBookName());
+    exchange::exportLedger(this, *model_, ledgerColumns(), plainTitles(), currentBookName(), bookTotals_);
 }
 
 void LedgerFrame::importClick()
 {
-    const QString book = currentBookId();
-    if (book.isEmpty()) {
-        messages::information(QStringLiteral("没有当前账本，请先新建或切换账本。"));
-        return;
-    }
-    const QString file =
-        report::chooseOpenFile(this, exchange::lastFolder(), QStringLiteral("导入收支记录"),
-                               QStringLiteral("表格文件 (*.csv *.txt *.xlsx *.xls);;CSV 文件 (*.csv *.txt);;"
-                                              "Excel 工作簿 (*.xlsx *.xls);;所有文件 (*)"));
-    if (file.isEmpty())
-        return;
-    exchange::rememberFolder(file);
-    if (const auto dialog = ImportDialog::open(data_, book, currentBookName(), file, this))
-        dialog->exec();
+    importRecords_(this, store_->currentBook());
 }

@@ -7,16 +7,14 @@
 
 #include "quillet/core/records.h"
 
+#include <functional>
+
 class ElidedLabel;
-class QComboBox;
-class QPushButton;
 class QTableView;
-class QToolButton;
+class QuickSearchPanel;
 class RecordListModel;
-class SqliteStore;
 class Store;
 class UsageGuide;
-class MainWindow;
 class DetailLinesDialog;
 class EditIncomeDialog;
 class EditExpenseDialog;
@@ -27,7 +25,6 @@ class BookSwitcher;
 
 // The windows the ledger opens, made when first opened.
 struct LedgerDialogs {
-    MainWindow* main = nullptr; // shows the ledger as its one visible frame
     FirstUse<NewBookDialog> newBook;
     FirstUse<BookSwitcher> switchBook;
     FirstUse<NewIncomeDialog> newIncome;
@@ -57,9 +54,16 @@ protected:
 class LedgerFrame : public QFrame {
     Q_OBJECT
 public:
+    // What the frame needs of the rest of the program once the store exists.
+    struct Context {
+        Store* store = nullptr;
+        // 导 入 into the book.
+        std::function<void(QWidget* parent, const Book& book)> importRecords;
+    };
+
     explicit LedgerFrame(QWidget* parent = nullptr);
     // Binds the frame to the store once it exists.
-    void bindData(SqliteStore* data);
+    void bindData(const Context& context);
     void setDialogs(const LedgerDialogs& dialogs) { dialogs_ = dialogs; }
 
     // The current book's id and name; empty when no book is current.
@@ -89,9 +93,6 @@ public:
     void bsSkinSpeedButton5Click();  // 修改选中
     void bsSkinSpeedButton6Click();  // 删除选中
     void bsSkinSpeedButton7Click();  // 速 查 (show the panel)
-    void bsSkinSpeedButton10Click(); // close the panel
-    void bsSkinButton1Click();       // run the quick search
-    void bsSkinButton2Click();       // clear the quick search
     void bsSkinSpeedButton4Click();  // 刷新
     void bsSkinDBGrid1TitleClick(int column);
     void bsSkinDBGrid1DblClick();
@@ -103,12 +104,11 @@ public:
     // 0: the next title click sorts ascending; 1: descending. One flag for all columns.
     int SortFlag = 0;
 
-    // The message of every operation that needs a record when the list holds none.
-    static QString emptyListMessage();
-    // The quick search's date pattern from the year and month texts.
-    static QString datePattern(const QString& year, const QString& month);
-
     RecordListModel* ledgerModel() const { return model_; }
+
+Q_SIGNALS:
+    // The main window shows this frame alone.
+    void showRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -118,14 +118,9 @@ private:
     void buildUi();
     QWidget* buildBanner();
     QWidget* buildToolbar();
-    QWidget* buildSearchPanel();
     QWidget* buildHeaderStrip();
     QWidget* buildTotals();
     void bindGrid();
-    void bindLookup(QComboBox* combo, PickList list);
-    // A lookup list holds each text of its pick list once; read while the panel is shown.
-    void fillLookup(QComboBox* combo, PickList list);
-    void fillYears(); // the quick search's year list
     void placeHeaderStrip();
     bool ledgerIsEmpty() const;
     void showTotals(const BookTotals& totals);
@@ -133,18 +128,13 @@ private:
     // The record of the grid's current row (the first when none is current); empty when none.
     Record currentRecord() const;
 
-    SqliteStore* data_ = nullptr; // the current book row and the pick lists
     Store* store_ = nullptr;
+    std::function<void(QWidget*, const Book&)> importRecords_;
     LedgerDialogs dialogs_;
     RecordListModel* model_ = nullptr;
     QTableView* grid_ = nullptr;
     ElidedLabel* bookName_ = nullptr;
-    QWidget* sucha_ = nullptr;
-    QComboBox* category_ = nullptr;
-    QComboBox* summary_ = nullptr;
-    QComboBox* counterparty_ = nullptr;
-    QComboBox* year_ = nullptr;
-    QComboBox* month_ = nullptr;
+    QuickSearchPanel* search_ = nullptr;
     QWidget* headerStrip_ = nullptr;
     QLabel* stripCash_ = nullptr;
     QLabel* stripIncome_ = nullptr;

@@ -65,6 +65,11 @@ void error(const QString& text)
     show({Kind::Error, names::kApplicationTitle, text});
 }
 
+QString noRecordsText()
+{
+    return QStringLiteral("此账本无收支记录,请先新增收入\\支出记录。");
+}
+
 void setResponder(Responder r)
 {
     responder() = std::move(r);

@@ -26,6 +26,9 @@ bool question(const QString& title, const QString& text);
 // The general error report: one box with the error text.
 void error(const QString& text);
 
+// What every operation that needs a record says when the list holds none.
+QString noRecordsText();
+
 // Tests: answers every box instead of showing it; the return value answers a question.
 using Responder = std::function<bool(const Shown&)>;
 void setResponder(Responder responder);

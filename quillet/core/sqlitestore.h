@@ -74,7 +74,7 @@ public:
     // The current book row: the book flagged current, as read at the last openCurrentBook().
     StandingQuery* Query_zhangben = nullptr;
     static QString currentBookStatement();
-    void openCurrentBook();
+    void openCurrentBook() override;
     QString currentBookId() const; // empty when no book is current
     QString currentBookName() const;
 

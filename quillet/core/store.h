@@ -97,6 +97,8 @@ public:
     // ---- Books --------------------------------------------------------------------------------
     virtual QVector<Book> books() const = 0; // newest first
     virtual Book currentBook() const = 0;    // an empty id when no book is current
+    // Reads again which book is flagged current, as another program may have changed it.
+    virtual void openCurrentBook() = 0;
     // A new book becomes the only current book.
     virtual WriteResult createBook(const QString& name, const QString& created, const QString& remark) = 0;
     // The book becomes the only current one; a book removed meanwhile is refused.

@@ -19,7 +19,4 @@ SummaryFrame::Design expenseDesign()
 
 } // namespace
 
-ExpenseSummaryFrame::ExpenseSummaryFrame(LedgerFrame* ledger, QWidget* parent)
-    : SummaryFrame(expenseDesign(), ledger, parent)
-{
-}
+ExpenseSummaryFrame::ExpenseSummaryFrame(QWidget* parent) : SummaryFrame(expenseDesign(), parent) {}

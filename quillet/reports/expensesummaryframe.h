@@ -6,5 +6,5 @@
 class ExpenseSummaryFrame : public SummaryFrame {
     Q_OBJECT
 public:
-    explicit ExpenseSummaryFrame(LedgerFrame* ledger, QWidget* parent = nullptr);
+    explicit ExpenseSummaryFrame(QWidget* parent = nullptr);
 };

@@ -19,7 +19,4 @@ SummaryFrame::Design incomeDesign()
 
 } // namespace
 
-IncomeSummaryFrame::IncomeSummaryFrame(LedgerFrame* ledger, QWidget* parent)
-    : SummaryFrame(incomeDesign(), ledger, parent)
-{
-}
+IncomeSummaryFrame::IncomeSummaryFrame(QWidget* parent) : SummaryFrame(incomeDesign(), parent) {}

@@ -6,5 +6,5 @@
 class IncomeSummaryFrame : public SummaryFrame {
     Q_OBJECT
 public:
-    explicit IncomeSummaryFrame(LedgerFrame* ledger, QWidget* parent = nullptr);
+    explicit IncomeSummaryFrame(QWidget* parent = nullptr);
 };

@@ -2,7 +2,6 @@
 
 #include "quillet/core/money.h"
 
-#include "quillet/books/ledgerframe.h"
 #include "quillet/common/handler.h"
 #include "quillet/common/messages.h"
 #include "quillet/core/exporttable.h"
@@ -69,8 +68,8 @@ static void initSummaryResources()
     Q_INIT_RESOURCE(summaries);
 }
 
-SummaryFrame::SummaryFrame(Design design, LedgerFrame* ledger, QWidget* parent)
-    : QFrame(parent), CategoryText(design.category), design_(std::move(design)), ledger_(ledger)
+SummaryFrame::SummaryFrame(Design design, QWidget* parent)
+    : QFrame(parent), CategoryText(design.category), design_(std::move(design))
 {
     initSummaryResources();
     setObjectName(design_.objectName);
@@ -173,12 +172,12 @@ QStringList SummaryFrame::plainTitles() const
 
 QString SummaryFrame::currentBookId() const
 {
-    return ledger_->currentBookId();
+    return store_ ? store_->currentBook().id : QString();
 }
 
 QString SummaryFrame::currentBookName() const
 {
-    return ledger_->currentBookName();
+    return store_ ? store_->currentBook().name : QString();
 }
 
 void SummaryFrame::loadQuery()
@@ -233,7 +232,7 @@ void SummaryFrame::bsSkinSpeedButton9Click()
 {
     const QString bookId = currentBookId();
     if (!store_->bookHasRecords(bookId)) {
-        messages::information(LedgerFrame::emptyListMessage());
+        messages::information(messages::noRecordsText());
         return;
     }
     // Totals first: an amount that is not a number stops the print before anything is read.
@@ -260,7 +259,7 @@ void SummaryFrame::bsSkinSpeedButton9Click()
 void SummaryFrame::exportClick()
 {
     if (!list_->isLoaded() || list_->rowCount() == 0) {
-        messages::information(LedgerFrame::emptyListMessage());
+        messages::information(messages::noRecordsText());
         return;
     }
     ExportTable table;

@@ -9,7 +9,6 @@
 class CategoryRecordList;
 class DbGrid;
 class Store;
-class LedgerFrame;
 
 // The twin summary frames: the records of one category of the current book, newest first,
 // sortable by a title click and printable. The income and expense frames differ only in what
@@ -60,8 +59,7 @@ signals:
     void helpRequested();
 
 protected:
-    // ledger: the ledger frame, whose current book this frame lists.
-    SummaryFrame(Design design, LedgerFrame* ledger, QWidget* parent);
+    SummaryFrame(Design design, QWidget* parent);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -73,7 +71,6 @@ private:
     QString currentBookName() const;
 
     Design design_;
-    LedgerFrame* ledger_;
     Store* store_ = nullptr;
     CategoryRecordList* list_ = nullptr;
     DbGrid* grid_ = nullptr;

@@ -13,6 +13,7 @@
 #include "quillet/common/messages.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/sqlitestore.h"
+#include "quillet/exchange/recordimport.h"
 #include "quillet/info/aboutdialog.h"
 #include "quillet/info/customerservicewindow.h"
 #include "quillet/info/framehelp.h"
@@ -107,8 +108,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     Fr_wel1 = new WelcomeFrame(client);
     Fr_zhangben1 = new LedgerFrame(client);
-    Fr_shouru1 = new IncomeSummaryFrame(Fr_zhangben1, client);
-    Fr_zhichu1 = new ExpenseSummaryFrame(Fr_zhangben1, client);
+    Fr_shouru1 = new IncomeSummaryFrame(client);
+    Fr_zhichu1 = new ExpenseSummaryFrame(client);
+    onSignal(Fr_zhangben1, &LedgerFrame::showRequested, this, [this] { showFrame(Fr_zhangben1); });
     for (SummaryFrame* frame : {static_cast<SummaryFrame*>(Fr_shouru1), static_cast<SummaryFrame*>(Fr_zhichu1)}) {
         onSignal(frame, &SummaryFrame::showRequested, this, [this, frame] { showFrame(frame); });
         onSignal(frame, &SummaryFrame::helpRequested, this, [this] { dialogs_.help->exec(); });
@@ -269,7 +271,8 @@ void MainWindow::bindData(SqliteStore* data)
 {
     data_ = data;
     Fr_wel1->bindStore(data);
-    Fr_zhangben1->bindData(data);
+    Fr_zhangben1->bindData(
+        {data, [data](QWidget* parent, const Book& book) { exchange::importRecords(parent, data, book); }});
     Fr_shouru1->bindData(data);
     Fr_zhichu1->bindData(data);
     auto bookId = [data] { return data->currentBook().id; };

@@ -85,7 +85,7 @@ WindowOwner::WindowOwner()
         f.statistics = FirstUse<StatisticsDialog>([data] { return new StatisticsDialog(data); });
 
         f.main->bindDialogs({f.usageGuide, f.about, f.customerService, f.statistics, f.password, f.shop});
-        f.main->Fr_zhangben1->setDialogs({f.main, f.newBook, f.bookSwitcher, f.newIncome, f.newExpense, f.editIncome,
+        f.main->Fr_zhangben1->setDialogs({f.newBook, f.bookSwitcher, f.newIncome, f.newExpense, f.editIncome,
                                           f.editExpense, f.detailLines, f.usageGuide});
     } catch (...) {
         destroy();
