@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QToolButton>
 
 #include <sqlite3.h>
 #include <unicode/ucnv.h>
@@ -286,6 +287,7 @@ void run(const ProgramWindows& forms, int records, const QString& folder, int re
     if (records > 100000)
         return;
     LedgerFrame* ledger = forms.main->Fr_zhangben1;
+    auto* exportButton = ledger->findChild<QToolButton*>(QStringLiteral("btnExport"));
     // On the ledger's page, where 导 出 and 导  入 are: a page left shown by an earlier step (a
     // report) would be refreshed by every write, which no user importing from the ledger waits for.
     forms.main->bsSkinButtonsBar1Sections0Items2Click();
@@ -307,11 +309,11 @@ void run(const ProgramWindows& forms, int records, const QString& folder, int re
     report::setSaveChooser([&target](QWidget*, const QString&) { return target; });
     target = xlsx;
     const auto [xlsxOurs, xlsxFloor] =
-        inTurns([&] { ledger->exportClick(); }, [&] { floorXlsx(cells, floorXlsxPath); }, xlsxReps);
+        inTurns([&] { exportButton->click(); }, [&] { floorXlsx(cells, floorXlsxPath); }, xlsxReps);
     report(records, QStringLiteral("export ledger to XLSX"), xlsxOurs, xlsxFloor, QStringLiteral("libxlsxwriter"));
     target = csv;
     const auto [csvOurs, csvFloor] =
-        inTurns([&] { ledger->exportClick(); }, [&] { floorCsv(cells, totals, floorCsvPath); }, reps);
+        inTurns([&] { exportButton->click(); }, [&] { floorCsv(cells, totals, floorCsvPath); }, reps);
     report(records, QStringLiteral("export ledger to CSV"), csvOurs, csvFloor, QStringLiteral("stdio"));
     report::setSaveChooser({});
     auto bytesOf = [](const QString& path) {

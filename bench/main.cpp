@@ -304,7 +304,7 @@ int main(int argc, char** argv)
 
         const int amountColumn = 5; // 收入总额
         report(records, QStringLiteral("title-click sort (amount)"),
-               medianMs([&] { ledger->bsSkinDBGrid1TitleClick(amountColumn); }, reps),
+               medianMs([&] { ledger->sortByColumn(amountColumn); }, reps),
                medianMs(
                    [&] {
                        readAll(mainDb, "select * from qx_ab where b14 = ? order by cast(b5 as real)",
@@ -313,8 +313,7 @@ int main(int argc, char** argv)
                    reps),
                QStringLiteral("SQLite ORDER BY"));
         report(
-            records, QStringLiteral("title-click sort (summary)"),
-            medianMs([&] { ledger->bsSkinDBGrid1TitleClick(3); }, reps),
+            records, QStringLiteral("title-click sort (summary)"), medianMs([&] { ledger->sortByColumn(3); }, reps),
             medianMs([&] { readAll(mainDb, "select * from qx_ab where b14 = ? order by b3", {QStringLiteral("1")}); },
                      reps),
             QStringLiteral("SQLite ORDER BY"));

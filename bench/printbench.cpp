@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 
 #include <sqlite3.h>
 
@@ -59,7 +60,7 @@ double throughPreview(LedgerFrame* ledger, const std::function<void(report::Prev
         preview->reject();
     });
     t.start();
-    ledger->bsSkinSpeedButton9Click();
+    ledger->findChild<QToolButton*>(QStringLiteral("bsSkinSpeedButton9"))->click();
     return ms;
 }
 

@@ -2,6 +2,7 @@
 
 #include "quillet/books/bookwidgets.h"
 #include "quillet/common/handler.h"
+#include "quillet/core/records.h"
 #include "quillet/core/store.h"
 
 #include <QLineEdit>
@@ -14,15 +15,22 @@ BookRemarkDialog::BookRemarkDialog(Store* store, QWidget* parent) : QDialog(pare
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(363, 68);
 
-    bsSkinEdit1 = bookwidgets::edit(this, "bsSkinEdit1", 40, QRect(92, 21, 160, 24));
-    bookwidgets::caption(this, "bsSkinStdLabel1", QStringLiteral("备    注:"), 14, 25, bsSkinEdit1);
-    bsSkinButton2 = bookwidgets::button(this, "bsSkinButton2", QStringLiteral("保  存"), QRect(264, 18, 84, 30), true);
-    setTabOrder(bsSkinEdit1, bsSkinButton2);
-    onSignal(bsSkinButton2, &QPushButton::clicked, this, &BookRemarkDialog::bsSkinButton2Click);
+    remarkEdit_ = bookwidgets::edit(this, "bsSkinEdit1", 40, QRect(92, 21, 160, 24));
+    bookwidgets::caption(this, "bsSkinStdLabel1", QStringLiteral("备    注:"), 14, 25, remarkEdit_);
+    saveButton_ = bookwidgets::button(this, "bsSkinButton2", QStringLiteral("保  存"), QRect(264, 18, 84, 30), true);
+    setTabOrder(remarkEdit_, saveButton_);
+    onSignal(saveButton_, &QPushButton::clicked, this, &BookRemarkDialog::onSave);
 }
 
-void BookRemarkDialog::bsSkinButton2Click()
+bool BookRemarkDialog::openFor(const Book& book)
 {
-    requireDone(store_->annotateBook(BookId, bsSkinEdit1->text()));
+    bookId_ = book.id;
+    remarkEdit_->setText(book.remark);
+    return exec() == QDialog::Accepted;
+}
+
+void BookRemarkDialog::onSave()
+{
+    requireDone(store_->annotateBook(bookId_, remarkEdit_->text()));
     accept();
 }

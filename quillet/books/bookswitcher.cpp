@@ -59,36 +59,30 @@ BookSwitcher::BookSwitcher(Store* store, QWidget* parent) : QDialog(parent), sto
     buildBanner()->setGeometry(18, 10, 434, 50);
     buildList();
 
-    bsSkinButton1 = bookwidgets::button(this, "bsSkinButton1", QStringLiteral("切  换"), QRect(252, 302, 90, 30), true);
-    bsSkinButton2 = bookwidgets::button(this, "bsSkinButton2", QStringLiteral("取  消"), QRect(362, 302, 90, 30));
+    switchButton_ = bookwidgets::button(this, "bsSkinButton1", QStringLiteral("切  换"), QRect(252, 302, 90, 30), true);
+    cancelButton_ = bookwidgets::button(this, "bsSkinButton2", QStringLiteral("取  消"), QRect(362, 302, 90, 30));
 
-    QWidget* order[] = {bsSkinSpeedButton1, bsSkinSpeedButton2, bsSkinSpeedButton3,
-                        bsSkinDBGrid1,      bsSkinButton1,      bsSkinButton2};
+    QWidget* order[] = {renameButton_, remarkButton_, deleteButton_, grid_, switchButton_, cancelButton_};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    onSignal(bsSkinButton1, &QPushButton::clicked, this, &BookSwitcher::bsSkinButton1Click);
-    onSignal(bsSkinButton2, &QPushButton::clicked, this, &BookSwitcher::bsSkinButton2Click);
-    onSignal(bsSkinSpeedButton1, &QToolButton::clicked, this, &BookSwitcher::bsSkinSpeedButton1Click);
-    onSignal(bsSkinSpeedButton2, &QToolButton::clicked, this, &BookSwitcher::bsSkinSpeedButton2Click);
-    onSignal(bsSkinSpeedButton3, &QToolButton::clicked, this, &BookSwitcher::bsSkinSpeedButton3Click);
+    onSignal(switchButton_, &QPushButton::clicked, this, &BookSwitcher::onSwitch);
+    onSignal(cancelButton_, &QPushButton::clicked, this, &BookSwitcher::reject);
+    onSignal(renameButton_, &QToolButton::clicked, this, &BookSwitcher::onRename);
+    onSignal(remarkButton_, &QToolButton::clicked, this, &BookSwitcher::onRemark);
+    onSignal(deleteButton_, &QToolButton::clicked, this, &BookSwitcher::onDelete);
     // Deleting the current book makes the default book current: the banner names it.
     onSignal(store_, &Store::currentBookChanged, this, [this] { setBannerText(store_->currentBook().name); });
     // The current book renamed here: the banner says its new name.
     onSignal(store_, &Store::booksChanged, this, [this] { setBannerText(store_->currentBook().name); });
-    FormCreate();
+    // One wheel notch moves the selection by one book; the grid does not scroll by itself.
+    WheelToRow::install(grid_);
 }
 
 void BookSwitcher::setBookEditors(RenameBookDialog* rename, BookRemarkDialog* remark)
 {
     rename_ = rename;
     remark_ = remark;
-}
-
-void BookSwitcher::FormCreate()
-{
-    // One wheel notch moves the selection by one book; the grid does not scroll by itself.
-    WheelToRow::install(bsSkinDBGrid1);
 }
 
 QWidget* BookSwitcher::buildBanner()
@@ -106,38 +100,38 @@ QWidget* BookSwitcher::buildBanner()
     words->setGeometry(52, 0, 80, 50);
     words->setAccessibleName(QStringLiteral("当前账本"));
 
-    bannerLabel = new QLabel(banner);
-    bannerLabel->setObjectName(QStringLiteral("bsSkinStdLabel1"));
+    bannerLabel_ = new QLabel(banner);
+    bannerLabel_->setObjectName(QStringLiteral("bsSkinStdLabel1"));
     QFont f = bookwidgets::captionFont();
     f.setBold(true);
-    bannerLabel->setFont(f);
-    bannerLabel->setStyleSheet(QStringLiteral("color: #1a7f1a;"));
-    bannerLabel->setGeometry(132, 0, 294, 50);
+    bannerLabel_->setFont(f);
+    bannerLabel_->setStyleSheet(QStringLiteral("color: #1a7f1a;"));
+    bannerLabel_->setGeometry(132, 0, 294, 50);
     return banner;
 }
 
 void BookSwitcher::buildList()
 {
-    bsSkinGroupBox1 = new QGroupBox(QStringLiteral("账本列表"), this);
-    bsSkinGroupBox1->setObjectName(QStringLiteral("bsSkinGroupBox1"));
-    bsSkinGroupBox1->setGeometry(18, 66, 434, 226);
+    listGroup_ = new QGroupBox(QStringLiteral("账本列表"), this);
+    listGroup_->setObjectName(QStringLiteral("bsSkinGroupBox1"));
+    listGroup_->setGeometry(18, 66, 434, 226);
 
     // The button row sits at the top right of the group.
-    bsSkinSpeedButton1 =
-        speedButton(bsSkinGroupBox1, "bsSkinSpeedButton1", QStringLiteral("重命名"), "xiugai", QRect(150, 16, 84, 26));
-    bsSkinSpeedButton2 =
-        speedButton(bsSkinGroupBox1, "bsSkinSpeedButton2", QStringLiteral("写备注"), "mingxi", QRect(240, 16, 84, 26));
-    bsSkinSpeedButton3 = speedButton(bsSkinGroupBox1, "bsSkinSpeedButton3", QStringLiteral("删除账本"), "shanchu",
-                                     QRect(330, 16, 96, 26));
+    renameButton_ =
+        speedButton(listGroup_, "bsSkinSpeedButton1", QStringLiteral("重命名"), "xiugai", QRect(150, 16, 84, 26));
+    remarkButton_ =
+        speedButton(listGroup_, "bsSkinSpeedButton2", QStringLiteral("写备注"), "mingxi", QRect(240, 16, 84, 26));
+    deleteButton_ =
+        speedButton(listGroup_, "bsSkinSpeedButton3", QStringLiteral("删除账本"), "shanchu", QRect(330, 16, 96, 26));
 
     model_ = new BookListModel(
         store_,
         {QStringLiteral("账本编号"), QStringLiteral("账本名称"), QStringLiteral("备注"), QStringLiteral("创建日期")},
         this);
-    bsSkinDBGrid1 = new DbGrid(bsSkinGroupBox1);
-    DbGrid* grid = bsSkinDBGrid1;
+    grid_ = new DbGrid(listGroup_);
+    DbGrid* grid = grid_;
     grid->setObjectName(QStringLiteral("bsSkinDBGrid1"));
-    grid->setAccessibleName(bsSkinGroupBox1->title());
+    grid->setAccessibleName(listGroup_->title());
     grid->setModel(model_);
     grid->setGeometry(8, 46, 418, 172);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -167,7 +161,7 @@ void BookSwitcher::buildList()
 
 void BookSwitcher::selectRow(int row)
 {
-    QItemSelectionModel* selection = bsSkinDBGrid1->selectionModel();
+    QItemSelectionModel* selection = grid_->selectionModel();
     const int rows = model_->rowCount();
     if (rows == 0) {
         selection->clear();
@@ -179,19 +173,25 @@ void BookSwitcher::selectRow(int row)
 
 int BookSwitcher::selectedRow() const
 {
-    const QModelIndex current = bsSkinDBGrid1->selectionModel()->currentIndex();
+    const QModelIndex current = grid_->selectionModel()->currentIndex();
     return current.isValid() ? current.row() : -1;
+}
+
+bool BookSwitcher::openFrom(const QString& currentBookName)
+{
+    setBannerText(currentBookName);
+    return exec() == QDialog::Accepted;
 }
 
 void BookSwitcher::setBannerText(const QString& text)
 {
     bannerText_ = text;
-    bannerLabel->setText(text);
+    bannerLabel_->setText(text);
 }
 
 void BookSwitcher::fitColumns()
 {
-    DbGrid* grid = bsSkinDBGrid1;
+    DbGrid* grid = grid_;
     grid->ensurePolished();
     grid->horizontalHeader()->ensurePolished();
     // The design's widths, except that the number and the creation date with its time show whole
@@ -223,7 +223,7 @@ void BookSwitcher::showEvent(QShowEvent* event)
             model_->reload();
             const int row = model_->rowOf(selected);
             selectRow(row >= 0 ? row : before);
-            bsSkinDBGrid1->setFocus();
+            grid_->setFocus();
         }
         QDialog::showEvent(event);
     });
@@ -239,7 +239,7 @@ std::optional<Book> BookSwitcher::selectedBook() const
     return book;
 }
 
-void BookSwitcher::bsSkinButton1Click()
+void BookSwitcher::onSwitch()
 {
     const std::optional<Book> book = selectedBook();
     if (!book)
@@ -248,34 +248,23 @@ void BookSwitcher::bsSkinButton1Click()
     accept();
 }
 
-void BookSwitcher::bsSkinButton2Click()
-{
-    reject();
-}
-
-void BookSwitcher::bsSkinSpeedButton1Click()
+void BookSwitcher::onRename()
 {
     const std::optional<Book> book = selectedBook();
     if (!book)
         return;
-    RenameBookDialog* dialog = rename_;
-    dialog->BookId = book->id;
-    dialog->bsSkinEdit1->setText(book->name);
-    dialog->exec();
+    rename_->openFor(*book);
 }
 
-void BookSwitcher::bsSkinSpeedButton2Click()
+void BookSwitcher::onRemark()
 {
     const std::optional<Book> book = selectedBook();
     if (!book)
         return;
-    BookRemarkDialog* dialog = remark_;
-    dialog->BookId = book->id;
-    dialog->bsSkinEdit1->setText(book->remark);
-    dialog->exec();
+    remark_->openFor(*book);
 }
 
-void BookSwitcher::bsSkinSpeedButton3Click()
+void BookSwitcher::onDelete()
 {
     const int row = selectedRow();
     const std::optional<Book> book = selectedBook();

@@ -24,7 +24,9 @@ public:
     // The rename and remark dialogs, created after this one.
     void setBookEditors(RenameBookDialog* rename, BookRemarkDialog* remark);
 
-    // The current book's name, shown in the banner; set by the ledger before showing.
+    // Shows the books under the current book's name; true when another book was made current.
+    bool openFrom(const QString& currentBookName);
+    // The current book's name, shown in the banner.
     void setBannerText(const QString& text);
     QString bannerText() const { return bannerText_; }
 
@@ -33,27 +35,15 @@ public:
     static inline const QString kDeleteTitle = QStringLiteral("删除确认");
     static inline const QString kDeleteQuestion = QStringLiteral("您确定要删除此账本吗?所有相关收支记录也会被清除！！");
 
-    QLabel* bannerLabel = nullptr;
-    QGroupBox* bsSkinGroupBox1 = nullptr;
-    QToolButton* bsSkinSpeedButton1 = nullptr; // 重命名
-    QToolButton* bsSkinSpeedButton2 = nullptr; // 写备注
-    QToolButton* bsSkinSpeedButton3 = nullptr; // 删除账本
-    DbGrid* bsSkinDBGrid1 = nullptr;
-    QPushButton* bsSkinButton1 = nullptr; // 切  换
-    QPushButton* bsSkinButton2 = nullptr; // 取  消
-
-    void bsSkinButton1Click();
-    void bsSkinButton2Click();
-    void bsSkinSpeedButton1Click();
-    void bsSkinSpeedButton2Click();
-    void bsSkinSpeedButton3Click();
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void onSwitch();
+    void onRename();
+    void onRemark();
+    void onDelete();
     void fitColumns();
-    void FormCreate();
     QWidget* buildBanner();
     void buildList();
     void selectRow(int row); // clamped to the rows; nothing selected when there are none
@@ -66,4 +56,12 @@ private:
     BookRemarkDialog* remark_ = nullptr;
     QString bannerText_;
     BookListModel* model_ = nullptr;
+    QLabel* bannerLabel_ = nullptr;
+    QGroupBox* listGroup_ = nullptr;
+    QToolButton* renameButton_ = nullptr;
+    QToolButton* remarkButton_ = nullptr;
+    QToolButton* deleteButton_ = nullptr;
+    DbGrid* grid_ = nullptr;
+    QPushButton* switchButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 };

@@ -200,12 +200,12 @@ void LedgerFrame::buildUi()
         connect(shortcut, &QShortcut::activated, edit, &QToolButton::click);
     }
     auto* switchBook = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B), button("bsSkinSpeedButton1"));
-    onSignal(switchBook, &QShortcut::activated, this, [this] { bsSkinStdLabel1Click(); });
+    onSignal(switchBook, &QShortcut::activated, this, [this] { onSwitchBook(); });
     findChild<QLabel*>(QStringLiteral("bsSkinStdLabel1"))
         ->setToolTip(shortcutkeys::tooltip(QStringLiteral("切换账本"), {switchBook->key()}));
 
     onSignal(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
-             [this](int column) { bsSkinDBGrid1TitleClick(column); });
+             [this](int column) { sortByColumn(column); });
     onSignal(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeHeaderStrip(); });
     onSignal(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeHeaderStrip(); });
 }
@@ -228,17 +228,17 @@ QWidget* LedgerFrame::buildToolbar()
         onSignal(b, &QToolButton::clicked, this, handler);
         return b;
     };
-    bar->addFoldable(add("bsSkinSpeedButton2", "新收入", "shouru", [this] { bsSkinSpeedButton2Click(); }));
-    bar->addFoldable(add("bsSkinSpeedButton3", "新支出", "zhichu", [this] { bsSkinSpeedButton3Click(); }));
+    bar->addFoldable(add("bsSkinSpeedButton2", "新收入", "shouru", [this] { openNewIncome(); }));
+    bar->addFoldable(add("bsSkinSpeedButton3", "新支出", "zhichu", [this] { openNewExpense(); }));
     bar->addFoldable(divider(bar));
-    bar->addFoldable(add("bsSkinSpeedButton12", "明 细", "mingxi", [this] { bsSkinSpeedButton12Click(); }));
-    bar->addFoldable(add("bsSkinSpeedButton5", "修改选中", "xiugai", [this] { bsSkinSpeedButton5Click(); }));
-    bar->addFoldable(add("bsSkinSpeedButton6", "删除选中", "shanchu", [this] { bsSkinSpeedButton6Click(); }));
+    bar->addFoldable(add("bsSkinSpeedButton12", "明 细", "mingxi", [this] { onShowDetails(); }));
+    bar->addFoldable(add("bsSkinSpeedButton5", "修改选中", "xiugai", [this] { onEditRecord(); }));
+    bar->addFoldable(add("bsSkinSpeedButton6", "删除选中", "shanchu", [this] { onDeleteRecord(); }));
     bar->addFoldable(divider(bar));
-    bar->addFoldable(add("bsSkinSpeedButton7", "速 查", "sucha", [this] { bsSkinSpeedButton7Click(); }));
-    bar->addFoldable(add("bsSkinSpeedButton4", "刷新", "shuaxin", [this] { bsSkinSpeedButton4Click(); }));
-    bar->addFoldable(add("bsSkinSpeedButton9", "打 印", "dayin", [this] { bsSkinSpeedButton9Click(); }));
-    bar->addFoldable(add("bsSkinSpeedButton8", "帮 助", "bangzhu", [this] { bsSkinSpeedButton8Click(); }));
+    bar->addFoldable(add("bsSkinSpeedButton7", "速 查", "sucha", [this] { showSearchPanel(); }));
+    bar->addFoldable(add("bsSkinSpeedButton4", "刷新", "shuaxin", [this] { onRefresh(); }));
+    bar->addFoldable(add("bsSkinSpeedButton9", "打 印", "dayin", [this] { onPrint(); }));
+    bar->addFoldable(add("bsSkinSpeedButton8", "帮 助", "bangzhu", [this] { onHelp(); }));
 
     bar->addKept(new QLabel(QStringLiteral("当前账本: "), bar));
     bookName_ = new ElidedLabel(bar);
@@ -251,9 +251,9 @@ QWidget* LedgerFrame::buildToolbar()
     auto* link = new ClickLabel(QStringLiteral("[切换]"), bar);
     link->setObjectName(QStringLiteral("bsSkinStdLabel1"));
     link->setStyleSheet(QStringLiteral("color: blue;"));
-    onSignal(link, &ClickLabel::clicked, this, [this] { bsSkinStdLabel1Click(); });
+    onSignal(link, &ClickLabel::clicked, this, [this] { onSwitchBook(); });
     bar->addKept(link);
-    bar->addKept(add("bsSkinSpeedButton1", "新账本", "zhangben", [this] { bsSkinSpeedButton1Click(); }));
+    bar->addKept(add("bsSkinSpeedButton1", "新账本", "zhangben", [this] { onNewBook(); }));
     return bar;
 }
 
@@ -309,10 +309,10 @@ QWidget* LedgerFrame::buildTotals()
     exchange->setContentsMargins(0, 1, 0, 1);
     QToolButton* out = toolButton(panel, "btnExport", QStringLiteral("导 出"), "daochu");
     out->setToolTip(QStringLiteral("把列表中的记录按当前的速查和排序导出为 Excel 或 CSV 文件"));
-    onSignal(out, &QToolButton::clicked, this, &LedgerFrame::exportClick);
+    onSignal(out, &QToolButton::clicked, this, &LedgerFrame::onExport);
     QToolButton* in = toolButton(panel, "btnImport", QStringLiteral("导 入"), "daoru");
     in->setToolTip(QStringLiteral("从 CSV 文件或 Excel 工作簿导入收支记录到当前账本"));
-    onSignal(in, &QToolButton::clicked, this, &LedgerFrame::importClick);
+    onSignal(in, &QToolButton::clicked, this, &LedgerFrame::onImport);
     exchange->addWidget(out);
     exchange->addWidget(in);
     row->addLayout(exchange);
@@ -402,7 +402,7 @@ bool LedgerFrame::eventFilter(QObject* watched, QEvent* event)
 {
     return guarded([&] {
         if (grid_ && watched == grid_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-            bsSkinDBGrid1DblClick();
+            onShowDetails();
             return true;
         }
         return QFrame::eventFilter(watched, event);
@@ -458,28 +458,27 @@ bool LedgerFrame::ledgerIsEmpty() const
     return !model_ || model_->rowCount() == 0;
 }
 
-void LedgerFrame::bsSkinSpeedButton1Click()
+void LedgerFrame::onNewBook()
 {
     dialogs_.newBook->exec();
 }
 
-void LedgerFrame::bsSkinStdLabel1Click()
+void LedgerFrame::onSwitchBook()
 {
-    dialogs_.switchBook->setBannerText(currentBookName());
-    dialogs_.switchBook->exec();
+    dialogs_.switchBook->openFrom(currentBookName());
 }
 
-void LedgerFrame::bsSkinSpeedButton2Click()
+void LedgerFrame::openNewIncome()
 {
     dialogs_.newIncome->openFor(currentBookId());
 }
 
-void LedgerFrame::bsSkinSpeedButton3Click()
+void LedgerFrame::openNewExpense()
 {
     dialogs_.newExpense->openFor(currentBookId());
 }
 
-void LedgerFrame::bsSkinSpeedButton12Click()
+void LedgerFrame::onShowDetails()
 {
     if (ledgerIsEmpty()) {
         messages::information(messages::noRecordsText());
@@ -488,7 +487,7 @@ void LedgerFrame::bsSkinSpeedButton12Click()
     dialogs_.details->openFor(currentRecord());
 }
 
-void LedgerFrame::bsSkinSpeedButton5Click()
+void LedgerFrame::onEditRecord()
 {
     if (ledgerIsEmpty()) {
         messages::information(messages::noRecordsText());
@@ -501,7 +500,7 @@ void LedgerFrame::bsSkinSpeedButton5Click()
         dialogs_.editExpense->openFor(r);
 }
 
-void LedgerFrame::bsSkinSpeedButton6Click()
+void LedgerFrame::onDeleteRecord()
 {
     if (ledgerIsEmpty()) {
         messages::information(messages::noRecordsText());
@@ -514,33 +513,28 @@ void LedgerFrame::bsSkinSpeedButton6Click()
     reloadLedger();
 }
 
-void LedgerFrame::bsSkinSpeedButton7Click()
+void LedgerFrame::showSearchPanel()
 {
     search_->open();
 }
 
-void LedgerFrame::bsSkinSpeedButton4Click()
+void LedgerFrame::onRefresh()
 {
     reloadLedger();
     refreshTotals();
 }
 
-void LedgerFrame::bsSkinDBGrid1TitleClick(int column)
+void LedgerFrame::sortByColumn(int column)
 {
     const QVector<RecordField> columns = model_->columns();
     // Nothing happens while no rows were read.
     if (column < 0 || column >= columns.size() || !model_->isListed())
         return;
-    model_->sortByField(columns[column], SortFlag == 0 ? Qt::AscendingOrder : Qt::DescendingOrder);
-    SortFlag = SortFlag == 0 ? 1 : 0;
+    model_->sortByField(columns[column], nextOrder_);
+    nextOrder_ = nextOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
 }
 
-void LedgerFrame::bsSkinDBGrid1DblClick()
-{
-    bsSkinSpeedButton12Click();
-}
-
-void LedgerFrame::bsSkinSpeedButton9Click()
+void LedgerFrame::onPrint()
 {
     if (ledgerIsEmpty()) {
         messages::information(messages::noRecordsText());
@@ -549,12 +543,12 @@ void LedgerFrame::bsSkinSpeedButton9Click()
     report::printLedger(*model_, currentBookName(), bookTotals_);
 }
 
-void LedgerFrame::bsSkinSpeedButton8Click()
+void LedgerFrame::onHelp()
 {
     dialogs_.help->exec();
 }
 
-void LedgerFrame::exportClick()
+void LedgerFrame::onExport()
 {
     if (ledgerIsEmpty()) {
         messages::information(messages::noRecordsText());
@@ -564,7 +558,7 @@ void LedgerFrame::exportClick()
     exchange::exportLedger(this, *model_, ledgerColumns(), plainTitles(), currentBookName(), bookTotals_);
 }
 
-void LedgerFrame::importClick()
+void LedgerFrame::onImport()
 {
     importRecords_(this, store_->currentBook());
 }

@@ -82,27 +82,13 @@ public:
     // Navigation item "账 本": this frame alone visible, ledger reloaded, plain titles.
     void showLedger();
 
-    // Toolbar handlers other frames reuse (the welcome frame's shortcuts).
-    void bsSkinSpeedButton2Click(); // 新收入
-    void bsSkinSpeedButton3Click(); // 新支出
-
-    // The other handlers of the frame.
-    void bsSkinSpeedButton1Click();  // 新账本
-    void bsSkinStdLabel1Click();     // [切换]
-    void bsSkinSpeedButton12Click(); // 明 细
-    void bsSkinSpeedButton5Click();  // 修改选中
-    void bsSkinSpeedButton6Click();  // 删除选中
-    void bsSkinSpeedButton7Click();  // 速 查 (show the panel)
-    void bsSkinSpeedButton4Click();  // 刷新
-    void bsSkinDBGrid1TitleClick(int column);
-    void bsSkinDBGrid1DblClick();
-    void bsSkinSpeedButton9Click(); // 打 印
-    void bsSkinSpeedButton8Click(); // 帮 助
-    void exportClick();             // 导 出: the rows as listed (search and sort kept), the book's totals
-    void importClick();             // 导 入: records from a CSV file into the current book
-
-    // 0: the next title click sorts ascending; 1: descending. One flag for all columns.
-    int SortFlag = 0;
+    // 新收入 and 新支出 for the current book, also the welcome frame's shortcuts.
+    void openNewIncome();
+    void openNewExpense();
+    // A title click: sorts by the column, ascending and descending in turn.
+    void sortByColumn(int column);
+    // The order the next title click sorts in; one order for all columns.
+    Qt::SortOrder nextSortOrder() const { return nextOrder_; }
 
     RecordListModel* ledgerModel() const { return model_; }
 
@@ -128,6 +114,18 @@ private:
     // The record of the grid's current row (the first when none is current); empty when none.
     Record currentRecord() const;
 
+    void onNewBook();
+    void onSwitchBook();    // [切换]
+    void onShowDetails();   // 明 细, or a double click on a record
+    void onEditRecord();    // 修改选中
+    void onDeleteRecord();  // 删除选中
+    void showSearchPanel(); // 速 查
+    void onRefresh();       // 刷新
+    void onPrint();         // 打 印
+    void onHelp();          // 帮 助
+    void onExport();        // 导 出: the rows as listed (search and sort kept), the book's totals
+    void onImport();        // 导 入: records from a file into the current book
+
     Store* store_ = nullptr;
     std::function<void(QWidget*, const Book&)> importRecords_;
     LedgerDialogs dialogs_;
@@ -141,4 +139,5 @@ private:
     QLabel* stripExpense_ = nullptr;
     QLabel* totals_[6] = {};
     BookTotals bookTotals_; // as the labels show them
+    Qt::SortOrder nextOrder_ = Qt::AscendingOrder;
 };

@@ -44,75 +44,70 @@ NewBookDialog::NewBookDialog(Store* store, QWidget* parent) : QDialog(parent), s
     mark->move(18, 26);
     mark->adjustSize();
 
-    bsSkinEdit1 = edit(this, "bsSkinEdit1", 20, QRect(110, 22, 210, 22));
-    caption(this, "bsSkinStdLabel1", QStringLiteral("账本名称:"), 30, 26, bsSkinEdit1);
+    nameEdit_ = edit(this, "bsSkinEdit1", 20, QRect(110, 22, 210, 22));
+    caption(this, "bsSkinStdLabel1", QStringLiteral("账本名称:"), 30, 26, nameEdit_);
 
-    bsSkinEdit2 = edit(this, "bsSkinEdit2", 40, QRect(110, 62, 210, 22));
-    caption(this, "bsSkinStdLabel2", QStringLiteral("备    注:"), 30, 66, bsSkinEdit2);
+    remarkEdit_ = edit(this, "bsSkinEdit2", 40, QRect(110, 62, 210, 22));
+    caption(this, "bsSkinStdLabel2", QStringLiteral("备    注:"), 30, 66, remarkEdit_);
 
-    bsSkinDateEdit1 = new DatePicker(Qt::Monday, this);
-    bsSkinDateEdit1->setObjectName(QStringLiteral("bsSkinDateEdit1"));
-    bsSkinDateEdit1->setGeometry(110, 102, 120, 22);
-    QLabel* dateCaption = caption(this, "bsSkinStdLabel3", QStringLiteral("创建日期:"), 30, 106, bsSkinDateEdit1);
+    datePicker_ = new DatePicker(Qt::Monday, this);
+    datePicker_->setObjectName(QStringLiteral("bsSkinDateEdit1"));
+    datePicker_->setGeometry(110, 102, 120, 22);
+    QLabel* dateCaption = caption(this, "bsSkinStdLabel3", QStringLiteral("创建日期:"), 30, 106, datePicker_);
 
     // Hours, minutes and seconds, each two digits; the user may overwrite them.
-    bsSkinTimeEdit1 = new TimeField(this);
-    bsSkinTimeEdit1->setObjectName(QStringLiteral("bsSkinTimeEdit1"));
-    bsSkinTimeEdit1->setDisplayFormat(kTimeFormat);
-    bsSkinTimeEdit1->setGeometry(236, 102, 84, 22);
-    bsSkinTimeEdit1->setAccessibleName(dateCaption->text().chopped(1) + QStringLiteral("时间"));
+    timeEdit_ = new TimeField(this);
+    timeEdit_->setObjectName(QStringLiteral("bsSkinTimeEdit1"));
+    timeEdit_->setDisplayFormat(kTimeFormat);
+    timeEdit_->setGeometry(236, 102, 84, 22);
+    timeEdit_->setAccessibleName(dateCaption->text().chopped(1) + QStringLiteral("时间"));
 
-    bsSkinButton1 = button(this, "bsSkinButton1", QStringLiteral("保  存"), QRect(110, 148, 90, 30), true);
-    bsSkinButton2 = button(this, "bsSkinButton2", QStringLiteral("取  消"), QRect(230, 148, 90, 30));
+    saveButton_ = button(this, "bsSkinButton1", QStringLiteral("保  存"), QRect(110, 148, 90, 30), true);
+    cancelButton_ = button(this, "bsSkinButton2", QStringLiteral("取  消"), QRect(230, 148, 90, 30));
 
-    QWidget* order[] = {bsSkinEdit1, bsSkinEdit2, bsSkinDateEdit1, bsSkinTimeEdit1, bsSkinButton1, bsSkinButton2};
+    QWidget* order[] = {nameEdit_, remarkEdit_, datePicker_, timeEdit_, saveButton_, cancelButton_};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    onSignal(bsSkinDateEdit1, &DatePicker::dateChanged, this, &NewBookDialog::bsSkinDateEdit1DateChange);
-    onSignal(bsSkinButton1, &QPushButton::clicked, this, &NewBookDialog::bsSkinButton1Click);
-    onSignal(bsSkinButton2, &QPushButton::clicked, this, &NewBookDialog::bsSkinButton2Click);
+    onSignal(datePicker_, &DatePicker::dateChanged, this, &NewBookDialog::onDateChanged);
+    onSignal(saveButton_, &QPushButton::clicked, this, &NewBookDialog::onSave);
+    onSignal(cancelButton_, &QPushButton::clicked, this, &NewBookDialog::reject);
 
     // The day the program started; later showings keep whatever was picked last.
-    bsSkinDateEdit1->setDate(QDate::currentDate());
-    bsSkinDateEdit1DateChange();
+    datePicker_->setDate(QDate::currentDate());
+    onDateChanged();
 }
 
 void NewBookDialog::showEvent(QShowEvent* event)
 {
     guarded([&] {
         if (!event->spontaneous())
-            FormShow();
+            prepare();
         QDialog::showEvent(event);
     });
 }
 
-void NewBookDialog::FormShow()
+void NewBookDialog::prepare()
 {
-    bsSkinTimeEdit1->setTime(QTime::currentTime());
-    bsSkinEdit1->clear();
-    bsSkinEdit2->clear();
-    bsSkinEdit1->setFocus();
+    timeEdit_->setTime(QTime::currentTime());
+    nameEdit_->clear();
+    remarkEdit_->clear();
+    nameEdit_->setFocus();
 }
 
-void NewBookDialog::bsSkinDateEdit1DateChange()
+void NewBookDialog::onDateChanged()
 {
-    CreationDateText = bsSkinDateEdit1->date().toString(QStringLiteral("yyyy-MM-dd"));
+    creationDate_ = datePicker_->date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-void NewBookDialog::bsSkinButton1Click()
+void NewBookDialog::onSave()
 {
-    if (bsSkinEdit1->text().isEmpty()) {
+    if (nameEdit_->text().isEmpty()) {
         messages::information(kNameRequired);
         return;
     }
-    requireDone(store_->createBook(bsSkinEdit1->text(),
-                                   CreationDateText + QLatin1Char(' ') + bsSkinTimeEdit1->time().toString(kTimeFormat),
-                                   bsSkinEdit2->text()));
+    requireDone(store_->createBook(nameEdit_->text(),
+                                   creationDate_ + QLatin1Char(' ') + timeEdit_->time().toString(kTimeFormat),
+                                   remarkEdit_->text()));
     accept();
-}
-
-void NewBookDialog::bsSkinButton2Click()
-{
-    reject();
 }

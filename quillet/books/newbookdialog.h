@@ -16,24 +16,24 @@ public:
 
     static inline const QString kNameRequired = QStringLiteral("账本名称必须填写");
 
-    QLineEdit* bsSkinEdit1 = nullptr; // book name, required
-    QLineEdit* bsSkinEdit2 = nullptr; // remark
-    DatePicker* bsSkinDateEdit1 = nullptr;
-    QTimeEdit* bsSkinTimeEdit1 = nullptr;
-    QPushButton* bsSkinButton1 = nullptr; // 保  存
-    QPushButton* bsSkinButton2 = nullptr; // 取  消
-
     // The picked creation date as yyyy-MM-dd; kept between showings, as the picker is.
-    QString CreationDateText;
-
-    void FormShow();
-    void bsSkinDateEdit1DateChange();
-    void bsSkinButton1Click();
-    void bsSkinButton2Click();
+    QString creationDate() const { return creationDate_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Each showing starts with empty name and remark, the time of the showing and the date last picked.
+    void prepare();
+    void onDateChanged();
+    void onSave();
+
     Store* store_;
+    QLineEdit* nameEdit_ = nullptr; // required
+    QLineEdit* remarkEdit_ = nullptr;
+    DatePicker* datePicker_ = nullptr;
+    QTimeEdit* timeEdit_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QString creationDate_;
 };

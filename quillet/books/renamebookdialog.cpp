@@ -3,6 +3,7 @@
 #include "quillet/books/bookwidgets.h"
 #include "quillet/common/handler.h"
 #include "quillet/common/messages.h"
+#include "quillet/core/records.h"
 #include "quillet/core/store.h"
 
 #include <QKeyEvent>
@@ -10,7 +11,7 @@
 
 void BookNameEdit::keyPressEvent(QKeyEvent* event)
 {
-    // bsSkinEdit1KeyPress: the space key types nothing here.
+    // The space key types nothing here.
     if (event->text() == QStringLiteral(" ")) {
         event->accept();
         return;
@@ -25,22 +26,29 @@ RenameBookDialog::RenameBookDialog(Store* store, QWidget* parent) : QDialog(pare
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(363, 70);
 
-    bsSkinEdit1 = new BookNameEdit(this);
-    bsSkinEdit1->setObjectName(QStringLiteral("bsSkinEdit1"));
-    bsSkinEdit1->setMaxLength(20);
-    bsSkinEdit1->setGeometry(92, 22, 160, 24);
-    bookwidgets::caption(this, "bsSkinStdLabel1", QStringLiteral("账本名称:"), 14, 26, bsSkinEdit1);
-    bsSkinButton2 = bookwidgets::button(this, "bsSkinButton2", QStringLiteral("保  存"), QRect(264, 19, 84, 30), true);
-    setTabOrder(bsSkinEdit1, bsSkinButton2);
-    onSignal(bsSkinButton2, &QPushButton::clicked, this, &RenameBookDialog::bsSkinButton2Click);
+    nameEdit_ = new BookNameEdit(this);
+    nameEdit_->setObjectName(QStringLiteral("bsSkinEdit1"));
+    nameEdit_->setMaxLength(20);
+    nameEdit_->setGeometry(92, 22, 160, 24);
+    bookwidgets::caption(this, "bsSkinStdLabel1", QStringLiteral("账本名称:"), 14, 26, nameEdit_);
+    saveButton_ = bookwidgets::button(this, "bsSkinButton2", QStringLiteral("保  存"), QRect(264, 19, 84, 30), true);
+    setTabOrder(nameEdit_, saveButton_);
+    onSignal(saveButton_, &QPushButton::clicked, this, &RenameBookDialog::onSave);
 }
 
-void RenameBookDialog::bsSkinButton2Click()
+bool RenameBookDialog::openFor(const Book& book)
 {
-    if (bsSkinEdit1->text().isEmpty()) {
+    bookId_ = book.id;
+    nameEdit_->setText(book.name);
+    return exec() == QDialog::Accepted;
+}
+
+void RenameBookDialog::onSave()
+{
+    if (nameEdit_->text().isEmpty()) {
         messages::information(kEmptyName);
         return;
     }
-    requireDone(store_->renameBook(BookId, bsSkinEdit1->text()));
+    requireDone(store_->renameBook(bookId_, nameEdit_->text()));
     accept();
 }

@@ -5,6 +5,7 @@
 
 class QPushButton;
 class Store;
+struct Book;
 
 // The rename box: a typed blank never reaches the text (pasted text is taken as it is).
 class BookNameEdit : public QLineEdit {
@@ -16,7 +17,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// "修改账本名称": renames the book BookSwitcher hands over.
+// "修改账本名称": renames the book the switch dialog hands over.
 class RenameBookDialog : public QDialog {
     Q_OBJECT
 public:
@@ -24,14 +25,16 @@ public:
 
     static inline const QString kEmptyName = QStringLiteral("账本名不能是空的,请重新输入！");
 
-    // The book being renamed; set by BookSwitcher before every showing.
-    QString BookId;
-
-    BookNameEdit* bsSkinEdit1 = nullptr;
-    QPushButton* bsSkinButton2 = nullptr; // 保  存
-
-    void bsSkinButton2Click();
+    // Shows the book's name to be changed; true when the book was renamed.
+    bool openFor(const Book& book);
+    // The book being renamed.
+    QString bookId() const { return bookId_; }
 
 private:
+    void onSave();
+
     Store* store_;
+    QString bookId_;
+    BookNameEdit* nameEdit_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
 };

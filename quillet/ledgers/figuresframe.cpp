@@ -40,10 +40,10 @@ FiguresFrame::FiguresFrame(Context context, const QString& objectName, const QSt
     body_->addWidget(toolBar_);
     addTool("refreshButton", QStringLiteral("刷新"), QStringLiteral("shuaxin"), QKeySequence(Qt::Key_F5),
             [this] { reload(); });
-    scopeLine = new QLabel(this);
-    scopeLine->setObjectName(QStringLiteral("scopeLine"));
-    scopeLine->setContentsMargins(6, 2, 6, 2);
-    body_->addWidget(scopeLine);
+    scopeLine_ = new QLabel(this);
+    scopeLine_->setObjectName(QStringLiteral("scopeLine"));
+    scopeLine_->setContentsMargins(6, 2, 6, 2);
+    body_->addWidget(scopeLine_);
 
     auto changed = [this] {
         if (!isVisible()) {
@@ -94,7 +94,7 @@ void FiguresFrame::exportFigures(const FigureTable& figures, const QVector<Expor
     table.title = title;
     table.columns = columns;
     table.setRows(figures.shownRows());
-    const QString book = allBooks && allBooks->isChecked() ? QStringLiteral("全部账本") : context_.currentBookName();
+    const QString book = allBooks_ && allBooks_->isChecked() ? QStringLiteral("全部账本") : context_.currentBookName();
     exchange::exportTable(this, table, book + QLatin1Char(' ') + title);
 }
 
@@ -112,14 +112,14 @@ QCheckBox* FiguresFrame::addSwitch(const char* name, const QString& caption, con
 
 receivables::Scope FiguresFrame::scope() const
 {
-    const bool all = allBooks && allBooks->isChecked();
+    const bool all = allBooks_ && allBooks_->isChecked();
     return receivables::Scope{all, all ? QString() : context_.currentBookId()};
 }
 
 QString FiguresFrame::scopeText() const
 {
-    return allBooks && allBooks->isChecked() ? QStringLiteral("全部账本")
-                                             : QStringLiteral("当前账本“%1”").arg(context_.currentBookName());
+    return allBooks_ && allBooks_->isChecked() ? QStringLiteral("全部账本")
+                                               : QStringLiteral("当前账本“%1”").arg(context_.currentBookName());
 }
 
 void FiguresFrame::showEvent(QShowEvent* event)

@@ -32,9 +32,6 @@ public:
         std::function<void()> showHelp;
     };
 
-    QCheckBox* allBooks = nullptr; // 全部账本
-    QLabel* scopeLine = nullptr;
-
     // Reads the figures again; throws what the store throws.
     virtual void reload() = 0;
     receivables::Scope scope() const;
@@ -60,6 +57,8 @@ protected:
 
     Context context_;
     bool stale_ = true;
+    QCheckBox* allBooks_ = nullptr; // 全部账本
+    QLabel* scopeLine_ = nullptr;
 
 private:
     FoldingBar* toolBar_ = nullptr;

@@ -32,12 +32,12 @@ OpenRecordsDialog::OpenRecordsDialog(const QVector<OpenRecord>& records, const Q
         rows.append({r.bid, r.category, r.date, r.summary, r.bookName, r.amounts.total.toString(),
                      r.amounts.settled.toString(), r.amounts.outstanding.toString()});
     model_->setRows(rows);
-    grid = makeFigureGrid(this, model_, QStringLiteral("openRecordsGrid"), windowTitle());
-    grid->setSortingEnabled(false); // oldest first, as they are settled
+    grid_ = makeFigureGrid(this, model_, QStringLiteral("openRecordsGrid"), windowTitle());
+    grid_->setSortingEnabled(false); // oldest first, as they are settled
     const int widths[] = {50, 45, 85, 200, 100, 85, 85, 85};
     for (int i = 0; i < int(std::size(widths)); ++i)
-        grid->setColumnWidth(i, widths[i]);
-    layout->addWidget(grid, 1);
+        grid_->setColumnWidth(i, widths[i]);
+    layout->addWidget(grid_, 1);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* close = buttons->addButton(QStringLiteral("关 闭"), QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("closeButton"));
@@ -45,6 +45,6 @@ OpenRecordsDialog::OpenRecordsDialog(const QVector<OpenRecord>& records, const Q
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(buttons);
     if (!rows.isEmpty())
-        grid->setCurrentIndex(model_->index(0, 0));
-    grid->setFocus();
+        grid_->setCurrentIndex(model_->index(0, 0));
+    grid_->setFocus();
 }

@@ -14,9 +14,9 @@ class OpenRecordsDialog : public QDialog {
 public:
     OpenRecordsDialog(const QVector<receivables::OpenRecord>& records, const QString& counterparty,
                       QWidget* parent = nullptr);
-    QTableView* grid = nullptr;
     FigureTable* table() const { return model_; }
 
 private:
     FigureTable* model_ = nullptr;
+    QTableView* grid_ = nullptr;
 };

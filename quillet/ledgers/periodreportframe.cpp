@@ -58,59 +58,60 @@ PeriodReportFrame::PeriodReportFrame(Context context, QWidget* parent)
     : FiguresFrame(std::move(context), QStringLiteral("Fr_shouzhi1"), QStringLiteral("收支报表"),
                    QStringLiteral("每月赚了多少，一目了然"), parent)
 {
-    addStandardTools([this] { printClick(); }, [this] { exportClick(); });
+    addStandardTools([this] { onPrint(); }, [this] { onExport(); });
     QWidget* bar = toolBar();
     auto* yearLabel = new QLabel(QStringLiteral("年份(&Y):"), bar);
-    year = new QComboBox(bar);
-    year->setObjectName(QStringLiteral("year"));
-    year->setAccessibleName(QStringLiteral("年份"));
-    year->setMinimumContentsLength(8);
-    yearLabel->setBuddy(year);
+    year_ = new QComboBox(bar);
+    year_->setObjectName(QStringLiteral("year"));
+    year_->setAccessibleName(QStringLiteral("年份"));
+    year_->setMinimumContentsLength(8);
+    yearLabel->setBuddy(year_);
     toolBar()->addKept(yearLabel);
-    toolBar()->addKept(year);
-    allBooks = addSwitch("allBooks", QStringLiteral("全部账本(&B)"), QStringLiteral("全部账本"),
-                         QStringLiteral("合计所有账本的记录，而不只是当前账本"));
+    toolBar()->addKept(year_);
+    allBooks_ = addSwitch("allBooks", QStringLiteral("全部账本(&B)"), QStringLiteral("全部账本"),
+                          QStringLiteral("合计所有账本的记录，而不只是当前账本"));
 
     auto* body = new QGridLayout;
     body->setContentsMargins(4, 4, 4, 4);
-    chartView = new QChartView(new QChart, this);
-    chartView->setObjectName(QStringLiteral("chart"));
-    chartView->setAccessibleName(QStringLiteral("收支图表"));
-    chartView->setAccessibleDescription(QStringLiteral("收入与支出的柱形，净额的折线；图中的数字见旁边的收支表格"));
-    chartView->setRenderHint(QPainter::Antialiasing);
-    chartView->setFocusPolicy(Qt::NoFocus);
-    chartView->chart()->setMargins(QMargins(2, 2, 2, 2));
-    chartView->chart()->legend()->setAlignment(Qt::AlignBottom);
-    chartView->setMinimumHeight(230);
+    chartView_ = new QChartView(new QChart, this);
+    chartView_->setObjectName(QStringLiteral("chart"));
+    chartView_->setAccessibleName(QStringLiteral("收支图表"));
+    chartView_->setAccessibleDescription(QStringLiteral("收入与支出的柱形，净额的折线；图中的数字见旁边的收支表格"));
+    chartView_->setRenderHint(QPainter::Antialiasing);
+    chartView_->setFocusPolicy(Qt::NoFocus);
+    chartView_->chart()->setMargins(QMargins(2, 2, 2, 2));
+    chartView_->chart()->legend()->setAlignment(Qt::AlignBottom);
+    chartView_->setMinimumHeight(230);
     // Axis figures with thousands separators (25,000).
-    chartView->chart()->setLocalizeNumbers(true);
-    chartView->chart()->setLocale(QLocale(QLocale::Chinese, QLocale::China));
-    onSignal(chartView->chart(), &QChart::plotAreaChanged, this, [this] { fitPeriodLabels(); });
+    chartView_->chart()->setLocalizeNumbers(true);
+    chartView_->chart()->setLocale(QLocale(QLocale::Chinese, QLocale::China));
+    onSignal(chartView_->chart(), &QChart::plotAreaChanged, this, [this] { fitPeriodLabels(); });
 
     periods_ = new FigureTable({QStringLiteral("期间"), QStringLiteral("收入"), QStringLiteral("支出"),
                                 QStringLiteral("净额"), QStringLiteral("已收"), QStringLiteral("已付")},
                                {FigureTable::Text, FigureTable::Amount, FigureTable::Amount, FigureTable::Amount,
                                 FigureTable::Amount, FigureTable::Amount},
                                this);
-    periodGrid = makeFigureGrid(this, periods_, QStringLiteral("periodGrid"), QStringLiteral("收支表格"));
-    periodGrid->setAccessibleDescription(QStringLiteral("每个期间的收入、支出、净额、已收、已付，最后一行为合计"));
-    periodGrid->setSortingEnabled(false); // in time order, as the chart
+    periodGrid_ = makeFigureGrid(this, periods_, QStringLiteral("periodGrid"), QStringLiteral("收支表格"));
+    periodGrid_->setAccessibleDescription(QStringLiteral("每个期间的收入、支出、净额、已收、已付，最后一行为合计"));
+    periodGrid_->setSortingEnabled(false); // in time order, as the chart
     const QStringList rankedTitles = {QStringLiteral("名次"), QStringLiteral("名称"), QStringLiteral("收入"),
                                       QStringLiteral("支出"), QStringLiteral("合计")};
     const QVector<FigureTable::Kind> rankedKinds = {FigureTable::Number, FigureTable::Text, FigureTable::Amount,
                                                     FigureTable::Amount, FigureTable::Amount};
     counterparties_ = new FigureTable(rankedTitles, rankedKinds, this);
     summaries_ = new FigureTable(rankedTitles, rankedKinds, this);
-    counterpartyGrid =
+    counterpartyGrid_ =
         makeFigureGrid(this, counterparties_, QStringLiteral("counterpartyGrid"), QStringLiteral("金额最大的十个单位"));
-    summaryGrid = makeFigureGrid(this, summaries_, QStringLiteral("summaryGrid"), QStringLiteral("金额最大的十个摘要"));
-    for (QTableView* g : {periodGrid, counterpartyGrid, summaryGrid})
+    summaryGrid_ =
+        makeFigureGrid(this, summaries_, QStringLiteral("summaryGrid"), QStringLiteral("金额最大的十个摘要"));
+    for (QTableView* g : {periodGrid_, counterpartyGrid_, summaryGrid_})
         for (int c = 0; c < g->model()->columnCount(); ++c)
             g->setColumnWidth(c, c == 0 ? 60 : 80);
-    counterpartyGrid->setColumnWidth(0, 40);
-    summaryGrid->setColumnWidth(0, 40);
-    counterpartyGrid->setColumnWidth(1, 120);
-    summaryGrid->setColumnWidth(1, 120);
+    counterpartyGrid_->setColumnWidth(0, 40);
+    summaryGrid_->setColumnWidth(0, 40);
+    counterpartyGrid_->setColumnWidth(1, 120);
+    summaryGrid_->setColumnWidth(1, 120);
 
     auto caption = [this](const QString& text, QWidget* buddy) {
         auto* l = new QLabel(text, this);
@@ -118,29 +119,29 @@ PeriodReportFrame::PeriodReportFrame(Context context, QWidget* parent)
         l->setStyleSheet(QStringLiteral("color: #123a75; font-weight: bold;"));
         return l;
     };
-    body->addWidget(chartView, 0, 0, 2, 1);
+    body->addWidget(chartView_, 0, 0, 2, 1);
     // Where the received and paid columns put money settled after the record was entered: one
     // short line on the table's title row (a line of its own would take height from the chart on
     // a small screen), the whole rule in its tooltip.
-    periodNote = new QLabel(QStringLiteral("注：已收、已付按收付日期计入月份"), this);
-    periodNote->setObjectName(QStringLiteral("periodNote"));
-    periodNote->setStyleSheet(QStringLiteral("color: #4a4a4a;"));
-    periodNote->setToolTip(
+    periodNote_ = new QLabel(QStringLiteral("注：已收、已付按收付日期计入月份"), this);
+    periodNote_->setObjectName(QStringLiteral("periodNote"));
+    periodNote_->setStyleSheet(QStringLiteral("color: #4a4a4a;"));
+    periodNote_->setToolTip(
         QStringLiteral("经收款、付款收付的钱按收款、付款的日期计入，登记记录时已收、已付的按记录日期计入。"));
-    periodNote->setAccessibleName(periodNote->text());
-    periodNote->setAccessibleDescription(periodNote->toolTip());
-    periodNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    periodNote->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    periodNote_->setAccessibleName(periodNote_->text());
+    periodNote_->setAccessibleDescription(periodNote_->toolTip());
+    periodNote_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    periodNote_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* titleRow = new QHBoxLayout;
     titleRow->setContentsMargins(0, 0, 0, 0);
-    titleRow->addWidget(caption(QStringLiteral("收支表格(&T)"), periodGrid));
-    titleRow->addWidget(periodNote, 1);
+    titleRow->addWidget(caption(QStringLiteral("收支表格(&T)"), periodGrid_));
+    titleRow->addWidget(periodNote_, 1);
     body->addLayout(titleRow, 0, 1);
-    body->addWidget(periodGrid, 1, 1);
-    body->addWidget(caption(QStringLiteral("金额最大的十个单位(&U)"), counterpartyGrid), 2, 0);
-    body->addWidget(caption(QStringLiteral("金额最大的十个摘要(&Z)"), summaryGrid), 2, 1);
-    body->addWidget(counterpartyGrid, 3, 0);
-    body->addWidget(summaryGrid, 3, 1);
+    body->addWidget(periodGrid_, 1, 1);
+    body->addWidget(caption(QStringLiteral("金额最大的十个单位(&U)"), counterpartyGrid_), 2, 0);
+    body->addWidget(caption(QStringLiteral("金额最大的十个摘要(&Z)"), summaryGrid_), 2, 1);
+    body->addWidget(counterpartyGrid_, 3, 0);
+    body->addWidget(summaryGrid_, 3, 1);
     body->setColumnStretch(0, 1);
     body->setColumnStretch(1, 1);
     body->setRowStretch(1, 3);
@@ -155,7 +156,7 @@ PeriodReportFrame::PeriodReportFrame(Context context, QWidget* parent)
         }
         reload();
     });
-    onSignal(year, &QComboBox::currentIndexChanged, this, [this] {
+    onSignal(year_, &QComboBox::currentIndexChanged, this, [this] {
         if (!filling_)
             fill();
     });
@@ -163,31 +164,31 @@ PeriodReportFrame::PeriodReportFrame(Context context, QWidget* parent)
 
 QChart* PeriodReportFrame::chart() const
 {
-    return chartView->chart();
+    return chartView_->chart();
 }
 
 std::optional<int> PeriodReportFrame::chosenYear() const
 {
     bool ok = false;
-    const int y = year->currentData().toInt(&ok);
+    const int y = year_->currentData().toInt(&ok);
     return ok && y > 0 ? std::optional<int>(y) : std::nullopt;
 }
 
 void PeriodReportFrame::fillYears()
 {
     // The chosen year stays chosen; the first time it is this year (or the latest with records).
-    const QVariant before = year->count() > 0 ? year->currentData() : QVariant(today().year());
+    const QVariant before = year_->count() > 0 ? year_->currentData() : QVariant(today().year());
     QVector<int> years = context_.store->reportYears(scope());
     if (!years.contains(today().year()))
         years.append(today().year());
     std::sort(years.begin(), years.end(), std::greater<>());
     filling_ = true;
-    year->clear();
+    year_->clear();
     for (int y : years)
-        year->addItem(QStringLiteral("%1年").arg(y), y);
-    year->addItem(kEveryYear, 0);
-    const int at = year->findData(before);
-    year->setCurrentIndex(at >= 0 ? at : 0);
+        year_->addItem(QStringLiteral("%1年").arg(y), y);
+    year_->addItem(kEveryYear, 0);
+    const int at = year_->findData(before);
+    year_->setCurrentIndex(at >= 0 ? at : 0);
     filling_ = false;
 }
 
@@ -227,20 +228,20 @@ void PeriodReportFrame::fill()
     fitGrids();
 
     const QString where = scopeText();
-    scopeLine->setText(QStringLiteral("%1，%2：收入 %3，支出 %4，净额 %5")
-                           .arg(where, year->currentText(), t.income.shown(Money::Shown::Currency),
-                                t.expense.shown(Money::Shown::Currency), t.net().shown(Money::Shown::Currency)));
-    scopeLine->setAccessibleName(scopeLine->text());
+    scopeLine_->setText(QStringLiteral("%1，%2：收入 %3，支出 %4，净额 %5")
+                            .arg(where, year_->currentText(), t.income.shown(Money::Shown::Currency),
+                                 t.expense.shown(Money::Shown::Currency), t.net().shown(Money::Shown::Currency)));
+    scopeLine_->setAccessibleName(scopeLine_->text());
     drawChart();
 }
 
 void PeriodReportFrame::fitGrids()
 {
-    for (QTableView* g : {periodGrid, counterpartyGrid, summaryGrid})
+    for (QTableView* g : {periodGrid_, counterpartyGrid_, summaryGrid_})
         g->resizeColumnsToContents();
     // The table shows all its rows where there is room (a year's months and the total; more years
     // scroll); on a narrow window its columns scroll sideways, the chart keeping its width.
-    QTableView* g = periodGrid;
+    QTableView* g = periodGrid_;
     const int rows = std::min(g->model()->rowCount(), 13);
     g->setMinimumHeight(2 * g->frameWidth() + g->horizontalHeader()->sizeHint().height() +
                         rows * g->verticalHeader()->defaultSectionSize() +
@@ -302,7 +303,7 @@ void PeriodReportFrame::drawChart()
     // Wide enough that each period's label reads whole, upright if need be (a line of text per
     // period, with the chart's own padding), however narrow the window.
     const int perPeriod = QFontMetrics(x->labelsFont()).height() + 14;
-    chartView->setMinimumWidth(int(std::min<qsizetype>(categories.size(), 12)) * perPeriod + 70);
+    chartView_->setMinimumWidth(int(std::min<qsizetype>(categories.size(), 12)) * perPeriod + 70);
     fitPeriodLabels();
 }
 
@@ -345,12 +346,12 @@ PeriodReportFrame::Scale PeriodReportFrame::niceScale(qreal low, qreal high)
     return {from, to, int(std::llround((to - from) / step)) + 1};
 }
 
-void PeriodReportFrame::exportClick()
+void PeriodReportFrame::onExport()
 {
     QVector<ExportColumn> columns;
     for (const QString& title : periods_->titles())
         columns.append({title, columns.isEmpty() ? ExportColumn::Kind::Text : ExportColumn::Kind::Amount});
-    exportFigures(*periods_, columns, QStringLiteral("收支报表 %1").arg(year->currentText()));
+    exportFigures(*periods_, columns, QStringLiteral("收支报表 %1").arg(year_->currentText()));
 }
 
 QStringList PeriodReportFrame::printFields()
@@ -359,18 +360,18 @@ QStringList PeriodReportFrame::printFields()
             QStringLiteral("je"), QStringLiteral("ys"), QStringLiteral("yf")};
 }
 
-void PeriodReportFrame::printClick()
+void PeriodReportFrame::onPrint()
 {
     // The chart as it is on screen, drawn in vectors into the page (text stays text). The preview
     // is modal, so the chart outlives every page it paints.
-    const QPointer<QChartView> view = chartView;
+    const QPointer<QChartView> view = chartView_;
     const auto picture = [view](QPainter& painter, const QRectF& target) {
         if (view)
             view->scene()->render(&painter, target, view->scene()->sceneRect());
     };
     QMap<QString, QString> parameters{
-        {QStringLiteral("zbm"), allBooks->isChecked() ? QStringLiteral("全部账本") : context_.currentBookName()},
-        {QStringLiteral("qj"), year->currentText()}};
+        {QStringLiteral("zbm"), allBooks_->isChecked() ? QStringLiteral("全部账本") : context_.currentBookName()},
+        {QStringLiteral("qj"), year_->currentText()}};
     // Both lists print whole, as tables of their own under the months.
     const QStringList rankedFields = {QStringLiteral("mc"), QStringLiteral("mz"), QStringLiteral("sr"),
                                       QStringLiteral("zc"), QStringLiteral("hj")};

@@ -24,20 +24,12 @@ public:
     // The year chosen when the frame is first shown; tests replace it.
     static inline std::function<QDate()> today = [] { return QDate::currentDate(); };
 
-    QComboBox* year = nullptr; // each year with records, then 全部年份
-    QChartView* chartView = nullptr;
-    QTableView* periodGrid = nullptr;
-    QTableView* counterpartyGrid = nullptr;
-    QTableView* summaryGrid = nullptr;
-    QLabel* periodNote = nullptr; // says by which day received and paid money is placed
     FigureTable* periodTable() const { return periods_; }
     FigureTable* counterpartyTable() const { return counterparties_; }
     FigureTable* summaryTable() const { return summaries_; }
     QChart* chart() const;
 
     void reload() override;
-    void printClick();
-    void exportClick(); // the table of months (or years) with its total row
     static QStringList printFields();
 
     // The amount axis: from low to high in `ticks` round steps.
@@ -49,6 +41,8 @@ public:
     static Scale niceScale(qreal low, qreal high);
 
 private:
+    void onPrint();
+    void onExport(); // the table of months (or years) with its total row
     void fillYears();
     void fill();
     void drawChart();
@@ -61,4 +55,10 @@ private:
     FigureTable* summaries_ = nullptr;
     periodreport::Report report_;
     bool filling_ = false;
+    QComboBox* year_ = nullptr; // each year with records, then 全部年份
+    QChartView* chartView_ = nullptr;
+    QTableView* periodGrid_ = nullptr;
+    QTableView* counterpartyGrid_ = nullptr;
+    QTableView* summaryGrid_ = nullptr;
+    QLabel* periodNote_ = nullptr; // says by which day received and paid money is placed
 };

@@ -23,20 +23,16 @@ public:
 
     enum Column { Name, Receivable, Payable, OpenCount, Oldest, Age30, Age60, Age90, AgeOver, ColumnCount };
 
-    QCheckBox* allCounterparties = nullptr; // 全部单位
-    QComboBox* agingBasis = nullptr;        // 账龄按 应收账款 / 应付账款
-    QTableView* grid = nullptr;
     FigureTable* table() const { return model_; }
 
     void reload() override;
     // The counterparty of the selected row; nothing on the total row or without a selection.
     std::optional<QString> selectedCounterparty() const;
 
-    void receiveClick(); // 收款
-    void payClick();     // 付款
+    // The open records of the selected counterparty (Return or a double click on its row).
     void openRecordsOfSelected();
-    void printClick();
-    void exportClick(); // the rows as shown and the total row
+    // The list takes the focus.
+    void focusList();
     // The names print/wl.json gives the columns.
     static QStringList printFields();
 
@@ -44,9 +40,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void onReceive(); // 收款
+    void onPay();     // 付款
+    void onPrint();
+    void onExport(); // the rows as shown and the total row
     void fill();
     void settle(receivables::Direction direction);
 
     FigureTable* model_ = nullptr;
     receivables::Ledger ledger_;
+    QCheckBox* allCounterparties_ = nullptr; // 全部单位
+    QComboBox* agingBasis_ = nullptr;        // 账龄按 应收账款 / 应付账款
+    QTableView* grid_ = nullptr;
 };

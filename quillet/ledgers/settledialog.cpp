@@ -36,20 +36,20 @@ SettleDialog::SettleDialog(Store* store, Scope scope, QString counterparty, Dire
     open->setAccessibleName(openCaption->text() + open->text());
     form->addRow(openCaption, open);
 
-    amount = new AmountInput(this);
-    amount->setObjectName(QStringLiteral("amount"));
-    amount->setAccessibleName(QStringLiteral("%1金额").arg(verb));
+    amount_ = new AmountInput(this);
+    amount_->setObjectName(QStringLiteral("amount"));
+    amount_->setAccessibleName(QStringLiteral("%1金额").arg(verb));
     auto* amountLabel = new QLabel(QStringLiteral("%1金额(&M):").arg(verb), this);
-    amountLabel->setBuddy(amount);
-    form->addRow(amountLabel, amount);
+    amountLabel->setBuddy(amount_);
+    form->addRow(amountLabel, amount_);
 
-    date = new DatePicker(Qt::Sunday, this);
-    date->setObjectName(QStringLiteral("date"));
-    date->setDate(today);
-    date->setAccessibleName(QStringLiteral("%1日期").arg(verb));
+    date_ = new DatePicker(Qt::Sunday, this);
+    date_->setObjectName(QStringLiteral("date"));
+    date_->setDate(today);
+    date_->setAccessibleName(QStringLiteral("%1日期").arg(verb));
     auto* dateLabel = new QLabel(QStringLiteral("%1日期(&D):").arg(verb), this);
-    dateLabel->setBuddy(date);
-    form->addRow(dateLabel, date);
+    dateLabel->setBuddy(date_);
+    form->addRow(dateLabel, date_);
     layout->addLayout(form);
 
     auto* note = new QLabel(QStringLiteral("金额从最早的未结记录开始冲销，每笔冲销记为该记录的一条明细。"), this);
@@ -58,22 +58,22 @@ SettleDialog::SettleDialog(Store* store, Scope scope, QString counterparty, Dire
     layout->addWidget(note);
 
     auto* buttons = new QDialogButtonBox(this);
-    okButton = buttons->addButton(QStringLiteral("确 定"), QDialogButtonBox::AcceptRole);
-    okButton->setObjectName(QStringLiteral("okButton"));
-    okButton->setAccessibleName(QStringLiteral("确定"));
-    okButton->setDefault(true);
-    cancelButton = buttons->addButton(QStringLiteral("取 消"), QDialogButtonBox::RejectRole);
-    cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    cancelButton->setAccessibleName(QStringLiteral("取消"));
-    onSignal(okButton, &QPushButton::clicked, this, &SettleDialog::okClick);
-    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    okButton_ = buttons->addButton(QStringLiteral("确 定"), QDialogButtonBox::AcceptRole);
+    okButton_->setObjectName(QStringLiteral("okButton"));
+    okButton_->setAccessibleName(QStringLiteral("确定"));
+    okButton_->setDefault(true);
+    cancelButton_ = buttons->addButton(QStringLiteral("取 消"), QDialogButtonBox::RejectRole);
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton_->setAccessibleName(QStringLiteral("取消"));
+    onSignal(okButton_, &QPushButton::clicked, this, &SettleDialog::onOk);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(buttons);
-    amount->setFocus();
+    amount_->setFocus();
 }
 
-void SettleDialog::okClick()
+void SettleDialog::onOk()
 {
     // A refused amount throws: the error report shows why, the dialog stays as it is.
-    applied_ = store_->settle({scope_, counterparty_, direction_, amount->amountText(), date->date()});
+    applied_ = store_->settle({scope_, counterparty_, direction_, amount_->amountText(), date_->date()});
     accept();
 }

@@ -18,20 +18,19 @@ public:
     SettleDialog(Store* store, receivables::Scope scope, QString counterparty, receivables::Direction direction,
                  const QString& openAmount, const QDate& today, QWidget* parent = nullptr);
 
-    AmountInput* amount = nullptr;
-    DatePicker* date = nullptr;
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
-
     // What the last accepted settle applied, record by record.
     const QVector<receivables::Application>& applied() const { return applied_; }
 
-    void okClick();
-
 private:
+    void onOk();
+
     Store* store_;
     receivables::Scope scope_;
     QString counterparty_;
     receivables::Direction direction_;
     QVector<receivables::Application> applied_;
+    AmountInput* amount_ = nullptr;
+    DatePicker* date_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 };

@@ -118,11 +118,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     onSignal(Fr_wel1, &WelcomeFrame::ledgerRequested, this, &MainWindow::showLedgerFrame);
     onSignal(Fr_wel1, &WelcomeFrame::newIncomeRequested, this, [this] {
         showLedgerFrame();
-        Fr_zhangben1->bsSkinSpeedButton2Click();
+        Fr_zhangben1->openNewIncome();
     });
     onSignal(Fr_wel1, &WelcomeFrame::newExpenseRequested, this, [this] {
         showLedgerFrame();
-        Fr_zhangben1->bsSkinSpeedButton3Click();
+        Fr_zhangben1->openNewExpense();
     });
     onSignal(Fr_wel1, &WelcomeFrame::helpRequested, this, [this] { dialogs_.help->exec(); });
     onSignal(Fr_wel1, &WelcomeFrame::heziRequested, this, [this] { dialogs_.hezi->exec(); });
@@ -452,7 +452,7 @@ void MainWindow::bsSkinButtonsBar1Sections0Items5Click()
     // Read before it shows, so the frame opens with current figures and reads them once.
     Fr_wanglai1->reload();
     showFrame(Fr_wanglai1);
-    Fr_wanglai1->grid->setFocus();
+    Fr_wanglai1->focusList();
 }
 
 void MainWindow::bsSkinButtonsBar1Sections0Items6Click()

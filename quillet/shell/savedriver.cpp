@@ -53,7 +53,7 @@ void saveOne()
         dialog->findChild<AmountInput*>(QStringLiteral("bsSkinEdit1"))->setAmountText(QStringLiteral("100"));
         dialog->findChild<QPushButton*>(QStringLiteral("bsSkinButton1"))->click();
     });
-    ledgerFrame->bsSkinSpeedButton2Click(); // 新收入; returns when the dialog closes
+    ledgerFrame->openNewIncome(); // 新收入; returns when the dialog closes
     const NewIncomeDialog* dialog = window<NewIncomeDialog>(QStringLiteral("new_shouru"));
     const RecordListModel* ledger = ledgerFrame->ledgerModel();
     if (!dialog->isVisible() && ledger->rowCount() > 0 && ledger->recordAt(0).summary == summary)

@@ -61,15 +61,17 @@ WindowOwner::WindowOwner()
             FirstUse<NewExpenseDialog>([&f, store, entry] { return made(new NewExpenseDialog(store, f.main), entry); });
         f.editIncome =
             FirstUse<EditIncomeDialog>([&f, store, entry] { return made(new EditIncomeDialog(store, f.main), entry); });
-        f.newBook = FirstUse<NewBookDialog>([store] { return new NewBookDialog(store); });
+        // Keeps the creation date last picked between openings.
+        f.newBook = FirstUse<NewBookDialog>([&f, store] { return new NewBookDialog(store, f.main); });
+        // Keeps the book selected last between openings.
         f.bookSwitcher = FirstUse<BookSwitcher>([&f, store] {
-            return made(new BookSwitcher(store),
+            return made(new BookSwitcher(store, f.main),
                         [&f](BookSwitcher* q) { q->setBookEditors(f.renameBook, f.bookRemark); });
         });
         f.editExpense = FirstUse<EditExpenseDialog>(
             [&f, store, entry] { return made(new EditExpenseDialog(store, f.main), entry); });
-        f.bookRemark = FirstUse<BookRemarkDialog>([store] { return new BookRemarkDialog(store); });
-        f.renameBook = FirstUse<RenameBookDialog>([store] { return new RenameBookDialog(store); });
+        f.bookRemark = FirstUse<BookRemarkDialog>([&f, store] { return new BookRemarkDialog(store, f.main); });
+        f.renameBook = FirstUse<RenameBookDialog>([&f, store] { return new RenameBookDialog(store, f.main); });
         f.pickLists = FirstUse<PickListDialog>([&f, store] { return new PickListDialog(store, f.main); });
         f.detailLines = FirstUse<DetailLinesDialog>([&f, store] {
             return made(new DetailLinesDialog(store, f.main), [&f](DetailLinesDialog* m) {

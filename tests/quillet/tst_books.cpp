@@ -344,9 +344,9 @@ void TestBooks::newBookWithOnlyANameBecomesTheOnlyCurrentBook()
     QCOMPARE(b.ledgerBids().size(), 1); // book 1 shows its record before
     NewBookDialog* n = b.s.f().newBook;
     n->show();
-    n->bsSkinDateEdit1->setDate(QDate(2013, 7, 26));
-    n->bsSkinTimeEdit1->setTime(QTime(14, 5, 9));
-    type(n->bsSkinEdit1, QStringLiteral("旅行"));
+    child<DatePicker>(n, "bsSkinDateEdit1")->setDate(QDate(2013, 7, 26));
+    child<QTimeEdit>(n, "bsSkinTimeEdit1")->setTime(QTime(14, 5, 9));
+    type(child<QLineEdit>(n, "bsSkinEdit1"), QStringLiteral("旅行"));
     b.click(n, "bsSkinButton1");
     QVERIFY(b.s.log.shown.isEmpty());
     QVERIFY(!n->isVisible());
@@ -373,11 +373,11 @@ void TestBooks::newBookNeedsAName()
     const QStringList before = booksInTable();
     NewBookDialog* n = b.s.f().newBook;
     n->show();
-    type(n->bsSkinEdit2, QStringLiteral("只有备注"));
-    QTest::keyClick(n->bsSkinEdit2, Qt::Key_Return); // Enter presses 保  存
+    type(child<QLineEdit>(n, "bsSkinEdit2"), QStringLiteral("只有备注"));
+    QTest::keyClick(child<QLineEdit>(n, "bsSkinEdit2"), Qt::Key_Return); // Enter presses 保  存
     QCOMPARE(b.s.log.texts(Kind::Information), QStringList{NewBookDialog::kNameRequired});
     QVERIFY(n->isVisible());
-    QCOMPARE(n->bsSkinEdit2->text(), QStringLiteral("只有备注"));
+    QCOMPARE(child<QLineEdit>(n, "bsSkinEdit2")->text(), QStringLiteral("只有备注"));
     QCOMPARE(booksInTable(), before);
     QCOMPARE(currentFlags(), QStringLiteral("1"));
     b.click(n, "bsSkinButton2");
@@ -390,24 +390,24 @@ void TestBooks::openingsEmptyNameAndRemarkButKeepTheDate()
     Books b;
     NewBookDialog* n = b.s.f().newBook;
     // Set when the dialog was made: the day the program started.
-    QCOMPARE(n->CreationDateText, n->bsSkinDateEdit1->date().toString("yyyy-MM-dd"));
+    QCOMPARE(n->creationDate(), child<DatePicker>(n, "bsSkinDateEdit1")->date().toString("yyyy-MM-dd"));
     n->show();
-    n->bsSkinEdit1->setText(QStringLiteral("甲"));
-    n->bsSkinEdit2->setText(QStringLiteral("乙"));
-    n->bsSkinDateEdit1->setDate(QDate(2012, 2, 29));
-    QCOMPARE(n->CreationDateText, QStringLiteral("2012-02-29"));
-    n->bsSkinTimeEdit1->setTime(QTime(1, 2, 3));
+    child<QLineEdit>(n, "bsSkinEdit1")->setText(QStringLiteral("甲"));
+    child<QLineEdit>(n, "bsSkinEdit2")->setText(QStringLiteral("乙"));
+    child<DatePicker>(n, "bsSkinDateEdit1")->setDate(QDate(2012, 2, 29));
+    QCOMPARE(n->creationDate(), QStringLiteral("2012-02-29"));
+    child<QTimeEdit>(n, "bsSkinTimeEdit1")->setTime(QTime(1, 2, 3));
     b.click(n, "bsSkinButton2");
 
     const QTime before = QTime::currentTime();
     n->show();
     const QTime after = QTime::currentTime();
-    QCOMPARE(n->bsSkinEdit1->text(), QString());
-    QCOMPARE(n->bsSkinEdit2->text(), QString());
-    QCOMPARE(n->bsSkinDateEdit1->date(), QDate(2012, 2, 29));
-    QCOMPARE(n->CreationDateText, QStringLiteral("2012-02-29"));
+    QCOMPARE(child<QLineEdit>(n, "bsSkinEdit1")->text(), QString());
+    QCOMPARE(child<QLineEdit>(n, "bsSkinEdit2")->text(), QString());
+    QCOMPARE(child<DatePicker>(n, "bsSkinDateEdit1")->date(), QDate(2012, 2, 29));
+    QCOMPARE(n->creationDate(), QStringLiteral("2012-02-29"));
     // The time is the time of this showing, to the second (a showing across midnight proves nothing).
-    const QTime shown = n->bsSkinTimeEdit1->time();
+    const QTime shown = child<QTimeEdit>(n, "bsSkinTimeEdit1")->time();
     if (after >= before)
         QVERIFY2(shown >= before.addMSecs(-before.msec()) && shown <= after, qPrintable(shown.toString()));
     QVERIFY(shown != QTime(1, 2, 3));
@@ -421,7 +421,7 @@ void TestBooks::failedInsertKeepsThePreviousBookCurrent()
     const QStringList before = booksInTable();
     NewBookDialog* n = b.s.f().newBook;
     n->show();
-    type(n->bsSkinEdit1, QStringLiteral("新本"));
+    type(child<QLineEdit>(n, "bsSkinEdit1"), QStringLiteral("新本"));
     b.click(n, "bsSkinButton1");
     // The error reaches the general report; the flag update went back with the insert.
     QCOMPARE(b.s.log.texts(Kind::Error).size(), 1);
@@ -436,7 +436,7 @@ void TestBooks::failedInsertKeepsThePreviousBookCurrent()
     // Once the fault is gone the same inputs save.
     sql("drop trigger no_new_book");
     n->show();
-    type(n->bsSkinEdit1, QStringLiteral("新本"));
+    type(child<QLineEdit>(n, "bsSkinEdit1"), QStringLiteral("新本"));
     b.click(n, "bsSkinButton1");
     QCOMPARE(b.ledgerName(), QStringLiteral("新本"));
     QCOMPARE(currentFlags(), sql("select max(aid) from qx_aa"));
@@ -676,7 +676,7 @@ void TestBooks::renameDropsTypedBlanksAndRefusesEmpty()
     Modal m;
     m.expect([&b](QDialog* d) {
         QCOMPARE(d, b.s.f().renameBook);
-        QCOMPARE(b.s.f().renameBook->BookId, QStringLiteral("3"));
+        QCOMPARE(b.s.f().renameBook->bookId(), QStringLiteral("3"));
         auto* edit = child<QLineEdit>(d, "bsSkinEdit1");
         QCOMPARE(edit->text(), QStringLiteral("公司"));
         edit->selectAll();
@@ -739,7 +739,7 @@ void TestBooks::remarkIsWrittenAndMayBeEmptied()
         Modal m;
         m.expect([&b, remark](QDialog* d) {
             QCOMPARE(d, b.s.f().bookRemark);
-            QCOMPARE(b.s.f().bookRemark->BookId, QStringLiteral("3"));
+            QCOMPARE(b.s.f().bookRemark->bookId(), QStringLiteral("3"));
             auto* edit = child<QLineEdit>(d, "bsSkinEdit1");
             QCOMPARE(edit->text(), sql("select a3 from qx_aa where aid = 3"));
             edit->clear();

@@ -817,7 +817,7 @@ private Q_SLOTS:
                 seen << lines->index(r, 2).data().toString();
             w->reject();
         });
-        ledger->bsSkinSpeedButton12Click(); // the newest record is selected
+        child<QToolButton>(ledger, "bsSkinSpeedButton12")->click(); // the newest record is selected
         QCOMPARE(seen, (QStringList{QStringLiteral("编号%1的支出记录明细").arg(second),
                                     QStringLiteral("支出,房租, 总额80 已付80 应付0  2013-07-27"), "房租", "押金"}));
     }

@@ -478,9 +478,9 @@ private Q_SLOTS:
         });
         LedgerFrame* ledger = l.s.f().main->Fr_zhangben1;
         if (income)
-            ledger->bsSkinSpeedButton2Click();
+            ledger->openNewIncome();
         else
-            ledger->bsSkinSpeedButton3Click();
+            ledger->openNewExpense();
         QCOMPARE(seen, (QStringList{"dialog", "", "0.00,0.00,0.00"}));
         QVERIFY(!d->isVisible());
         QCOMPARE(QuilletSession::sql(kMain, QStringLiteral("select b14 from qx_ab")), QStringLiteral("1"));

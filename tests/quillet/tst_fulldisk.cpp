@@ -118,7 +118,7 @@ Writer writer(const QString& name, const ProgramWindows& f)
         return {[&f](const QString& text) {
                     NewBookDialog* d = f.newBook;
                     d->show();
-                    typeOver(d->bsSkinEdit1, text);
+                    typeOver(child<QLineEdit>(d, "bsSkinEdit1"), text);
                     return d;
                 },
                 "bsSkinButton1",
@@ -155,7 +155,7 @@ Writer writer(const QString& name, const ProgramWindows& f)
                                                receivables::Direction::Receive, QStringLiteral("100"),
                                                QDate(2026, 12, 13), f.main);
                     d->show();
-                    typeOver(d->amount, QStringLiteral("1"));
+                    typeOver(child<AmountInput>(d, "amount"), QStringLiteral("1"));
                     return d;
                 },
                 "okButton",

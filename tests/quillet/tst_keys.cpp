@@ -104,7 +104,7 @@ QDialog* prepare(QuilletSession& s, const QString& name)
         d = f.bookSwitcher;
     } else if (name == QLatin1String("new_zhangben")) {
         f.newBook->show();
-        typeOver(f.newBook->bsSkinEdit1, QStringLiteral("第三本"));
+        typeOver(child<QLineEdit>(f.newBook, "bsSkinEdit1"), QStringLiteral("第三本"));
         d = f.newBook;
     } else if (name == QLatin1String("new_mingxi") || name == QLatin1String("edit_mingxi")) {
         DetailDialog* detail = name == QLatin1String("new_mingxi") ? static_cast<DetailDialog*>(f.newDetail)

@@ -709,15 +709,15 @@ void TestLedger::titleClicksAlternateWithOneArrow()
     add("1", kIncome, "2013-07-01", "a", "X", {"1", "1", "0"});
     add("1", kIncome, "2013-07-03", "c", "X", {"1", "1", "0"});
     l.reload();
-    QCOMPARE(l.fr->SortFlag, 0);
+    QCOMPARE(l.fr->nextSortOrder(), Qt::AscendingOrder);
     l.clickTitle(3);
     QCOMPARE(l.column(3), (QStringList{"a", "b", "c"}));
     QCOMPARE(l.title(3), QStringLiteral("摘要 ∧"));
-    QCOMPARE(l.fr->SortFlag, 1);
+    QCOMPARE(l.fr->nextSortOrder(), Qt::DescendingOrder);
     l.clickTitle(3);
     QCOMPARE(l.column(3), (QStringList{"c", "b", "a"}));
     QCOMPARE(l.title(3), QStringLiteral("摘要 ∨"));
-    QCOMPARE(l.fr->SortFlag, 0);
+    QCOMPARE(l.fr->nextSortOrder(), Qt::AscendingOrder);
     l.clickTitle(3);
     QCOMPARE(l.column(3), (QStringList{"a", "b", "c"}));
     QCOMPARE(l.title(3), QStringLiteral("摘要 ∧"));
@@ -771,13 +771,13 @@ void TestLedger::aReloadTakesTheArrowOffAndShowResetsTitles()
     QCOMPARE(l.title(3), QStringLiteral("摘要"));
     l.clickTitle(3);
     QCOMPARE(l.title(3), QStringLiteral("摘要 ∨"));
-    const int flag = l.fr->SortFlag;
+    const Qt::SortOrder order = l.fr->nextSortOrder();
     // Showing the ledger reloads the list but leaves the totals to the refresh.
     const QString c = add("1", kIncome, "2013-07-03", "c", "X", {"5", "5", "0"});
     l.fr->showLedger();
     QCOMPARE(l.title(0), QStringLiteral("编号"));
     QCOMPARE(l.title(3), QStringLiteral("摘要"));
-    QCOMPARE(l.fr->SortFlag, flag);
+    QCOMPARE(l.fr->nextSortOrder(), order);
     QCOMPARE(l.bids(), (QStringList{c, b, a}));
     QCOMPARE(l.total("lblShouru"), QStringLiteral("¥2.00"));
     l.click("bsSkinSpeedButton4");
@@ -797,7 +797,7 @@ void TestLedger::titleClickWhileClosedIsIgnored()
     l.s.log.shown.clear();
     l.clickTitle(3);
     QCOMPARE(l.title(3), QStringLiteral("摘要"));
-    QCOMPARE(l.fr->SortFlag, 0);
+    QCOMPARE(l.fr->nextSortOrder(), Qt::AscendingOrder);
     QVERIFY(l.s.log.shown.isEmpty());
 }
 

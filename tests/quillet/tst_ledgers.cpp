@@ -124,7 +124,7 @@ struct Ledgers {
     }
     void select(const QString& name) const
     {
-        QTableView* g = ledger()->grid;
+        QTableView* g = child<QTableView>(ledger(), "ledgerGrid");
         for (int r = 0; r < ledger()->table()->rowCount(); ++r)
             if (ledger()->table()->cell(r, 0) == name)
                 g->setCurrentIndex(ledger()->table()->index(r, 0));
@@ -209,7 +209,7 @@ void TestLedgers::navigationItemsShowTheNewFrames()
     QTest::keyClick(ledgerItem, Qt::Key_Return);
     QTRY_VERIFY(t.ledger()->isVisible());
     QVERIFY(!t.m->Fr_wel1->isVisible() && !t.m->Fr_zhangben1->isVisible() && !t.report()->isVisible());
-    QCOMPARE(QApplication::focusWidget(), t.ledger()->grid);
+    QCOMPARE(QApplication::focusWidget(), child<QTableView>(t.ledger(), "ledgerGrid"));
     reportItem->click();
     QVERIFY(t.report()->isVisible());
     QVERIFY(!t.ledger()->isVisible());
@@ -247,26 +247,26 @@ void TestLedgers::switchesAndSortingOfTheLedger()
     QCOMPARE(
         t.rows({ReceivablesFrame::Receivable, ReceivablesFrame::OpenCount, ReceivablesFrame::AgeOver}),
         (QStringList{QStringLiteral("甲|20|1|20"), QStringLiteral("乙|100|1|0"), QStringLiteral("合计|120|2|20")}));
-    QVERIFY(t.ledger()->scopeLine->text().startsWith(QStringLiteral("当前账本")));
+    QVERIFY(child<QLabel>(t.ledger(), "scopeLine")->text().startsWith(QStringLiteral("当前账本")));
 
     // Space on the focused switches, as keyboard users toggle them.
-    t.ledger()->allBooks->setFocus();
-    QTest::keyClick(t.ledger()->allBooks, Qt::Key_Space);
+    child<QCheckBox>(t.ledger(), "allBooks")->setFocus();
+    QTest::keyClick(child<QCheckBox>(t.ledger(), "allBooks"), Qt::Key_Space);
     QCOMPARE(t.rows(),
              (QStringList{QStringLiteral("甲|20.1"), QStringLiteral("乙|100"), QStringLiteral("合计|120.1")}));
-    t.ledger()->allCounterparties->setFocus();
-    QTest::keyClick(t.ledger()->allCounterparties, Qt::Key_Space);
+    child<QCheckBox>(t.ledger(), "allCounterparties")->setFocus();
+    QTest::keyClick(child<QCheckBox>(t.ledger(), "allCounterparties"), Qt::Key_Space);
     QCOMPARE(t.rows(), (QStringList{QStringLiteral("丙|0"), QStringLiteral("甲|20.1"), QStringLiteral("乙|100"),
                                     QStringLiteral("合计|120.1")}));
     // The grid reads them with two decimals, a count as a count; the table keeps them exact.
-    const QAbstractItemModel* shown = t.ledger()->grid->model();
+    const QAbstractItemModel* shown = child<QTableView>(t.ledger(), "ledgerGrid")->model();
     QCOMPARE(shown->index(0, ReceivablesFrame::Receivable).data().toString(), QStringLiteral("0.00"));
     QCOMPARE(shown->index(1, ReceivablesFrame::Receivable).data().toString(), QStringLiteral("20.10"));
     QCOMPARE(shown->index(3, ReceivablesFrame::Receivable).data().toString(), QStringLiteral("120.10"));
     QCOMPARE(shown->index(3, ReceivablesFrame::OpenCount).data().toString(), QStringLiteral("3"));
 
     // A title click sorts amounts by value; the total row stays last.
-    QHeaderView* header = t.ledger()->grid->horizontalHeader();
+    QHeaderView* header = child<QTableView>(t.ledger(), "ledgerGrid")->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(1) + 10, header->height() / 2));
     const QStringList ascending = t.rows();
@@ -304,22 +304,22 @@ void TestLedgers::returnOnARowOpensItsOpenRecords()
                         grid->model()->index(r, 7).data().toString();
         QTest::keyClick(grid, Qt::Key_Escape);
     });
-    QTest::keyClick(t.ledger()->grid, Qt::Key_Return);
+    QTest::keyClick(child<QTableView>(t.ledger(), "ledgerGrid"), Qt::Key_Return);
     QCOMPARE(title, QStringLiteral("甲的未结记录"));
     QCOMPARE(seen, (QStringList{early + QStringLiteral("|2.00"), late + QStringLiteral("|10.00")}));
 
     // The total row opens nothing; a double click on a row opens the same list.
     seen.clear();
     const int total = t.ledger()->table()->rowCount() - 1;
-    t.ledger()->grid->setCurrentIndex(t.ledger()->table()->index(total, 0));
-    QTest::keyClick(t.ledger()->grid, Qt::Key_Return);
+    child<QTableView>(t.ledger(), "ledgerGrid")->setCurrentIndex(t.ledger()->table()->index(total, 0));
+    QTest::keyClick(child<QTableView>(t.ledger(), "ledgerGrid"), Qt::Key_Return);
     QVERIFY(!QApplication::activeModalWidget());
     whenModal([&](QWidget* modal) {
         title = modal->windowTitle();
         child<QPushButton>(modal, QStringLiteral("closeButton"))->click();
     });
     t.select(QStringLiteral("乙"));
-    QTableView* g = t.ledger()->grid;
+    QTableView* g = child<QTableView>(t.ledger(), "ledgerGrid");
     const QRect cell = g->visualRect(g->currentIndex());
     QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(title, QStringLiteral("乙的未结记录"));
@@ -344,12 +344,12 @@ void TestLedgers::settleByKeys()
         QVERIFY(d);
         // A failed check must not leave the dialog waiting for keys that never come.
         const auto closeAnyway = qScopeGuard([modal] { modal->close(); });
-        QTRY_COMPARE(QApplication::focusWidget(), d->amount);
-        typeText(d->amount, QStringLiteral("0.25"));
-        QTest::keyClick(d->amount, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), child<AmountInput>(d, "amount"));
+        typeText(child<AmountInput>(d, "amount"), QStringLiteral("0.25"));
+        QTest::keyClick(child<AmountInput>(d, "amount"), Qt::Key_Return);
     });
     // Alt+S is the 收款 button's key.
-    QTest::keyClick(t.ledger()->grid, Qt::Key_S, Qt::AltModifier);
+    QTest::keyClick(child<QTableView>(t.ledger(), "ledgerGrid"), Qt::Key_S, Qt::AltModifier);
     QTRY_COMPARE(dialogName, QStringLiteral("receiveDialog")); // a shortcut clicks after a moment
     QCOMPARE(t.s.log.shown.size(), 0);
     QCOMPARE(QuilletSession::sql(SqliteStore::conn_qx_m,
@@ -365,7 +365,7 @@ void TestLedgers::settleByKeys()
     // This frame, the ledger and the book totals followed the store.
     QCOMPARE(t.rows(), (QStringList{QStringLiteral("甲|0.05"), QStringLiteral("合计|0.05")}));
     QCOMPARE(child<QLabel>(t.s.f().main->Fr_zhangben1, QStringLiteral("lblYingshou"))->text(), QStringLiteral("¥0.05"));
-    QCOMPARE(t.ledger()->grid->currentIndex().row(), 0);
+    QCOMPARE(child<QTableView>(t.ledger(), "ledgerGrid")->currentIndex().row(), 0);
 }
 
 void TestLedgers::overSettlingKeepsTheDialogOpen()
@@ -381,12 +381,12 @@ void TestLedgers::overSettlingKeepsTheDialogOpen()
         auto* d = qobject_cast<SettleDialog*>(modal);
         QVERIFY(d);
         const auto closeAnyway = qScopeGuard([modal] { modal->close(); });
-        QTRY_COMPARE(QApplication::focusWidget(), d->amount);
+        QTRY_COMPARE(QApplication::focusWidget(), child<AmountInput>(d, "amount"));
         QCOMPARE(child<QLabel>(d, QStringLiteral("openAmount"))->text(), QStringLiteral("30.00"));
-        typeText(d->amount, QStringLiteral("30.01"));
-        QTest::keyClick(d->amount, Qt::Key_Return);
+        typeText(child<AmountInput>(d, "amount"), QStringLiteral("30.01"));
+        QTest::keyClick(child<AmountInput>(d, "amount"), Qt::Key_Return);
         stillOpen = d->isVisible();
-        QCOMPARE(d->amount->amountText(), QStringLiteral("30.01"));
+        QCOMPARE(child<AmountInput>(d, "amount")->amountText(), QStringLiteral("30.01"));
         QTest::keyClick(d, Qt::Key_Escape);
     });
     t.ledger()->findChild<QToolButton*>(QStringLiteral("payButton"))->setFocus();
@@ -431,7 +431,7 @@ void TestLedgers::periodReportChartAndItsTable()
     t.show();
     t.item(6)->click();
     PeriodReportFrame* r = t.report();
-    QCOMPARE(r->year->currentText(), QStringLiteral("2024年"));
+    QCOMPARE(child<QComboBox>(r, "year")->currentText(), QStringLiteral("2024年"));
     FigureTable* table = r->periodTable();
     QCOMPARE(table->rowCount(), 13);
     QCOMPARE(table->shownRows().at(0),
@@ -453,9 +453,9 @@ void TestLedgers::periodReportChartAndItsTable()
     QCOMPARE(net->at(2).y(), -1.0);
 
     // A screen reader finds the figures as a table: the chart names it, each cell reads.
-    QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(r->chartView);
+    QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(child<QChartView>(r, "chart"));
     QVERIFY(chart->text(QAccessible::Description).contains(QStringLiteral("收支表格")));
-    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(r->periodGrid);
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(child<QTableView>(r, "periodGrid"));
     QCOMPARE(grid->text(QAccessible::Name), QStringLiteral("收支表格"));
     QAccessibleTableInterface* cells = grid->tableInterface();
     QVERIFY(cells);
@@ -466,8 +466,8 @@ void TestLedgers::periodReportChartAndItsTable()
     QCOMPARE(cells->columnDescription(3), QStringLiteral("净额"));
 
     // Every year, by year; the chosen year stays chosen after a change of the records.
-    r->year->setFocus();
-    r->year->setCurrentIndex(r->year->findText(QStringLiteral("全部年份")));
+    child<QComboBox>(r, "year")->setFocus();
+    child<QComboBox>(r, "year")->setCurrentIndex(child<QComboBox>(r, "year")->findText(QStringLiteral("全部年份")));
     QCOMPARE(table->rowCount(), 3);
     QCOMPARE(table->cell(0, 0), QStringLiteral("2023年"));
     QCOMPARE(table->cell(0, 3), QStringLiteral("-7"));
@@ -475,7 +475,7 @@ void TestLedgers::periodReportChartAndItsTable()
     t.add(kIncome, QStringLiteral("2022-05-05"), QStringLiteral("丁"),
           {QStringLiteral("4"), QStringLiteral("4"), QStringLiteral("0")});
     Q_EMIT t.s.data()->recordsChanged({}, {});
-    QCOMPARE(r->year->currentText(), QStringLiteral("全部年份"));
+    QCOMPARE(child<QComboBox>(r, "year")->currentText(), QStringLiteral("全部年份"));
     QCOMPARE(table->rowCount(), 4);
 }
 
@@ -540,13 +540,13 @@ void TestLedgers::periodReportReadsWhole()
     t.m->resize(window);
     t.item(6)->click();
     PeriodReportFrame* r = t.report();
-    r->year->setCurrentIndex(r->year->findText(year));
-    QCOMPARE(r->year->currentText(), year);
+    child<QComboBox>(r, "year")->setCurrentIndex(child<QComboBox>(r, "year")->findText(year));
+    QCOMPARE(child<QComboBox>(r, "year")->currentText(), year);
     QTRY_COMPARE(t.m->size(), window);
     QTest::qWait(50); // the chart lays itself out
     QApplication::processEvents();
 
-    const QStringList texts = chartTexts(r->chartView);
+    const QStringList texts = chartTexts(child<QChartView>(r, "chart"));
     for (const QString& text : texts)
         QVERIFY2(!text.contains(QStringLiteral("…")) && !text.contains(QStringLiteral("...")),
                  qPrintable(texts.join(QLatin1Char('|'))));
@@ -579,8 +579,9 @@ void TestLedgers::periodReportReadsWhole()
 
     // The net is drawn in the plot (a single year as a dot).
     if (!empty) {
-        const QImage image = r->chartView->grab().toImage();
-        const QRect plot = r->chartView->mapFromScene(r->chart()->mapToScene(r->chart()->plotArea())).boundingRect();
+        const QImage image = child<QChartView>(r, "chart")->grab().toImage();
+        const QRect plot =
+            child<QChartView>(r, "chart")->mapFromScene(r->chart()->mapToScene(r->chart()->plotArea())).boundingRect();
         const QColor net(0x1f, 0x4e, 0x9c);
         int pixels = 0;
         const qreal ratio = image.devicePixelRatio();
@@ -594,7 +595,7 @@ void TestLedgers::periodReportReadsWhole()
 
     // At the frame's own size every column and row of the table is in sight; on the smallest
     // window the columns scroll. Every figure reads whole.
-    QTableView* grid = r->periodGrid;
+    QTableView* grid = child<QTableView>(r, "periodGrid");
     auto* delegate = qobject_cast<FigureDelegate*>(grid->itemDelegate());
     QVERIFY(delegate);
     const bool whole = window == QSize(972, 626);
@@ -689,7 +690,7 @@ void TestLedgers::keysOfTheFramesAndTheirHelp()
             modal->close();
         });
         QApplication::setActiveWindow(t.m); // back from the dialog before
-        QTest::keySequence(t.ledger()->grid, key);
+        QTest::keySequence(child<QTableView>(t.ledger(), "ledgerGrid"), key);
         QTRY_COMPARE(title, expected);
     }
 }
@@ -706,7 +707,7 @@ void TestLedgers::ledgerExportsRowsAsShownWithTheTotal()
     t.show();
     t.item(5)->click();
     // Sorted by 应收账款, smallest first: 乙商行 above 甲公司, the total row still last.
-    QTableView* grid = t.ledger()->grid;
+    QTableView* grid = child<QTableView>(t.ledger(), "ledgerGrid");
     const QHeaderView* header = grid->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(ReceivablesFrame::Receivable) + 5, 5));
@@ -727,7 +728,7 @@ void TestLedgers::ledgerExportsRowsAsShownWithTheTotal()
                           QStringLiteral("合计,109.51,150,3,2024-01-10,10.01,99.5,0,0"), QString()}));
 
     // Ages of the payables: the file says whose ages its columns hold.
-    t.ledger()->agingBasis->setCurrentIndex(1);
+    child<QComboBox>(t.ledger(), "agingBasis")->setCurrentIndex(1);
     t.s.log.clear();
     answer.file = t.s.folder.file(QStringLiteral("wl2.csv"));
     pressExport(t.ledger());
@@ -769,7 +770,8 @@ void TestLedgers::periodReportExportsItsTable()
     QCOMPARE(csvLines(answer.file), expected);
 
     // Every year, by year, into a workbook named for what it holds.
-    t.report()->year->setCurrentIndex(t.report()->year->findText(QStringLiteral("全部年份")));
+    child<QComboBox>(t.report(), "year")
+        ->setCurrentIndex(child<QComboBox>(t.report(), "year")->findText(QStringLiteral("全部年份")));
     answer.file = t.s.folder.file(QStringLiteral("szbb.xlsx"));
     pressExport(t.report());
     QProcess unzip;
@@ -860,11 +862,11 @@ void TestLedgers::periodReportPlacesMoneyByTheDayItCameIn()
         auto* d = qobject_cast<SettleDialog*>(modal);
         QVERIFY(d);
         const auto closeAnyway = qScopeGuard([modal] { modal->close(); });
-        QTRY_COMPARE(QApplication::focusWidget(), d->amount);
-        typeText(d->amount, QStringLiteral("2500"));
-        QTest::keyClick(d->amount, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), child<AmountInput>(d, "amount"));
+        typeText(child<AmountInput>(d, "amount"), QStringLiteral("2500"));
+        QTest::keyClick(child<AmountInput>(d, "amount"), Qt::Key_Return);
     });
-    QTest::keyClick(t.ledger()->grid, Qt::Key_S, Qt::AltModifier);
+    QTest::keyClick(child<QTableView>(t.ledger(), "ledgerGrid"), Qt::Key_S, Qt::AltModifier);
     // Both records settled (a shortcut clicks after a moment): nothing of 甲 is open any more.
     QTRY_COMPARE(QuilletSession::sql(SqliteStore::conn_qx_u,
                                      QStringLiteral("select group_concat(ua1 || ua2 || ' ' || ua5, ';') from qx_ua")),
@@ -874,16 +876,16 @@ void TestLedgers::periodReportPlacesMoneyByTheDayItCameIn()
 
     t.item(6)->click();
     PeriodReportFrame* r = t.report();
-    QCOMPARE(r->year->currentText(), QStringLiteral("2026年"));
+    QCOMPARE(child<QComboBox>(r, "year")->currentText(), QStringLiteral("2026年"));
     const auto rows = r->periodTable()->shownRows().mid(8); // September to the total
     QCOMPARE(rows.size(), 5);
     QCOMPARE(rows[0], (QStringList{"9月", "3200", "0", "3200", "1200", "0"}));
     QCOMPARE(rows[1], (QStringList{"10月", "500", "0", "500", "0", "0"}));
     QCOMPARE(rows[3], (QStringList{"12月", "0", "0", "0", "2500", "0"}));
     QCOMPARE(rows[4], (QStringList{"合计", "3700", "0", "3700", "3700", "0"}));
-    QVERIFY(r->periodNote->isVisible());
-    QCOMPARE(r->periodNote->text(), QStringLiteral("注：已收、已付按收付日期计入月份"));
-    QCOMPARE(r->periodNote->toolTip(),
+    QVERIFY(child<QLabel>(r, "periodNote")->isVisible());
+    QCOMPARE(child<QLabel>(r, "periodNote")->text(), QStringLiteral("注：已收、已付按收付日期计入月份"));
+    QCOMPARE(child<QLabel>(r, "periodNote")->toolTip(),
              QStringLiteral("经收款、付款收付的钱按收款、付款的日期计入，登记记录时已收、已付的按记录日期计入。"));
 }
 
@@ -899,7 +901,7 @@ void TestLedgers::openRecordsNameTheirBook()
           {QStringLiteral("20"), QStringLiteral("5"), QStringLiteral("15")}, QStringLiteral("2"));
     t.show();
     t.item(5)->click();
-    t.ledger()->allBooks->click();
+    child<QCheckBox>(t.ledger(), "allBooks")->click();
     t.select(QStringLiteral("甲"));
     QStringList titles, books;
     whenModal([&](QWidget* modal) {
@@ -910,7 +912,7 @@ void TestLedgers::openRecordsNameTheirBook()
             books << grid->model()->index(r, 4).data().toString();
         QTest::keyClick(grid, Qt::Key_Escape);
     });
-    QTest::keyClick(t.ledger()->grid, Qt::Key_Return);
+    QTest::keyClick(child<QTableView>(t.ledger(), "ledgerGrid"), Qt::Key_Return);
     QCOMPARE(titles.value(4), QStringLiteral("账本"));
     const QString first =
         QuilletSession::sql(SqliteStore::conn_qx_m, QStringLiteral("select a1 from qx_aa where aid = 1"));

@@ -324,7 +324,7 @@ void TestPrinting::previewKeepsTheRowsItOpenedWith()
                         [&p](report::PreviewDialog* preview) {
                             // The ledger's list changes under the open preview: re-sorted, then reloaded without a
                             // record.
-                            p.fr->bsSkinDBGrid1TitleClick(3);
+                            p.fr->sortByColumn(3);
                             QuilletSession::sql(SqliteStore::conn_qx_m,
                                                 QStringLiteral("delete from qx_ab where b3 = '记录040号'"));
                             p.reload();

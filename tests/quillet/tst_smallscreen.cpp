@@ -235,7 +235,7 @@ void TestSmallScreen::foldedButtonsKeepTheirKeys()
             modal->close();
         },
         3000);
-    QTest::keySequence(t.m->Fr_wanglai1->grid, QKeySequence(Qt::ALT | Qt::Key_H));
+    QTest::keySequence(child<QTableView>(t.m->Fr_wanglai1, "ledgerGrid"), QKeySequence(Qt::ALT | Qt::Key_H));
     QTRY_COMPARE(title, QStringLiteral("使用指南：往来对账"));
     delete watch;
 }
@@ -387,7 +387,7 @@ void TestSmallScreen::dialogsFit()
         if (dialog == QLatin1String("print preview")) {
             t.open(&MainWindow::bsSkinButtonsBar1Sections0Items2Click);
             measure();
-            t.m->Fr_zhangben1->bsSkinSpeedButton9Click();
+            child<QToolButton>(t.m->Fr_zhangben1, "bsSkinSpeedButton9")->click();
         } else if (dialog.startsWith(QLatin1String("import"))) {
             // A table and a statement: each shows other controls.
             const QString file = t.s.folder.file(QStringLiteral("in.csv"));
@@ -414,18 +414,19 @@ void TestSmallScreen::dialogsFit()
                 }
                 modal->close();
             });
-            t.m->Fr_zhangben1->importClick();
+            child<QToolButton>(t.m->Fr_zhangben1, "btnImport")->click();
             qInfo("start size of %s: %s", qPrintable(dialog), qPrintable(sizeText(start)));
             QVERIFY2(start.isValid() && fits(start), qPrintable(sizeText(start)));
             QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
         } else if (dialog == QLatin1String("open records") || dialog == QLatin1String("settle")) {
             t.open(&MainWindow::bsSkinButtonsBar1Sections0Items5Click);
             ReceivablesFrame* r = t.m->Fr_wanglai1;
-            QVERIFY(r->grid->model()->rowCount() > 0);
-            r->grid->setCurrentIndex(r->grid->model()->index(0, 0));
+            auto* grid = child<QTableView>(r, "ledgerGrid");
+            QVERIFY(grid->model()->rowCount() > 0);
+            grid->setCurrentIndex(grid->model()->index(0, 0));
             measure();
             if (dialog == QLatin1String("settle"))
-                r->receiveClick();
+                child<QToolButton>(r, "receiveButton")->click();
             else
                 r->openRecordsOfSelected();
         } else if (dialog == QLatin1String("frame help")) {
