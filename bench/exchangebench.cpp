@@ -269,7 +269,7 @@ int timedImport(SqliteStore& store, const QString& book, const QString& path,
     stages[1] = double(t.nsecsElapsed()) / 1e6;
     const QVector<const csvimport::CheckedLine*> rows = csvimport::toImport(checked, true);
     stages[2] = double(t.nsecsElapsed()) / 1e6;
-    csvimport::importRecords(store, book, checked, rows);
+    store.importRecords(book, checked, rows);
     stages[3] = double(t.nsecsElapsed()) / 1e6;
     return int(rows.size());
 }
@@ -347,7 +347,7 @@ void run(const ProgramWindows& forms, int records, const QString& folder, int re
                 [&](const csvimport::File& file) {
                     csvimport::Mapping m;
                     m.columns = csvimport::guessMapping(file.fields(0));
-                    return csvimport::check(file, m, csvimport::existingRecordKeys(store, book));
+                    return csvimport::check(file, m, store.recordKeys(book));
                 },
                 stages);
         },
@@ -375,8 +375,8 @@ void run(const ProgramWindows& forms, int records, const QString& folder, int re
                 [&](const csvimport::File& file) {
                     csvimport::Mapping m;
                     m.statement = csvimport::recogniseStatement(file);
-                    m.summaryRules = csvimport::summaryRules(store);
-                    return csvimport::check(file, m, {}, csvimport::existingTradeKeys(store, book));
+                    m.summaryRules = store.summaryRules();
+                    return csvimport::check(file, m, {}, store.importedTrades(book));
                 },
                 stages);
         },

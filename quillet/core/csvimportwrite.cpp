@@ -6,8 +6,6 @@
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/writetransaction.h"
 
-#include <QSqlDatabase>
-
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -17,8 +15,13 @@
 #include <unordered_set>
 #include <vector>
 
-// Writing checked records into a book; reading, checking and mapping are in csvimport.cpp.
-namespace csvimport {
+// The store's part of an import: what a book holds that a file is checked against, the summary
+// rules, and the write of checked records; reading, checking and mapping are in csvimport.cpp.
+using csvimport::Checked;
+using csvimport::CheckedLine;
+using csvimport::kTradeKeyText;
+using csvimport::RecordKeys;
+using csvimport::SummaryRule;
 
 namespace {
 
@@ -26,13 +29,12 @@ const std::string_view kExpense = "支出";
 
 } // namespace
 
-RecordKeys existingRecordKeys(SqliteStore& store, const QString& bookId)
+RecordKeys SqliteStore::recordKeys(const QString& bookId) const
 {
     RecordKeys keys;
-    sqlite::Statement st(sqlite::handleOf(QSqlDatabase::database(SqliteStore::conn_qx_m, false)),
+    sqlite::Statement st(handleOf(conn_qx_m),
                          QStringLiteral("select b1, b2, b3, b4, b5, b6, b7, b8, b9, b10 from qx_ab where b14 = ?"));
     st.bind(1, bookId);
-    (void)store;
     auto text = [&st](int column) {
         const auto* z = reinterpret_cast<const char*>(sqlite3_column_text(st.raw(), column));
         return std::string_view(z ? z : "", size_t(sqlite3_column_bytes(st.raw(), column)));
@@ -40,17 +42,12 @@ RecordKeys existingRecordKeys(SqliteStore& store, const QString& bookId)
     while (st.step()) {
         const int base = text(0) == kExpense ? 7 : 4;
         const std::string_view t[7] = {text(0), text(1), text(2), text(3), text(base), text(base + 1), text(base + 2)};
-        keys.insert(recordKey(t));
+        keys.insert(csvimport::recordKey(t));
     }
     return keys;
 }
 
 namespace {
-
-sqlite3* mainHandle()
-{
-    return sqlite::handleOf(QSqlDatabase::database(SqliteStore::conn_qx_m, false));
-}
 
 bool hasTable(sqlite3* db, const QString& table)
 {
@@ -69,11 +66,10 @@ void ensureStatementTables(sqlite3* db)
 
 } // namespace
 
-RecordKeys existingTradeKeys(SqliteStore& store, const QString& bookId)
+RecordKeys SqliteStore::importedTrades(const QString& bookId) const
 {
-    (void)store;
     RecordKeys keys;
-    sqlite3* db = mainHandle();
+    sqlite3* db = handleOf(conn_qx_m);
     if (!hasTable(db, QStringLiteral("qx_ac")))
         return keys;
     // Only trades whose record is still there: a deleted record may be imported again.
@@ -87,11 +83,10 @@ RecordKeys existingTradeKeys(SqliteStore& store, const QString& bookId)
     return keys;
 }
 
-QVector<SummaryRule> summaryRules(SqliteStore& store)
+QVector<SummaryRule> SqliteStore::summaryRules() const
 {
-    (void)store;
     QVector<SummaryRule> rules;
-    sqlite3* db = mainHandle();
+    sqlite3* db = handleOf(conn_qx_m);
     if (!hasTable(db, QStringLiteral("qx_ad")))
         return rules;
     sqlite::Statement st(db, QStringLiteral("select ad1, ad2 from qx_ad order by adid"));
@@ -100,26 +95,28 @@ QVector<SummaryRule> summaryRules(SqliteStore& store)
     return rules;
 }
 
-void saveSummaryRule(SqliteStore& store, const SummaryRule& rule)
+WriteResult SqliteStore::saveSummaryRule(const SummaryRule& rule)
 {
-    (void)store;
-    sqlite3* db = mainHandle();
-    WriteTransaction write(db);
-    ensureStatementTables(db);
-    sqlite::exec(db, QStringLiteral("delete from qx_ad where ad1 = ?"), {rule.words});
-    sqlite::exec(db, QStringLiteral("insert into qx_ad (ad1, ad2) values (?, ?)"), {rule.words, rule.summary});
-    write.commit();
+    return attemptWrite([&] {
+        sqlite3* db = handleOf(conn_qx_m);
+        WriteTransaction write(db);
+        ensureStatementTables(db);
+        sqlite::exec(db, QStringLiteral("delete from qx_ad where ad1 = ?"), {rule.words});
+        sqlite::exec(db, QStringLiteral("insert into qx_ad (ad1, ad2) values (?, ?)"), {rule.words, rule.summary});
+        write.commit();
+    });
 }
 
-void deleteSummaryRule(SqliteStore& store, const QString& words)
+WriteResult SqliteStore::deleteSummaryRule(const QString& words)
 {
-    (void)store;
-    sqlite3* db = mainHandle();
-    if (!hasTable(db, QStringLiteral("qx_ad")))
-        return;
-    WriteTransaction write(db);
-    sqlite::exec(db, QStringLiteral("delete from qx_ad where ad1 = ?"), {words});
-    write.commit();
+    return attemptWrite([&] {
+        sqlite3* db = handleOf(conn_qx_m);
+        if (!hasTable(db, QStringLiteral("qx_ad")))
+            return;
+        WriteTransaction write(db);
+        sqlite::exec(db, QStringLiteral("delete from qx_ad where ad1 = ?"), {words});
+        write.commit();
+    });
 }
 
 namespace {
@@ -162,10 +159,10 @@ bool amountsLeftOutAreNull(sqlite3* db)
     return st.step() && st.int64(0) == 0;
 }
 
-bool writeRecords(SqliteStore& store, const QString& bookId, int count, const TextsOf& textsOf,
-                  const std::function<bool(int)>& progress)
+// Returns false when progress did; the transaction then rolls back.
+bool writeRecords(sqlite3* db, const QString& bookId, int count, const TextsOf& textsOf,
+                  const Store::ImportProgress& progress)
 {
-    sqlite3* db = sqlite::handleOf(QSqlDatabase::database(SqliteStore::conn_qx_m, false));
     {
         WriteTransaction write(db);
         // A record leaves the other category's amounts as the table leaves a column not named: where
@@ -295,37 +292,40 @@ bool writeRecords(SqliteStore& store, const QString& bookId, int count, const Te
             return false;
         write.commit();
     }
-    store.recordWritten(bookId);
     return true;
 }
 
 } // namespace
 
-bool importRecords(SqliteStore& store, const QString& bookId, const Checked& checked,
-                   const QVector<const CheckedLine*>& lines, const std::function<bool(int)>& progress)
+bool SqliteStore::importRecords(const QString& bookId, const Checked& checked, const QVector<const CheckedLine*>& lines,
+                                const ImportProgress& progress)
 {
-    return writeRecords(
-        store, bookId, int(lines.size()),
-        [&](int i, std::string_view(&t)[8]) {
-            for (int k = 0; k < 8; ++k)
-                t[k] = checked.text(*lines[i], k);
-        },
-        progress);
+    if (!writeRecords(
+            handleOf(conn_qx_m), bookId, int(lines.size()),
+            [&](int i, std::string_view(&t)[8]) {
+                for (int k = 0; k < 8; ++k)
+                    t[k] = checked.text(*lines[i], k);
+            },
+            progress))
+        return false;
+    recordWritten(bookId);
+    return true;
 }
 
-bool importRecords(SqliteStore& store, const QString& bookId, const QVector<Record>& records,
-                   const std::function<bool(int)>& progress)
+bool SqliteStore::importRecords(const QString& bookId, const QVector<csvimport::Record>& records,
+                                const ImportProgress& progress)
 {
-    return writeRecords(
-        store, bookId, int(records.size()),
-        [&](int i, std::string_view(&t)[8]) {
-            const Record& r = records[i];
-            const std::string* f[8] = {&r.category, &r.date,    &r.summary,     &r.counterparty,
-                                       &r.total,    &r.settled, &r.outstanding, &r.tradeKey};
-            for (int k = 0; k < 8; ++k)
-                t[k] = *f[k];
-        },
-        progress);
+    if (!writeRecords(
+            handleOf(conn_qx_m), bookId, int(records.size()),
+            [&](int i, std::string_view(&t)[8]) {
+                const csvimport::Record& r = records[i];
+                const std::string* f[8] = {&r.category, &r.date,    &r.summary,     &r.counterparty,
+                                           &r.total,    &r.settled, &r.outstanding, &r.tradeKey};
+                for (int k = 0; k < 8; ++k)
+                    t[k] = *f[k];
+            },
+            progress))
+        return false;
+    recordWritten(bookId);
+    return true;
 }
-
-} // namespace csvimport

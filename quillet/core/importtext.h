@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quillet/core/csvimport.h"
+#include "quillet/core/importtypes.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -71,10 +71,3 @@ private:
 };
 
 } // namespace csvimport::text
-
-namespace csvimport {
-
-// What check does for a statement; in statement.cpp.
-Checked checkStatement(const File& file, const Mapping& mapping, const RecordKeys& trades);
-
-} // namespace csvimport

@@ -146,6 +146,19 @@ public:
     QVector<receivables::Application> settle(const receivables::SettleRequest& request) override;
     // ---- end of receivables ----
 
+    // ---- Statements (csvimportwrite.cpp) ----
+    csvimport::RecordKeys recordKeys(const QString& bookId) const override;
+    csvimport::RecordKeys importedTrades(const QString& bookId) const override;
+    QVector<csvimport::SummaryRule> summaryRules() const override;
+    WriteResult saveSummaryRule(const csvimport::SummaryRule& rule) override;
+    WriteResult deleteSummaryRule(const QString& words) override;
+    bool importRecords(const QString& bookId, const csvimport::Checked& checked,
+                       const QVector<const csvimport::CheckedLine*>& lines,
+                       const ImportProgress& progress = {}) override;
+    bool importRecords(const QString& bookId, const QVector<csvimport::Record>& records,
+                       const ImportProgress& progress = {}) override;
+    // ---- end of statements ----
+
     // After records were written (a save, an import): the pick lists are read again, then
     // recordsChanged and pickListsChanged. An empty book or ids: which are not known.
     void recordWritten(const QString& bookId = {}, const QStringList& ids = {});

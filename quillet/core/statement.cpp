@@ -1,6 +1,5 @@
 #include "quillet/core/statement.h"
 
-#include "quillet/core/csvimport.h"
 #include "quillet/core/importtext.h"
 #include "quillet/core/money.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "quillet/core/importtypes.h"
 #include "quillet/core/periodreport.h"
 #include "quillet/core/receivables.h"
 #include "quillet/core/records.h"
@@ -190,6 +191,28 @@ public:
     virtual WriteResult switchPasswordOff() = 0;
 
     // ---- Statements ---------------------------------------------------------------------------
+    // The book's records as keys (csvimport::recordKey), to mark the lines of a file it holds.
+    virtual csvimport::RecordKeys recordKeys(const QString& bookId) const = 0;
+    // The trades of statements imported into the book whose records are still there: a deleted
+    // record may be imported again.
+    virtual csvimport::RecordKeys importedTrades(const QString& bookId) const = 0;
+    // The rules the user made in earlier imports, oldest first; throws DbError when the file
+    // cannot be read.
+    virtual QVector<csvimport::SummaryRule> summaryRules() const = 0;
+    // Replaces a rule with the same words.
+    virtual WriteResult saveSummaryRule(const csvimport::SummaryRule& rule) = 0;
+    virtual WriteResult deleteSummaryRule(const QString& words) = 0;
+    // Writes the records into the book and appends their summaries and counterparties to the
+    // pick lists, all in one transaction, telling progress(records written) now and then; then
+    // signals recordsChanged and pickListsChanged. False when progress returned false; throws
+    // DbError when the write fails (the caller words it with the engine's code). Either way
+    // nothing is written.
+    using ImportProgress = std::function<bool(int done)>;
+    virtual bool importRecords(const QString& bookId, const csvimport::Checked& checked,
+                               const QVector<const csvimport::CheckedLine*>& lines,
+                               const ImportProgress& progress = {}) = 0;
+    virtual bool importRecords(const QString& bookId, const QVector<csvimport::Record>& records,
+                               const ImportProgress& progress = {}) = 0;
 
 signals:
     void booksChanged();

@@ -4,7 +4,7 @@
 #include "quillet/common/messages.h"
 #include "quillet/core/errors.h"
 #include "quillet/core/money.h"
-#include "quillet/core/sqlitestore.h"
+#include "quillet/core/store.h"
 #include "quillet/core/systemreason.h"
 #include "quillet/exchange/rowprogress.h"
 #include "quillet/exchange/summaryrulesdialog.h"
@@ -198,18 +198,20 @@ const csvimport::Encoding kChoices[] = {csvimport::Encoding::Automatic, csvimpor
 
 } // namespace
 
-std::unique_ptr<ImportDialog> ImportDialog::open(SqliteStore* store, const QString& bookId, const QString& bookName,
-                                                 const QString& file, QWidget* parent)
+int ImportDialog::importFile(Store* store, const QString& bookId, const QString& bookName, const QString& file,
+                             QWidget* parent)
 {
     // The file first: one that is no regular file or too large is refused before the book's
     // records are read.
     std::optional<csvimport::File> parsed = readInBackground(parent, file, csvimport::Encoding::Automatic);
     if (!parsed)
-        return nullptr;
-    return std::unique_ptr<ImportDialog>(new ImportDialog(store, bookId, bookName, file, std::move(*parsed), parent));
+        return 0;
+    ImportDialog dialog(store, bookId, bookName, file, std::move(*parsed), parent);
+    dialog.exec();
+    return dialog.imported_;
 }
 
-ImportDialog::ImportDialog(SqliteStore* store, const QString& bookId, const QString& bookName, const QString& file,
+ImportDialog::ImportDialog(Store* store, const QString& bookId, const QString& bookName, const QString& file,
                            csvimport::File parsed, QWidget* parent)
     : QDialog(parent), store_(store), bookId_(bookId), bookName_(bookName), file_(file), parsed_(std::move(parsed))
 {
@@ -340,14 +342,14 @@ ImportDialog::ImportDialog(SqliteStore* store, const QString& bookId, const QStr
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
 
-    onSignal(import_, &QPushButton::clicked, this, &ImportDialog::importClick);
+    onSignal(import_, &QPushButton::clicked, this, &ImportDialog::onImportClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     onSignal(encoding_, &QComboBox::currentIndexChanged, this, &ImportDialog::encodingChosen);
     onSignal(header_, &QCheckBox::toggled, this, [this] { recheck(); });
     onSignal(skipDuplicates_, &QCheckBox::toggled, this, [this] { recheck(); });
     onSignal(fixedCategory_, &QComboBox::currentIndexChanged, this, [this] { recheck(); });
-    onSignal(makeRule_, &QPushButton::clicked, this, &ImportDialog::makeRuleClick);
-    onSignal(rules, &QPushButton::clicked, this, &ImportDialog::rulesClick);
+    onSignal(makeRule_, &QPushButton::clicked, this, &ImportDialog::onMakeRuleClicked);
+    onSignal(rules, &QPushButton::clicked, this, &ImportDialog::onRulesClicked);
     onSignal(preview_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         const QModelIndex at = preview_->currentIndex();
         makeRule_->setEnabled(at.isValid() && !model_->index(at.row(), 5).data().toString().isEmpty());
@@ -442,11 +444,11 @@ void ImportDialog::recheck()
     // a statement's trades and the user's rules, or every record of the book for a table.
     const bool statement = statement_.isStatement();
     if (statement && !trades_)
-        trades_ = csvimport::existingTradeKeys(*store_, bookId_);
+        trades_ = store_->importedTrades(bookId_);
     if (statement && !rules_)
         loadRules();
     if (!statement && !existing_)
-        existing_ = csvimport::existingRecordKeys(*store_, bookId_);
+        existing_ = store_->recordKeys(bookId_);
     const csvimport::Mapping m = mapping();
     fixedCategory_->setEnabled(!m.columns.contains(Field::Category));
     static const csvimport::RecordKeys none;
@@ -520,25 +522,25 @@ void ImportDialog::recheck()
 
 void ImportDialog::loadRules()
 {
-    rules_ = csvimport::summaryRules(*store_);
+    rules_ = store_->summaryRules();
 }
 
-void ImportDialog::makeRuleClick()
+void ImportDialog::onMakeRuleClicked()
 {
     const QModelIndex at = preview_->currentIndex();
     if (!at.isValid())
         return;
     const QString counterparty = model_->index(at.row(), 5).data().toString();
     const QString summary = model_->index(at.row(), 4).data().toString();
-    SummaryRuleDialog ask(counterparty, summary, this);
-    if (ask.exec() != QDialog::Accepted)
+    const std::optional<csvimport::SummaryRule> rule = SummaryRuleDialog::ask(counterparty, summary, this);
+    if (!rule)
         return;
-    csvimport::saveSummaryRule(*store_, ask.rule());
+    requireDone(store_->saveSummaryRule(*rule));
     loadRules();
     recheck();
 }
 
-void ImportDialog::rulesClick()
+void ImportDialog::onRulesClicked()
 {
     SummaryRulesDialog list(store_, this);
     list.exec();
@@ -546,7 +548,7 @@ void ImportDialog::rulesClick()
     recheck();
 }
 
-void ImportDialog::importClick()
+void ImportDialog::onImportClicked()
 {
     const QVector<const csvimport::CheckedLine*> records = csvimport::toImport(checked_, skipDuplicates_->isChecked());
     if (records.isEmpty())
@@ -560,7 +562,7 @@ void ImportDialog::importClick()
     RowProgress progress(this, QStringLiteral("导入"), QStringLiteral("正在导入…"), int(records.size()));
     bool done = false;
     try {
-        done = csvimport::importRecords(*store_, bookId_, checked_, records, progress.stepper());
+        done = store_->importRecords(bookId_, checked_, records, progress.stepper());
     } catch (const DbError& e) {
         const QString file = QDir::toNativeSeparators(file_);
         const QString message = e.message();

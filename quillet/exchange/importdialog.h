@@ -17,7 +17,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
-class SqliteStore;
+class Store;
 
 // "导入收支记录": a CSV file read into the current book. It shows the lines as they will be
 // stored, lets the user say what each column is, lists every line that cannot be imported by its
@@ -26,28 +26,26 @@ class ImportDialog : public QDialog {
     Q_OBJECT
 public:
     // Reads the file, in a thread of its own under a progress dialog with 取消, then what the
-    // book holds for the duplicates (its trades for a statement, else its records); nothing when
-    // the user cancelled the read. Throws QuilletError
-    // naming the file when it is no regular file, too large, unreadable or changed while read.
-    static std::unique_ptr<ImportDialog> open(SqliteStore* store, const QString& bookId, const QString& bookName,
-                                              const QString& file, QWidget* parent = nullptr);
-
-    const csvimport::Checked& checked() const { return checked_; }
-    int imported() const { return imported_; }
+    // book holds for the duplicates (its trades for a statement, else its records), and shows
+    // the dialog over parent. Returns how many records were imported: none when the user
+    // cancelled the read or the dialog. Throws QuilletError naming the file when it is no
+    // regular file, too large, unreadable or changed while read.
+    static int importFile(Store* store, const QString& bookId, const QString& bookName, const QString& file,
+                          QWidget* parent);
 
 private:
-    ImportDialog(SqliteStore* store, const QString& bookId, const QString& bookName, const QString& file,
+    ImportDialog(Store* store, const QString& bookId, const QString& bookName, const QString& file,
                  csvimport::File parsed, QWidget* parent);
     void encodingChosen();
     void buildMapping();
     void recheck();
-    void importClick();
-    void makeRuleClick();
-    void rulesClick();
+    void onImportClicked();
+    void onMakeRuleClicked();
+    void onRulesClicked();
     void loadRules();
     csvimport::Mapping mapping() const;
 
-    SqliteStore* store_;
+    Store* store_;
     QString bookId_;
     QString bookName_;
     QString file_;

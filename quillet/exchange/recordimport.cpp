@@ -8,7 +8,7 @@
 
 namespace exchange {
 
-void importRecords(QWidget* parent, SqliteStore* store, const Book& book)
+void importRecords(QWidget* parent, Store* store, const Book& book)
 {
     if (book.id.isEmpty()) {
         messages::information(QStringLiteral("没有当前账本，请先新建或切换账本。"));
@@ -21,8 +21,7 @@ void importRecords(QWidget* parent, SqliteStore* store, const Book& book)
     if (file.isEmpty())
         return;
     rememberFolder(file);
-    if (const auto dialog = ImportDialog::open(store, book.id, book.name, file, parent))
-        dialog->exec();
+    ImportDialog::importFile(store, book.id, book.name, file, parent);
 }
 
 } // namespace exchange

@@ -4,6 +4,7 @@
 #include "quillet/common/messages.h"
 #include "quillet/core/csvimport.h"
 #include "quillet/core/errors.h"
+#include "quillet/core/store.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -26,6 +27,15 @@ QPushButton* button(const QString& caption, const QString& name, const QString& 
 }
 
 } // namespace
+
+std::optional<csvimport::SummaryRule> SummaryRuleDialog::ask(const QString& counterparty, const QString& summary,
+                                                             QWidget* parent)
+{
+    SummaryRuleDialog dialog(counterparty, summary, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.rule();
+}
 
 SummaryRuleDialog::SummaryRuleDialog(const QString& counterparty, const QString& summary, QWidget* parent)
     : QDialog(parent)
@@ -88,7 +98,7 @@ void SummaryRuleDialog::accept()
     });
 }
 
-SummaryRulesDialog::SummaryRulesDialog(SqliteStore* store, QWidget* parent) : QDialog(parent), store_(store)
+SummaryRulesDialog::SummaryRulesDialog(Store* store, QWidget* parent) : QDialog(parent), store_(store)
 {
     setObjectName(QStringLiteral("summaryRulesDialog"));
     setWindowTitle(QStringLiteral("已记住的规则"));
@@ -108,7 +118,7 @@ SummaryRulesDialog::SummaryRulesDialog(SqliteStore* store, QWidget* parent) : QD
     buttons->addStretch(1);
     buttons->addWidget(close);
     layout->addLayout(buttons);
-    onSignal(delete_, &QPushButton::clicked, this, &SummaryRulesDialog::deleteClick);
+    onSignal(delete_, &QPushButton::clicked, this, &SummaryRulesDialog::onDeleteClicked);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     onSignal(list_, &QListWidget::currentRowChanged, this, [this](int row) { delete_->setEnabled(row >= 0); });
     reload();
@@ -116,7 +126,7 @@ SummaryRulesDialog::SummaryRulesDialog(SqliteStore* store, QWidget* parent) : QD
 
 void SummaryRulesDialog::reload()
 {
-    rules_ = csvimport::summaryRules(*store_);
+    rules_ = store_->summaryRules();
     list_->clear();
     for (const csvimport::SummaryRule& r : rules_)
         list_->addItem(QStringLiteral("单位名称含有“%1”→ 摘要“%2”").arg(r.words, r.summary));
@@ -126,11 +136,11 @@ void SummaryRulesDialog::reload()
     delete_->setEnabled(false);
 }
 
-void SummaryRulesDialog::deleteClick()
+void SummaryRulesDialog::onDeleteClicked()
 {
     const int row = list_->currentRow();
     if (row < 0 || row >= rules_.size())
         return;
-    csvimport::deleteSummaryRule(*store_, rules_[row].words);
+    requireDone(store_->deleteSummaryRule(rules_[row].words));
     reload();
 }

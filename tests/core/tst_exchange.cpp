@@ -387,13 +387,13 @@ private slots:
         const csvimport::File parsed = csvimport::readFile(file);
         csvimport::Mapping m;
         m.columns = csvimport::guessMapping(parsed.fields(0));
-        const csvimport::Checked checked = csvimport::check(parsed, m, csvimport::existingRecordKeys(store, empty));
+        const csvimport::Checked checked = csvimport::check(parsed, m, store.recordKeys(empty));
         QCOMPARE(errorList(checked), QStringList());
         QCOMPARE(checked.importable, 5);
         QCOMPARE(checked.duplicates, 0);
         QSignalSpy records(&store, &SqliteStore::recordsChanged);
         QSignalSpy picks(&store, &SqliteStore::pickListsChanged);
-        QVERIFY(csvimport::importRecords(store, empty, checked, csvimport::toImport(checked, true)));
+        QVERIFY(store.importRecords(empty, checked, csvimport::toImport(checked, true)));
         QCOMPARE(records.count(), 1);
         QCOMPARE(picks.count(), 1);
         QCOMPARE(recordsOf(empty), before);
@@ -402,7 +402,7 @@ private slots:
         QCOMPARE(pickList("a2"), (QStringList{"他说\"好\"", "=cmd|' /C calc'!A0", "'=x", "甲\r\n乙"}));
 
         // The same file again: every line is a duplicate of a record the book now holds.
-        const csvimport::Checked again = csvimport::check(parsed, m, csvimport::existingRecordKeys(store, empty));
+        const csvimport::Checked again = csvimport::check(parsed, m, store.recordKeys(empty));
         QCOMPARE(again.duplicates, 5);
         QCOMPARE(csvimport::toImport(again, true).size(), 0);
         QCOMPARE(csvimport::toImport(again, false).size(), 5);
@@ -421,23 +421,23 @@ private slots:
         for (const char* s : {"第一条", "第二条", "中途失败", "第四条"})
             records << csvimport::Record{"收入", "2013-07-01", s, "单位", "5", "5", "0.00", ""};
         QSignalSpy changed(&store, &SqliteStore::recordsChanged);
-        QVERIFY_THROWS_EXCEPTION(DbError, csvimport::importRecords(store, "1", records));
+        QVERIFY_THROWS_EXCEPTION(DbError, store.importRecords("1", records));
         QCOMPARE(recordsOf("1"), before);
         QCOMPARE(pickList("a1"), picksBefore);
         QCOMPARE(changed.count(), 0);
         // Cancelled half-way: nothing either; the connection is usable again at once.
         sqlite::exec(mainDb(), "drop trigger boom");
         QVector<csvimport::Record> many(3000, records[0]);
-        QVERIFY(!csvimport::importRecords(store, "1", many, [](int done) { return done < 2000; }));
+        QVERIFY(!store.importRecords("1", many, [](int done) { return done < 2000; }));
         QCOMPARE(recordsOf("1"), before);
-        QVERIFY(csvimport::importRecords(store, "1", records));
+        QVERIFY(store.importRecords("1", records));
         QCOMPARE(recordsOf("1").size(), before.size() + 4);
         const QStringList picksAfter = picksBefore + QStringList{"第一条", "第二条", "中途失败", "第四条"};
         QCOMPARE(pickList("a1"), picksAfter);
         // Texts the list holds already are not appended again; a new one is, once.
         records.insert(1, csvimport::Record{"支出", "2013-07-02", "新的", "单位", "5", "5", "0.00", ""});
         records << records[1];
-        QVERIFY(csvimport::importRecords(store, "1", records));
+        QVERIFY(store.importRecords("1", records));
         QCOMPARE(pickList("a1"), picksAfter + QStringList{"新的"});
         QCOMPARE(pickList("a2").count(QStringLiteral("单位")), 1);
     }
@@ -470,7 +470,7 @@ private slots:
                                              "0.00",
                                              i % 3 ? "k|" + std::to_string(i) : std::string()};
             }
-            QVERIFY(csvimport::importRecords(store, "1", records));
+            QVERIFY(store.importRecords("1", records));
             const QString other = defaults ? QStringLiteral("0") : QStringLiteral("<null>");
             const QVector<QStringList> stored = recordsOf("1");
             QCOMPARE(stored.size(), records.size());

@@ -207,10 +207,10 @@ private slots:
             const csvimport::File file = csvimport::parse(bytes);
             csvimport::Mapping m;
             m.statement = csvimport::recogniseStatement(file);
-            const csvimport::Checked c = csvimport::check(file, m, {}, csvimport::existingTradeKeys(*f.store, book));
+            const csvimport::Checked c = csvimport::check(file, m, {}, f.store->importedTrades(book));
             const auto lines = csvimport::toImport(c, true);
             if (!lines.isEmpty())
-                csvimport::importRecords(*f.store, book, c, lines);
+                f.store->importRecords(book, c, lines);
             return int(lines.size());
         };
         QCOMPARE(import(gb18030(kAlipay)), 2);
@@ -255,19 +255,19 @@ private slots:
     void rulesGiveTheUsersSummary()
     {
         StoreFixture f;
-        QCOMPARE(csvimport::summaryRules(*f.store).size(), 0);
-        csvimport::saveSummaryRule(*f.store, {QStringLiteral("美团"), QStringLiteral("餐费")});
-        csvimport::saveSummaryRule(*f.store, {QStringLiteral("美团平台"), QStringLiteral("外卖")});
-        csvimport::saveSummaryRule(*f.store, {QStringLiteral("美团"), QStringLiteral("工作餐")}); // replaces
-        const QVector<csvimport::SummaryRule> rules = csvimport::summaryRules(*f.store);
+        QCOMPARE(f.store->summaryRules().size(), 0);
+        QVERIFY(f.store->saveSummaryRule({QStringLiteral("美团"), QStringLiteral("餐费")}).ok());
+        QVERIFY(f.store->saveSummaryRule({QStringLiteral("美团平台"), QStringLiteral("外卖")}).ok());
+        QVERIFY(f.store->saveSummaryRule({QStringLiteral("美团"), QStringLiteral("工作餐")}).ok()); // replaces
+        const QVector<csvimport::SummaryRule> rules = f.store->summaryRules();
         QCOMPARE(rules.size(), 2);
         // The longer words are the more particular rule.
         QCOMPARE(readStatement(gb18030(kAlipay), {}, rules).records.value(0),
                  QStringLiteral("支出 2023-02-12 外卖 美团平台商户 28.16"));
         QCOMPARE(readStatement(kWeChat, {}, rules).records.value(0),
                  QStringLiteral("支出 2023-02-20 工作餐 美团 28.16"));
-        csvimport::deleteSummaryRule(*f.store, QStringLiteral("美团平台"));
-        QCOMPARE(readStatement(gb18030(kAlipay), {}, csvimport::summaryRules(*f.store)).records.value(0),
+        QVERIFY(f.store->deleteSummaryRule(QStringLiteral("美团平台")).ok());
+        QCOMPARE(readStatement(gb18030(kAlipay), {}, f.store->summaryRules()).records.value(0),
                  QStringLiteral("支出 2023-02-12 工作餐 美团平台商户 28.16"));
     }
 };

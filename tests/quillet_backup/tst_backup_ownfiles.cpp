@@ -104,8 +104,8 @@ private slots:
             const csvimport::Checked c = csvimport::check(file, m, {}, {});
             const auto lines = csvimport::toImport(c, true);
             QCOMPARE(lines.size(), 1);
-            csvimport::importRecords(*f.store, QStringLiteral("1"), c, lines);
-            csvimport::saveSummaryRule(*f.store, {QStringLiteral("面馆"), QStringLiteral("午饭")});
+            QVERIFY(f.store->importRecords(QStringLiteral("1"), c, lines));
+            QVERIFY(f.store->saveSummaryRule({QStringLiteral("面馆"), QStringLiteral("午饭")}).ok());
         }
         f.store.reset();
 
