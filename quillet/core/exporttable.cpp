@@ -1,6 +1,5 @@
 #include "quillet/core/exporttable.h"
 
-#include "quillet/core/standingquery.h"
 #include "quillet/core/store.h"
 
 #include <QDate>
@@ -34,15 +33,6 @@ void ExportTable::setRowSource(int count, std::function<QString(int, int)> cell)
     };
 }
 
-void ExportTable::setRowsFrom(const StandingQuery& query, const QStringList& fields)
-{
-    QVector<int> index;
-    for (const QString& f : fields)
-        index << query.fieldIndex(f);
-    count_ = query.rowCount();
-    rows_ = [&query, index](int, const RowVisitor& visit) { return query.forEachRow(index, visit); };
-}
-
 void ExportTable::setRowsFrom(const RecordListModel& list, const QVector<RecordField>& fields)
 {
     count_ = list.rowCount();
@@ -59,19 +49,6 @@ ExportColumn::Kind ExportTable::kindOfField(RecordField field)
 }
 
 void ExportTable::setRecordColumns(const QVector<RecordField>& fields, const QStringList& titles)
-{
-    columns.clear();
-    for (int i = 0; i < fields.size(); ++i)
-        columns << ExportColumn{titles.value(i), kindOfField(fields[i])};
-}
-
-ExportColumn::Kind ExportTable::kindOfField(const QString& field)
-{
-    const std::optional<RecordField> known = recordFieldNamed(field);
-    return known ? kindOfField(*known) : ExportColumn::Kind::Text;
-}
-
-void ExportTable::setRecordColumns(const QStringList& fields, const QStringList& titles)
 {
     columns.clear();
     for (int i = 0; i < fields.size(); ++i)

@@ -8,7 +8,6 @@
 #include <string_view>
 
 class RecordListModel;
-class StandingQuery;
 enum class RecordField;
 
 // What a grid or a report hands to an export: titles, the kind of each column, the rows as the
@@ -42,18 +41,12 @@ public:
     void setRows(QVector<QStringList> rows);
     // Rows read on demand, so a grid of 100,000 records is not copied first.
     void setRowSource(int count, std::function<QString(int row, int column)> cell);
-    // The loaded rows of a standing query in their current order (a search and a sort stay).
-    void setRowsFrom(const StandingQuery& query, const QStringList& fields);
-
     // The rows a record list shows in its current order (a search and a sort stay).
     void setRowsFrom(const RecordListModel& list, const QVector<RecordField>& fields);
     // Columns of record fields under these titles, each of the field's kind.
     void setRecordColumns(const QVector<RecordField>& fields, const QStringList& titles);
     static ExportColumn::Kind kindOfField(RecordField field);
 
-    // Columns of record fields (bid, b1 ... b10) under these titles, each of the field's kind.
-    void setRecordColumns(const QStringList& fields, const QStringList& titles);
-    static ExportColumn::Kind kindOfField(const QString& field);
     // The six totals of a book (income total, received, receivable, expense total, paid, payable)
     // as the two lines the ledger shows them in.
     static QVector<ExportTotalLine> sixTotals(const QStringList& values);

@@ -10,7 +10,6 @@
 #include "quillet/core/schemaupgrade.h"
 #include "quillet/core/sqlite.h"
 #include "quillet/core/standingquery.h"
-#include "quillet/core/sumquery.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -31,12 +30,6 @@ SqliteStore::SqliteStore(QObject* parent) : Store(parent)
     Query_qx_ab = query("Query_qx_ab", conn_qx_m, "select * from qx_ab order by bid desc", "qx_ab", "bid");
     Query_qx_a1 = query("Query_qx_a1", conn_qx_f, "select * from a1 order by zid desc", "a1", "zid");
     Query_qx_a2 = query("Query_qx_a2", conn_qx_f, "select * from a2 order by zid desc", "a2", "zid");
-    Query_count_shouru = new SumQuery(QStringLiteral("Query_count_shouru"), conn_qx_m, QStringLiteral("b5"), this);
-    Query_count_yishou = new SumQuery(QStringLiteral("Query_count_yishou"), conn_qx_m, QStringLiteral("b6"), this);
-    Query_count_yingshou = new SumQuery(QStringLiteral("Query_count_yingshou"), conn_qx_m, QStringLiteral("b7"), this);
-    Query_count_zhichu = new SumQuery(QStringLiteral("Query_count_zhichu"), conn_qx_m, QStringLiteral("b8"), this);
-    Query_count_yifu = new SumQuery(QStringLiteral("Query_count_yifu"), conn_qx_m, QStringLiteral("b9"), this);
-    Query_count_yingfu = new SumQuery(QStringLiteral("Query_count_yingfu"), conn_qx_m, QStringLiteral("b10"), this);
     // The upgrade's command objects; the first never shows its rows, so it reads only one.
     check_data = query("check_data", conn_qx_m, "select * from qx_aa order by aid desc limit 1");
     check_f_data = query("check_f_data", conn_qx_f, "");
@@ -109,38 +102,6 @@ QString SqliteStore::ledgerStatement()
 {
     using namespace schema;
     return QStringLiteral("select * from %1 where %2 = ? order by %3 desc").arg(qx_ab::table, qx_ab::b14, qx_ab::bid);
-}
-
-QVector<SumQuery*> SqliteStore::sumQueries() const
-{
-    return {Query_count_shouru, Query_count_yishou, Query_count_yingshou,
-            Query_count_zhichu, Query_count_yifu,   Query_count_yingfu};
-}
-
-void SqliteStore::refreshBookTotals(const QString& bookId)
-{
-    // One scan computes all six. Only when it fails are they refreshed one by one, so that the
-    // failed sum and those before and after it end as a refresh in order leaves them.
-    const QVector<SumQuery*> queries = sumQueries();
-    QStringList values;
-    try {
-        QStringList columns;
-        for (SumQuery* q : queries)
-            columns << QStringLiteral("decsum(%1, bid)").arg(q->column());
-        sqlite::Statement st(
-            sqlite::handleOf(QSqlDatabase::database(conn_qx_m, false)),
-            QStringLiteral("select %1 from qx_ab where b14 = ?").arg(columns.join(QStringLiteral(", "))));
-        st.bind(1, bookId);
-        st.step();
-        for (int i = 0; i < queries.size(); ++i)
-            values << st.text(i);
-    } catch (const DbError&) {
-        for (SumQuery* q : queries)
-            q->refresh(bookId);
-        throw; // not reached: the failing refresh above throws
-    }
-    for (int i = 0; i < queries.size(); ++i)
-        queries[i]->setResult(bookId, values[i]);
 }
 
 BookTotals SqliteStore::bookTotals(const QString& bookId) const

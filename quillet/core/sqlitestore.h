@@ -15,10 +15,9 @@
 class SqlitePickItemList;
 class StandingQuery;
 struct sqlite3;
-class SumQuery;
 
 // The store on the three SQLite data files of the data folder: the one place that opens them,
-// their connections, standing queries and the six book totals.
+// their connections and standing queries.
 class SqliteStore : public Store {
     Q_OBJECT
 public:
@@ -37,17 +36,8 @@ public:
     static QString ledgerStatement();
 
     StandingQuery* Query_qx_ab = nullptr;
-    SumQuery* Query_count_shouru = nullptr;
-    SumQuery* Query_count_yishou = nullptr;
-    SumQuery* Query_count_yingshou = nullptr;
-    SumQuery* Query_count_zhichu = nullptr;
-    SumQuery* Query_count_yifu = nullptr;
-    SumQuery* Query_count_yingfu = nullptr;
     StandingQuery* check_data = nullptr;
     StandingQuery* check_f_data = nullptr;
-
-    // The six sum queries in their refresh order.
-    QVector<SumQuery*> sumQueries() const;
 
     // ---- Detail lines, summaries and statistics (detailstore.cpp) ----
     QVector<Detail> details(const QString& recordId) const override;
@@ -60,9 +50,6 @@ public:
     bool anyRecords() const override;
     // ---- end of detail lines, summaries and statistics ----
 
-    // Book-total refresh: the six sums for this book, in order. A failure leaves the failed
-    // query closed, the earlier ones refreshed and the later ones as they were, and throws.
-    void refreshBookTotals(const QString& bookId);
     // One-time schema upgrade driven by "check.ini". True when it ran to the end.
     bool runSchemaUpgrade();
 

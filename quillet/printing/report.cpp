@@ -1,7 +1,6 @@
 #include "quillet/printing/report.h"
 
 #include "quillet/core/errors.h"
-#include "quillet/core/standingquery.h"
 #include "quillet/core/store.h"
 #include "quillet/printing/reportpages.h"
 #include "quillet/printing/reportpreview.h"
@@ -15,22 +14,6 @@ Report::Report(const QString& layout) : layout_(layout) {}
 void Report::setParameter(const QString& name, const QString& value)
 {
     parameters_[name] = value;
-}
-
-std::shared_ptr<const Content> Report::fill(const StandingQuery& rows) const
-{
-    auto content = start();
-    const Layout& layout = content->layout;
-
-    QVector<int> fields;
-    for (const Column& c : layout.columns) {
-        const int index = rows.fieldIndex(c.field);
-        if (index < 0)
-            throw QuilletError(QStringLiteral("报表文件 %1 有误: 没有字段 %2").arg(layout_, c.field));
-        fields << index;
-    }
-    content->rows.follow(&rows, fields);
-    return content;
 }
 
 std::shared_ptr<const Content> Report::fill(const RecordListModel& rows) const
@@ -115,12 +98,6 @@ std::shared_ptr<const Content> Report::fill(const QStringList& fields, const QVe
 void Report::execute(const QStringList& fields, const QVector<QStringList>& rows) const
 {
     PreviewDialog dialog(fill(fields, rows), QApplication::activeWindow());
-    dialog.exec();
-}
-
-void Report::execute(const StandingQuery& rows) const
-{
-    PreviewDialog dialog(fill(rows), QApplication::activeWindow());
     dialog.exec();
 }
 

@@ -12,10 +12,9 @@ class QPainter;
 class QRectF;
 
 class RecordListModel;
-class StandingQuery;
 
 // Printed reports: a layout file in print/ among the program files says what a report shows; the
-// program sets named text parameters and hands over the rows of a query; the report opens in
+// program sets named text parameters and hands over the rows of a list or its own; the report opens in
 // the print preview (打印, 导出PDF).
 namespace report {
 
@@ -30,16 +29,11 @@ public:
     void setParameter(const QString& name, const QString& value);
     QString parameter(const QString& name) const { return parameters_.value(name); }
 
-    // The report as it prints: the layout read now, the parameters put in, and the rows the
-    // query holds now, in its current order. A missing or broken layout throws QuilletError
-    // naming it.
-    std::shared_ptr<const Content> fill(const StandingQuery& rows) const;
-    // Fills the report and shows it in the print preview.
-    void execute(const StandingQuery& rows) const;
-
-    // The same for the records a list shows, in its current order; the layout's columns name
-    // the record fields by their stored names.
+    // The report as it prints: the layout read now, the parameters put in, and the records the
+    // list shows now, in its current order; the layout's columns name the record fields by their
+    // stored names. A missing or broken layout throws QuilletError naming it.
     std::shared_ptr<const Content> fill(const RecordListModel& rows) const;
+    // Fills the report and shows it in the print preview.
     void execute(const RecordListModel& rows) const;
 
     // The same for rows the program computed: `fields` names each given column as the

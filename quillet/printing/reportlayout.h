@@ -13,7 +13,7 @@
 namespace report {
 
 struct Column {
-    QString field;    // the query field printed in this column
+    QString field;    // the record field printed in this column, by its stored name
     QString caption;  // the header text
     qreal weight = 1; // share of the table width
     Qt::Alignment align = Qt::AlignLeft;

@@ -2,7 +2,6 @@
 
 #include "quillet/common/handler.h"
 #include "quillet/core/money.h"
-#include "quillet/core/standingquery.h"
 #include "quillet/core/store.h"
 
 #include <QLineF>
@@ -25,15 +24,6 @@ void RowTable::stopWatching()
     for (const QMetaObject::Connection& c : std::as_const(watching_))
         QObject::disconnect(c);
     watching_.clear();
-}
-
-void RowTable::follow(const StandingQuery* query, const QVector<int>& fields)
-{
-    watch(
-        query, [query, fields](int row, int column) { return query->cell(row, fields[column]); }, query->rowCount(),
-        int(fields.size()));
-    watching_ << onSignal(query, &StandingQuery::aboutToChange, query, [this] { copyOut(); });
-    watching_ << onSignal(query, &StandingQuery::rowAboutToBeRemoved, query, [this] { copyOut(); });
 }
 
 void RowTable::follow(const RecordListModel* list, const QVector<RecordField>& fields)

@@ -17,7 +17,6 @@
 class QPainter;
 class QPaintDevice;
 class RecordListModel;
-class StandingQuery;
 enum class RecordField;
 
 namespace report {
@@ -32,11 +31,9 @@ public:
     RowTable(const RowTable&) = delete;
     RowTable& operator=(const RowTable&) = delete;
 
-    // fields: the query's field index of each printed column.
-    void follow(const StandingQuery* query, const QVector<int>& fields);
     // fields: the record field of each printed column.
     void follow(const RecordListModel* list, const QVector<RecordField>& fields);
-    // Rows that are not a query's (computed figures): kept as given, one text per column.
+    // Rows that are not a list's (computed figures): kept as given, one text per column.
     void hold(const QVector<QStringList>& rows, int columns);
     int columns() const { return columns_; }
     int rowCount() const { return rows_; }

@@ -7,7 +7,6 @@
 #include "quillet/core/sqlite.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
-#include "quillet/core/sumquery.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,12 +24,11 @@ using Conn = SqliteStore;
 
 namespace {
 
-QStringList totals(SqliteStore* d)
+// The six totals of a book in the order the ledger shows them.
+QStringList totals(const Store* d, const QString& bookId)
 {
-    QStringList out;
-    for (SumQuery* q : d->sumQueries())
-        out << q->tt1();
-    return out;
+    const BookTotals t = d->bookTotals(bookId);
+    return {t.incomeTotal, t.received, t.receivable, t.expenseTotal, t.paid, t.payable};
 }
 
 // Runs statements on a data file directly, outside the program.
@@ -180,13 +178,11 @@ private Q_SLOTS:
         QCOMPARE(d->Query_qx_ab->rowCount(), 2);
         QCOMPARE(d->Query_qx_ab->text(0, QStringLiteral("bid")), r3); // newest first
         QCOMPARE(d->Query_qx_ab->text(1, QStringLiteral("bid")), r1);
-        d->refreshBookTotals(QStringLiteral("1"));
         // Only income in book 1: the expense totals are empty, not zero.
-        QCOMPARE(totals(d), (QStringList{"200", "160", "40", "", "", ""}));
-        QCOMPARE(d->Query_count_shouru->statement().contains(QLatin1String("b14 = ?")), true);
+        QCOMPARE(totals(d, QStringLiteral("1")), (QStringList{"200", "160", "40", "", "", ""}));
 
-        d->refreshBookTotals(QString()); // no current book: empty list, empty totals
-        QCOMPARE(totals(d), (QStringList{"", "", "", "", "", ""}));
+        // No current book: empty totals.
+        QCOMPARE(totals(d, QString()), (QStringList{"", "", "", "", "", ""}));
     }
 
     void totalsAreExactDecimalSums()
@@ -200,8 +196,7 @@ private Q_SLOTS:
         for (int i = 0; i < 10000; ++i)
             sqlite::exec(db, QStringLiteral("insert into qx_ab (b1, b5, b14) values ('收入', '0.01', '1')"));
         sqlite::exec(db, QStringLiteral("commit"));
-        d->refreshBookTotals(QStringLiteral("1"));
-        QCOMPARE(totals(d), (QStringList{"100", "", "", "0.3", "0.3", "0"}));
+        QCOMPARE(totals(d, QStringLiteral("1")), (QStringList{"100", "", "", "0.3", "0.3", "0"}));
     }
 
     void aTextThatIsNoNumberNamesItsRecord()
@@ -209,19 +204,14 @@ private Q_SLOTS:
         QuilletSession s;
         auto* d = s.data();
         QuilletSession::addRecord("1", "收入", "2013-07-01", "a", "b", {"10", "5", "5"});
-        d->refreshBookTotals(QStringLiteral("1"));
-        QCOMPARE(totals(d), (QStringList{"10", "5", "5", "", "", ""}));
+        QCOMPARE(totals(d, QStringLiteral("1")), (QStringList{"10", "5", "5", "", "", ""}));
         const QString bad = QuilletSession::addRecord("1", "收入", "2013-07-01", "a", "b", {"11", "abc", "6"});
         try {
-            d->refreshBookTotals(QStringLiteral("1"));
+            (void)d->bookTotals(QStringLiteral("1"));
             QFAIL("a text that is no number was summed");
         } catch (const DbError& e) {
             QVERIFY2(e.message().contains(bad) && e.message().contains(QLatin1String("abc")), qPrintable(e.message()));
         }
-        // Earlier sums refreshed, the failed one closed and empty, later ones as they were.
-        QCOMPARE(d->Query_count_shouru->tt1(), QStringLiteral("21"));
-        QVERIFY(!d->Query_count_yishou->isOpen());
-        QCOMPARE(d->Query_count_yingshou->tt1(), QStringLiteral("5"));
     }
 
     void standingQueryIsAStaticCursor()
@@ -361,8 +351,7 @@ private Q_SLOTS:
         QCOMPARE(QuilletSession::sql(Conn::conn_qx_f, QStringLiteral("select z1 from a1")), QStringLiteral("甲"));
         const QString next = QuilletSession::addRecord("1", "收入", "2013-07-01", "s", "c", {"1", "1", "0"});
         QCOMPARE(next, QStringLiteral("4"));
-        d->refreshBookTotals(QStringLiteral("1"));
-        QCOMPARE(totals(d), (QStringList{"101.5", "101", "0.5", "20", "20", "0"}));
+        QCOMPARE(totals(d, QStringLiteral("1")), (QStringList{"101.5", "101", "0.5", "20", "20", "0"}));
 
         // A second run, asked for again, is harmless.
         ini::write(QStringLiteral("check.ini"), QStringLiteral("data_set"), QStringLiteral("one"), QStringLiteral("1"));

@@ -1,7 +1,6 @@
 #include "quilletsession.h"
 
 #include "quillet/books/ledgerframe.h"
-#include "quillet/core/querymodel.h"
 #include "quillet/core/sqlite.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"

@@ -5,7 +5,6 @@
 #include "quillet/core/sqlite.h"
 #include "quillet/core/sqlitestore.h"
 #include "quillet/core/standingquery.h"
-#include "quillet/core/sumquery.h"
 #include "quillet/entries/editexpensedialog.h"
 #include "quillet/entries/editincomedialog.h"
 #include "quillet/entries/newexpensedialog.h"
