@@ -66,49 +66,49 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     auto* bannerText = addLabel(banner, "bannerText", QStringLiteral("Quillmate"), 24, 22);
     bannerText->setStyleSheet(QStringLiteral("color: white; font-size: 28px; font-weight: bold;"));
     bannerText->adjustSize();
-    Image1 = new QLabel(banner);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(appearance::icon(QStringLiteral("logo")).pixmap(QSize(56, 56)));
-    Image1->setGeometry(495 - 56 - 24, 12, 56, 56);
-    Image1->setAccessibleName(QStringLiteral("Corvane"));
+    logo_ = new QLabel(banner);
+    logo_->setObjectName(QStringLiteral("Image1"));
+    logo_->setPixmap(appearance::icon(QStringLiteral("logo")).pixmap(QSize(56, 56)));
+    logo_->setGeometry(495 - 56 - 24, 12, 56, 56);
+    logo_->setAccessibleName(QStringLiteral("Corvane"));
 
-    bsSkinStdLabel1 = addLabel(this, "bsSkinStdLabel1", QStringLiteral("Corvane永久免费Quillmate"), 20, 100);
+    productName_ = addLabel(this, "bsSkinStdLabel1", QStringLiteral("Corvane永久免费Quillmate"), 20, 100);
     // A style sheet, so the application's style sheet cannot override the name's look.
-    bsSkinStdLabel1->setStyleSheet(QStringLiteral("color: navy; font-weight: bold; font-size: 14px; "
-                                                  "font-family: SimSun, \"宋体\", \"WenQuanYi Micro Hei\";"));
-    bsSkinStdLabel1->ensurePolished();
-    bsSkinStdLabel1->adjustSize();
+    productName_->setStyleSheet(QStringLiteral("color: navy; font-weight: bold; font-size: 14px; "
+                                               "font-family: SimSun, \"宋体\", \"WenQuanYi Micro Hei\";"));
+    productName_->ensurePolished();
+    productName_->adjustSize();
 
-    bsSkinGroupBox1 = new QGroupBox(QStringLiteral("版本及相关信息"), this);
-    bsSkinGroupBox1->setObjectName(QStringLiteral("bsSkinGroupBox1"));
-    bsSkinGroupBox1->setGeometry(230, 92, 250, 152);
-    addLabel(bsSkinGroupBox1, "bsSkinStdLabel2", QStringLiteral("版 本:"), 14, 28);
-    bsSkinStdLabel3 = addLabel(bsSkinGroupBox1, "bsSkinStdLabel3", QStringLiteral("V") + version::text(), 64, 28);
-    addLabel(bsSkinGroupBox1, "bsSkinStdLabel4", QStringLiteral("官 网:"), 14, 54);
-    bsSkinLinkLabel1 = addLink(bsSkinGroupBox1, "bsSkinLinkLabel1", QStringLiteral("官网"),
-                               addresses::homePage().host(), addresses::homePage(), 64, 52);
-    addLabel(bsSkinGroupBox1, "bsSkinStdLabel5", QStringLiteral("论 坛:"), 14, 80);
-    bsSkinLinkLabel2 = addLink(bsSkinGroupBox1, "bsSkinLinkLabel2", QStringLiteral("论坛"),
-                               QStringLiteral("Quillmate 用户论坛"), addresses::forumPage(), 64, 78);
-    bsSkinButton1 = new QPushButton(QStringLiteral("捐助,为了更好发展"), bsSkinGroupBox1);
-    bsSkinButton1->setObjectName(QStringLiteral("bsSkinButton1"));
-    bsSkinButton1->setAccessibleName(bsSkinButton1->text());
-    bsSkinButton1->setGeometry(14, 110, 150, 28);
-    bsSkinButton1->setAutoDefault(false);
+    versionGroup_ = new QGroupBox(QStringLiteral("版本及相关信息"), this);
+    versionGroup_->setObjectName(QStringLiteral("bsSkinGroupBox1"));
+    versionGroup_->setGeometry(230, 92, 250, 152);
+    addLabel(versionGroup_, "bsSkinStdLabel2", QStringLiteral("版 本:"), 14, 28);
+    versionLabel_ = addLabel(versionGroup_, "bsSkinStdLabel3", QStringLiteral("V") + version::text(), 64, 28);
+    addLabel(versionGroup_, "bsSkinStdLabel4", QStringLiteral("官 网:"), 14, 54);
+    homeLink_ = addLink(versionGroup_, "bsSkinLinkLabel1", QStringLiteral("官网"), addresses::homePage().host(),
+                        addresses::homePage(), 64, 52);
+    addLabel(versionGroup_, "bsSkinStdLabel5", QStringLiteral("论 坛:"), 14, 80);
+    forumLink_ = addLink(versionGroup_, "bsSkinLinkLabel2", QStringLiteral("论坛"),
+                         QStringLiteral("Quillmate 用户论坛"), addresses::forumPage(), 64, 78);
+    donateButton_ = new QPushButton(QStringLiteral("捐助,为了更好发展"), versionGroup_);
+    donateButton_->setObjectName(QStringLiteral("bsSkinButton1"));
+    donateButton_->setAccessibleName(donateButton_->text());
+    donateButton_->setGeometry(14, 110, 150, 28);
+    donateButton_->setAutoDefault(false);
 
-    noticesButton = new QPushButton(QStringLiteral("开源组件及许可"), this);
-    noticesButton->setObjectName(QStringLiteral("noticesButton"));
-    noticesButton->setAccessibleName(noticesButton->text());
-    noticesButton->setGeometry(20, 212, 150, 28);
-    noticesButton->setAutoDefault(false);
+    noticesButton_ = new QPushButton(QStringLiteral("开源组件及许可"), this);
+    noticesButton_->setObjectName(QStringLiteral("noticesButton"));
+    noticesButton_->setAccessibleName(noticesButton_->text());
+    noticesButton_->setGeometry(20, 212, 150, 28);
+    noticesButton_->setAutoDefault(false);
 
-    onSignal(bsSkinLinkLabel1, &QPushButton::clicked, this, &AboutDialog::bsSkinLinkLabel1Click);
-    onSignal(bsSkinLinkLabel2, &QPushButton::clicked, this, &AboutDialog::bsSkinLinkLabel2Click);
-    onSignal(bsSkinButton1, &QPushButton::clicked, this, &AboutDialog::bsSkinButton1Click);
-    setTabOrder(bsSkinLinkLabel1, bsSkinLinkLabel2);
-    onSignal(noticesButton, &QPushButton::clicked, this, &AboutDialog::showNotices);
-    setTabOrder(bsSkinLinkLabel2, bsSkinButton1);
-    setTabOrder(bsSkinButton1, noticesButton);
+    onSignal(homeLink_, &QPushButton::clicked, this, &AboutDialog::openHomePage);
+    onSignal(forumLink_, &QPushButton::clicked, this, &AboutDialog::openForum);
+    onSignal(donateButton_, &QPushButton::clicked, this, &AboutDialog::openDonationPage);
+    setTabOrder(homeLink_, forumLink_);
+    onSignal(noticesButton_, &QPushButton::clicked, this, &AboutDialog::showNotices);
+    setTabOrder(forumLink_, donateButton_);
+    setTabOrder(donateButton_, noticesButton_);
 }
 
 QString AboutDialog::thirdPartyNotices()
@@ -141,17 +141,17 @@ void AboutDialog::showNotices()
     d.exec();
 }
 
-void AboutDialog::bsSkinLinkLabel1Click()
+void AboutDialog::openHomePage()
 {
     launcher::openUrl(addresses::homePage());
 }
 
-void AboutDialog::bsSkinLinkLabel2Click()
+void AboutDialog::openForum()
 {
     launcher::openUrl(addresses::forumPage());
 }
 
-void AboutDialog::bsSkinButton1Click()
+void AboutDialog::openDonationPage()
 {
     launcher::openUrl(addresses::donationPage());
 }

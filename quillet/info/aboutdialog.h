@@ -12,20 +12,21 @@ class AboutDialog : public QDialog {
 public:
     explicit AboutDialog(QWidget* parent = nullptr);
 
-    QLabel* Image1 = nullptr;          // banner
-    QLabel* bsSkinStdLabel1 = nullptr; // product name
-    QGroupBox* bsSkinGroupBox1 = nullptr;
-    QLabel* bsSkinStdLabel3 = nullptr;       // V1.6
-    QPushButton* bsSkinLinkLabel1 = nullptr; // web site
-    QPushButton* bsSkinLinkLabel2 = nullptr; // forum
-    QPushButton* bsSkinButton1 = nullptr;    // donation
-    QPushButton* noticesButton = nullptr;    // the components and their licences
-
     // The notices of the libraries and fonts the programs use, as the package ships them.
     static QString thirdPartyNotices();
 
-    void bsSkinLinkLabel1Click();
-    void bsSkinLinkLabel2Click();
-    void bsSkinButton1Click();
+private:
+    void openHomePage();
+    void openForum();
+    void openDonationPage();
     void showNotices();
+
+    QLabel* logo_ = nullptr; // on the banner
+    QLabel* productName_ = nullptr;
+    QGroupBox* versionGroup_ = nullptr;
+    QLabel* versionLabel_ = nullptr; // V1.6
+    QPushButton* homeLink_ = nullptr;
+    QPushButton* forumLink_ = nullptr;
+    QPushButton* donateButton_ = nullptr;
+    QPushButton* noticesButton_ = nullptr; // the components and their licences
 };

@@ -2,8 +2,8 @@
 
 #include "platform/addresses.h"
 
-CustomerServiceWindow::CustomerServiceWindow(QWidget* parent)
+CustomerServiceWindow::CustomerServiceWindow(connectivity::State internet, QWidget* parent)
     : WebBox(QStringLiteral("hezi"), QStringLiteral("Corvane客服"), QSize(736, 426), 3,
-             addresses::customerServicePage(), parent)
+             addresses::customerServicePage(), internet, parent)
 {
 }

@@ -6,5 +6,5 @@
 class CustomerServiceWindow : public WebBox {
     Q_OBJECT
 public:
-    explicit CustomerServiceWindow(QWidget* parent = nullptr);
+    explicit CustomerServiceWindow(connectivity::State internet, QWidget* parent = nullptr);
 };

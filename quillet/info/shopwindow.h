@@ -6,5 +6,5 @@
 class ShopWindow : public WebBox {
     Q_OBJECT
 public:
-    explicit ShopWindow(QWidget* parent = nullptr);
+    explicit ShopWindow(connectivity::State internet, QWidget* parent = nullptr);
 };

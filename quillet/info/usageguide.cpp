@@ -17,7 +17,7 @@ constexpr int kPageHeight = 400;
 const QString kSection = QStringLiteral("pro_set");
 const QString kKey = QStringLiteral("run");
 
-// The pages are drawn as text; each keeps the look of one page of a printed leaflet.
+// The pages_ are drawn as text; each keeps the look of one page of a printed leaflet.
 const char* const kPageStyle = "background-color: #E3EEFD;";
 
 QString pageHtml(const QString& mark, const QString& title, const QString& body)
@@ -65,26 +65,27 @@ UsageGuide::UsageGuide(QWidget* parent) : QDialog(parent)
                         QStringLiteral("<p>现在就开始记账吧。祝您生意兴隆！</p>"
                                        "<p>遇到问题时，请点击主窗口状态栏中的“Corvane客服”与我们联系。</p>")));
 
-    bsSkinCheckRadioBox1 = new QCheckBox(QStringLiteral("启动时弹出使用指南"), pages[0]);
-    bsSkinCheckRadioBox1->setObjectName(QStringLiteral("bsSkinCheckRadioBox1"));
-    bsSkinCheckRadioBox1->setAccessibleName(bsSkinCheckRadioBox1->text());
-    bsSkinCheckRadioBox1->setGeometry(24, 352, 240, 24);
+    startupBox_ = new QCheckBox(QStringLiteral("启动时弹出使用指南"), pages_[0]);
+    startupBox_->setObjectName(QStringLiteral("bsSkinCheckRadioBox1"));
+    startupBox_->setAccessibleName(startupBox_->text());
+    startupBox_->setGeometry(24, 352, 240, 24);
     // Without a setting the guide does not open at start, yet the box shows ticked.
-    bsSkinCheckRadioBox1->setChecked(true);
+    startupBox_->setChecked(true);
     // The box's state, however it changed (click, Space, a screen reader's toggle), not the click.
-    onSignal(bsSkinCheckRadioBox1, &QCheckBox::toggled, this, &UsageGuide::bsSkinCheckRadioBox1Click);
+    onSignal(startupBox_, &QCheckBox::toggled, this, &UsageGuide::onStartupToggled);
 
-    bsSkinLinkImage7 = addPageButton(0, "bsSkinLinkImage7", QStringLiteral("开 始"));
-    bsSkinLinkImage8 = addPageButton(1, "bsSkinLinkImage8", QStringLiteral("下一步"));
-    bsSkinLinkImage9 = addPageButton(2, "bsSkinLinkImage9", QStringLiteral("下一步"));
-    bsSkinLinkImage10 = addPageButton(3, "bsSkinLinkImage10", QStringLiteral("下一步"));
-    bsSkinLinkImage6 = addPageButton(4, "bsSkinLinkImage6", QStringLiteral("开始使用！"));
-    onSignal(bsSkinLinkImage7, &QPushButton::clicked, this, &UsageGuide::bsSkinLinkImage7Click);
-    onSignal(bsSkinLinkImage8, &QPushButton::clicked, this, &UsageGuide::bsSkinLinkImage8Click);
-    onSignal(bsSkinLinkImage9, &QPushButton::clicked, this, &UsageGuide::bsSkinLinkImage9Click);
-    onSignal(bsSkinLinkImage10, &QPushButton::clicked, this, &UsageGuide::bsSkinLinkImage10Click);
-    onSignal(bsSkinLinkImage6, &QPushButton::clicked, this, &UsageGuide::bsSkinLinkImage6Click);
-    setTabOrder(bsSkinCheckRadioBox1, bsSkinLinkImage7);
+    // Each page's button walks on to the next page; the last one's closes the guide.
+    const char* names[] = {"bsSkinLinkImage7", "bsSkinLinkImage8", "bsSkinLinkImage9", "bsSkinLinkImage10",
+                           "bsSkinLinkImage6"};
+    const QString captions[] = {QStringLiteral("开 始"), QStringLiteral("下一步"), QStringLiteral("下一步"),
+                                QStringLiteral("下一步"), QStringLiteral("开始使用！")};
+    for (int i = 0; i < 5; ++i) {
+        pageButtons_[i] = addPageButton(i, names[i], captions[i]);
+        if (i < 4)
+            onSignal(pageButtons_[i], &QPushButton::clicked, this, [this, i] { showPage(i + 1); });
+    }
+    connect(pageButtons_[4], &QPushButton::clicked, this, &QDialog::accept);
+    setTabOrder(startupBox_, pageButtons_[0]);
     showPage(0);
 }
 
@@ -101,17 +102,17 @@ QWidget* UsageGuide::addPage(int index, const QString& html)
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     text->setGeometry(40, 24, kPageWidth - 80, 300);
-    pages[index] = page;
+    pages_[index] = page;
     return page;
 }
 
 QPushButton* UsageGuide::addPageButton(int index, const char* name, const QString& caption)
 {
-    auto* b = new QPushButton(caption, pages[index]);
+    auto* b = new QPushButton(caption, pages_[index]);
     b->setObjectName(QString::fromLatin1(name));
     b->setAccessibleName(caption.simplified().remove(QLatin1Char(' ')));
     // The page's text is its description for a screen reader.
-    b->setAccessibleDescription(pages[index]->findChild<QLabel*>()->text());
+    b->setAccessibleDescription(pages_[index]->findChild<QLabel*>()->text());
     b->setGeometry(kPageWidth - 150, 344, 110, 32);
     b->setDefault(false);
     b->setAutoDefault(true);
@@ -121,7 +122,7 @@ QPushButton* UsageGuide::addPageButton(int index, const char* name, const QStrin
 int UsageGuide::currentPage() const
 {
     for (int i = 0; i < 5; ++i) {
-        if (!pages[i]->isHidden())
+        if (!pages_[i]->isHidden())
             return i;
     }
     return -1;
@@ -131,71 +132,44 @@ void UsageGuide::showPage(int index)
 {
     for (int i = 0; i < 5; ++i) {
         if (i != index)
-            pages[i]->setVisible(false);
+            pages_[i]->setVisible(false);
     }
-    pages[index]->setVisible(true);
+    pages_[index]->setVisible(true);
     // Keyboard users land on the page's button; Tab stays within the visible page.
-    QPushButton* buttons[] = {bsSkinLinkImage7, bsSkinLinkImage8, bsSkinLinkImage9, bsSkinLinkImage10,
-                              bsSkinLinkImage6};
-    if (buttons[index])
-        buttons[index]->setFocus();
+    if (pageButtons_[index])
+        pageButtons_[index]->setFocus();
 }
 
 void UsageGuide::showEvent(QShowEvent* event)
 {
     guarded([&] {
         if (!event->spontaneous())
-            FormShow();
+            showStoredSetting();
         QDialog::showEvent(event);
     });
 }
 
-void UsageGuide::FormShow()
+void UsageGuide::showStoredSetting()
 {
     const QString run = ini::read(kSettingsFile, kSection, kKey);
     // Showing what the file says writes nothing back.
-    const QSignalBlocker quiet(bsSkinCheckRadioBox1);
+    const QSignalBlocker quiet(startupBox_);
     if (run == QLatin1String("1"))
-        bsSkinCheckRadioBox1->setChecked(true);
+        startupBox_->setChecked(true);
     else if (run == QLatin1String("0"))
-        bsSkinCheckRadioBox1->setChecked(false);
+        startupBox_->setChecked(false);
     showPage(0);
 }
 
-void UsageGuide::bsSkinLinkImage7Click()
+void UsageGuide::onStartupToggled()
 {
-    showPage(1);
-}
-
-void UsageGuide::bsSkinLinkImage8Click()
-{
-    showPage(2);
-}
-
-void UsageGuide::bsSkinLinkImage9Click()
-{
-    showPage(3);
-}
-
-void UsageGuide::bsSkinLinkImage10Click()
-{
-    showPage(4);
-}
-
-void UsageGuide::bsSkinLinkImage6Click()
-{
-    accept();
-}
-
-void UsageGuide::bsSkinCheckRadioBox1Click()
-{
-    const bool ticked = bsSkinCheckRadioBox1->isChecked();
+    const bool ticked = startupBox_->isChecked();
     try {
         ini::write(kSettingsFile, kSection, kKey, ticked ? QStringLiteral("1") : QStringLiteral("0"));
     } catch (const ini::WriteError&) {
         // The box keeps showing what the file says; the failure goes to the general error report.
-        const QSignalBlocker quiet(bsSkinCheckRadioBox1);
-        bsSkinCheckRadioBox1->setChecked(!ticked);
+        const QSignalBlocker quiet(startupBox_);
+        startupBox_->setChecked(!ticked);
         throw;
     }
 }

@@ -2,7 +2,6 @@
 
 #include "quillet/common/handler.h"
 #include "quillet/info/webpage.h"
-#include "quillet/shell/mainwindow.h"
 #include "quillet/widgets/inlinepage.h"
 
 #include <QContextMenuEvent>
@@ -10,7 +9,7 @@
 #include <QTextBrowser>
 
 WebBox::WebBox(const QString& name, const QString& title, const QSize& client, int overhang, const QUrl& page,
-               QWidget* parent)
+               connectivity::State internet, QWidget* parent)
     : QDialog(parent), page_(page)
 {
     setObjectName(name);
@@ -18,19 +17,19 @@ WebBox::WebBox(const QString& name, const QString& title, const QSize& client, i
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(client);
 
-    WebBrowser1 = new PageBrowser(this);
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    WebBrowser1->setAccessibleName(title);
-    webview::prepareNewsBrowser(WebBrowser1);
-    WebBrowser1->viewport()->installEventFilter(this);
-    WebBrowser1->installEventFilter(this);
+    browser_ = new PageBrowser(this);
+    browser_->setObjectName(QStringLiteral("WebBrowser1"));
+    browser_->setAccessibleName(title);
+    webview::prepareNewsBrowser(browser_);
+    browser_->viewport()->installEventFilter(this);
+    browser_->installEventFilter(this);
     // The browser's own border lies outside the visible area.
-    WebBrowser1->setGeometry(-2, -2, client.width() + overhang, client.height() + overhang);
+    browser_->setGeometry(-2, -2, client.width() + overhang, client.height() + overhang);
 
     loader_ = new WebPage(name + QStringLiteral("Page"), this);
     onSignal(loader_, &WebPage::documentComplete, this, &WebBox::showDocument);
     onSignal(loader_, &WebPage::loadFailed, this, &WebBox::showOffline);
-    FormCreate();
+    loadPage(internet);
 }
 
 QString WebBox::offlineHtml()
@@ -41,31 +40,31 @@ QString WebBox::offlineHtml()
         "</body></html>");
 }
 
-void WebBox::FormCreate()
+void WebBox::loadPage(connectivity::State internet)
 {
-    // The connection is asked once; the page is not loaded again for the program's life.
-    if (MainWindow::internetState() == connectivity::State::Offline) {
+    // The page is not loaded again for the program's life.
+    if (internet == connectivity::State::Offline) {
         showOffline();
         return;
     }
-    WebBrowser1->setProperty("pageUrl", page_);
+    browser_->setProperty("pageUrl", page_);
     loader_->load(page_);
 }
 
 void WebBox::showDocument(const QByteArray& html)
 {
-    webview::showPage(WebBrowser1, html, page_);
+    webview::showPage(browser_, html, page_);
 }
 
 void WebBox::showOffline()
 {
-    WebBrowser1->setProperty("pageUrl", QUrl(QStringLiteral("about:blank")));
-    showInlinePage(WebBrowser1, offlineHtml(), QMargins(0, 20, 0, 0));
+    browser_->setProperty("pageUrl", QUrl(QStringLiteral("about:blank")));
+    showInlinePage(browser_, offlineHtml(), QMargins(0, 20, 0, 0));
 }
 
 bool WebBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == WebBrowser1 || watched == WebBrowser1->viewport()) {
+    if (watched == browser_ || watched == browser_->viewport()) {
         switch (event->type()) {
         case QEvent::ContextMenu:
             return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/connectivity.h"
+
 #include <QDialog>
 #include <QUrl>
 
@@ -14,22 +16,23 @@ class WebBox : public QDialog {
     Q_OBJECT
 public:
     // overhang: how far the browser reaches past the client area, so its border lies outside.
+    // internet: the connection as the program saw it when the window was made; offline shows
+    // the offline page without a load.
     WebBox(const QString& name, const QString& title, const QSize& client, int overhang, const QUrl& page,
-           QWidget* parent = nullptr);
-
-    QTextBrowser* WebBrowser1 = nullptr;
+           connectivity::State internet, QWidget* parent = nullptr);
 
     QUrl page() const { return page_; }
     static QString offlineHtml();
 
 protected:
-    void FormCreate();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void loadPage(connectivity::State internet);
     void showDocument(const QByteArray& html);
     void showOffline();
 
+    QTextBrowser* browser_ = nullptr;
     QUrl page_;
     WebPage* loader_ = nullptr;
 };

@@ -4,8 +4,6 @@
 #include "quillet/common/handler.h"
 #include "quillet/common/messages.h"
 #include "quillet/core/store.h"
-#include "quillet/shell/mainwindow.h"
-#include "quillet/shell/welcomeframe.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -42,54 +40,52 @@ QPushButton* addButton(QWidget* parent, const char* name, const QString& caption
 
 } // namespace
 
-PasswordDialog::PasswordDialog(Store* store, MainWindow* main, QWidget* parent)
-    : QDialog(parent), store_(store), main_(main)
+PasswordDialog::PasswordDialog(Store* store, QWidget* parent) : QDialog(parent), store_(store)
 {
     setObjectName(QStringLiteral("set_mima"));
     setWindowTitle(QStringLiteral("设置软件密码"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(345, 234);
 
-    bsSkinCheckRadioBox1 = new QCheckBox(QStringLiteral("启用登陆及锁定密码"), this);
-    bsSkinCheckRadioBox1->setObjectName(QStringLiteral("bsSkinCheckRadioBox1"));
-    bsSkinCheckRadioBox1->setAccessibleName(bsSkinCheckRadioBox1->text());
-    bsSkinCheckRadioBox1->setGeometry(20, 12, 300, 24);
+    switchBox_ = new QCheckBox(QStringLiteral("启用登陆及锁定密码"), this);
+    switchBox_->setObjectName(QStringLiteral("bsSkinCheckRadioBox1"));
+    switchBox_->setAccessibleName(switchBox_->text());
+    switchBox_->setGeometry(20, 12, 300, 24);
     // The box's state, however it changed (click, Space, a screen reader's toggle), not the click.
-    onSignal(bsSkinCheckRadioBox1, &QCheckBox::toggled, this, &PasswordDialog::bsSkinCheckRadioBox1Click);
+    onSignal(switchBox_, &QCheckBox::toggled, this, &PasswordDialog::onSwitchToggled);
 
-    bsSkinGroupBox1 = new QGroupBox(QStringLiteral("设置密码"), this);
-    bsSkinGroupBox1->setObjectName(QStringLiteral("bsSkinGroupBox1"));
-    bsSkinGroupBox1->setGeometry(14, 42, 317, 136);
+    passwordGroup_ = new QGroupBox(QStringLiteral("设置密码"), this);
+    passwordGroup_->setObjectName(QStringLiteral("bsSkinGroupBox1"));
+    passwordGroup_->setGeometry(14, 42, 317, 136);
 
-    bsSkinPanel2 = new QWidget(bsSkinGroupBox1);
-    bsSkinPanel2->setObjectName(QStringLiteral("bsSkinPanel2"));
-    bsSkinPanel2->setGeometry(4, 22, 309, 34);
-    QLabel* oldLabel = addLabel(bsSkinPanel2, "bsSkinStdLabel3", QStringLiteral("请先输入旧密码:"), 8, 8);
+    oldPanel_ = new QWidget(passwordGroup_);
+    oldPanel_->setObjectName(QStringLiteral("bsSkinPanel2"));
+    oldPanel_->setGeometry(4, 22, 309, 34);
+    QLabel* oldLabel = addLabel(oldPanel_, "bsSkinStdLabel3", QStringLiteral("请先输入旧密码:"), 8, 8);
     oldLabel->setStyleSheet(QStringLiteral("color: red;"));
-    bsSkinEdit1 = passwordInput(bsSkinPanel2, "bsSkinEdit1", oldLabel);
-    bsSkinEdit1->setGeometry(126, 4, 150, 24);
+    oldEdit_ = passwordInput(oldPanel_, "bsSkinEdit1", oldLabel);
+    oldEdit_->setGeometry(126, 4, 150, 24);
 
-    bsSkinPanel1 = new QWidget(bsSkinGroupBox1);
-    bsSkinPanel1->setObjectName(QStringLiteral("bsSkinPanel1"));
-    bsSkinPanel1->resize(309, 72);
-    QLabel* newLabel = addLabel(bsSkinPanel1, "bsSkinStdLabel1", QStringLiteral("请输入密码:"), 8, 8);
-    bsSkinEdit4 = passwordInput(bsSkinPanel1, "bsSkinEdit4", newLabel);
-    bsSkinEdit4->setGeometry(126, 4, 150, 24);
-    QLabel* againLabel = addLabel(bsSkinPanel1, "bsSkinStdLabel2", QStringLiteral("再输入一遍:"), 8, 42);
-    bsSkinEdit2 = passwordInput(bsSkinPanel1, "bsSkinEdit2", againLabel);
-    bsSkinEdit2->setGeometry(126, 38, 150, 24);
+    newPanel_ = new QWidget(passwordGroup_);
+    newPanel_->setObjectName(QStringLiteral("bsSkinPanel1"));
+    newPanel_->resize(309, 72);
+    QLabel* newLabel = addLabel(newPanel_, "bsSkinStdLabel1", QStringLiteral("请输入密码:"), 8, 8);
+    newEdit_ = passwordInput(newPanel_, "bsSkinEdit4", newLabel);
+    newEdit_->setGeometry(126, 4, 150, 24);
+    QLabel* againLabel = addLabel(newPanel_, "bsSkinStdLabel2", QStringLiteral("再输入一遍:"), 8, 42);
+    repeatEdit_ = passwordInput(newPanel_, "bsSkinEdit2", againLabel);
+    repeatEdit_->setGeometry(126, 38, 150, 24);
     showPanels(false);
 
-    bsSkinButton1 = addButton(this, "bsSkinButton1", QStringLiteral("确  定"), 160, 192);
-    bsSkinButton3 = addButton(this, "bsSkinButton3", QStringLiteral("确  定"), 160, 196);
-    bsSkinButton2 = addButton(this, "bsSkinButton2", QStringLiteral("取  消"), 250, 192);
-    onSignal(bsSkinButton1, &QPushButton::clicked, this, &PasswordDialog::bsSkinButton1Click);
-    onSignal(bsSkinButton3, &QPushButton::clicked, this, &PasswordDialog::bsSkinButton3Click);
-    onSignal(bsSkinButton2, &QPushButton::clicked, this, &PasswordDialog::bsSkinButton2Click);
-    useConfirmButton(bsSkinButton1);
+    setButton_ = addButton(this, "bsSkinButton1", QStringLiteral("确  定"), 160, 192);
+    changeButton_ = addButton(this, "bsSkinButton3", QStringLiteral("确  定"), 160, 196);
+    cancelButton_ = addButton(this, "bsSkinButton2", QStringLiteral("取  消"), 250, 192);
+    onSignal(setButton_, &QPushButton::clicked, this, &PasswordDialog::onSetClicked);
+    onSignal(changeButton_, &QPushButton::clicked, this, &PasswordDialog::onChangeClicked);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+    useConfirmButton(setButton_);
 
-    QWidget* order[] = {bsSkinCheckRadioBox1, bsSkinEdit1,   bsSkinEdit4,  bsSkinEdit2,
-                        bsSkinButton1,        bsSkinButton3, bsSkinButton2};
+    QWidget* order[] = {switchBox_, oldEdit_, newEdit_, repeatEdit_, setButton_, changeButton_, cancelButton_};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -110,15 +106,15 @@ QLineEdit* PasswordDialog::passwordInput(QWidget* parent, const char* name, QLab
 
 void PasswordDialog::showPanels(bool oldPanel)
 {
-    bsSkinPanel2->setVisible(oldPanel);
+    oldPanel_->setVisible(oldPanel);
     // Without the old password the new one moves up into its place.
-    bsSkinPanel1->move(4, oldPanel ? 58 : 22);
-    bsSkinPanel1->setVisible(true);
+    newPanel_->move(4, oldPanel ? 58 : 22);
+    newPanel_->setVisible(true);
 }
 
 void PasswordDialog::useConfirmButton(QPushButton* button)
 {
-    QPushButton* other = button == bsSkinButton1 ? bsSkinButton3 : bsSkinButton1;
+    QPushButton* other = button == setButton_ ? changeButton_ : setButton_;
     other->setVisible(false);
     button->setVisible(true);
     // Enter presses the visible one.
@@ -129,47 +125,47 @@ void PasswordDialog::showEvent(QShowEvent* event)
 {
     guarded([&] {
         if (!event->spontaneous())
-            FormShow();
+            showStoredState();
         QDialog::showEvent(event);
     });
 }
 
-void PasswordDialog::FormShow()
+void PasswordDialog::showStoredState()
 {
-    bsSkinEdit1->clear();
-    bsSkinEdit2->clear();
-    bsSkinEdit4->clear();
+    oldEdit_->clear();
+    repeatEdit_->clear();
+    newEdit_->clear();
 
     // A damaged switch, neither on nor off, leaves the box as it was.
     if (store_->passwordIsOn()) {
-        bsSkinCheckRadioBox1->setChecked(true);
-        bsSkinGroupBox1->setVisible(true);
+        switchBox_->setChecked(true);
+        passwordGroup_->setVisible(true);
     } else if (store_->passwordIsOff()) {
-        bsSkinCheckRadioBox1->setChecked(false);
-        bsSkinGroupBox1->setVisible(false);
+        switchBox_->setChecked(false);
+        passwordGroup_->setVisible(false);
     }
     const bool inForce = store_->passwordInForce();
-    useConfirmButton(inForce ? bsSkinButton3 : bsSkinButton1);
+    useConfirmButton(inForce ? changeButton_ : setButton_);
     showPanels(inForce);
-    bsSkinCheckRadioBox1->setFocus();
+    switchBox_->setFocus();
 }
 
-void PasswordDialog::bsSkinCheckRadioBox1Click()
+void PasswordDialog::onSwitchToggled()
 {
-    bsSkinGroupBox1->setVisible(bsSkinCheckRadioBox1->isChecked());
+    passwordGroup_->setVisible(switchBox_->isChecked());
 }
 
-void PasswordDialog::bsSkinButton1Click()
+void PasswordDialog::onSetClicked()
 {
-    if (bsSkinCheckRadioBox1->isChecked())
+    if (switchBox_->isChecked())
         savePassword();
     else
         switchOff();
 }
 
-void PasswordDialog::bsSkinButton3Click()
+void PasswordDialog::onChangeClicked()
 {
-    if (!bsSkinCheckRadioBox1->isChecked()) {
+    if (!switchBox_->isChecked()) {
         switchOff();
         return;
     }
@@ -181,30 +177,25 @@ void PasswordDialog::bsSkinButton3Click()
                                   .arg(names::kDetailFile));
         return;
     }
-    if (!store_->verifyPassword(bsSkinEdit1->text())) {
+    if (!store_->verifyPassword(oldEdit_->text())) {
         messages::information(QStringLiteral("旧密码输入错误，请您重试。"));
         return;
     }
     savePassword();
 }
 
-void PasswordDialog::bsSkinButton2Click()
-{
-    reject();
-}
-
 void PasswordDialog::savePassword()
 {
-    const QString typed = bsSkinEdit4->text();
+    const QString typed = newEdit_->text();
     if (typed.isEmpty()) {
         messages::information(QStringLiteral("请填写密码"));
         return;
     }
-    if (bsSkinEdit2->text().isEmpty()) {
+    if (repeatEdit_->text().isEmpty()) {
         messages::information(QStringLiteral("请再次输入密码"));
         return;
     }
-    if (typed != bsSkinEdit2->text()) {
+    if (typed != repeatEdit_->text()) {
         messages::information(QStringLiteral("您两次输入的密码不正确"));
         return;
     }
@@ -220,43 +211,14 @@ void PasswordDialog::switchOff()
     accept();
 }
 
-void PasswordDialog::done(int result)
-{
-    guarded([&] {
-        QDialog::done(result);
-        FormClose();
-    });
-}
-
-void PasswordDialog::FormClose()
-{
-    main_->applyLockRule();
-    main_->showFrame(main_->Fr_wel1);
-}
-
-bool PasswordDialog::bsSkinEdit1KeyPress(QKeyEvent* event)
-{
-    return event->text() == QLatin1String(" ");
-}
-
-bool PasswordDialog::bsSkinEdit2KeyPress(QKeyEvent* event)
-{
-    return event->text() == QLatin1String(" ");
-}
-
-bool PasswordDialog::bsSkinEdit4KeyPress(QKeyEvent* event)
-{
-    return event->text() == QLatin1String(" ");
-}
-
 bool PasswordDialog::eventFilter(QObject* watched, QEvent* event)
 {
     return guarded([&] {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
-            if ((watched == bsSkinEdit1 && bsSkinEdit1KeyPress(key)) ||
-                (watched == bsSkinEdit2 && bsSkinEdit2KeyPress(key)) ||
-                (watched == bsSkinEdit4 && bsSkinEdit4KeyPress(key)))
+            // No password input takes a blank.
+            const bool input = watched == oldEdit_ || watched == newEdit_ || watched == repeatEdit_;
+            if (input && key->text() == QLatin1String(" "))
                 return true;
         }
         return QDialog::eventFilter(watched, event);

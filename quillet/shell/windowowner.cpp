@@ -22,6 +22,7 @@
 #include "quillet/reports/statisticsdialog.h"
 #include "quillet/security/passworddialog.h"
 #include "quillet/shell/mainwindow.h"
+#include "quillet/shell/welcomeframe.h"
 
 #include <QLineEdit>
 
@@ -51,7 +52,9 @@ WindowOwner::WindowOwner()
         Store* store = data;
         f.usageGuide = FirstUse<UsageGuide>([] { return new UsageGuide; });
         f.about = FirstUse<AboutDialog>([] { return new AboutDialog; });
-        f.customerService = FirstUse<CustomerServiceWindow>([] { return new CustomerServiceWindow; });
+        // The connection is asked once, when a web window is first opened.
+        f.customerService =
+            FirstUse<CustomerServiceWindow>([] { return new CustomerServiceWindow(MainWindow::internetState()); });
         // The entry dialogs and the pick-list dialog are made once and kept: the edit dialogs'
         // calendars keep the day last picked (the income one stays open), the pick lists their row.
         const auto entry = [&f](EntryDialog* e) { e->setPickList(f.pickLists); };
@@ -82,8 +85,16 @@ WindowOwner::WindowOwner()
         });
         f.editDetail = FirstUse<EditDetailDialog>([&f, store] { return new EditDetailDialog(store, f.main); });
         f.newDetail = FirstUse<NewDetailDialog>([&f, store] { return new NewDetailDialog(store, f.main); });
-        f.password = FirstUse<PasswordDialog>([&f, store] { return new PasswordDialog(store, f.main); });
-        f.shop = FirstUse<ShopWindow>([] { return new ShopWindow; });
+        f.password = FirstUse<PasswordDialog>([&f, store] {
+            return made(new PasswordDialog(store), [&f](PasswordDialog* d) {
+                // However it closes, the lock follows the password and the welcome frame shows.
+                onSignal(d, &QDialog::finished, f.main, [main = f.main] {
+                    main->applyLockRule();
+                    main->showFrame(main->Fr_wel1);
+                });
+            });
+        });
+        f.shop = FirstUse<ShopWindow>([] { return new ShopWindow(MainWindow::internetState()); });
         f.statistics = FirstUse<StatisticsDialog>([data] { return new StatisticsDialog(data); });
 
         f.main->bindDialogs({f.usageGuide, f.about, f.customerService, f.statistics, f.password, f.shop});

@@ -172,10 +172,11 @@ Writer writer(const QString& name, const ProgramWindows& f)
                 PasswordDialog* d = f.password;
                 d->open();
                 QCoreApplication::processEvents();
-                if (!d->bsSkinCheckRadioBox1->isChecked())
-                    QTest::mouseClick(d->bsSkinCheckRadioBox1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-                typeOver(d->bsSkinEdit4, text);
-                typeOver(d->bsSkinEdit2, text);
+                auto* on = child<QCheckBox>(d, QStringLiteral("bsSkinCheckRadioBox1"));
+                if (!on->isChecked())
+                    QTest::mouseClick(on, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+                typeOver(child<QLineEdit>(d, QStringLiteral("bsSkinEdit4")), text);
+                typeOver(child<QLineEdit>(d, QStringLiteral("bsSkinEdit2")), text);
                 return d;
             },
             "bsSkinButton1",

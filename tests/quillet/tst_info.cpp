@@ -122,10 +122,11 @@ void TestInfo::guidePages()
     h->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(h));
     QCOMPARE(h->currentPage(), 0);
-    const QList<QPair<QPushButton*, QString>> steps = {{h->bsSkinLinkImage7, QStringLiteral("开 始")},
-                                                       {h->bsSkinLinkImage8, QStringLiteral("下一步")},
-                                                       {h->bsSkinLinkImage9, QStringLiteral("下一步")},
-                                                       {h->bsSkinLinkImage10, QStringLiteral("下一步")}};
+    const QList<QPair<QPushButton*, QString>> steps = {
+        {child<QPushButton>(h, QStringLiteral("bsSkinLinkImage7")), QStringLiteral("开 始")},
+        {child<QPushButton>(h, QStringLiteral("bsSkinLinkImage8")), QStringLiteral("下一步")},
+        {child<QPushButton>(h, QStringLiteral("bsSkinLinkImage9")), QStringLiteral("下一步")},
+        {child<QPushButton>(h, QStringLiteral("bsSkinLinkImage10")), QStringLiteral("下一步")}};
     for (int i = 0; i < steps.size(); ++i) {
         QPushButton* b = steps[i].first;
         QCOMPARE(b->text(), steps[i].second);
@@ -135,13 +136,13 @@ void TestInfo::guidePages()
         QTest::keyClick(b, Qt::Key_Space);
         QCOMPARE(h->currentPage(), i + 1);
         int visible = 0;
-        for (QWidget* p : h->pages)
-            visible += p->isVisible() ? 1 : 0;
+        for (int n = 1; n <= 5; ++n)
+            visible += child(h, QStringLiteral("page%1").arg(n))->isVisible() ? 1 : 0;
         QCOMPARE(visible, 1);
     }
-    QCOMPARE(h->bsSkinLinkImage6->text(), QStringLiteral("开始使用！"));
-    QVERIFY(h->pages[4]->findChild<QLabel*>()->text().contains(QStringLiteral("开始使用！")));
-    QTest::mouseClick(h->bsSkinLinkImage6, Qt::LeftButton);
+    QCOMPARE(child<QPushButton>(h, QStringLiteral("bsSkinLinkImage6"))->text(), QStringLiteral("开始使用！"));
+    QVERIFY(child(h, QStringLiteral("page5"))->findChild<QLabel*>()->text().contains(QStringLiteral("开始使用！")));
+    QTest::mouseClick(child<QPushButton>(h, QStringLiteral("bsSkinLinkImage6")), Qt::LeftButton);
     QVERIFY(!h->isVisible());
 }
 
@@ -150,13 +151,13 @@ void TestInfo::guideAlwaysOpensOnPageOne()
     QuilletSession s;
     UsageGuide* h = s.f().usageGuide;
     h->open();
-    QTest::mouseClick(h->bsSkinLinkImage7, Qt::LeftButton);
-    QTest::mouseClick(h->bsSkinLinkImage8, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(h, QStringLiteral("bsSkinLinkImage7")), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(h, QStringLiteral("bsSkinLinkImage8")), Qt::LeftButton);
     QCOMPARE(h->currentPage(), 2);
     h->close();
     h->open();
     QCOMPARE(h->currentPage(), 0);
-    QVERIFY(h->bsSkinCheckRadioBox1->isVisible());
+    QVERIFY(child<QCheckBox>(h, QStringLiteral("bsSkinCheckRadioBox1"))->isVisible());
     h->close();
 }
 
@@ -180,7 +181,7 @@ void TestInfo::startupSwitch()
     });
     UsageGuide* h = s.f().usageGuide;
     h->open();
-    QCheckBox* box = h->bsSkinCheckRadioBox1;
+    QCheckBox* box = child<QCheckBox>(h, QStringLiteral("bsSkinCheckRadioBox1"));
     QCOMPARE(box->text(), QStringLiteral("启动时弹出使用指南"));
     QCOMPARE(box->isChecked(), tickedAtShow);
     // Each click writes at once.
@@ -204,7 +205,7 @@ void TestInfo::startupSwitchOpensGuideAtStart()
         guideShown = w == s.f().usageGuide;
         page = s.f().usageGuide->currentPage();
         // Untick: the next start does not open it.
-        QTest::keyClick(s.f().usageGuide->bsSkinCheckRadioBox1, Qt::Key_Space);
+        QTest::keyClick(child<QCheckBox>(s.f().usageGuide, QStringLiteral("bsSkinCheckRadioBox1")), Qt::Key_Space);
         s.f().usageGuide->close();
     });
     s.showMain();
@@ -219,11 +220,11 @@ void TestInfo::failedSwitchWriteIsReported()
     QuilletSession s([](const TempProgramFolder& folder) { QDir(folder.path()).mkdir(QStringLiteral("iset.ini")); });
     UsageGuide* h = s.f().usageGuide;
     h->open();
-    QVERIFY(h->bsSkinCheckRadioBox1->isChecked());
-    QTest::keyClick(h->bsSkinCheckRadioBox1, Qt::Key_Space);
+    QVERIFY(child<QCheckBox>(h, QStringLiteral("bsSkinCheckRadioBox1"))->isChecked());
+    QTest::keyClick(child<QCheckBox>(h, QStringLiteral("bsSkinCheckRadioBox1")), Qt::Key_Space);
     QCOMPARE(s.log.texts(messages::Kind::Error).size(), 1);
     // The box shows what is in force, not what failed to be written.
-    QVERIFY(h->bsSkinCheckRadioBox1->isChecked());
+    QVERIFY(child<QCheckBox>(h, QStringLiteral("bsSkinCheckRadioBox1"))->isChecked());
     h->close();
 }
 
@@ -234,11 +235,11 @@ void TestInfo::screenReaderToggleWritesTheSwitch()
     QuilletSession s;
     UsageGuide* h = s.f().usageGuide;
     h->open();
-    QVERIFY(h->bsSkinCheckRadioBox1->isChecked());
+    QVERIFY(child<QCheckBox>(h, QStringLiteral("bsSkinCheckRadioBox1"))->isChecked());
     QVERIFY(!QFile::exists(s.folder.file(QStringLiteral("iset.ini"))));
-    toggleByScreenReader(h->bsSkinCheckRadioBox1);
+    toggleByScreenReader(child<QCheckBox>(h, QStringLiteral("bsSkinCheckRadioBox1")));
     QCOMPARE(run(s.folder), QStringLiteral("0"));
-    toggleByScreenReader(h->bsSkinCheckRadioBox1);
+    toggleByScreenReader(child<QCheckBox>(h, QStringLiteral("bsSkinCheckRadioBox1")));
     QCOMPARE(run(s.folder), QStringLiteral("1"));
     QVERIFY(s.log.shown.isEmpty());
     h->close();
@@ -253,28 +254,30 @@ void TestInfo::about()
     a->open();
     a->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(a));
-    QCOMPARE(a->bsSkinStdLabel1->text(), QStringLiteral("Corvane永久免费Quillmate"));
-    QVERIFY(a->bsSkinStdLabel1->font().bold());
-    QCOMPARE(a->bsSkinGroupBox1->title(), QStringLiteral("版本及相关信息"));
-    QCOMPARE(a->bsSkinStdLabel3->text(), QStringLiteral("V1.6"));
-    QCOMPARE(a->bsSkinButton1->text(), QStringLiteral("捐助,为了更好发展"));
-    for (QPushButton* b : {a->bsSkinLinkLabel1, a->bsSkinLinkLabel2, a->bsSkinButton1}) {
+    QCOMPARE(child<QLabel>(a, QStringLiteral("bsSkinStdLabel1"))->text(), QStringLiteral("Corvane永久免费Quillmate"));
+    QVERIFY(child<QLabel>(a, QStringLiteral("bsSkinStdLabel1"))->font().bold());
+    QCOMPARE(child<QGroupBox>(a, QStringLiteral("bsSkinGroupBox1"))->title(), QStringLiteral("版本及相关信息"));
+    QCOMPARE(child<QLabel>(a, QStringLiteral("bsSkinStdLabel3"))->text(), QStringLiteral("V1.6"));
+    QCOMPARE(child<QPushButton>(a, QStringLiteral("bsSkinButton1"))->text(), QStringLiteral("捐助,为了更好发展"));
+    for (QPushButton* b : {child<QPushButton>(a, QStringLiteral("bsSkinLinkLabel1")),
+                           child<QPushButton>(a, QStringLiteral("bsSkinLinkLabel2")),
+                           child<QPushButton>(a, QStringLiteral("bsSkinButton1"))}) {
         QVERIFY(!b->accessibleName().isEmpty());
         QVERIFY(b->focusPolicy() & Qt::TabFocus);
     }
     // Keyboard: Tab reaches each link, Space opens it in the user's browser.
-    a->bsSkinLinkLabel1->setFocus();
-    QTest::keyClick(a->bsSkinLinkLabel1, Qt::Key_Space);
+    child<QPushButton>(a, QStringLiteral("bsSkinLinkLabel1"))->setFocus();
+    QTest::keyClick(child<QPushButton>(a, QStringLiteral("bsSkinLinkLabel1")), Qt::Key_Space);
     QTest::keyClick(a->focusWidget(), Qt::Key_Tab);
-    QCOMPARE(a->focusWidget(), a->bsSkinLinkLabel2);
-    QTest::keyClick(a->bsSkinLinkLabel2, Qt::Key_Space);
-    QTest::mouseClick(a->bsSkinButton1, Qt::LeftButton);
+    QCOMPARE(a->focusWidget(), child<QPushButton>(a, QStringLiteral("bsSkinLinkLabel2")));
+    QTest::keyClick(child<QPushButton>(a, QStringLiteral("bsSkinLinkLabel2")), Qt::Key_Space);
+    QTest::mouseClick(child<QPushButton>(a, QStringLiteral("bsSkinButton1")), Qt::LeftButton);
     QCOMPARE(opened_, (QList<QUrl>{addresses::homePage(), addresses::forumPage(), addresses::donationPage()}));
 
     // The components and their licences: reached by Tab, opened by Space, readable and closable.
-    a->bsSkinButton1->setFocus();
-    QTest::keyClick(a->bsSkinButton1, Qt::Key_Tab);
-    QCOMPARE(a->focusWidget(), a->noticesButton);
+    child<QPushButton>(a, QStringLiteral("bsSkinButton1"))->setFocus();
+    QTest::keyClick(child<QPushButton>(a, QStringLiteral("bsSkinButton1")), Qt::Key_Tab);
+    QCOMPARE(a->focusWidget(), child<QPushButton>(a, QStringLiteral("noticesButton")));
     QString shown;
     QSize noticesSize;
     QTimer::singleShot(0, a, [&] {
@@ -286,7 +289,7 @@ void TestInfo::about()
         noticesSize = d->size();
         d->reject();
     });
-    QTest::keyClick(a->noticesButton, Qt::Key_Space);
+    QTest::keyClick(child<QPushButton>(a, QStringLiteral("noticesButton")), Qt::Key_Space);
     for (const char* named : {"Qt 6", "LGPL-3.0", "SQLite", "libzip", "libsodium", "ICU", "libxlsxwriter",
                               "WenQuanYi Micro Hei", "/usr/share/common-licenses/"})
         QVERIFY2(shown.contains(QLatin1String(named)), named);
@@ -314,12 +317,13 @@ void TestInfo::webBoxOffline()
     Site site(QStringLiteral("http://127.0.0.1:9/")); // nothing listens there
     QuilletSession s;
     WebBox* box = webBox(s, which);
-    QTRY_COMPARE_WITH_TIMEOUT(box->WebBrowser1->toPlainText().trimmed(), kOffline, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QTextBrowser>(box, QStringLiteral("WebBrowser1"))->toPlainText().trimmed(),
+                              kOffline, 10000);
     QVERIFY(s.log.texts().isEmpty());
     // No empty paragraph before the text; it stands 20 pixels from the top, centred.
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box));
-    QTextDocument* page = box->WebBrowser1->document();
+    QTextDocument* page = child<QTextBrowser>(box, QStringLiteral("WebBrowser1"))->document();
     QCOMPARE(page->firstBlock().text(), kOffline);
     QCOMPARE(page->documentLayout()->blockBoundingRect(page->firstBlock()).top(), 20.0);
     QVERIFY(page->firstBlock().blockFormat().alignment() & Qt::AlignHCenter);
@@ -356,7 +360,7 @@ void TestInfo::webBoxPage()
     QCOMPARE(box->windowTitle(), title);
     QCOMPARE(box->size(), client);
     QCOMPARE(box->page(), QUrl(server.base() + pageName));
-    QTextBrowser* b = box->WebBrowser1;
+    QTextBrowser* b = child<QTextBrowser>(box, QStringLiteral("WebBrowser1"));
     QCOMPARE(b->geometry(), QRect(QPoint(-2, -2), client + QSize(overhang, overhang)));
     QTRY_VERIFY_WITH_TIMEOUT(b->toPlainText().contains(QStringLiteral("客服页面")), 10000);
 

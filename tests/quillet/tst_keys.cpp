@@ -117,9 +117,9 @@ QDialog* prepare(QuilletSession& s, const QString& name)
         d = detail;
     } else if (name == QLatin1String("set_mima")) {
         f.password->show();
-        f.password->bsSkinCheckRadioBox1->setChecked(true);
-        typeOver(f.password->bsSkinEdit4, QStringLiteral("abc"));
-        typeOver(f.password->bsSkinEdit2, QStringLiteral("abc"));
+        child<QCheckBox>(f.password, QStringLiteral("bsSkinCheckRadioBox1"))->setChecked(true);
+        typeOver(child<QLineEdit>(f.password, QStringLiteral("bsSkinEdit4")), QStringLiteral("abc"));
+        typeOver(child<QLineEdit>(f.password, QStringLiteral("bsSkinEdit2")), QStringLiteral("abc"));
         d = f.password;
     }
     if (!d)

@@ -20,6 +20,24 @@
 
 namespace {
 
+// The dialog and its controls, found by their object names.
+struct PasswordWindow {
+    explicit PasswordWindow(PasswordDialog* d) : dialog(d) {}
+    PasswordDialog* dialog;
+    QCheckBox* bsSkinCheckRadioBox1 = child<QCheckBox>(dialog, QStringLiteral("bsSkinCheckRadioBox1"));
+    QGroupBox* bsSkinGroupBox1 = child<QGroupBox>(dialog, QStringLiteral("bsSkinGroupBox1"));
+    QWidget* bsSkinPanel1 = child(dialog, QStringLiteral("bsSkinPanel1")); // the new password, twice
+    QWidget* bsSkinPanel2 = child(dialog, QStringLiteral("bsSkinPanel2")); // the old password
+    QLineEdit* bsSkinEdit1 = child<QLineEdit>(dialog, QStringLiteral("bsSkinEdit1"));
+    QLineEdit* bsSkinEdit2 = child<QLineEdit>(dialog, QStringLiteral("bsSkinEdit2"));
+    QLineEdit* bsSkinEdit4 = child<QLineEdit>(dialog, QStringLiteral("bsSkinEdit4"));
+    QPushButton* bsSkinButton1 = child<QPushButton>(dialog, QStringLiteral("bsSkinButton1")); // set
+    QPushButton* bsSkinButton2 = child<QPushButton>(dialog, QStringLiteral("bsSkinButton2")); // cancel
+    QPushButton* bsSkinButton3 = child<QPushButton>(dialog, QStringLiteral("bsSkinButton3")); // change
+    PasswordDialog* operator->() const { return dialog; }
+    operator PasswordDialog*() const { return dialog; }
+};
+
 const QString kSaved = QStringLiteral("密码已经设置");
 const QString kOff = QStringLiteral("已经关闭了软件登录密码");
 const QString kWrongOld = QStringLiteral("旧密码输入错误，请您重试。");
@@ -41,7 +59,7 @@ struct Fixture {
     }
     QuilletSession s;
     MainWindow* m = s.f().main;
-    PasswordDialog* d = s.f().password;
+    PasswordWindow d{s.f().password};
 
     void setRow(const QString& ub1, const QString& ub2, const QString& ub4)
     {
@@ -123,17 +141,17 @@ void TestPassword::cleanup()
 void TestPassword::layoutAndNames()
 {
     Fixture f(password::hash(QStringLiteral("pw")), QStringLiteral("1"));
-    PasswordDialog* d = f.d;
+    const PasswordWindow& d = f.d;
     QCOMPARE(d->windowTitle(), QStringLiteral("设置软件密码"));
     QCOMPARE(d->size(), QSize(345, 234));
     f.open();
-    QCOMPARE(d->bsSkinCheckRadioBox1->text(), QStringLiteral("启用登陆及锁定密码"));
-    QCOMPARE(d->bsSkinGroupBox1->title(), QStringLiteral("设置密码"));
-    QVERIFY(d->bsSkinGroupBox1->isVisible());
+    QCOMPARE(d.bsSkinCheckRadioBox1->text(), QStringLiteral("启用登陆及锁定密码"));
+    QCOMPARE(d.bsSkinGroupBox1->title(), QStringLiteral("设置密码"));
+    QVERIFY(d.bsSkinGroupBox1->isVisible());
     // Each input is named by its label and is its buddy.
-    const QList<QPair<QLineEdit*, QString>> inputs = {{d->bsSkinEdit1, QStringLiteral("请先输入旧密码:")},
-                                                      {d->bsSkinEdit4, QStringLiteral("请输入密码:")},
-                                                      {d->bsSkinEdit2, QStringLiteral("再输入一遍:")}};
+    const QList<QPair<QLineEdit*, QString>> inputs = {{d.bsSkinEdit1, QStringLiteral("请先输入旧密码:")},
+                                                      {d.bsSkinEdit4, QStringLiteral("请输入密码:")},
+                                                      {d.bsSkinEdit2, QStringLiteral("再输入一遍:")}};
     for (const auto& [edit, caption] : inputs) {
         QCOMPARE(edit->accessibleName(), caption);
         bool buddied = false;
@@ -142,44 +160,44 @@ void TestPassword::layoutAndNames()
         QVERIFY2(buddied, qPrintable(caption));
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
     }
-    QCOMPARE(d->bsSkinButton3->accessibleName(), QStringLiteral("确定"));
-    QCOMPARE(d->bsSkinButton2->accessibleName(), QStringLiteral("取消"));
-    QCOMPARE(d->bsSkinCheckRadioBox1->accessibleName(), d->bsSkinCheckRadioBox1->text());
+    QCOMPARE(d.bsSkinButton3->accessibleName(), QStringLiteral("确定"));
+    QCOMPARE(d.bsSkinButton2->accessibleName(), QStringLiteral("取消"));
+    QCOMPARE(d.bsSkinCheckRadioBox1->accessibleName(), d.bsSkinCheckRadioBox1->text());
 
     // Tab walks the check box, the three inputs, the visible confirm button and cancel.
-    d->bsSkinCheckRadioBox1->setFocus();
+    d.bsSkinCheckRadioBox1->setFocus();
     QList<QWidget*> walked{QApplication::focusWidget()};
     for (int i = 0; i < 5; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         walked << QApplication::focusWidget();
     }
-    QCOMPARE(walked, (QList<QWidget*>{d->bsSkinCheckRadioBox1, d->bsSkinEdit1, d->bsSkinEdit4, d->bsSkinEdit2,
-                                      d->bsSkinButton3, d->bsSkinButton2}));
+    QCOMPARE(walked, (QList<QWidget*>{d.bsSkinCheckRadioBox1, d.bsSkinEdit1, d.bsSkinEdit4, d.bsSkinEdit2,
+                                      d.bsSkinButton3, d.bsSkinButton2}));
     d->reject();
 }
 
 void TestPassword::setFirstPassword()
 {
     Fixture f;
-    PasswordDialog* d = f.d;
+    const PasswordWindow& d = f.d;
     QVERIFY(f.unlocked());
     f.open();
     // No-password state: box off, group hidden, set button, no old-password panel.
-    QVERIFY(!d->bsSkinCheckRadioBox1->isChecked());
-    QVERIFY(!d->bsSkinGroupBox1->isVisible());
-    QVERIFY(d->bsSkinButton1->isVisible());
-    QVERIFY(!d->bsSkinButton3->isVisible());
+    QVERIFY(!d.bsSkinCheckRadioBox1->isChecked());
+    QVERIFY(!d.bsSkinGroupBox1->isVisible());
+    QVERIFY(d.bsSkinButton1->isVisible());
+    QVERIFY(!d.bsSkinButton3->isVisible());
 
-    d->bsSkinCheckRadioBox1->setFocus();
-    QTest::keyClick(d->bsSkinCheckRadioBox1, Qt::Key_Space);
-    QVERIFY(d->bsSkinGroupBox1->isVisible());
-    QVERIFY(!d->bsSkinPanel2->isVisible());
-    QVERIFY(d->bsSkinPanel1->isVisible());
-    QCOMPARE(d->bsSkinPanel1->y(), d->bsSkinPanel2->y()); // moved up into the old panel's place
+    d.bsSkinCheckRadioBox1->setFocus();
+    QTest::keyClick(d.bsSkinCheckRadioBox1, Qt::Key_Space);
+    QVERIFY(d.bsSkinGroupBox1->isVisible());
+    QVERIFY(!d.bsSkinPanel2->isVisible());
+    QVERIFY(d.bsSkinPanel1->isVisible());
+    QCOMPARE(d.bsSkinPanel1->y(), d.bsSkinPanel2->y()); // moved up into the old panel's place
 
-    Fixture::type(d->bsSkinEdit4, QStringLiteral("Ab3$x"));
-    Fixture::type(d->bsSkinEdit2, QStringLiteral("Ab3$x"));
-    QTest::keyClick(d->bsSkinEdit2, Qt::Key_Return); // Enter presses the visible confirm button
+    Fixture::type(d.bsSkinEdit4, QStringLiteral("Ab3$x"));
+    Fixture::type(d.bsSkinEdit2, QStringLiteral("Ab3$x"));
+    QTest::keyClick(d.bsSkinEdit2, Qt::Key_Return); // Enter presses the visible confirm button
     QCOMPARE(f.s.log.texts(), QStringList{kSaved});
     QVERIFY(!d->isVisible());
 
@@ -201,11 +219,11 @@ void TestPassword::setFirstPassword()
 
     // Reopened, the dialog is in the change state.
     f.open();
-    QVERIFY(d->bsSkinCheckRadioBox1->isChecked());
-    QVERIFY(d->bsSkinPanel2->isVisible());
-    QVERIFY(d->bsSkinButton3->isVisible());
-    QVERIFY(!d->bsSkinButton1->isVisible());
-    QVERIFY(d->bsSkinPanel1->y() > d->bsSkinPanel2->y());
+    QVERIFY(d.bsSkinCheckRadioBox1->isChecked());
+    QVERIFY(d.bsSkinPanel2->isVisible());
+    QVERIFY(d.bsSkinButton3->isVisible());
+    QVERIFY(!d.bsSkinButton1->isVisible());
+    QVERIFY(d.bsSkinPanel1->y() > d.bsSkinPanel2->y());
     d->reject();
 }
 
@@ -238,17 +256,16 @@ void TestPassword::refusedInputs()
     QFETCH(QString, message);
     const QString stored = changing ? password::hash(QStringLiteral("old")) : QStringLiteral("");
     Fixture f(stored, changing ? QStringLiteral("1") : QStringLiteral("0"));
-    PasswordDialog* d = f.d;
+    const PasswordWindow& d = f.d;
     f.open();
     if (!changing)
-        QTest::mouseClick(d->bsSkinCheckRadioBox1, Qt::LeftButton, {},
-                          QPoint(8, d->bsSkinCheckRadioBox1->height() / 2));
-    QVERIFY(d->bsSkinCheckRadioBox1->isChecked());
+        QTest::mouseClick(d.bsSkinCheckRadioBox1, Qt::LeftButton, {}, QPoint(8, d.bsSkinCheckRadioBox1->height() / 2));
+    QVERIFY(d.bsSkinCheckRadioBox1->isChecked());
     if (changing)
-        Fixture::type(d->bsSkinEdit1, QStringLiteral("old"));
-    Fixture::type(d->bsSkinEdit4, typedNew);
-    Fixture::type(d->bsSkinEdit2, typedAgain);
-    QTest::mouseClick(changing ? d->bsSkinButton3 : d->bsSkinButton1, Qt::LeftButton);
+        Fixture::type(d.bsSkinEdit1, QStringLiteral("old"));
+    Fixture::type(d.bsSkinEdit4, typedNew);
+    Fixture::type(d.bsSkinEdit2, typedAgain);
+    QTest::mouseClick(changing ? d.bsSkinButton3 : d.bsSkinButton1, Qt::LeftButton);
 
     QCOMPARE(f.s.log.texts(), QStringList{message});
     const Row r = Fixture::row();
@@ -256,8 +273,8 @@ void TestPassword::refusedInputs()
     QCOMPARE(r.ub2, changing ? QStringLiteral("1") : QStringLiteral("0"));
     // The dialog stays open with its inputs as they were.
     QVERIFY(d->isVisible());
-    QCOMPARE(d->bsSkinEdit4->text(), typedNew);
-    QCOMPARE(d->bsSkinEdit2->text(), typedAgain);
+    QCOMPARE(d.bsSkinEdit4->text(), typedNew);
+    QCOMPARE(d.bsSkinEdit2->text(), typedAgain);
     d->reject();
 }
 
@@ -279,16 +296,16 @@ void TestPassword::change()
     const QString stored = password::hash(QStringLiteral("Old9"));
     Fixture f(stored, QStringLiteral("1"));
     f.login(QStringLiteral("Old9"));
-    PasswordDialog* d = f.d;
+    const PasswordWindow& d = f.d;
     f.open();
     // The hash is longer than an input takes; paste what fits, which must not open it either.
     if (typedOld == QLatin1String("<hash>"))
-        d->bsSkinEdit1->setText(stored);
+        d.bsSkinEdit1->setText(stored);
     else
-        Fixture::type(d->bsSkinEdit1, typedOld);
-    Fixture::type(d->bsSkinEdit4, QStringLiteral("New7"));
-    Fixture::type(d->bsSkinEdit2, QStringLiteral("New7"));
-    QTest::keyClick(d->bsSkinEdit2, Qt::Key_Enter);
+        Fixture::type(d.bsSkinEdit1, typedOld);
+    Fixture::type(d.bsSkinEdit4, QStringLiteral("New7"));
+    Fixture::type(d.bsSkinEdit2, QStringLiteral("New7"));
+    QTest::keyClick(d.bsSkinEdit2, Qt::Key_Enter);
 
     const Row r = Fixture::row();
     if (accepted) {
@@ -315,23 +332,23 @@ void TestPassword::uncheckableOldPassword()
     f.setRow(QStringLiteral("Old9"), QStringLiteral("0"), QStringLiteral("1"));
     f.m->applyLockRule();
     QVERIFY(f.unlocked());
-    PasswordDialog* d = f.d;
+    const PasswordWindow& d = f.d;
     f.open();
-    QVERIFY(d->bsSkinButton3->isVisible());
-    QTest::mouseClick(d->bsSkinCheckRadioBox1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    QVERIFY(d->bsSkinCheckRadioBox1->isChecked());
-    Fixture::type(d->bsSkinEdit1, QStringLiteral("Old9"));
-    Fixture::type(d->bsSkinEdit4, QStringLiteral("New7"));
-    Fixture::type(d->bsSkinEdit2, QStringLiteral("New7"));
-    QTest::keyClick(d->bsSkinEdit2, Qt::Key_Enter);
+    QVERIFY(d.bsSkinButton3->isVisible());
+    QTest::mouseClick(d.bsSkinCheckRadioBox1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QVERIFY(d.bsSkinCheckRadioBox1->isChecked());
+    Fixture::type(d.bsSkinEdit1, QStringLiteral("Old9"));
+    Fixture::type(d.bsSkinEdit4, QStringLiteral("New7"));
+    Fixture::type(d.bsSkinEdit2, QStringLiteral("New7"));
+    QTest::keyClick(d.bsSkinEdit2, Qt::Key_Enter);
     QCOMPARE(f.s.log.texts(), QStringList{QStringLiteral(
                                   "数据文件 zuq_qx_u.dll 中的旧密码记录已损坏，或不是本程序设置的密码，无法核对。\n"
                                   "请取消勾选“启用登陆及锁定密码”并确定，关闭密码后再重新设置。")});
     QVERIFY(d->isVisible());
     QCOMPARE(Fixture::row().ub1, QStringLiteral("Old9"));
     f.s.log.clear();
-    QTest::mouseClick(d->bsSkinCheckRadioBox1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    QTest::mouseClick(d->bsSkinButton3, Qt::LeftButton);
+    QTest::mouseClick(d.bsSkinCheckRadioBox1, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseClick(d.bsSkinButton3, Qt::LeftButton);
     QCOMPARE(f.s.log.texts(), QStringList{QStringLiteral("已经关闭了软件登录密码")});
     QCOMPARE(Fixture::row().ub4, QStringLiteral("0"));
 }
@@ -352,16 +369,16 @@ void TestPassword::switchOff()
               fromChangeState ? QStringLiteral("1") : QStringLiteral("0"));
     if (fromChangeState)
         f.login(QStringLiteral("pw1"));
-    PasswordDialog* d = f.d;
+    const PasswordWindow& d = f.d;
     f.open();
     if (!fromChangeState) {
-        QTest::keyClick(d->bsSkinCheckRadioBox1, Qt::Key_Space);
-        QVERIFY(d->bsSkinGroupBox1->isVisible());
+        QTest::keyClick(d.bsSkinCheckRadioBox1, Qt::Key_Space);
+        QVERIFY(d.bsSkinGroupBox1->isVisible());
     }
-    QTest::keyClick(d->bsSkinCheckRadioBox1, Qt::Key_Space);
-    QVERIFY(!d->bsSkinCheckRadioBox1->isChecked());
-    QVERIFY(!d->bsSkinGroupBox1->isVisible());
-    QTest::mouseClick(fromChangeState ? d->bsSkinButton3 : d->bsSkinButton1, Qt::LeftButton);
+    QTest::keyClick(d.bsSkinCheckRadioBox1, Qt::Key_Space);
+    QVERIFY(!d.bsSkinCheckRadioBox1->isChecked());
+    QVERIFY(!d.bsSkinGroupBox1->isVisible());
+    QTest::mouseClick(fromChangeState ? d.bsSkinButton3 : d.bsSkinButton1, Qt::LeftButton);
 
     QCOMPARE(f.s.log.texts(), QStringList{kOff});
     QVERIFY(!d->isVisible());
@@ -372,14 +389,14 @@ void TestPassword::switchOff()
 
     // The next time the dialog offers the set state, without the old password.
     f.open();
-    QVERIFY(!d->bsSkinCheckRadioBox1->isChecked());
-    QVERIFY(d->bsSkinButton1->isVisible());
-    QVERIFY(!d->bsSkinButton3->isVisible());
-    QTest::keyClick(d->bsSkinCheckRadioBox1, Qt::Key_Space);
-    QVERIFY(!d->bsSkinPanel2->isVisible());
-    Fixture::type(d->bsSkinEdit4, QStringLiteral("pw2"));
-    Fixture::type(d->bsSkinEdit2, QStringLiteral("pw2"));
-    QTest::mouseClick(d->bsSkinButton1, Qt::LeftButton);
+    QVERIFY(!d.bsSkinCheckRadioBox1->isChecked());
+    QVERIFY(d.bsSkinButton1->isVisible());
+    QVERIFY(!d.bsSkinButton3->isVisible());
+    QTest::keyClick(d.bsSkinCheckRadioBox1, Qt::Key_Space);
+    QVERIFY(!d.bsSkinPanel2->isVisible());
+    Fixture::type(d.bsSkinEdit4, QStringLiteral("pw2"));
+    Fixture::type(d.bsSkinEdit2, QStringLiteral("pw2"));
+    QTest::mouseClick(d.bsSkinButton1, Qt::LeftButton);
     QVERIFY(password::verify(QStringLiteral("pw2"), Fixture::row().ub1));
     QVERIFY(f.locked());
 }
@@ -388,9 +405,9 @@ void TestPassword::inputsTakeNoBlanksAndTenCharacters()
 {
     Fixture f(password::hash(QStringLiteral("x")), QStringLiteral("1"));
     f.login(QStringLiteral("x"));
-    PasswordDialog* d = f.d;
+    const PasswordWindow& d = f.d;
     f.open();
-    for (QLineEdit* e : {d->bsSkinEdit1, d->bsSkinEdit4, d->bsSkinEdit2}) {
+    for (QLineEdit* e : {d.bsSkinEdit1, d.bsSkinEdit4, d.bsSkinEdit2}) {
         Fixture::type(e, QStringLiteral(" a b "));
         QCOMPARE(e->text(), QStringLiteral("ab"));
         e->clear();
@@ -404,7 +421,7 @@ void TestPassword::inputsTakeNoBlanksAndTenCharacters()
     // Reopening clears every input.
     d->reject();
     f.open();
-    for (QLineEdit* e : {d->bsSkinEdit1, d->bsSkinEdit4, d->bsSkinEdit2})
+    for (QLineEdit* e : {d.bsSkinEdit1, d.bsSkinEdit4, d.bsSkinEdit2})
         QVERIFY(e->text().isEmpty());
     d->reject();
 }
@@ -427,11 +444,11 @@ void TestPassword::everyCloseAppliesLockRule()
 
     bool seen = false;
     whenModal([&](QWidget* w) {
-        seen = w == f.d;
+        seen = w == f.d.dialog;
         if (how == QLatin1String("cancel"))
-            QTest::mouseClick(f.d->bsSkinButton2, Qt::LeftButton);
+            QTest::mouseClick(f.d.bsSkinButton2, Qt::LeftButton);
         else if (how == QLatin1String("escape"))
-            QTest::keyClick(f.d, Qt::Key_Escape);
+            QTest::keyClick(f.d.dialog, Qt::Key_Escape);
         else
             f.d->close();
     });
@@ -447,12 +464,12 @@ void TestPassword::missingRowIsNotReportedAsSaved()
 {
     Fixture f;
     QuilletSession::sql(SqliteStore::conn_qx_u, QStringLiteral("delete from qx_ub"));
-    PasswordDialog* d = f.d;
+    const PasswordWindow& d = f.d;
     f.open();
-    QTest::keyClick(d->bsSkinCheckRadioBox1, Qt::Key_Space);
-    Fixture::type(d->bsSkinEdit4, QStringLiteral("pw"));
-    Fixture::type(d->bsSkinEdit2, QStringLiteral("pw"));
-    QTest::mouseClick(d->bsSkinButton1, Qt::LeftButton);
+    QTest::keyClick(d.bsSkinCheckRadioBox1, Qt::Key_Space);
+    Fixture::type(d.bsSkinEdit4, QStringLiteral("pw"));
+    Fixture::type(d.bsSkinEdit2, QStringLiteral("pw"));
+    QTest::mouseClick(d.bsSkinButton1, Qt::LeftButton);
     QVERIFY(!f.s.log.texts().contains(kSaved));
     QCOMPARE(f.s.log.texts(messages::Kind::Error).size(), 1);
     QVERIFY(d->isVisible());
@@ -465,18 +482,18 @@ QUILLET_TEST_MAIN(TestPassword)
 void TestPassword::screenReaderToggleSwitchesTheDialog()
 {
     Fixture f;
-    PasswordDialog* d = f.d;
+    const PasswordWindow& d = f.d;
     f.open();
-    QVERIFY(!d->bsSkinGroupBox1->isVisible());
-    toggleByScreenReader(d->bsSkinCheckRadioBox1);
-    QVERIFY(d->bsSkinCheckRadioBox1->isChecked());
-    QVERIFY(d->bsSkinGroupBox1->isVisible());
-    toggleByScreenReader(d->bsSkinCheckRadioBox1);
-    QVERIFY(!d->bsSkinGroupBox1->isVisible());
-    toggleByScreenReader(d->bsSkinCheckRadioBox1);
-    Fixture::type(d->bsSkinEdit4, QStringLiteral("pw"));
-    Fixture::type(d->bsSkinEdit2, QStringLiteral("pw"));
-    QTest::keyClick(d->bsSkinEdit2, Qt::Key_Return);
+    QVERIFY(!d.bsSkinGroupBox1->isVisible());
+    toggleByScreenReader(d.bsSkinCheckRadioBox1);
+    QVERIFY(d.bsSkinCheckRadioBox1->isChecked());
+    QVERIFY(d.bsSkinGroupBox1->isVisible());
+    toggleByScreenReader(d.bsSkinCheckRadioBox1);
+    QVERIFY(!d.bsSkinGroupBox1->isVisible());
+    toggleByScreenReader(d.bsSkinCheckRadioBox1);
+    Fixture::type(d.bsSkinEdit4, QStringLiteral("pw"));
+    Fixture::type(d.bsSkinEdit2, QStringLiteral("pw"));
+    QTest::keyClick(d.bsSkinEdit2, Qt::Key_Return);
     QCOMPARE(f.s.log.texts(), QStringList{kSaved});
     QCOMPARE(Fixture::row().ub2, QStringLiteral("1"));
     QVERIFY(f.locked());

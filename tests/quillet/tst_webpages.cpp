@@ -266,7 +266,8 @@ QTextBrowser* news(const ProgramWindows& f)
 // The three browsers that show pages from the network, each laid out and drawn as on screen.
 QList<QTextBrowser*> browsers(const ProgramWindows& f)
 {
-    return {news(f), f.customerService->WebBrowser1, f.shop->WebBrowser1};
+    return {news(f), child<QTextBrowser>(f.customerService, QStringLiteral("WebBrowser1")),
+            child<QTextBrowser>(f.shop, QStringLiteral("WebBrowser1"))};
 }
 
 QString nested(int depth, const QString& inner)
@@ -405,7 +406,7 @@ void TestWebPages::tricklingPageTimesOut()
     s.showMain();
     QTRY_COMPARE_WITH_TIMEOUT(news(s.f())->toPlainText().trimmed(), QStringLiteral("读取资讯失败，网络已断开"), 20000);
     for (WebBox* box : {static_cast<WebBox*>(s.f().customerService), static_cast<WebBox*>(s.f().shop)})
-        QTRY_COMPARE_WITH_TIMEOUT(box->WebBrowser1->toPlainText().trimmed(),
+        QTRY_COMPARE_WITH_TIMEOUT(child<QTextBrowser>(box, QStringLiteral("WebBrowser1"))->toPlainText().trimmed(),
                                   QStringLiteral("读取盒子内容失败，网络已断开"), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(site.endlessClosed, 4, 20000);
 }
