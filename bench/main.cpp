@@ -319,7 +319,7 @@ int main(int argc, char** argv)
             QStringLiteral("SQLite ORDER BY"));
 
         report(records, QStringLiteral("overall statistics"),
-               medianMs([&] { g_owner->windows().statistics->FormShow(); }, reps),
+               medianMs([&] { g_owner->windows().statistics->readFigures(); }, reps),
                medianMs(
                    [&] {
                        readAll(mainDb, "select COUNT(*) as zhangbenshu from qx_aa");

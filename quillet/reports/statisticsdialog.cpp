@@ -57,12 +57,12 @@ StatisticsDialog::StatisticsDialog(Store* store, QWidget* parent) : QDialog(pare
     auto* before = new QLabel(QStringLiteral("您共有"), this);
     before->setFont(headerFont);
     before->setStyleSheet(QStringLiteral("color: navy;"));
-    zhangbenshu_ = valueLabel(this, "Query_zhangbenshu");
+    bookCount_ = valueLabel(this, "Query_zhangbenshu");
     auto* after = new QLabel(QStringLiteral("个账本，以下是总计数据:"), this);
     after->setFont(headerFont);
     after->setStyleSheet(QStringLiteral("color: navy;"));
     header->addWidget(before);
-    header->addWidget(zhangbenshu_);
+    header->addWidget(bookCount_);
     header->addWidget(after);
     header->addStretch(1);
     layout->addLayout(header);
@@ -95,12 +95,12 @@ StatisticsDialog::StatisticsDialog(Store* store, QWidget* parent) : QDialog(pare
     exportButton->setAccessibleName(QStringLiteral("导出"));
     exportButton->setToolTip(QStringLiteral("把账本数和六项总计导出为 Excel 或 CSV 文件"));
     exportButton->setAutoDefault(false);
-    onSignal(exportButton, &QPushButton::clicked, this, &StatisticsDialog::exportClick);
+    onSignal(exportButton, &QPushButton::clicked, this, &StatisticsDialog::onExport);
     buttons->addWidget(exportButton);
     layout->addLayout(buttons);
 }
 
-void StatisticsDialog::exportClick()
+void StatisticsDialog::onExport()
 {
     ExportTable table;
     table.title = windowTitle();
@@ -116,19 +116,19 @@ void StatisticsDialog::showEvent(QShowEvent* event)
 {
     guarded([&] {
         QDialog::showEvent(event);
-        FormShow();
+        readFigures();
     });
 }
 
-void StatisticsDialog::FormShow()
+void StatisticsDialog::readFigures()
 {
     const Statistics s = store_->statistics();
     const BookTotals& t = s.totals;
     figures_ = QStringList{QString::number(s.books), t.incomeTotal, t.received, t.receivable,
                            t.expenseTotal,           t.paid,        t.payable};
     const QString count = figures_.value(0);
-    zhangbenshu_->setText(count);
-    zhangbenshu_->setAccessibleName(QStringLiteral("账本数 ") + count);
+    bookCount_->setText(count);
+    bookCount_->setAccessibleName(QStringLiteral("账本数 ") + count);
     static const char* const spoken[6] = {"收入总计", "已收总计", "应收总计", "支出总计", "已付总计", "应付总计"};
     for (int i = 0; i < 6; ++i) {
         const QString value = shownAmount(figures_.value(i + 1), Money::Shown::Currency);

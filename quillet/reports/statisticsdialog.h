@@ -13,21 +13,21 @@ public:
     explicit StatisticsDialog(Store* store, QWidget* parent = nullptr);
 
     // Reads the figures afresh; they do not change while the window is open.
-    void FormShow();
+    void readFigures();
 
     // The values as read, exact (the labels show them with two decimals): the book count, then
     // income total, received, receivable, expense total, paid, payable; empty where nothing counts.
     QStringList figures() const { return figures_; }
 
-    // 导 出: the count and the six totals as one row of a sheet.
-    void exportClick();
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // 导 出: the count and the six totals as one row of a sheet.
+    void onExport();
+
     Store* store_;
-    QLabel* zhangbenshu_ = nullptr;
+    QLabel* bookCount_ = nullptr;
     QLabel* totals_[6] = {};
     QStringList figures_;
 };

@@ -68,8 +68,7 @@ static void initSummaryResources()
     Q_INIT_RESOURCE(summaries);
 }
 
-SummaryFrame::SummaryFrame(Design design, QWidget* parent)
-    : QFrame(parent), CategoryText(design.category), design_(std::move(design))
+SummaryFrame::SummaryFrame(Design design, QWidget* parent) : QFrame(parent), design_(std::move(design))
 {
     initSummaryResources();
     setObjectName(design_.objectName);
@@ -107,7 +106,7 @@ SummaryFrame::SummaryFrame(Design design, QWidget* parent)
     layout->addWidget(grid_, 1);
 
     onSignal(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
-             [this](int column) { bsSkinDBGrid1TitleClick(column); });
+             [this](int column) { onTitleClicked(column); });
 }
 
 QWidget* SummaryFrame::buildBanner()
@@ -130,14 +129,12 @@ QWidget* SummaryFrame::buildToolbar()
         return b;
     };
     // Keys press the buttons (only the shown frame's); F1 is the navigation bar's 帮 助.
-    shortcutkeys::bind(add("bsSkinSpeedButton4", "刷新", "shuaxin", [this] { bsSkinSpeedButton4Click(); }),
-                       {Qt::Key_F5});
-    shortcutkeys::bind(add("bsSkinSpeedButton9", "打 印", "dayin", [this] { bsSkinSpeedButton9Click(); }),
-                       {Qt::CTRL | Qt::Key_P});
+    shortcutkeys::bind(add("bsSkinSpeedButton4", "刷新", "shuaxin", [this] { onRefresh(); }), {Qt::Key_F5});
+    shortcutkeys::bind(add("bsSkinSpeedButton9", "打 印", "dayin", [this] { onPrint(); }), {Qt::CTRL | Qt::Key_P});
     add("btnExport", "导 出", "daochu", [this] {
-        exportClick();
+        onExport();
     })->setToolTip(QStringLiteral("把列表中的记录按当前的排序导出为 Excel 或 CSV 文件"));
-    QToolButton* help = add("bsSkinSpeedButton8", "帮 助", "bangzhu", [this] { bsSkinSpeedButton8Click(); });
+    QToolButton* help = add("bsSkinSpeedButton8", "帮 助", "bangzhu", [this] { onHelp(); });
     help->setToolTip(shortcutkeys::tooltip(help->text(), {Qt::Key_F1}));
     row->addStretch(1);
     return bar;
@@ -180,11 +177,11 @@ QString SummaryFrame::currentBookName() const
     return store_ ? store_->currentBook().name : QString();
 }
 
-void SummaryFrame::loadQuery()
+void SummaryFrame::loadList()
 {
     // Reloaded rows are in the store's order again: no title claims a sort.
     showTitles(plainTitles());
-    list_->load(currentBookId(), CategoryText);
+    list_->load(currentBookId(), design_.category);
     // The first record is current, in the column of the last current cell.
     if (list_->rowCount() > 0)
         grid_->selectionModel()->setCurrentIndex(list_->index(0, column_),
@@ -205,30 +202,30 @@ void SummaryFrame::showTitles(const QStringList& titles)
 void SummaryFrame::showSummary()
 {
     emit showRequested();
-    loadQuery();
+    loadList();
     resetTitles();
 }
 
-void SummaryFrame::bsSkinSpeedButton4Click()
+void SummaryFrame::onRefresh()
 {
-    loadQuery();
+    loadList();
 }
 
-void SummaryFrame::bsSkinDBGrid1TitleClick(int column)
+void SummaryFrame::onTitleClicked(int column)
 {
     if (!list_->isLoaded() || column < 0 || column >= fields().size())
         return;
-    const bool ascending = SortFlag == 0;
+    const bool ascending = ascendingNext_;
     list_->sortByField(fields()[column], ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     // Only the sorted column shows an arrow: an arrow left on another title would claim an order
     // the rows do not have.
     QStringList titles = plainTitles();
     titles[column] = QString(ascending ? QStringLiteral("%1 ∧") : QStringLiteral("%1 ∨")).arg(titles[column]);
     showTitles(titles);
-    SortFlag = ascending ? 1 : 0;
+    ascendingNext_ = !ascending;
 }
 
-void SummaryFrame::bsSkinSpeedButton9Click()
+void SummaryFrame::onPrint()
 {
     const QString bookId = currentBookId();
     if (!store_->bookHasRecords(bookId)) {
@@ -236,11 +233,11 @@ void SummaryFrame::bsSkinSpeedButton9Click()
         return;
     }
     // Totals first: an amount that is not a number stops the print before anything is read.
-    const CategoryTotals totals = store_->categoryTotals(bookId, CategoryText);
+    const CategoryTotals totals = store_->categoryTotals(bookId, design_.category);
     // The report prints the rows this frame lists, read again newest first whatever order the
     // grid shows.
     const std::unique_ptr<CategoryRecordList> printed(store_->categoryList(nullptr));
-    printed->load(bookId, CategoryText);
+    printed->load(bookId, design_.category);
     QVector<QStringList> rows;
     rows.reserve(printed->rowCount());
     printed->forEachRow(fields(), [&rows](int, const QStringList& texts) {
@@ -256,7 +253,7 @@ void SummaryFrame::bsSkinSpeedButton9Click()
     r.execute(printedFields(), rows);
 }
 
-void SummaryFrame::exportClick()
+void SummaryFrame::onExport()
 {
     if (!list_->isLoaded() || list_->rowCount() == 0) {
         messages::information(messages::noRecordsText());
@@ -272,15 +269,15 @@ void SummaryFrame::exportClick()
     table.setRowSource(list->rowCount(),
                        [list](int row, int column) { return list->index(row, column).data(Qt::EditRole).toString(); });
     // The three totals of this category, in the line the ledger shows them in.
-    const CategoryTotals t = store_->categoryTotals(currentBookId(), CategoryText);
-    const bool income = CategoryText == kIncomeCategory;
+    const CategoryTotals t = store_->categoryTotals(currentBookId(), design_.category);
+    const bool income = design_.category == kIncomeCategory;
     const QStringList totals = {t.total, t.settled, t.outstanding};
     const QStringList none(totals.size(), QString());
     table.totals = {ExportTable::sixTotals(income ? totals + none : none + totals)[income ? 0 : 1]};
     exchange::exportTable(this, table, currentBookName() + QLatin1Char(' ') + design_.banner);
 }
 
-void SummaryFrame::bsSkinSpeedButton8Click()
+void SummaryFrame::onHelp()
 {
     emit helpRequested();
 }
@@ -294,7 +291,7 @@ bool SummaryFrame::eventFilter(QObject* watched, QEvent* event)
             if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
                 const QModelIndex current = grid_->currentIndex();
                 if (current.isValid())
-                    bsSkinDBGrid1TitleClick(current.column());
+                    onTitleClicked(current.column());
                 return true;
             }
         }

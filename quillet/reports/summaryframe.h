@@ -32,26 +32,13 @@ public:
     void bindData(Store* store);
 
     // The category of the listed records ("收入" or "支出").
-    const QString CategoryText;
-    // 0: the next title click sorts ascending; 1: descending. One flag for all columns.
-    int SortFlag = 0;
+    const QString& category() const { return design_.category; }
+    // Whether the next title click sorts ascending; one for all columns.
+    bool sortsAscendingNext() const { return ascendingNext_; }
 
     // Navigation item "收入汇总" / "支出汇总": this frame alone visible, its list loaded, plain titles.
     void showSummary();
-    // The frame's list: the current book's records of this category, newest first.
-    void loadQuery();
-    // The eight plain titles, which removes any sort arrow.
-    void resetTitles();
-    QStringList plainTitles() const;
-
-    void bsSkinSpeedButton4Click(); // 刷新
-    void bsSkinDBGrid1TitleClick(int column);
-    void bsSkinSpeedButton9Click(); // 打 印
-    void bsSkinSpeedButton8Click(); // 帮 助
-    void exportClick();             // 导 出: the rows in the grid's order, the category's totals
-
     CategoryRecordList* summaryList() const { return list_; }
-    const Design& design() const { return design_; }
 
 signals:
     // The main window shows this frame alone; opens the usage guide.
@@ -63,6 +50,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The frame's list: the current book's records of this category, newest first.
+    void loadList();
+    // The eight plain titles, which removes any sort arrow.
+    void resetTitles();
+    QStringList plainTitles() const;
+
+    void onRefresh(); // 刷新
+    void onTitleClicked(int column);
+    void onPrint();  // 打 印
+    void onHelp();   // 帮 助
+    void onExport(); // 导 出: the rows in the grid's order, the category's totals
     QWidget* buildBanner();
     QWidget* buildToolbar();
     QVector<RecordField> fields() const;
@@ -76,4 +74,5 @@ private:
     DbGrid* grid_ = nullptr;
     QStringList titles_; // as shown, with the sort arrow
     int column_ = 0;     // the column of the grid's current cell
+    bool ascendingNext_ = true;
 };

@@ -18,7 +18,7 @@ private Q_SLOTS:
         QuilletSession::addRecord("2", "收入", "2013-07-02", "a", "b", {"0.10", "0.10", "0.00"});
         QuilletSession::addRecord("2", "收入", "2013-07-02", "a", "b", {"0.2", "0.2", "0"});
         StatisticsDialog* w = s.f().statistics;
-        w->FormShow();
+        w->readFigures();
         QCOMPARE(w->figures(), (QStringList{"2", "100.3", "60.3", "40", "", "", ""}));
 
         // One more income of 100 in any book raises the income total by 100; expenses stay empty.

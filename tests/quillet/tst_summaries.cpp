@@ -205,12 +205,12 @@ void TestSummaries::layoutFollowsTheDesign()
     Summaries t;
     SummaryFrame* fr = t.frame(category);
     QCOMPARE(fr->objectName(), frameName);
-    QCOMPARE(fr->CategoryText, category);
+    QCOMPARE(fr->category(), category);
     // The frame's own list, read when the frame is first shown.
     QCOMPARE(Summaries::grid(fr)->model(), static_cast<QAbstractItemModel*>(fr->summaryList()));
     QVERIFY(fr->summaryList() != t.frame(other(category))->summaryList());
     QVERIFY(!fr->summaryList()->isLoaded());
-    QCOMPARE(fr->SortFlag, 0);
+    QVERIFY(fr->sortsAscendingNext());
     QVERIFY(!fr->isVisibleTo(t.m)); // hidden until its navigation item is chosen
 
     QCOMPARE(Summaries::titles(fr), titles);
@@ -338,11 +338,11 @@ void TestSummaries::titleClicksAlternateWithOneArrow()
     Summaries::clickTitle(fr, 3);
     QCOMPARE(Summaries::column(fr, 3), (QStringList{"a", "b", "c"}));
     QCOMPARE(Summaries::title(fr, 3), QStringLiteral("摘要 ∧"));
-    QCOMPARE(fr->SortFlag, 1);
+    QVERIFY(!fr->sortsAscendingNext());
     Summaries::clickTitle(fr, 3);
     QCOMPARE(Summaries::column(fr, 3), (QStringList{"c", "b", "a"}));
     QCOMPARE(Summaries::title(fr, 3), QStringLiteral("摘要 ∨"));
-    QCOMPARE(fr->SortFlag, 0);
+    QVERIFY(fr->sortsAscendingNext());
     Summaries::clickTitle(fr, 3);
     QCOMPARE(Summaries::column(fr, 3), (QStringList{"a", "b", "c"}));
     QCOMPARE(Summaries::title(fr, 3), QStringLiteral("摘要 ∧"));
@@ -352,7 +352,7 @@ void TestSummaries::titleClicksAlternateWithOneArrow()
     QCOMPARE(Summaries::title(fr, 2), QStringLiteral("日期 ∨"));
     QCOMPARE(Summaries::title(fr, 3), QStringLiteral("摘要"));
     // The twin's grid has its own flag and titles.
-    QCOMPARE(t.frame(other(category))->SortFlag, 0);
+    QVERIFY(t.frame(other(category))->sortsAscendingNext());
     QCOMPARE(Summaries::title(t.frame(other(category)), 3), QStringLiteral("摘要"));
 }
 
@@ -418,7 +418,7 @@ void TestSummaries::aReloadTakesTheArrowOffAndShowResetsTitles()
     Summaries::clickTitle(fr, 0);
     Summaries::clickTitle(fr, 0);
     QCOMPARE(Summaries::bids(fr), (QStringList{a, b}));
-    QCOMPARE(fr->SortFlag, 1);
+    QVERIFY(!fr->sortsAscendingNext());
 
     QCOMPARE(Summaries::title(fr, 0), QStringLiteral("编号 ∧"));
     QCOMPARE(Summaries::title(fr, 3), QStringLiteral("摘要"));
@@ -429,13 +429,13 @@ void TestSummaries::aReloadTakesTheArrowOffAndShowResetsTitles()
     QCOMPARE(Summaries::bids(fr), (QStringList{c, b, a}));
     QCOMPARE(Summaries::title(fr, 0), QStringLiteral("编号"));
     QCOMPARE(Summaries::title(fr, 3), QStringLiteral("摘要"));
-    QCOMPARE(fr->SortFlag, 1);
+    QVERIFY(!fr->sortsAscendingNext());
 
     // The navigation item restores the plain titles; the next click follows the flag as left.
     t.navigate(kIncome);
     QCOMPARE(Summaries::titles(fr),
              (QStringList{"编号", "类别", "日期", "摘要", "单位名称", "收入总额", "已收金额", "应收账款"}));
-    QCOMPARE(fr->SortFlag, 1);
+    QVERIFY(!fr->sortsAscendingNext());
     Summaries::clickTitle(fr, 0);
     QCOMPARE(Summaries::title(fr, 0), QStringLiteral("编号 ∨"));
     QCOMPARE(Summaries::bids(fr), (QStringList{c, b, a}));
@@ -449,7 +449,7 @@ void TestSummaries::titleClickWhileClosedIsIgnored()
     QVERIFY(!fr->summaryList()->isLoaded()); // never shown yet
     Summaries::clickTitle(fr, 3);
     QCOMPARE(Summaries::title(fr, 3), QStringLiteral("摘要"));
-    QCOMPARE(fr->SortFlag, 0);
+    QVERIFY(fr->sortsAscendingNext());
     QVERIFY(t.s.log.shown.isEmpty());
 }
 
