@@ -286,11 +286,11 @@ void run(const ProgramWindows& forms, int records, const QString& folder, int re
 {
     if (records > 100000)
         return;
-    LedgerFrame* ledger = forms.main->Fr_zhangben1;
+    LedgerFrame* ledger = forms.main->ledgerFrame();
     auto* exportButton = ledger->findChild<QToolButton*>(QStringLiteral("btnExport"));
     // On the ledger's page, where 导 出 and 导  入 are: a page left shown by an earlier step (a
     // report) would be refreshed by every write, which no user importing from the ledger waits for.
-    forms.main->bsSkinButtonsBar1Sections0Items2Click();
+    forms.main->onLedger();
     ledger->findChild<QPushButton*>(QStringLiteral("bsSkinButton2"))->click(); // the whole book, newest first
     const Cells cells = loadCells(*forms.store->Query_qx_ab);
     std::vector<std::string> totals;

@@ -34,7 +34,7 @@ void run(const ProgramWindows& forms, int records, int reps, sqlite3* mainDb, be
     report(records, QStringLiteral("往来对账 opens"),
            medianMs(
                [&] {
-                   m->bsSkinButtonsBar1Sections0Items5Click();
+                   m->onReceivables();
                    QCoreApplication::processEvents();
                },
                reps),
@@ -49,7 +49,7 @@ void run(const ProgramWindows& forms, int records, int reps, sqlite3* mainDb, be
     report(records, QStringLiteral("收支报表 opens"),
            medianMs(
                [&] {
-                   m->bsSkinButtonsBar1Sections0Items6Click();
+                   m->onPeriodReport();
                    QCoreApplication::processEvents();
                },
                reps),

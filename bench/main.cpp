@@ -256,7 +256,7 @@ int main(int argc, char** argv)
         report(records, QStringLiteral("start-up, book loaded"), startup, medianMs(plainStartup, 5),
                QStringLiteral("SQLite"));
 
-        LedgerFrame* ledger = g_owner->windows().main->Fr_zhangben1;
+        LedgerFrame* ledger = g_owner->windows().main->ledgerFrame();
         ledger->showLedger();
         QCoreApplication::processEvents();
         if (exchangeOnly || ledgersOnly) {

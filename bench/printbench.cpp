@@ -127,7 +127,7 @@ double floorPdf(const QString& folder, const QString& file)
 
 void run(const ProgramWindows& forms, int records, const QString& folder, int reps, benchops::Report report)
 {
-    LedgerFrame* ledger = forms.main->Fr_zhangben1;
+    LedgerFrame* ledger = forms.main->ledgerFrame();
     ledger->findChild<QPushButton*>(QStringLiteral("bsSkinButton2"))->click(); // the whole book, newest first
     std::vector<double> times;
     for (int i = 0; i < reps; ++i)
@@ -183,7 +183,7 @@ int child(const QString& file, bool floor)
     if (floor)
         floorPdf(QString::fromLocal8Bit(qgetenv("QUILLET_HOME")), file);
     else
-        exportPdf(forms.main->Fr_zhangben1, file);
+        exportPdf(forms.main->ledgerFrame(), file);
     std::printf("%lld %lld\n", residentKb("VmHWM:"), before);
     return 0;
 }

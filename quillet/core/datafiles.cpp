@@ -152,7 +152,7 @@ void createSet(const QDir& dir, const QList<FileSchema>& all)
             try {
                 createFile(temp, schema);
             } catch (const DbError& e) {
-                throw DataFileError(describe(schema.name, e.code(), e.engineText()));
+                throw DataFileError(sqlite::describeFileFailure(schema.name, e.code(), e.engineText()));
             }
         }
         QFile marker(dir.filePath(kFirstStartMarker));
@@ -229,7 +229,7 @@ void verifyFile(const QString& path, const FileSchema& schema)
             sqlite::exec(db.handle, QStringLiteral("select * from \"%1\" limit 1").arg(table));
         }
     } catch (const DbError& e) {
-        throw DataFileError(describe(name, e.code(), e.engineText()));
+        throw DataFileError(sqlite::describeFileFailure(name, e.code(), e.engineText()));
     }
 }
 
@@ -238,41 +238,6 @@ void verifyFile(const QString& path, const FileSchema& schema)
 QStringList fileNames()
 {
     return {names::kMainFile, names::kPickFile, names::kDetailFile};
-}
-
-QString describe(const QString& name, int code, const QString& detail)
-{
-    QString what;
-    switch (code & 0xff) {
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-        what = QStringLiteral("数据文件 %1 无法打开：没有读写权限，或它不是普通文件。");
-        break;
-    case SQLITE_NOTADB:
-        what = QStringLiteral("数据文件 %1 不是数据库文件。");
-        break;
-    case SQLITE_CORRUPT:
-        what = QStringLiteral("数据文件 %1 已损坏。");
-        break;
-    case SQLITE_READONLY:
-        what = QStringLiteral("数据文件 %1 无法写入：文件或它所在的文件夹是只读的。");
-        break;
-    case SQLITE_FULL:
-        what = QStringLiteral("数据文件 %1 无法写入：磁盘已满。");
-        break;
-    case SQLITE_IOERR:
-        what = QStringLiteral("数据文件 %1 读写出错。");
-        break;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        what = QStringLiteral("数据文件 %1 正被其他程序占用。");
-        break;
-    default:
-        what = QStringLiteral("数据文件 %1 无法使用。");
-        break;
-    }
-    return what.arg(name) + QStringLiteral("\n（%1）").arg(detail);
 }
 
 void prepare(const QString& folder)

@@ -8,9 +8,6 @@ namespace datafiles {
 
 QStringList fileNames(); // main, pick lists, details
 
-// "数据文件 <name> …" in Chinese for an engine failure on that file, the engine's text after it.
-QString describe(const QString& name, int code, const QString& detail);
-
 // Finishes a first start that a kill interrupted. When none of the three exists, creates all
 // three with their tables, the default book and the password row. Otherwise every one must exist and be one of our
 // databases (tables and columns), and a journal left by a crash is rolled back; anything else throws DataFileError

@@ -1,6 +1,5 @@
 #include "quillet/core/sqlite.h"
 
-#include "quillet/core/datafiles.h"
 #include "quillet/core/errors.h"
 
 #include <QFileInfo>
@@ -31,7 +30,42 @@ DbError failure(sqlite3* db, int code)
     }
     if (files.isEmpty())
         return DbError(detail, code);
-    return DbError(datafiles::describe(files.join(QStringLiteral("、")), code, detail), code, detail);
+    return DbError(describeFileFailure(files.join(QStringLiteral("、")), code, detail), code, detail);
+}
+
+QString describeFileFailure(const QString& name, int code, const QString& detail)
+{
+    QString what;
+    switch (code & 0xff) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        what = QStringLiteral("数据文件 %1 无法打开：没有读写权限，或它不是普通文件。");
+        break;
+    case SQLITE_NOTADB:
+        what = QStringLiteral("数据文件 %1 不是数据库文件。");
+        break;
+    case SQLITE_CORRUPT:
+        what = QStringLiteral("数据文件 %1 已损坏。");
+        break;
+    case SQLITE_READONLY:
+        what = QStringLiteral("数据文件 %1 无法写入：文件或它所在的文件夹是只读的。");
+        break;
+    case SQLITE_FULL:
+        what = QStringLiteral("数据文件 %1 无法写入：磁盘已满。");
+        break;
+    case SQLITE_IOERR:
+        what = QStringLiteral("数据文件 %1 读写出错。");
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        what = QStringLiteral("数据文件 %1 正被其他程序占用。");
+        break;
+    default:
+        what = QStringLiteral("数据文件 %1 无法使用。");
+        break;
+    }
+    return what.arg(name) + QStringLiteral("\n（%1）").arg(detail);
 }
 
 sqlite3* handleOf(const QSqlDatabase& db)

@@ -41,6 +41,9 @@ private:
 // what happened, in Chinese, the engine's words in brackets.
 DbError failure(sqlite3* db, int code);
 
+// "数据文件 <name> …" in Chinese for an engine failure on that file, the engine's text after it.
+QString describeFileFailure(const QString& name, int code, const QString& detail);
+
 // Runs one statement to completion.
 void exec(sqlite3* db, const QString& sql, const QVariantList& params = {});
 

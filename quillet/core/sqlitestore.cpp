@@ -57,7 +57,7 @@ void SqliteStore::onFile(const QString& file, const std::function<void()>& step)
     } catch (const DataFileError&) {
         throw;
     } catch (const DbError& e) {
-        throw DataFileError(datafiles::describe(file, e.code(), e.engineText()));
+        throw DataFileError(sqlite::describeFileFailure(file, e.code(), e.engineText()));
     }
 }
 

@@ -51,7 +51,7 @@ public:
     // ---- end of detail lines, summaries and statistics ----
 
     // One-time schema upgrade driven by "check.ini". True when it ran to the end.
-    bool runSchemaUpgrade();
+    bool runSchemaUpgrade() override;
 
     // ---- Books, records, pick lists, password -------------------------------------------------
     // Each write is one transaction. After the commit the store brings its own standing queries

@@ -95,6 +95,11 @@ public:
     using QObject::QObject;
     ~Store() override = default;
 
+    // ---- The store itself ---------------------------------------------------------------------
+    // The one-time upgrade of older data a settings file asks for; true when it ran to the end
+    // (the main window says so for a while).
+    virtual bool runSchemaUpgrade() = 0;
+
     // ---- Books --------------------------------------------------------------------------------
     virtual QVector<Book> books() const = 0; // newest first
     virtual Book currentBook() const = 0;    // an empty id when no book is current

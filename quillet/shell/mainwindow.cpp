@@ -33,13 +33,13 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -98,57 +98,55 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     auto* bodyLayout = new QHBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     bodyLayout->setSpacing(0);
-    bsSkinButtonsBar1 = new NavigationBar(QStringLiteral("bsSkinButtonsBar1"), body);
-    bodyLayout->addWidget(bsSkinButtonsBar1);
+    navigationBar_ = new NavigationBar(QStringLiteral("bsSkinButtonsBar1"), body);
+    bodyLayout->addWidget(navigationBar_);
 
-    auto* client = new QWidget(body);
-    client->setObjectName(QStringLiteral("clientArea"));
-    auto* layout = new QGridLayout(client);
-    clientLayout_ = layout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    Fr_wel1 = new WelcomeFrame(client);
-    Fr_zhangben1 = new LedgerFrame(client);
-    Fr_shouru1 = new IncomeSummaryFrame(client);
-    Fr_zhichu1 = new ExpenseSummaryFrame(client);
-    onSignal(Fr_zhangben1, &LedgerFrame::showRequested, this, [this] { showFrame(Fr_zhangben1); });
-    for (SummaryFrame* frame : {static_cast<SummaryFrame*>(Fr_shouru1), static_cast<SummaryFrame*>(Fr_zhichu1)}) {
+    pages_ = new QStackedWidget(body);
+    pages_->setObjectName(QStringLiteral("clientArea"));
+    welcome_ = new WelcomeFrame(pages_);
+    ledger_ = new LedgerFrame(pages_);
+    incomeSummary_ = new IncomeSummaryFrame(pages_);
+    expenseSummary_ = new ExpenseSummaryFrame(pages_);
+    onSignal(ledger_, &LedgerFrame::showRequested, this, [this] { showFrame(ledger_); });
+    for (SummaryFrame* frame :
+         {static_cast<SummaryFrame*>(incomeSummary_), static_cast<SummaryFrame*>(expenseSummary_)}) {
         onSignal(frame, &SummaryFrame::showRequested, this, [this, frame] { showFrame(frame); });
-        onSignal(frame, &SummaryFrame::helpRequested, this, [this] { dialogs_.help->exec(); });
+        onSignal(frame, &SummaryFrame::helpRequested, this, [this] { dialogs_.usageGuide->exec(); });
     }
-    onSignal(Fr_wel1, &WelcomeFrame::ledgerRequested, this, &MainWindow::showLedgerFrame);
-    onSignal(Fr_wel1, &WelcomeFrame::newIncomeRequested, this, [this] {
+    onSignal(welcome_, &WelcomeFrame::ledgerRequested, this, &MainWindow::showLedgerFrame);
+    onSignal(welcome_, &WelcomeFrame::newIncomeRequested, this, [this] {
         showLedgerFrame();
-        Fr_zhangben1->openNewIncome();
+        ledger_->openNewIncome();
     });
-    onSignal(Fr_wel1, &WelcomeFrame::newExpenseRequested, this, [this] {
+    onSignal(welcome_, &WelcomeFrame::newExpenseRequested, this, [this] {
         showLedgerFrame();
-        Fr_zhangben1->openNewExpense();
+        ledger_->openNewExpense();
     });
-    onSignal(Fr_wel1, &WelcomeFrame::helpRequested, this, [this] { dialogs_.help->exec(); });
-    onSignal(Fr_wel1, &WelcomeFrame::heziRequested, this, [this] { dialogs_.hezi->exec(); });
-    onSignal(Fr_wel1, &WelcomeFrame::unlocked, this, [this] {
-        bsSkinButtonsBar1->setEnabled(true);
-        Fr_zhangben1->showLedger();
+    onSignal(welcome_, &WelcomeFrame::helpRequested, this, [this] { dialogs_.usageGuide->exec(); });
+    onSignal(welcome_, &WelcomeFrame::customerServiceRequested, this, [this] { dialogs_.customerService->exec(); });
+    onSignal(welcome_, &WelcomeFrame::unlocked, this, [this] {
+        navigationBar_->setEnabled(true);
+        ledger_->showLedger();
     });
-    for (QWidget* frame : {static_cast<QWidget*>(Fr_wel1), static_cast<QWidget*>(Fr_zhangben1),
-                           static_cast<QWidget*>(Fr_shouru1), static_cast<QWidget*>(Fr_zhichu1)})
-        layout->addWidget(frame, 0, 0);
-    bodyLayout->addWidget(client, 1);
+    for (QWidget* frame : {static_cast<QWidget*>(welcome_), static_cast<QWidget*>(ledger_),
+                           static_cast<QWidget*>(incomeSummary_), static_cast<QWidget*>(expenseSummary_)})
+        pages_->addWidget(frame);
+    bodyLayout->addWidget(pages_, 1);
     setCentralWidget(body);
 
     buildNavigationBar();
     buildStatusBar();
 
-    WebBrowser1 = new WebPage(QStringLiteral("WebBrowser1"), this);
-    onSignal(WebBrowser1, &WebPage::documentComplete, this, &MainWindow::WebBrowser1DocumentComplete);
+    versionPage_ = new WebPage(QStringLiteral("WebBrowser1"), this);
+    onSignal(versionPage_, &WebPage::documentComplete, this, &MainWindow::checkVersion);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(5000);
-    Timer1->setSingleShot(true);
-    onSignal(Timer1, &QTimer::timeout, this, &MainWindow::Timer1Timer);
+    upgradeNoticeTimer_ = new QTimer(this);
+    upgradeNoticeTimer_->setObjectName(QStringLiteral("Timer1"));
+    upgradeNoticeTimer_->setInterval(5000);
+    upgradeNoticeTimer_->setSingleShot(true);
+    onSignal(upgradeNoticeTimer_, &QTimer::timeout, this, &MainWindow::hideUpgradeNotice);
 
-    FormCreate();
+    readStartSettings();
 }
 
 void MainWindow::placeOnScreen()
@@ -174,7 +172,7 @@ void MainWindow::placeOnScreen()
 
 void MainWindow::buildNavigationBar()
 {
-    NavigationBar* bar = bsSkinButtonsBar1;
+    NavigationBar* bar = navigationBar_;
     const int books = bar->addSection(QStringLiteral("记 账"));
     const int system = bar->addSection(QStringLiteral("系 统"));
     const struct {
@@ -187,21 +185,18 @@ void MainWindow::buildNavigationBar()
         // is open and opens the item's own section, nothing while the bar is locked.
         QKeySequence key;
     } items[] = {
-        {books, 2, "账 本", "ledger", &MainWindow::bsSkinButtonsBar1Sections0Items2Click, Qt::CTRL | Qt::Key_1},
-        {books, 0, "收入汇总", "summary_income", &MainWindow::bsSkinButtonsBar1Sections0Items0Click,
-         Qt::CTRL | Qt::Key_2},
-        {books, 1, "支出汇总", "summary_expense", &MainWindow::bsSkinButtonsBar1Sections0Items1Click,
-         Qt::CTRL | Qt::Key_3},
-        {books, 4, "汇总统计", "statistics", &MainWindow::bsSkinButtonsBar1Sections0Items4Click, Qt::CTRL | Qt::Key_4},
-        {books, 5, "往来对账", "receivables", &MainWindow::bsSkinButtonsBar1Sections0Items5Click, Qt::CTRL | Qt::Key_5},
-        {books, 6, "收支报表", "period_report", &MainWindow::bsSkinButtonsBar1Sections0Items6Click,
-         Qt::CTRL | Qt::Key_6},
-        {system, 0, "设置密码", "password", &MainWindow::bsSkinButtonsBar1Sections1Items0Click, Qt::CTRL | Qt::Key_7},
-        {system, 1, "备 份", "backup", &MainWindow::bsSkinButtonsBar1Sections1Items1Click, Qt::CTRL | Qt::Key_8},
-        {system, 2, "升 级", "upgrade", &MainWindow::bsSkinButtonsBar1Sections1Items2Click, Qt::CTRL | Qt::Key_9},
-        {system, 3, "捐 助", "donate", &MainWindow::bsSkinButtonsBar1Sections1Items3Click, Qt::CTRL | Qt::Key_0},
-        {system, 4, "帮 助", "help", &MainWindow::bsSkinButtonsBar1Sections1Items4Click, Qt::Key_F1},
-        {system, 5, "关 于", "about", &MainWindow::bsSkinButtonsBar1Sections1Items5Click, {}},
+        {books, 2, "账 本", "ledger", &MainWindow::onLedger, Qt::CTRL | Qt::Key_1},
+        {books, 0, "收入汇总", "summary_income", &MainWindow::onIncomeSummary, Qt::CTRL | Qt::Key_2},
+        {books, 1, "支出汇总", "summary_expense", &MainWindow::onExpenseSummary, Qt::CTRL | Qt::Key_3},
+        {books, 4, "汇总统计", "statistics", &MainWindow::onStatistics, Qt::CTRL | Qt::Key_4},
+        {books, 5, "往来对账", "receivables", &MainWindow::onReceivables, Qt::CTRL | Qt::Key_5},
+        {books, 6, "收支报表", "period_report", &MainWindow::onPeriodReport, Qt::CTRL | Qt::Key_6},
+        {system, 0, "设置密码", "password", &MainWindow::onSetPassword, Qt::CTRL | Qt::Key_7},
+        {system, 1, "备 份", "backup", &MainWindow::onBackup, Qt::CTRL | Qt::Key_8},
+        {system, 2, "升 级", "upgrade", &MainWindow::onUpgrade, Qt::CTRL | Qt::Key_9},
+        {system, 3, "捐 助", "donate", &MainWindow::onDonate, Qt::CTRL | Qt::Key_0},
+        {system, 4, "帮 助", "help", &MainWindow::onUsageGuide, Qt::Key_F1},
+        {system, 5, "关 于", "about", &MainWindow::onAbout, {}},
     };
     for (const auto& item : items) {
         QToolButton* b = bar->addItem(item.section, item.index, QString::fromUtf8(item.caption),
@@ -215,78 +210,73 @@ void MainWindow::buildNavigationBar()
 
 void MainWindow::buildStatusBar()
 {
-    bsSkinStatusBar1 = new QStatusBar(this);
-    bsSkinStatusBar1->setObjectName(QStringLiteral("bsSkinStatusBar1"));
-    bsSkinStatusBar1->setSizeGripEnabled(false);
-    bsSkinStatusBar1->setFixedHeight(21);
-    setStatusBar(bsSkinStatusBar1);
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("bsSkinStatusBar1"));
+    statusBar_->setSizeGripEnabled(false);
+    statusBar_->setFixedHeight(21);
+    setStatusBar(statusBar_);
 
-    bsSkinSpeedButton3 = statusButton(bsSkinStatusBar1, QStringLiteral("bsSkinSpeedButton3"), QStringLiteral("锁定"),
-                                      QStringLiteral("lock"), false);
-    bsSkinSpeedButton3->setFixedWidth(25);
-    bsSkinSpeedButton1 = statusButton(bsSkinStatusBar1, QStringLiteral("bsSkinSpeedButton1"),
-                                      QStringLiteral("Corvane客服"), QStringLiteral("service"), true);
+    lockButton_ = statusButton(statusBar_, QStringLiteral("bsSkinSpeedButton3"), QStringLiteral("锁定"),
+                               QStringLiteral("lock"), false);
+    lockButton_->setFixedWidth(25);
+    customerServiceButton_ = statusButton(statusBar_, QStringLiteral("bsSkinSpeedButton1"),
+                                          QStringLiteral("Corvane客服"), QStringLiteral("service"), true);
     // The words fill the button; a picture beside them would cut them short.
-    bsSkinSpeedButton1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bsSkinSpeedButton1->setFixedWidth(80);
-    bsSkinStatusBar1->addWidget(bsSkinSpeedButton3);
-    bsSkinStatusBar1->addWidget(bsSkinSpeedButton1);
+    customerServiceButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    customerServiceButton_->setFixedWidth(80);
+    statusBar_->addWidget(lockButton_);
+    statusBar_->addWidget(customerServiceButton_);
     // Where a failed version check says so: a notice, never a box that stops the start.
-    versionNotice = new QLabel(bsSkinStatusBar1);
-    versionNotice->setObjectName(QStringLiteral("versionNotice"));
-    versionNotice->setTextFormat(Qt::PlainText);
-    versionNotice->setMinimumWidth(0);
-    versionNotice->hide();
-    bsSkinStatusBar1->addWidget(versionNotice, 1);
+    versionNotice_ = new QLabel(statusBar_);
+    versionNotice_->setObjectName(QStringLiteral("versionNotice"));
+    versionNotice_->setTextFormat(Qt::PlainText);
+    versionNotice_->setMinimumWidth(0);
+    versionNotice_->hide();
+    statusBar_->addWidget(versionNotice_, 1);
 
-    bsSkinLinkImage3 = statusButton(bsSkinStatusBar1, QStringLiteral("bsSkinLinkImage3"),
-                                    QStringLiteral("办公用品特价抢购！"), QStringLiteral("shop"), true);
-    bsSkinLinkImage1 = new QLabel(QStringLiteral("数据库健康检查"), bsSkinStatusBar1);
-    bsSkinLinkImage1->setObjectName(QStringLiteral("bsSkinLinkImage1"));
-    bsSkinLinkImage1->setAccessibleName(bsSkinLinkImage1->text());
-    bsSkinLinkImage1->setFixedWidth(125);
-    bsSkinLinkImage1->setAlignment(Qt::AlignCenter);
+    shopLink_ = statusButton(statusBar_, QStringLiteral("bsSkinLinkImage3"), QStringLiteral("办公用品特价抢购！"),
+                             QStringLiteral("shop"), true);
+    upgradeNotice_ = new QLabel(QStringLiteral("数据库健康检查"), statusBar_);
+    upgradeNotice_->setObjectName(QStringLiteral("bsSkinLinkImage1"));
+    upgradeNotice_->setAccessibleName(upgradeNotice_->text());
+    upgradeNotice_->setFixedWidth(125);
+    upgradeNotice_->setAlignment(Qt::AlignCenter);
     const QString host = addresses::homePage().host();
-    bsSkinLinkImage2 =
-        statusButton(bsSkinStatusBar1, QStringLiteral("bsSkinLinkImage2"), host, QStringLiteral("web"), true);
-    bsSkinSpeedButton4 = statusButton(bsSkinStatusBar1, QStringLiteral("bsSkinSpeedButton4"), QStringLiteral("捐助"),
-                                      QStringLiteral("donate"), true);
-    bsSkinSpeedButton4->setFixedWidth(55);
+    homePageLink_ = statusButton(statusBar_, QStringLiteral("bsSkinLinkImage2"), host, QStringLiteral("web"), true);
+    donateButton_ = statusButton(statusBar_, QStringLiteral("bsSkinSpeedButton4"), QStringLiteral("捐助"),
+                                 QStringLiteral("donate"), true);
+    donateButton_->setFixedWidth(55);
     // Permanent widgets line up from the left of the right-hand group: the rightmost comes last.
-    bsSkinStatusBar1->addPermanentWidget(bsSkinLinkImage3);
-    bsSkinStatusBar1->addPermanentWidget(bsSkinLinkImage1);
-    bsSkinStatusBar1->addPermanentWidget(bsSkinLinkImage2);
-    bsSkinStatusBar1->addPermanentWidget(bsSkinSpeedButton4);
-    bsSkinLinkImage3->hide();
-    bsSkinLinkImage1->hide();
+    statusBar_->addPermanentWidget(shopLink_);
+    statusBar_->addPermanentWidget(upgradeNotice_);
+    statusBar_->addPermanentWidget(homePageLink_);
+    statusBar_->addPermanentWidget(donateButton_);
+    shopLink_->hide();
+    upgradeNotice_->hide();
 
-    onSignal(bsSkinSpeedButton3, &QToolButton::clicked, this, &MainWindow::bsSkinSpeedButton3Click);
-    onSignal(bsSkinSpeedButton1, &QToolButton::clicked, this, &MainWindow::bsSkinSpeedButton1Click);
-    onSignal(bsSkinSpeedButton4, &QToolButton::clicked, this, &MainWindow::bsSkinSpeedButton4Click);
-    onSignal(bsSkinLinkImage2, &QToolButton::clicked, this, &MainWindow::bsSkinLinkImage2Click);
-    onSignal(bsSkinLinkImage3, &QToolButton::clicked, this, &MainWindow::bsSkinLinkImage3Click);
+    onSignal(lockButton_, &QToolButton::clicked, this, &MainWindow::onLock);
+    onSignal(customerServiceButton_, &QToolButton::clicked, this, &MainWindow::onCustomerService);
+    onSignal(donateButton_, &QToolButton::clicked, this, &MainWindow::onDonate);
+    onSignal(homePageLink_, &QToolButton::clicked, this, &MainWindow::onHomePage);
+    onSignal(shopLink_, &QToolButton::clicked, this, &MainWindow::onShop);
 }
 
 void MainWindow::bindData(SqliteStore* data)
 {
     data_ = data;
-    Fr_wel1->bindStore(data);
-    Fr_zhangben1->bindData(
+    welcome_->bindStore(data);
+    ledger_->bindData(
         {data, [data](QWidget* parent, const Book& book) { exchange::importRecords(parent, data, book); }});
-    Fr_shouru1->bindData(data);
-    Fr_zhichu1->bindData(data);
+    incomeSummary_->bindData(data);
+    expenseSummary_->bindData(data);
     auto bookId = [data] { return data->currentBook().id; };
     auto bookName = [data] { return data->currentBook().name; };
-    Fr_wanglai1 =
-        new ReceivablesFrame({data, bookId, bookName, [this] { framehelp::show(framehelp::Page::Receivables, this); }},
-                             Fr_wel1->parentWidget());
-    Fr_shouzhi1 = new PeriodReportFrame(
-        {data, bookId, bookName, [this] { framehelp::show(framehelp::Page::PeriodReport, this); }},
-        Fr_wel1->parentWidget());
-    for (QWidget* frame : {static_cast<QWidget*>(Fr_wanglai1), static_cast<QWidget*>(Fr_shouzhi1)}) {
-        frame->hide();
-        clientLayout_->addWidget(frame, 0, 0);
-    }
+    receivables_ = new ReceivablesFrame(
+        {data, bookId, bookName, [this] { framehelp::show(framehelp::Page::Receivables, this); }}, pages_);
+    periodReport_ = new PeriodReportFrame(
+        {data, bookId, bookName, [this] { framehelp::show(framehelp::Page::PeriodReport, this); }}, pages_);
+    pages_->addWidget(receivables_);
+    pages_->addWidget(periodReport_);
 }
 
 void MainWindow::bindDialogs(const Dialogs& dialogs)
@@ -296,44 +286,46 @@ void MainWindow::bindDialogs(const Dialogs& dialogs)
 
 void MainWindow::showLedgerFrame()
 {
-    showFrame(Fr_zhangben1);
-    Fr_zhangben1->reloadLedger();
+    showFrame(ledger_);
+    ledger_->reloadLedger();
 }
 
 void MainWindow::showFrame(QWidget* frame)
 {
-    for (QWidget* f :
-         {static_cast<QWidget*>(Fr_wel1), static_cast<QWidget*>(Fr_zhangben1), static_cast<QWidget*>(Fr_shouru1),
-          static_cast<QWidget*>(Fr_zhichu1), static_cast<QWidget*>(Fr_wanglai1), static_cast<QWidget*>(Fr_shouzhi1)})
-        if (f)
-            f->setVisible(f == frame);
+    pages_->setCurrentWidget(frame);
 }
 
-void MainWindow::FormCreate()
+QWidget* MainWindow::currentFrame() const
 {
-    // The data module does not exist yet: settings files only.
-    InstalledVersion = ini::read(programfiles::file(kVersionFile), QStringLiteral("vernow"), QStringLiteral("vernum"));
+    return pages_->currentWidget();
+}
+
+void MainWindow::readStartSettings()
+{
+    settings_.installedVersion =
+        ini::read(programfiles::file(kVersionFile), QStringLiteral("vernow"), QStringLiteral("vernum"));
     // A reminder that cannot store its day is reported; the window still comes up.
     reportErrors([this] { remindToBackUp(); });
-    showFrame(Fr_wel1);
+    showFrame(welcome_);
 }
 
 void MainWindow::remindToBackUp()
 {
-    ReminderFlag = ini::read(names::kBackupSettings, QStringLiteral("set_tishi"), QStringLiteral("ztc"));
-    if (ReminderFlag != QLatin1String("1"))
+    settings_.reminderOn =
+        ini::read(names::kBackupSettings, QStringLiteral("set_tishi"), QStringLiteral("ztc")) == QLatin1String("1");
+    if (!settings_.reminderOn)
         return;
     const QString stored = ini::read(names::kBackupSettings, QStringLiteral("set_day"), QStringLiteral("whatday"));
-    TodayDay = today().toString(QStringLiteral("dd"));
-    SavedDay = stored;
+    settings_.todayDay = today().toString(QStringLiteral("dd"));
+    settings_.savedDay = stored;
     // Only the day of the month counts. A stored day that is missing or not a number cannot be
     // compared: it counts as another day, so the reminder runs and stores a good one.
     bool ok = false;
-    const int saved = SavedDay.trimmed().toInt(&ok);
-    if (ok && saved == TodayDay.toInt())
+    const int saved = settings_.savedDay.trimmed().toInt(&ok);
+    if (ok && saved == settings_.todayDay.toInt())
         return;
     // The day is stored first, so a failure to store it never starts the tool at every start.
-    ini::write(names::kBackupSettings, QStringLiteral("set_day"), QStringLiteral("whatday"), TodayDay);
+    ini::write(names::kBackupSettings, QStringLiteral("set_day"), QStringLiteral("whatday"), settings_.todayDay);
     // Started once this window is on screen: a tool window mapped before it would end up behind it.
     backupDue_ = true;
 }
@@ -351,24 +343,25 @@ void MainWindow::showEvent(QShowEvent* event)
                 backupDue_ = false;
                 launcher::startProgram(names::kBackupProgram);
             }
-            FormShow();
+            onFirstShown();
         });
     });
 }
 
-void MainWindow::FormShow()
+void MainWindow::onFirstShown()
 {
     loadPages();
     applyLockRule();
-    GuideFlag = ini::read(kGuideFile, QStringLiteral("pro_set"), QStringLiteral("run"));
-    if (GuideFlag == QLatin1String("1"))
-        dialogs_.help->exec();
-    Fr_zhangben1->openCurrentBook();
-    Fr_zhangben1->reloadLedger();
-    Fr_zhangben1->refreshTotals();
+    settings_.guideAtStart =
+        ini::read(kGuideFile, QStringLiteral("pro_set"), QStringLiteral("run")) == QLatin1String("1");
+    if (settings_.guideAtStart)
+        dialogs_.usageGuide->exec();
+    ledger_->openCurrentBook();
+    ledger_->reloadLedger();
+    ledger_->refreshTotals();
     if (data_->runSchemaUpgrade()) {
-        bsSkinLinkImage1->setVisible(true);
-        Timer1->start();
+        upgradeNotice_->setVisible(true);
+        upgradeNoticeTimer_->start();
     }
 }
 
@@ -376,145 +369,132 @@ void MainWindow::loadPages()
 {
     if (internetState() == connectivity::State::Offline) {
         // No version page either, so no version check.
-        Fr_wel1->showOfflineNews();
+        welcome_->showOfflineNews();
         return;
     }
-    Fr_wel1->loadNews(addresses::newsPage());
-    WebBrowser1->load(addresses::versionPage());
+    welcome_->loadNews(addresses::newsPage());
+    versionPage_->load(addresses::versionPage());
 }
 
-void MainWindow::WebBrowser1DocumentComplete(const QByteArray& html)
+void MainWindow::checkVersion(const QByteArray& html)
 {
     try {
-        LatestVersion = safepage::elementText(webview::decodeHtml(html), QStringLiteral("now"));
-        if (LatestVersion.isNull())
+        settings_.latestVersion = safepage::elementText(webview::decodeHtml(html), QStringLiteral("now"));
+        if (settings_.latestVersion.isNull())
             throw QuilletError(QStringLiteral("版本页面中没有 id 为 now 的元素"));
-        if (wholeNumber(InstalledVersion) < wholeNumber(LatestVersion))
+        if (wholeNumber(settings_.installedVersion) < wholeNumber(settings_.latestVersion))
             launcher::startProgram(names::kUpdateProgram);
     } catch (const QuilletError& e) {
         // Said once, where it does not stop the start; the page's text is cut to a line.
         const QString reason = e.message().left(120);
-        versionNotice->setText(QStringLiteral("无法检查新版本：") + reason);
-        versionNotice->setToolTip(reason);
-        versionNotice->setAccessibleName(versionNotice->text());
-        versionNotice->show();
+        versionNotice_->setText(QStringLiteral("无法检查新版本：") + reason);
+        versionNotice_->setToolTip(reason);
+        versionNotice_->setAccessibleName(versionNotice_->text());
+        versionNotice_->show();
     }
 }
 
-void MainWindow::Timer1Timer()
+void MainWindow::hideUpgradeNotice()
 {
-    Timer1->stop();
-    bsSkinLinkImage1->setVisible(false);
+    upgradeNoticeTimer_->stop();
+    upgradeNotice_->setVisible(false);
 }
 
 void MainWindow::applyLockRule()
 {
     // Only a clear "off" opens the program: a damaged or missing switch asks for the password.
-    if (data_->passwordIsOff()) {
-        Fr_wel1->bsSkinGroupBox2->setVisible(true);
-        Fr_wel1->bsSkinGroupBox1->setVisible(false);
-        bsSkinButtonsBar1->setEnabled(true);
-    } else {
-        Fr_wel1->bsSkinGroupBox2->setVisible(false);
-        Fr_wel1->bsSkinGroupBox1->setVisible(true);
-        bsSkinButtonsBar1->setEnabled(false);
-        // Keyboard users land in the password input.
-        Fr_wel1->Pass_edit->setFocus();
-    }
+    const bool locked = !data_->passwordIsOff();
+    welcome_->showLocked(locked);
+    navigationBar_->setEnabled(!locked);
 }
 
-void MainWindow::bsSkinButtonsBar1Sections0Items2Click()
+void MainWindow::onLedger()
 {
-    Fr_zhangben1->showLedger();
+    ledger_->showLedger();
 }
 
-void MainWindow::bsSkinButtonsBar1Sections0Items0Click()
+void MainWindow::onIncomeSummary()
 {
-    Fr_shouru1->showSummary();
+    incomeSummary_->showSummary();
 }
 
-void MainWindow::bsSkinButtonsBar1Sections0Items1Click()
+void MainWindow::onExpenseSummary()
 {
-    Fr_zhichu1->showSummary();
+    expenseSummary_->showSummary();
 }
 
-void MainWindow::bsSkinButtonsBar1Sections0Items4Click()
+void MainWindow::onStatistics()
 {
     if (!data_->anyRecords()) {
         messages::information(QStringLiteral("还没有任何支记录,请先新增收入\\支出记录。"));
         return;
     }
-    dialogs_.zongtongji->exec();
+    dialogs_.statistics->exec();
 }
 
-void MainWindow::bsSkinButtonsBar1Sections0Items5Click()
+void MainWindow::onReceivables()
 {
     // Read before it shows, so the frame opens with current figures and reads them once.
-    Fr_wanglai1->reload();
-    showFrame(Fr_wanglai1);
-    Fr_wanglai1->focusList();
+    receivables_->reload();
+    showFrame(receivables_);
+    receivables_->focusList();
 }
 
-void MainWindow::bsSkinButtonsBar1Sections0Items6Click()
+void MainWindow::onPeriodReport()
 {
-    Fr_shouzhi1->reload();
-    showFrame(Fr_shouzhi1);
+    periodReport_->reload();
+    showFrame(periodReport_);
 }
 
-void MainWindow::bsSkinButtonsBar1Sections1Items0Click()
+void MainWindow::onSetPassword()
 {
-    dialogs_.set_mima->exec();
+    dialogs_.password->exec();
 }
 
-void MainWindow::bsSkinButtonsBar1Sections1Items1Click()
+void MainWindow::onBackup()
 {
     launcher::startProgram(names::kBackupProgram);
 }
 
-void MainWindow::bsSkinButtonsBar1Sections1Items2Click()
+void MainWindow::onUpgrade()
 {
     launcher::startProgram(names::kUpdateProgram);
 }
 
-void MainWindow::bsSkinButtonsBar1Sections1Items3Click()
+void MainWindow::onDonate()
 {
     launcher::openUrl(addresses::donationPage());
 }
 
-void MainWindow::bsSkinButtonsBar1Sections1Items4Click()
+void MainWindow::onUsageGuide()
 {
-    dialogs_.help->exec();
+    dialogs_.usageGuide->exec();
 }
 
-void MainWindow::bsSkinButtonsBar1Sections1Items5Click()
+void MainWindow::onAbout()
 {
     dialogs_.about->exec();
 }
 
-void MainWindow::bsSkinSpeedButton3Click()
+void MainWindow::onLock()
 {
     applyLockRule();
-    showFrame(Fr_wel1);
+    showFrame(welcome_);
 }
 
-void MainWindow::bsSkinSpeedButton1Click()
+void MainWindow::onCustomerService()
 {
-    dialogs_.hezi->exec();
+    dialogs_.customerService->exec();
 }
 
-void MainWindow::bsSkinSpeedButton4Click()
-{
-    launcher::openUrl(addresses::donationPage());
-}
-
-void MainWindow::bsSkinLinkImage2Click()
+void MainWindow::onHomePage()
 {
     launcher::openUrl(addresses::homePage());
 }
 
-void MainWindow::bsSkinLinkImage3Click()
+void MainWindow::onShop()
 {
-    dialogs_.tobrisk->exec();
+    dialogs_.shop->exec();
 }
 
 void MainWindow::closeWithoutAsking()

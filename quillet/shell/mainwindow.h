@@ -10,13 +10,14 @@
 
 class NavigationBar;
 class PeriodReportFrame;
-class QGridLayout;
 class ReceivablesFrame;
 class QLabel;
+class QStackedWidget;
 class QStatusBar;
 class QTimer;
 class QToolButton;
 class SqliteStore;
+class Store;
 class WelcomeFrame;
 class LedgerFrame;
 class IncomeSummaryFrame;
@@ -34,56 +35,47 @@ class MainWindow : public QMainWindow {
 public:
     explicit MainWindow(QWidget* parent = nullptr);
 
-    // The value of a6 that marks the current book.
-    const QString CurrentFlag = QStringLiteral("1");
-    // "1": the usage guide opens when the window is shown (iset.ini, read at show time).
-    QString GuideFlag;
-    // Whole numbers as text: the installed version (verinfo.ini) and the one the version page names.
-    QString InstalledVersion;
-    QString LatestVersion;
-    // The daily backup reminder: its switch, the day it last ran and today's day ("09").
-    QString ReminderFlag;
-    QString SavedDay;
-    QString TodayDay;
+    // What the settings files said when the window was made and first shown.
+    struct StartSettings {
+        bool guideAtStart = false; // iset.ini: the usage guide opens when the window is shown
+        // Whole numbers as text: the installed version (verinfo.ini) and the one the version page names.
+        QString installedVersion;
+        QString latestVersion;
+        // The daily backup reminder: on or off, the day it last ran and today's day ("09").
+        bool reminderOn = false;
+        QString savedDay;
+        QString todayDay;
+    };
+    const StartSettings& startSettings() const { return settings_; }
 
     // Today's date and the connection state as the window sees them; tests replace them.
     static inline std::function<QDate()> today = [] { return QDate::currentDate(); };
     static inline std::function<connectivity::State()> internetState = [] { return connectivity::internetState(); };
 
-    NavigationBar* bsSkinButtonsBar1 = nullptr;
-    QStatusBar* bsSkinStatusBar1 = nullptr;
-    QToolButton* bsSkinSpeedButton3 = nullptr; // lock
-    QToolButton* bsSkinSpeedButton1 = nullptr; // customer service
-    QToolButton* bsSkinSpeedButton4 = nullptr; // donate
-    QToolButton* bsSkinLinkImage2 = nullptr;   // the maker's web address
-    QLabel* bsSkinLinkImage1 = nullptr;        // upgrade notice, shown for a while after an upgrade
-    QLabel* versionNotice = nullptr;           // a failed version check, said in the status bar
-    QToolButton* bsSkinLinkImage3 = nullptr;   // shop, never shown
-    WebPage* WebBrowser1 = nullptr;            // the version page, never shown
-    QTimer* Timer1 = nullptr;                  // hides the upgrade notice
+    // The pages of the client area, one shown at a time.
+    WelcomeFrame* welcomeFrame() const { return welcome_; }
+    LedgerFrame* ledgerFrame() const { return ledger_; }
+    IncomeSummaryFrame* incomeSummaryFrame() const { return incomeSummary_; }
+    ExpenseSummaryFrame* expenseSummaryFrame() const { return expenseSummary_; }
+    ReceivablesFrame* receivablesFrame() const { return receivables_; }    // made by bindData
+    PeriodReportFrame* periodReportFrame() const { return periodReport_; } // made by bindData
+    NavigationBar* navigationBar() const { return navigationBar_; }
 
-    WelcomeFrame* Fr_wel1 = nullptr;
-    LedgerFrame* Fr_zhangben1 = nullptr;
-    IncomeSummaryFrame* Fr_shouru1 = nullptr;
-    ExpenseSummaryFrame* Fr_zhichu1 = nullptr;
-    // Made once the store exists (bindData).
-    ReceivablesFrame* Fr_wanglai1 = nullptr;
-    PeriodReportFrame* Fr_shouzhi1 = nullptr;
-
-    // Completes the frames' binding to the data module once it exists.
-    void bindData(SqliteStore* data);
+    // Completes the frames' binding to the store once it exists.
+    void bindData(SqliteStore* data); // the ledger frame still asks for the SQLite store
     // The dialogs the window opens, made when first opened.
     struct Dialogs {
-        FirstUse<UsageGuide> help;
+        FirstUse<UsageGuide> usageGuide;
         FirstUse<AboutDialog> about;
-        FirstUse<CustomerServiceWindow> hezi;
-        FirstUse<StatisticsDialog> zongtongji;
-        FirstUse<PasswordDialog> set_mima;
-        FirstUse<ShopWindow> tobrisk;
+        FirstUse<CustomerServiceWindow> customerService;
+        FirstUse<StatisticsDialog> statistics;
+        FirstUse<PasswordDialog> password;
+        FirstUse<ShopWindow> shop;
     };
     void bindDialogs(const Dialogs& dialogs);
-    // Makes this frame the only visible one of the four.
+    // Makes this page the one shown.
     void showFrame(QWidget* frame);
+    QWidget* currentFrame() const;
 
     // Password switch "0": unlocked (shortcut box, navigation bar on); "1", and anything else (a
     // damaged or missing row): locked (login box, navigation bar off). Does not switch frames.
@@ -92,49 +84,67 @@ public:
     // Closes without asking, also over open dialogs: the close request of another program.
     void closeWithoutAsking();
 
-    // Navigation bar, section "记 账".
-    void bsSkinButtonsBar1Sections0Items2Click(); // 账 本
-    void bsSkinButtonsBar1Sections0Items0Click(); // 收入汇总
-    void bsSkinButtonsBar1Sections0Items1Click(); // 支出汇总
-    void bsSkinButtonsBar1Sections0Items4Click(); // 汇总统计
-    void bsSkinButtonsBar1Sections0Items5Click(); // 往来对账
-    void bsSkinButtonsBar1Sections0Items6Click(); // 收支报表
-    // Navigation bar, section "系 统".
-    void bsSkinButtonsBar1Sections1Items0Click(); // 设置密码
-    void bsSkinButtonsBar1Sections1Items1Click(); // 备 份
-    void bsSkinButtonsBar1Sections1Items2Click(); // 升 级
-    void bsSkinButtonsBar1Sections1Items3Click(); // 捐 助
-    void bsSkinButtonsBar1Sections1Items4Click(); // 帮 助
-    void bsSkinButtonsBar1Sections1Items5Click(); // 关 于
-    // Status bar.
-    void bsSkinSpeedButton3Click();
-    void bsSkinSpeedButton1Click();
-    void bsSkinSpeedButton4Click();
-    void bsSkinLinkImage2Click();
-    void bsSkinLinkImage3Click();
-
-    void Timer1Timer();
-    // The version check, once the version page has loaded.
-    void WebBrowser1DocumentComplete(const QByteArray& html);
+    // The navigation bar's items, top to bottom.
+    void onLedger();
+    void onIncomeSummary();
+    void onExpenseSummary();
+    void onStatistics();
+    void onReceivables();
+    void onPeriodReport();
+    void onSetPassword();
+    void onBackup();
+    void onUpgrade();
+    void onDonate();
+    void onUsageGuide();
+    void onAbout();
+    // The status bar's buttons.
+    void onLock();
+    void onCustomerService();
+    void onHomePage();
+    void onShop();
 
 protected:
-    void FormCreate();
-    void FormShow();
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Settings files only: the store does not exist yet.
+    void readStartSettings();
+    // Once the window is on screen: pages, lock, guide, the book and the schema's upgrade.
+    void onFirstShown();
+    // The version check, once the version page has loaded.
+    void checkVersion(const QByteArray& html);
+    void hideUpgradeNotice();
     // The welcome frame's shortcuts: the ledger shown and reloaded, then what the shortcut opens.
     void showLedgerFrame();
-
-    SqliteStore* data_ = nullptr;
-    Dialogs dialogs_;
     void placeOnScreen();
     void buildNavigationBar();
     void buildStatusBar();
     void remindToBackUp();
     void loadPages();
 
+    Store* data_ = nullptr;
+    Dialogs dialogs_;
+    StartSettings settings_;
     bool shown_ = false;
     bool backupDue_ = false; // the daily reminder starts the backup tool once this window is shown
-    QGridLayout* clientLayout_ = nullptr;
+
+    NavigationBar* navigationBar_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    WelcomeFrame* welcome_ = nullptr;
+    LedgerFrame* ledger_ = nullptr;
+    IncomeSummaryFrame* incomeSummary_ = nullptr;
+    ExpenseSummaryFrame* expenseSummary_ = nullptr;
+    ReceivablesFrame* receivables_ = nullptr;
+    PeriodReportFrame* periodReport_ = nullptr;
+
+    QStatusBar* statusBar_ = nullptr;
+    QToolButton* lockButton_ = nullptr;
+    QToolButton* customerServiceButton_ = nullptr;
+    QToolButton* donateButton_ = nullptr;
+    QToolButton* homePageLink_ = nullptr;
+    QLabel* upgradeNotice_ = nullptr; // shown for a while after the schema's upgrade
+    QLabel* versionNotice_ = nullptr; // a failed version check, said in the status bar
+    QToolButton* shopLink_ = nullptr; // never shown
+    WebPage* versionPage_ = nullptr;  // never shown
+    QTimer* upgradeNoticeTimer_ = nullptr;
 };

@@ -43,7 +43,7 @@ void tell(const QString& line)
 void saveOne()
 {
     const QString summary = qEnvironmentVariable(kVariable) + QLatin1Char('-') + QString::number(++g_saved);
-    LedgerFrame* ledgerFrame = window<MainWindow>()->Fr_zhangben1;
+    LedgerFrame* ledgerFrame = window<MainWindow>()->ledgerFrame();
     // Runs inside the dialog's own loop, after its show handler has reset the inputs; the dialog
     // is made at its first opening.
     later(qApp, [summary] {
@@ -67,7 +67,7 @@ void start(testhooks::Point point)
         return;
     later(qApp, [] {
         MainWindow* main = window<MainWindow>();
-        main->showFrame(main->Fr_zhangben1);
+        main->showFrame(main->ledgerFrame());
         tell(QStringLiteral("ready"));
         std::string go;
         if (!std::getline(std::cin, go)) {

@@ -60,10 +60,10 @@ WelcomeFrame::WelcomeFrame(QWidget* parent) : QFrame(parent)
 
     news_ = new WebPage(QStringLiteral("newsPage"), this);
     onSignal(news_, &WebPage::documentComplete, this,
-             [this](const QByteArray& html) { webview::showPage(WebBrowser1, html, news_->url()); });
+             [this](const QByteArray& html) { webview::showPage(newsBrowser_, html, news_->url()); });
     onSignal(news_, &WebPage::loadFailed, this, [this] { showOfflineNews(); });
 
-    setTabOrder(Pass_edit, bsSkinButton1);
+    setTabOrder(passwordEdit_, loginButton_);
 }
 
 void WelcomeFrame::buildTopArea()
@@ -82,12 +82,12 @@ void WelcomeFrame::buildTopArea()
     welcome->setStyleSheet(QStringLiteral("font-size: 22px;"));
     welcome->setGeometry(60, 126, 480, 36);
 
-    Image2 = pictureButton(banner, QStringLiteral("Image2"), QStringLiteral("Corvane软件"), "logo");
-    Image2->setIcon(appearance::icon(QStringLiteral("logo")));
-    Image2->setIconSize(QSize(168, 74));
-    Image2->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    Image2->setGeometry(560, 20, 172, 78);
-    onSignal(Image2, &QToolButton::clicked, this, &WelcomeFrame::Image2Click);
+    logoButton_ = pictureButton(banner, QStringLiteral("Image2"), QStringLiteral("Corvane软件"), "logo");
+    logoButton_->setIcon(appearance::icon(QStringLiteral("logo")));
+    logoButton_->setIconSize(QSize(168, 74));
+    logoButton_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    logoButton_->setGeometry(560, 20, 172, 78);
+    onSignal(logoButton_, &QToolButton::clicked, this, &WelcomeFrame::onLogo);
 
     // A bubble at the left edge pointing to the navigation bar.
     auto* startHere = new QLabel(this);
@@ -112,10 +112,10 @@ void WelcomeFrame::buildBottomArea()
     decoration_ = picture(bottom, QStringLiteral("bottomDecoration"), QStringLiteral("bottom_decor"), QSize(300, 330));
 
     // Shortcut box.
-    bsSkinGroupBox2 = new QGroupBox(QStringLiteral("功能导览"), bottom);
-    bsSkinGroupBox2->setObjectName(QStringLiteral("bsSkinGroupBox2"));
-    bsSkinGroupBox2->setGeometry(24, 88, 313, 175);
-    picture(bsSkinGroupBox2, QStringLiteral("guideBackground"), QStringLiteral("guide_background"), QSize(309, 151))
+    shortcutBox_ = new QGroupBox(QStringLiteral("功能导览"), bottom);
+    shortcutBox_->setObjectName(QStringLiteral("bsSkinGroupBox2"));
+    shortcutBox_->setGeometry(24, 88, 313, 175);
+    picture(shortcutBox_, QStringLiteral("guideBackground"), QStringLiteral("guide_background"), QSize(309, 151))
         ->move(2, 22);
     const struct {
         QToolButton** button;
@@ -125,13 +125,13 @@ void WelcomeFrame::buildBottomArea()
         int x, y;
         void (WelcomeFrame::*click)();
     } shortcuts[] = {
-        {&Image10, "Image10", "收入", "income", 55, 40, &WelcomeFrame::Image10Click},
-        {&Image8, "Image8", "账本", "ledger", 166, 75, &WelcomeFrame::Image8Click},
-        {&Image9, "Image9", "支出", "expense", 55, 111, &WelcomeFrame::Image9Click},
+        {&incomeShortcut_, "Image10", "收入", "income", 55, 40, &WelcomeFrame::onIncomeShortcut},
+        {&ledgerShortcut_, "Image8", "账本", "ledger", 166, 75, &WelcomeFrame::onLedgerShortcut},
+        {&expenseShortcut_, "Image9", "支出", "expense", 55, 111, &WelcomeFrame::onExpenseShortcut},
     };
     for (const auto& s : shortcuts) {
         QToolButton* b =
-            pictureButton(bsSkinGroupBox2, QString::fromLatin1(s.name), QString::fromUtf8(s.words), "shortcut");
+            pictureButton(shortcutBox_, QString::fromLatin1(s.name), QString::fromUtf8(s.words), "shortcut");
         b->setIcon(appearance::icon(QString::fromLatin1(s.icon)));
         b->setIconSize(QSize(26, 26));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -142,74 +142,82 @@ void WelcomeFrame::buildBottomArea()
     }
 
     // Login box, above the shortcut box at the same place.
-    bsSkinGroupBox1 = new QGroupBox(QStringLiteral("软件已锁定"), bottom);
-    bsSkinGroupBox1->setObjectName(QStringLiteral("bsSkinGroupBox1"));
-    bsSkinGroupBox1->setGeometry(24, 88, 313, 177);
-    auto* strip = new QFrame(bsSkinGroupBox1);
+    loginBox_ = new QGroupBox(QStringLiteral("软件已锁定"), bottom);
+    loginBox_->setObjectName(QStringLiteral("bsSkinGroupBox1"));
+    loginBox_->setGeometry(24, 88, 313, 177);
+    auto* strip = new QFrame(loginBox_);
     strip->setObjectName(QStringLiteral("loginStrip"));
     strip->setGeometry(2, 22, 309, 6);
-    picture(bsSkinGroupBox1, QStringLiteral("keysPicture"), QStringLiteral("keys_warning"), QSize(105, 129))
-        ->move(8, 36);
-    passwordLabel = new QLabel(QStringLiteral("密 码:"), bsSkinGroupBox1);
-    passwordLabel->setObjectName(QStringLiteral("passwordLabel"));
-    passwordLabel->setGeometry(124, 62, 44, 24);
-    Pass_edit = new QLineEdit(bsSkinGroupBox1);
-    Pass_edit->setObjectName(QStringLiteral("Pass_edit"));
-    Pass_edit->setGeometry(170, 62, 128, 24);
-    Pass_edit->setMaxLength(10);
-    Pass_edit->setEchoMode(QLineEdit::Password);
+    picture(loginBox_, QStringLiteral("keysPicture"), QStringLiteral("keys_warning"), QSize(105, 129))->move(8, 36);
+    passwordLabel_ = new QLabel(QStringLiteral("密 码:"), loginBox_);
+    passwordLabel_->setObjectName(QStringLiteral("passwordLabel"));
+    passwordLabel_->setGeometry(124, 62, 44, 24);
+    passwordEdit_ = new QLineEdit(loginBox_);
+    passwordEdit_->setObjectName(QStringLiteral("Pass_edit"));
+    passwordEdit_->setGeometry(170, 62, 128, 24);
+    passwordEdit_->setMaxLength(10);
+    passwordEdit_->setEchoMode(QLineEdit::Password);
     // Pasted text is held to the same rule as typed text: no blank ever gets in.
-    Pass_edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^ ]*")), Pass_edit));
-    Pass_edit->installEventFilter(this);
-    passwordLabel->setBuddy(Pass_edit);
-    Pass_edit->setAccessibleName(passwordLabel->text());
-    bsSkinButton1 = new QPushButton(QStringLiteral("  解  锁"), bsSkinGroupBox1);
-    bsSkinButton1->setObjectName(QStringLiteral("bsSkinButton1"));
-    bsSkinButton1->setAccessibleName(QStringLiteral("解锁"));
-    bsSkinButton1->setIcon(appearance::icon(QStringLiteral("lock")));
-    bsSkinButton1->setDefault(true);
-    bsSkinButton1->setGeometry(170, 104, 100, 32);
-    onSignal(bsSkinButton1, &QPushButton::clicked, this, &WelcomeFrame::bsSkinButton1Click);
+    passwordEdit_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^ ]*")), passwordEdit_));
+    passwordEdit_->installEventFilter(this);
+    passwordLabel_->setBuddy(passwordEdit_);
+    passwordEdit_->setAccessibleName(passwordLabel_->text());
+    loginButton_ = new QPushButton(QStringLiteral("  解  锁"), loginBox_);
+    loginButton_->setObjectName(QStringLiteral("bsSkinButton1"));
+    loginButton_->setAccessibleName(QStringLiteral("解锁"));
+    loginButton_->setIcon(appearance::icon(QStringLiteral("lock")));
+    loginButton_->setDefault(true);
+    loginButton_->setGeometry(170, 104, 100, 32);
+    onSignal(loginButton_, &QPushButton::clicked, this, &WelcomeFrame::onLogin);
     // Not a dialog, so Enter in the input presses the default button here.
-    connect(Pass_edit, &QLineEdit::returnPressed, bsSkinButton1, &QPushButton::click);
-    bsSkinGroupBox1->raise();
+    connect(passwordEdit_, &QLineEdit::returnPressed, loginButton_, &QPushButton::click);
+    loginBox_->raise();
 
-    bsSkinLinkImage2 = pictureButton(bottom, QStringLiteral("bsSkinLinkImage2"),
-                                     QStringLiteral("不会用？点这里查看 快速入门"), "pictureLink");
-    bsSkinLinkImage2->setIcon(appearance::icon(QStringLiteral("help")));
-    bsSkinLinkImage2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bsSkinLinkImage2->setGeometry(24, 270, 313, 25);
-    onSignal(bsSkinLinkImage2, &QToolButton::clicked, this, &WelcomeFrame::bsSkinLinkImage2Click);
-    bsSkinLinkImage3 = pictureButton(bottom, QStringLiteral("bsSkinLinkImage3"),
-                                     QStringLiteral("您有任何意见或建议，请随时联系Corvane软件"), "pictureLink");
-    bsSkinLinkImage3->setIcon(appearance::icon(QStringLiteral("service")));
-    bsSkinLinkImage3->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bsSkinLinkImage3->setGeometry(24, 300, 313, 25);
-    onSignal(bsSkinLinkImage3, &QToolButton::clicked, this, &WelcomeFrame::bsSkinLinkImage3Click);
+    quickStartLink_ = pictureButton(bottom, QStringLiteral("bsSkinLinkImage2"),
+                                    QStringLiteral("不会用？点这里查看 快速入门"), "pictureLink");
+    quickStartLink_->setIcon(appearance::icon(QStringLiteral("help")));
+    quickStartLink_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    quickStartLink_->setGeometry(24, 270, 313, 25);
+    onSignal(quickStartLink_, &QToolButton::clicked, this, &WelcomeFrame::onQuickStart);
+    feedbackLink_ = pictureButton(bottom, QStringLiteral("bsSkinLinkImage3"),
+                                  QStringLiteral("您有任何意见或建议，请随时联系Corvane软件"), "pictureLink");
+    feedbackLink_->setIcon(appearance::icon(QStringLiteral("service")));
+    feedbackLink_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    feedbackLink_->setGeometry(24, 300, 313, 25);
+    onSignal(feedbackLink_, &QToolButton::clicked, this, &WelcomeFrame::onFeedback);
 
     // News box: the browser is larger than its panel so its edges lie outside the visible part.
-    bsSkinGroupBox3 = new QGroupBox(QStringLiteral("资 讯"), bottom);
-    bsSkinGroupBox3->setObjectName(QStringLiteral("bsSkinGroupBox3"));
-    bsSkinGroupBox3->setGeometry(352, 88, 193, 238);
-    newsPanel = new QWidget(bsSkinGroupBox3);
-    newsPanel->setObjectName(QStringLiteral("newsPanel"));
-    newsPanel->setAttribute(Qt::WA_StyledBackground);
-    newsPanel->setGeometry(1, 23, 191, 214);
-    WebBrowser1 = new PageBrowser(newsPanel);
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    WebBrowser1->setAccessibleName(QStringLiteral("资 讯"));
-    WebBrowser1->setFrameShape(QFrame::NoFrame);
-    WebBrowser1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    newsBox_ = new QGroupBox(QStringLiteral("资 讯"), bottom);
+    newsBox_->setObjectName(QStringLiteral("bsSkinGroupBox3"));
+    newsBox_->setGeometry(352, 88, 193, 238);
+    newsPanel_ = new QWidget(newsBox_);
+    newsPanel_->setObjectName(QStringLiteral("newsPanel"));
+    newsPanel_->setAttribute(Qt::WA_StyledBackground);
+    newsPanel_->setGeometry(1, 23, 191, 214);
+    newsBrowser_ = new PageBrowser(newsPanel_);
+    newsBrowser_->setObjectName(QStringLiteral("WebBrowser1"));
+    newsBrowser_->setAccessibleName(QStringLiteral("资 讯"));
+    newsBrowser_->setFrameShape(QFrame::NoFrame);
+    newsBrowser_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Lines wrap inside the visible part of the panel.
-    WebBrowser1->setLineWrapMode(QTextEdit::FixedPixelWidth);
-    WebBrowser1->setLineWrapColumnOrWidth(180);
-    webview::prepareNewsBrowser(WebBrowser1);
+    newsBrowser_->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    newsBrowser_->setLineWrapColumnOrWidth(180);
+    webview::prepareNewsBrowser(newsBrowser_);
     placeNewsBrowser();
 }
 
 void WelcomeFrame::placeNewsBrowser()
 {
-    WebBrowser1->setGeometry(-3, -2, 229, 229);
+    newsBrowser_->setGeometry(-3, -2, 229, 229);
+}
+
+void WelcomeFrame::showLocked(bool locked)
+{
+    loginBox_->setVisible(locked);
+    shortcutBox_->setVisible(!locked);
+    if (locked)
+        passwordEdit_->setFocus(); // keyboard users land in the password input
 }
 
 void WelcomeFrame::bindStore(Store* store)
@@ -232,45 +240,45 @@ void WelcomeFrame::loadNews(const QUrl& url)
 void WelcomeFrame::showOfflineNews()
 {
     placeNewsBrowser();
-    WebBrowser1->setProperty("pageUrl", QUrl(QStringLiteral("about:blank")));
-    showInlinePage(WebBrowser1, offlineHtml(), QMargins(12, 20, 0, 0));
+    newsBrowser_->setProperty("pageUrl", QUrl(QStringLiteral("about:blank")));
+    showInlinePage(newsBrowser_, offlineHtml(), QMargins(12, 20, 0, 0));
 }
 
-void WelcomeFrame::Image2Click()
+void WelcomeFrame::onLogo()
 {
     launcher::openUrl(addresses::homePage());
 }
 
-void WelcomeFrame::Image8Click()
+void WelcomeFrame::onLedgerShortcut()
 {
     emit ledgerRequested();
 }
 
-void WelcomeFrame::Image10Click()
+void WelcomeFrame::onIncomeShortcut()
 {
     emit newIncomeRequested();
 }
 
-void WelcomeFrame::Image9Click()
+void WelcomeFrame::onExpenseShortcut()
 {
     emit newExpenseRequested();
 }
 
-void WelcomeFrame::bsSkinLinkImage2Click()
+void WelcomeFrame::onQuickStart()
 {
     emit helpRequested();
 }
 
-void WelcomeFrame::bsSkinLinkImage3Click()
+void WelcomeFrame::onFeedback()
 {
-    emit heziRequested();
+    emit customerServiceRequested();
 }
 
-void WelcomeFrame::bsSkinButton1Click()
+void WelcomeFrame::onLogin()
 {
     // Nothing of the typed password stays in the input, whatever the outcome.
-    const QString typed = Pass_edit->text();
-    Pass_edit->clear();
+    const QString typed = passwordEdit_->text();
+    passwordEdit_->clear();
     // Locked with no hash of ours to check against (a damaged or foreign password row): no
     // input can be right, and the user must learn that and how to get back to their data.
     if (!store_->passwordCheckable()) {
@@ -287,7 +295,7 @@ void WelcomeFrame::bsSkinButton1Click()
     emit unlocked();
 }
 
-bool WelcomeFrame::Pass_editKeyPress(QKeyEvent* event)
+bool WelcomeFrame::isBlankKey(QKeyEvent* event)
 {
     return event->text() == QLatin1String(" ");
 }
@@ -299,14 +307,13 @@ void WelcomeFrame::resizeEvent(QResizeEvent* event)
     banner_->setGeometry(0, 0, width(), 238);
     bottom_->setGeometry(0, 238, width(), 355);
     decoration_->move(width() - decoration_->width() - 8, bottom_->height() - decoration_->height());
-    Image2->move(qMax(560, width() - 172 - 24), 20);
+    logoButton_->move(qMax(560, width() - 172 - 24), 20);
 }
 
 bool WelcomeFrame::eventFilter(QObject* watched, QEvent* event)
 {
     return guarded([&] {
-        if (watched == Pass_edit && event->type() == QEvent::KeyPress &&
-            Pass_editKeyPress(static_cast<QKeyEvent*>(event)))
+        if (watched == passwordEdit_ && event->type() == QEvent::KeyPress && isBlankKey(static_cast<QKeyEvent*>(event)))
             return true;
         return QFrame::eventFilter(watched, event);
     });

@@ -23,35 +23,13 @@ public:
     // The store the typed password is checked against, once it exists.
     void bindStore(Store* store);
 
-    QToolButton* Image2 = nullptr;           // maker's logo
-    QToolButton* Image8 = nullptr;           // 账本
-    QToolButton* Image9 = nullptr;           // 支出
-    QToolButton* Image10 = nullptr;          // 收入
-    QToolButton* bsSkinLinkImage2 = nullptr; // quick start
-    QToolButton* bsSkinLinkImage3 = nullptr; // feedback
-    QGroupBox* bsSkinGroupBox1 = nullptr;    // login box
-    QGroupBox* bsSkinGroupBox2 = nullptr;    // shortcut box
-    QGroupBox* bsSkinGroupBox3 = nullptr;    // news box
-    QWidget* newsPanel = nullptr;
-    QTextBrowser* WebBrowser1 = nullptr;
-    QLabel* passwordLabel = nullptr;
-    QLineEdit* Pass_edit = nullptr;
-    QPushButton* bsSkinButton1 = nullptr;
-
     // The news panel: the page at url, or the offline page when it cannot be loaded.
     void loadNews(const QUrl& url);
     void showOfflineNews();
     static QString offlineHtml();
 
-    void Image2Click();
-    void Image8Click();
-    void Image9Click();
-    void Image10Click();
-    void bsSkinLinkImage2Click();
-    void bsSkinLinkImage3Click();
-    void bsSkinButton1Click();
-    // True when the key is a blank, which the password input never takes.
-    bool Pass_editKeyPress(QKeyEvent* event);
+    // Locked: the login box replaces the shortcuts and the password input has the focus.
+    void showLocked(bool locked);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,11 +41,21 @@ signals:
     void newIncomeRequested();
     void newExpenseRequested();
     void helpRequested();
-    void heziRequested();
+    void customerServiceRequested();
     // The right password was typed.
     void unlocked();
 
 private:
+    void onLogo();
+    void onLedgerShortcut();
+    void onExpenseShortcut();
+    void onIncomeShortcut();
+    void onQuickStart();
+    void onFeedback();
+    void onLogin();
+
+    // True when the key is a blank, which the password input never takes.
+    bool isBlankKey(QKeyEvent* event);
     void buildTopArea();
     void buildBottomArea();
     void placeNewsBrowser();
@@ -77,4 +65,18 @@ private:
     QLabel* decoration_ = nullptr;
     Store* store_ = nullptr;
     WebPage* news_ = nullptr;
+    QToolButton* logoButton_ = nullptr;
+    QToolButton* ledgerShortcut_ = nullptr;
+    QToolButton* expenseShortcut_ = nullptr;
+    QToolButton* incomeShortcut_ = nullptr;
+    QToolButton* quickStartLink_ = nullptr;
+    QToolButton* feedbackLink_ = nullptr;
+    QGroupBox* loginBox_ = nullptr;
+    QGroupBox* shortcutBox_ = nullptr;
+    QGroupBox* newsBox_ = nullptr;
+    QWidget* newsPanel_ = nullptr;
+    QTextBrowser* newsBrowser_ = nullptr;
+    QLabel* passwordLabel_ = nullptr;
+    QLineEdit* passwordEdit_ = nullptr;
+    QPushButton* loginButton_ = nullptr;
 };

@@ -90,7 +90,7 @@ WindowOwner::WindowOwner()
                 // However it closes, the lock follows the password and the welcome frame shows.
                 onSignal(d, &QDialog::finished, f.main, [main = f.main] {
                     main->applyLockRule();
-                    main->showFrame(main->Fr_wel1);
+                    main->showFrame(main->welcomeFrame());
                 });
             });
         });
@@ -98,8 +98,8 @@ WindowOwner::WindowOwner()
         f.statistics = FirstUse<StatisticsDialog>([data] { return new StatisticsDialog(data); });
 
         f.main->bindDialogs({f.usageGuide, f.about, f.customerService, f.statistics, f.password, f.shop});
-        f.main->Fr_zhangben1->setDialogs({f.newBook, f.bookSwitcher, f.newIncome, f.newExpense, f.editIncome,
-                                          f.editExpense, f.detailLines, f.usageGuide});
+        f.main->ledgerFrame()->setDialogs({f.newBook, f.bookSwitcher, f.newIncome, f.newExpense, f.editIncome,
+                                           f.editExpense, f.detailLines, f.usageGuide});
     } catch (...) {
         destroy();
         throw;

@@ -73,7 +73,7 @@ QString recordCount(const QString& book)
 // some books beside the default one.
 struct Books {
     QuilletSession s;
-    LedgerFrame* fr = s.f().main->Fr_zhangben1;
+    LedgerFrame* fr = s.f().main->ledgerFrame();
     BookSwitcher* q = s.f().bookSwitcher;
 
     Books() { load(); }

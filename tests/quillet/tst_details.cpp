@@ -797,7 +797,7 @@ private Q_SLOTS:
     void theLedgerOpensTheDetailsOfItsSelectedRecord()
     {
         QuilletSession s;
-        LedgerFrame* ledger = s.f().main->Fr_zhangben1;
+        LedgerFrame* ledger = s.f().main->ledgerFrame();
         ledger->openCurrentBook();
         const QString first =
             QuilletSession::addRecord("1", "收入", "2013-07-26", "工资", "公司", {"500", "300", "200"});
@@ -825,7 +825,7 @@ private Q_SLOTS:
     void theWindowShowsWhatItsLinesAddUpTo()
     {
         QuilletSession s;
-        LedgerFrame* ledger = s.f().main->Fr_zhangben1;
+        LedgerFrame* ledger = s.f().main->ledgerFrame();
         ledger->openCurrentBook();
         const QString bid = QuilletSession::addRecord("1", "收入", "2026-09-05", "货款", "甲", {"4800", "0", "4800"});
         for (const auto& [amountText, day] :

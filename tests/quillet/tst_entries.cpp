@@ -66,8 +66,8 @@ struct Ledger {
     QuilletSession s;
     Ledger()
     {
-        s.f().main->Fr_zhangben1->openCurrentBook();
-        s.f().main->Fr_zhangben1->reloadLedger();
+        s.f().main->ledgerFrame()->openCurrentBook();
+        s.f().main->ledgerFrame()->reloadLedger();
     }
     EntryDialog* dialog(const QString& name) const
     {
@@ -84,7 +84,7 @@ struct Ledger {
     NewEntryDialog* openNew(const QString& name) const
     {
         auto* d = static_cast<NewEntryDialog*>(dialog(name));
-        d->prepareFor(s.f().main->Fr_zhangben1->currentBookId());
+        d->prepareFor(s.f().main->ledgerFrame()->currentBookId());
         d->show();
         return d;
     }
@@ -424,7 +424,7 @@ private Q_SLOTS:
         QuilletSession::sql(kMain, QStringLiteral("update qx_aa set a6 = '0'"));
         QuilletSession::sql(
             kMain, QStringLiteral("insert into qx_aa (a1,a2,a3,a6) values ('第二本','2013-01-01 10:00','','1')"));
-        LedgerFrame* ledger = l.s.f().main->Fr_zhangben1;
+        LedgerFrame* ledger = l.s.f().main->ledgerFrame();
         ledger->openCurrentBook();
         ledger->reloadLedger();
         ledger->refreshTotals();
@@ -475,7 +475,7 @@ private Q_SLOTS:
             typeAmounts(modal, {"1=12.5"});
             clickSave(modal);
         });
-        LedgerFrame* ledger = l.s.f().main->Fr_zhangben1;
+        LedgerFrame* ledger = l.s.f().main->ledgerFrame();
         if (income)
             ledger->openNewIncome();
         else
@@ -504,7 +504,7 @@ private Q_SLOTS:
         QCOMPARE(column(kPick, QStringLiteral("select z1 from a1")), (QStringList{"水费"}));
         QCOMPARE(column(kPick, QStringLiteral("select z1 from a2")), (QStringList{"自来水厂"}));
         QCOMPARE(l.s.data()->pickItems(PickList::Summaries)->rowCount(), 1);
-        QCOMPARE(child<QLabel>(l.s.f().main->Fr_zhangben1, "lblZhichu")->text(), QStringLiteral("¥30.00"));
+        QCOMPARE(child<QLabel>(l.s.f().main->ledgerFrame(), "lblZhichu")->text(), QStringLiteral("¥30.00"));
         QCOMPARE(firstRow(kMain, kRecordColumns).mid(7, 3), (QStringList{"30", "30", "0"}));
     }
 

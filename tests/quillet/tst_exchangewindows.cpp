@@ -77,7 +77,7 @@ QByteArray unzipPart(const QString& xlsxFile, const QString& part)
 LedgerFrame* showLedger(QuilletSession& s)
 {
     s.showMain();
-    LedgerFrame* fr = s.f().main->Fr_zhangben1;
+    LedgerFrame* fr = s.f().main->ledgerFrame();
     fr->openCurrentBook();
     fr->showLedger();
     fr->refreshTotals();
@@ -201,7 +201,7 @@ private Q_SLOTS:
         QuilletSession::addRecord("1", "支出", "2013-07-01", "=cmd|' /C calc'!A0", "商店", {"0.30", "0.1", "0.20"});
         QuilletSession::addRecord("1", "收入", "2013-07-02", "奖金", "公司", {"0.2", "0.2", "0"});
         s.showMain();
-        LedgerFrame* fr = s.f().main->Fr_zhangben1;
+        LedgerFrame* fr = s.f().main->ledgerFrame();
         fr->openCurrentBook();
         fr->showLedger();
         fr->refreshTotals();
@@ -254,13 +254,13 @@ private Q_SLOTS:
         QuilletSession::addRecord("1", "支出", "2013-07-01", "房租", "房东", {"50", "50", "0"});
         QuilletSession::addRecord("1", "收入", "2013-07-02", "奖金", "公司", {"0.1", "0.1", "0"});
         MainWindow* m = s.f().main;
-        m->Fr_zhangben1->openCurrentBook();
-        m->Fr_zhangben1->showLedger();
-        QTest::mouseClick(child<QAbstractButton>(m->bsSkinButtonsBar1, "bsSkinButtonsBar1Sections0Items0"),
+        m->ledgerFrame()->openCurrentBook();
+        m->ledgerFrame()->showLedger();
+        QTest::mouseClick(child<QAbstractButton>(m->navigationBar(), "bsSkinButtonsBar1Sections0Items0"),
                           Qt::LeftButton);
         Choosers choose;
         choose.saveTo = s.folder.file("income.csv");
-        QTest::mouseClick(child<QToolButton>(m->Fr_shouru1, "btnExport"), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(m->incomeSummaryFrame(), "btnExport"), Qt::LeftButton);
         QCOMPARE(choose.suggested.section('/', -1),
                  QStringLiteral("默认账本 收入汇总 %1.xlsx").arg(QDate::currentDate().toString("yyyy-MM-dd")));
         QCOMPARE(csvLines(choose.saveTo),
@@ -268,10 +268,10 @@ private Q_SLOTS:
                               "3,收入,2013-07-02,奖金,公司,0.1,0.1,0", "1,收入,2013-07-03,工资,公司,100,60,40", "",
                               "收入总计,100.1,已收总计,60.1,应收总计,40", ""}));
         // 支出汇总: its own rows, titles and the expense line of the totals.
-        QTest::mouseClick(child<QAbstractButton>(m->bsSkinButtonsBar1, "bsSkinButtonsBar1Sections0Items1"),
+        QTest::mouseClick(child<QAbstractButton>(m->navigationBar(), "bsSkinButtonsBar1Sections0Items1"),
                           Qt::LeftButton);
         choose.saveTo = s.folder.file("expense.csv");
-        QTest::mouseClick(child<QToolButton>(m->Fr_zhichu1, "btnExport"), Qt::LeftButton);
+        QTest::mouseClick(child<QToolButton>(m->expenseSummaryFrame(), "btnExport"), Qt::LeftButton);
         QCOMPARE(choose.suggested.section('/', -1),
                  QStringLiteral("默认账本 支出汇总 %1.xlsx").arg(QDate::currentDate().toString("yyyy-MM-dd")));
         QCOMPARE(csvLines(choose.saveTo),
@@ -692,7 +692,7 @@ private Q_SLOTS:
         QuilletSession s;
         QuilletSession::addRecord("1", "收入", "2013-07-01", "旧记录", "旧单位", {"10", "10", "0.00"});
         s.showMain();
-        LedgerFrame* fr = s.f().main->Fr_zhangben1;
+        LedgerFrame* fr = s.f().main->ledgerFrame();
         fr->openCurrentBook();
         fr->showLedger();
         fr->refreshTotals();

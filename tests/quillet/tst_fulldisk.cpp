@@ -95,7 +95,7 @@ Writer writer(const QString& name, const ProgramWindows& f)
     if (name == QLatin1String("new income")) {
         return {[&f](const QString& text) {
                     NewIncomeDialog* d = f.newIncome;
-                    d->prepareFor(f.main->Fr_zhangben1->currentBookId());
+                    d->prepareFor(f.main->ledgerFrame()->currentBookId());
                     d->show();
                     typeOver(child<QLineEdit>(d, QStringLiteral("bsSkinEdit4")), text);
                     typeOver(child<QLineEdit>(d, QStringLiteral("bsSkinEdit5")), QStringLiteral("张三"));
@@ -148,7 +148,7 @@ Writer writer(const QString& name, const ProgramWindows& f)
     if (name == QLatin1String("settlement")) {
         // A receipt against a new income record of its own counterparty.
         return {[&f](const QString& text) {
-                    const QString book = f.main->Fr_zhangben1->currentBookId();
+                    const QString book = f.main->ledgerFrame()->currentBookId();
                     QuilletSession::addRecord(book, QStringLiteral("收入"), QStringLiteral("2026-12-01"),
                                               QStringLiteral("货款"), text, {"100", "0", "100"});
                     auto* d = new SettleDialog(f.store, receivables::Scope{false, book}, text,
@@ -211,8 +211,8 @@ private Q_SLOTS:
         QUILLET_REQUIRE_MOUNTED(fs);
         TempDirOn tmp(fs.path());
         QuilletSession s;
-        s.f().main->Fr_zhangben1->openCurrentBook();
-        s.f().main->Fr_zhangben1->reloadLedger();
+        s.f().main->ledgerFrame()->openCurrentBook();
+        s.f().main->ledgerFrame()->reloadLedger();
         const QString folder = s.folder.path();
         const Writer w = writer(kind, s.f());
 
@@ -298,7 +298,7 @@ private Q_SLOTS:
                             "insert into qx_ab (b1,b2,b3,b4,b5,b6,b7,b14) select '收入', '2013-07-01', "
                             "'摘要' || i, '单位' || (i % 97), i || '.25', i || '.25', '0.00', '1' from n");
         s.showMain();
-        LedgerFrame* fr = s.f().main->Fr_zhangben1;
+        LedgerFrame* fr = s.f().main->ledgerFrame();
         fr->openCurrentBook();
         fr->showLedger();
         const QString target = QDir(fs.path()).filePath(QStringLiteral("账本.") + suffix);
@@ -332,7 +332,7 @@ private Q_SLOTS:
         TempDirOn tmp(fs.path());
         QuilletSession s;
         s.showMain();
-        LedgerFrame* fr = s.f().main->Fr_zhangben1;
+        LedgerFrame* fr = s.f().main->ledgerFrame();
         fr->openCurrentBook();
         fr->showLedger();
         QByteArray csv = "日期,类别,摘要,单位名称,总额\n";
@@ -395,7 +395,7 @@ private Q_SLOTS:
         });
         QuilletSession::addRecord("1", "收入", "2013-07-01", "记录", "单位", {"10", "10", "0.00"});
         s.showMain();
-        LedgerFrame* fr = s.f().main->Fr_zhangben1;
+        LedgerFrame* fr = s.f().main->ledgerFrame();
         fr->openCurrentBook();
         fr->showLedger();
         const QString target = QDir(fs.path()).filePath(QStringLiteral("账本.") + suffix);

@@ -47,7 +47,7 @@ struct Fixture {
         ledger()->openCurrentBook();
         ledger()->reloadLedger();
     }
-    LedgerFrame* ledger() const { return s.f().main->Fr_zhangben1; }
+    LedgerFrame* ledger() const { return s.f().main->ledgerFrame(); }
     // The dialog shown and active, with the keyboard in the given input.
     QWidget* open(const QString& dialogName, const QString& input) const
     {
@@ -416,7 +416,9 @@ private Q_SLOTS:
                     modal->close();
                 });
             }
-            auto* target = child<QToolButton>(main, button);
+            // The status bar has buttons of the same object names as the ledger's toolbar.
+            auto* target = child<QToolButton>(
+                button.startsWith(QLatin1String("bsSkinButtonsBar1")) ? static_cast<QWidget*>(main) : f.ledger(), button);
             QVERIFY2(target->toolTip().contains(key.toString(QKeySequence::PortableText)),
                      qPrintable(target->toolTip()));
             if (byKey)

@@ -68,7 +68,7 @@ QDialog* prepare(QuilletSession& s, const QString& name)
         QuilletSession::sql(SqliteStore::conn_qx_f, QStringLiteral("insert into %1 (z1) values ('甲')").arg(table));
     s.data()->readPickListAgain(PickList::Summaries);
     s.data()->readPickListAgain(PickList::Counterparties);
-    LedgerFrame* ledger = f.main->Fr_zhangben1;
+    LedgerFrame* ledger = f.main->ledgerFrame();
     ledger->openCurrentBook();
     ledger->reloadLedger();
 

@@ -40,7 +40,7 @@ const QString kEmpty = QStringLiteral("此账本无收支记录,请先新增收�
 // One quillet with the ledger of the current book (book 1) loaded, as the main window loads it.
 struct Ledger {
     QuilletSession s;
-    LedgerFrame* fr = s.f().main->Fr_zhangben1;
+    LedgerFrame* fr = s.f().main->ledgerFrame();
 
     Ledger() { load(); }
     void load()

@@ -105,10 +105,10 @@ struct Ledgers {
     }
     QToolButton* item(int index) const
     {
-        return child<QToolButton>(m->bsSkinButtonsBar1, QStringLiteral("bsSkinButtonsBar1Sections0Items%1").arg(index));
+        return child<QToolButton>(m->navigationBar(), QStringLiteral("bsSkinButtonsBar1Sections0Items%1").arg(index));
     }
-    ReceivablesFrame* ledger() const { return m->Fr_wanglai1; }
-    PeriodReportFrame* report() const { return m->Fr_shouzhi1; }
+    ReceivablesFrame* ledger() const { return m->receivablesFrame(); }
+    PeriodReportFrame* report() const { return m->periodReportFrame(); }
     // The ledger's rows as shown: name and the chosen columns.
     QStringList rows(const QVector<int>& columns = {ReceivablesFrame::Receivable}) const
     {
@@ -208,13 +208,13 @@ void TestLedgers::navigationItemsShowTheNewFrames()
     ledgerItem->setFocus();
     QTest::keyClick(ledgerItem, Qt::Key_Return);
     QTRY_VERIFY(t.ledger()->isVisible());
-    QVERIFY(!t.m->Fr_wel1->isVisible() && !t.m->Fr_zhangben1->isVisible() && !t.report()->isVisible());
+    QVERIFY(!t.m->welcomeFrame()->isVisible() && !t.m->ledgerFrame()->isVisible() && !t.report()->isVisible());
     QCOMPARE(QApplication::focusWidget(), child<QTableView>(t.ledger(), "ledgerGrid"));
     reportItem->click();
     QVERIFY(t.report()->isVisible());
     QVERIFY(!t.ledger()->isVisible());
     t.item(2)->click(); // 账 本
-    QVERIFY(t.m->Fr_zhangben1->isVisible());
+    QVERIFY(t.m->ledgerFrame()->isVisible());
     QVERIFY(!t.report()->isVisible() && !t.ledger()->isVisible());
     QVERIFY(t.s.log.shown.isEmpty());
 
@@ -332,8 +332,8 @@ void TestLedgers::settleByKeys()
                                 {QStringLiteral("0.1"), QStringLiteral("0"), QStringLiteral("0.1")});
     const QString second = t.add(kIncome, QStringLiteral("2024-02-10"), QStringLiteral("甲"),
                                  {QStringLiteral("0.2"), QStringLiteral("0"), QStringLiteral("0.2")});
-    t.m->Fr_zhangben1->openCurrentBook();
-    t.m->Fr_zhangben1->showLedger();
+    t.m->ledgerFrame()->openCurrentBook();
+    t.m->ledgerFrame()->showLedger();
     t.show();
     t.item(5)->click();
     t.select(QStringLiteral("甲"));
@@ -364,7 +364,8 @@ void TestLedgers::settleByKeys()
         QStringLiteral("收款2024-06-300.10#%1;收款2024-06-300.15#%2").arg(first, second));
     // This frame, the ledger and the book totals followed the store.
     QCOMPARE(t.rows(), (QStringList{QStringLiteral("甲|0.05"), QStringLiteral("合计|0.05")}));
-    QCOMPARE(child<QLabel>(t.s.f().main->Fr_zhangben1, QStringLiteral("lblYingshou"))->text(), QStringLiteral("¥0.05"));
+    QCOMPARE(child<QLabel>(t.s.f().main->ledgerFrame(), QStringLiteral("lblYingshou"))->text(),
+             QStringLiteral("¥0.05"));
     QCOMPARE(child<QTableView>(t.ledger(), "ledgerGrid")->currentIndex().row(), 0);
 }
 
@@ -486,7 +487,7 @@ void TestLedgers::periodReportPrintsWithItsChart()
           {QStringLiteral("1234.5"), QStringLiteral("0"), QStringLiteral("1234.5")});
     t.add(kExpense, QStringLiteral("2024-02-11"), QStringLiteral("乙商行"),
           {QStringLiteral("200"), QStringLiteral("200"), QStringLiteral("0")});
-    t.m->Fr_zhangben1->openCurrentBook();
+    t.m->ledgerFrame()->openCurrentBook();
     t.show();
     t.item(6)->click();
     const PrintedPdf pdf =
@@ -626,7 +627,7 @@ void TestLedgers::periodReportPrintsBothListsWhole()
             QStringLiteral("办公用品采购摘要第%1项").arg(i + 1), name,
             {QString::number(1000000 + i * 1111), QStringLiteral("0"), QString::number(1000000 + i * 1111)});
     }
-    t.m->Fr_zhangben1->openCurrentBook();
+    t.m->ledgerFrame()->openCurrentBook();
     t.show();
     t.item(6)->click();
     const PrintedPdf pdf =
@@ -653,7 +654,7 @@ void TestLedgers::ledgerPrints()
     Ledgers t;
     t.add(kIncome, QStringLiteral("2024-02-10"), QStringLiteral("甲公司"),
           {QStringLiteral("100"), QStringLiteral("0.5"), QStringLiteral("99.5")});
-    t.m->Fr_zhangben1->openCurrentBook();
+    t.m->ledgerFrame()->openCurrentBook();
     t.show();
     t.item(5)->click();
     const PrintedPdf pdf =
@@ -795,10 +796,10 @@ void TestLedgers::aNewTotalKeepsWhatWasReceived()
                               {QStringLiteral("4800"), QStringLiteral("0"), QStringLiteral("4800")});
     t.s.data()->settle({receivables::Scope{false, QStringLiteral("1")}, QStringLiteral("甲"),
                         receivables::Direction::Receive, QStringLiteral("2350.55"), QDate(2026, 12, 13)});
-    t.m->Fr_zhangben1->openCurrentBook();
+    t.m->ledgerFrame()->openCurrentBook();
     t.show();
     t.item(2)->click(); // 账 本
-    QTableView* grid = t.m->Fr_zhangben1->findChild<QTableView*>(QStringLiteral("bsSkinDBGrid1"));
+    QTableView* grid = t.m->ledgerFrame()->findChild<QTableView*>(QStringLiteral("bsSkinDBGrid1"));
     QVERIFY(grid);
     grid->setFocus();
     grid->setCurrentIndex(grid->model()->index(0, 0));
@@ -836,7 +837,7 @@ void TestLedgers::aNewTotalKeepsWhatWasReceived()
                              .arg(bid)});
     QCOMPARE(shown, (QStringList{QStringLiteral("4900"), QStringLiteral("2350.55"), QStringLiteral("2549.45")}));
     QCOMPARE(record(), QStringLiteral("4900/2350.55/2549.45"));
-    QCOMPARE(child<QLabel>(t.s.f().main->Fr_zhangben1, QStringLiteral("lblYingshou"))->text(),
+    QCOMPARE(child<QLabel>(t.s.f().main->ledgerFrame(), QStringLiteral("lblYingshou"))->text(),
              QStringLiteral("¥2,549.45"));
 
     // The debt is still owed: 往来对账 lists it.

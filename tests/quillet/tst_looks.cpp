@@ -230,12 +230,12 @@ void TestLooks::longBookNameIsShortenedNotTheWindowWidened()
     QuilletSession::sql(QStringLiteral("conn_qx_m"), QStringLiteral("update qx_aa set a1 = ? where aid = 1"), {name});
     s.showMain();
     MainWindow* main = s.f().main;
-    main->bsSkinButtonsBar1Sections0Items2Click();
-    QTRY_VERIFY(main->Fr_zhangben1->isVisible());
+    main->onLedger();
+    QTRY_VERIFY(main->ledgerFrame()->isVisible());
     QApplication::processEvents();
 
     QCOMPARE(main->size(), QSize(972, 626));
-    auto* label = child<QLabel>(main->Fr_zhangben1, QStringLiteral("lblZhangben"));
+    auto* label = child<QLabel>(main->ledgerFrame(), QStringLiteral("lblZhangben"));
     QVERIFY(label->isVisible());
     QVERIFY2(label->text().endsWith(QStringLiteral("…")), qPrintable(label->text()));
     QVERIFY(label->text().size() < name.size());
@@ -244,7 +244,7 @@ void TestLooks::longBookNameIsShortenedNotTheWindowWidened()
     QVERIFY(spoken);
     QCOMPARE(spoken->text(QAccessible::Name), name);
     // The toolbar's last button is still inside the window.
-    auto* newBook = child<QToolButton>(main->Fr_zhangben1, QStringLiteral("bsSkinSpeedButton1"));
+    auto* newBook = child<QToolButton>(main->ledgerFrame(), QStringLiteral("bsSkinSpeedButton1"));
     QVERIFY(main->rect().contains(QRect(newBook->mapTo(main, QPoint(0, 0)), newBook->size())));
 }
 
@@ -285,7 +285,7 @@ void TestLooks::welcomeFrameHasItsPictures()
 {
     QuilletSession s;
     s.showMain();
-    WelcomeFrame* wel = s.f().main->Fr_wel1;
+    WelcomeFrame* wel = s.f().main->welcomeFrame();
     QVERIFY(QTest::qWaitForWindowExposed(s.f().main));
 
     for (const char* name : {"guideBackground", "bottomDecoration"}) {
@@ -302,13 +302,17 @@ void TestLooks::welcomeFrameHasItsPictures()
     }
     // The background lies inside the shortcut box, under its three buttons.
     auto* background = child<QLabel>(wel, QStringLiteral("guideBackground"));
-    QVERIFY(wel->bsSkinGroupBox2->rect().contains(background->geometry()));
-    for (QToolButton* b : {wel->Image8, wel->Image9, wel->Image10})
-        QCOMPARE(wel->bsSkinGroupBox2->childAt(b->geometry().center()), static_cast<QWidget*>(b));
+    QVERIFY(child<QGroupBox>(wel, QStringLiteral("bsSkinGroupBox2"))->rect().contains(background->geometry()));
+    for (QToolButton* b :
+         {child<QToolButton>(wel, QStringLiteral("Image8")), child<QToolButton>(wel, QStringLiteral("Image9")),
+          child<QToolButton>(wel, QStringLiteral("Image10"))})
+        QCOMPARE(child<QGroupBox>(wel, QStringLiteral("bsSkinGroupBox2"))->childAt(b->geometry().center()),
+                 static_cast<QWidget*>(b));
     // The decoration stands along the right side, clear of the news box.
     auto* decoration = child<QLabel>(wel, QStringLiteral("bottomDecoration"));
     const QRect at(decoration->mapTo(wel, QPoint(0, 0)), decoration->size());
-    const QRect news(wel->bsSkinGroupBox3->mapTo(wel, QPoint(0, 0)), wel->bsSkinGroupBox3->size());
+    const QRect news(child<QGroupBox>(wel, QStringLiteral("bsSkinGroupBox3"))->mapTo(wel, QPoint(0, 0)),
+                     child<QGroupBox>(wel, QStringLiteral("bsSkinGroupBox3"))->size());
     QVERIFY(wel->rect().contains(at));
     QVERIFY(at.left() > news.right());
 }

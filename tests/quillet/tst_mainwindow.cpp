@@ -168,21 +168,22 @@ void TestMainWindow::windowShape()
     QCOMPARE(m->size(), QSize(972, 626));
     s.showMain();
 
-    QCOMPARE(m->bsSkinButtonsBar1->width(), 80);
-    QCOMPARE(m->bsSkinButtonsBar1->openSectionIndex(), 0);
-    QCOMPARE(m->bsSkinButtonsBar1->sectionHeader(0)->text(), QStringLiteral("记 账"));
-    QCOMPARE(m->bsSkinButtonsBar1->sectionHeader(1)->text(), QStringLiteral("系 统"));
-    QCOMPARE(m->bsSkinStatusBar1->height(), 21);
-    QVERIFY(!m->bsSkinStatusBar1->isSizeGripEnabled());
-    QVERIFY(m->bsSkinSpeedButton3->isVisible());
-    QVERIFY(m->bsSkinSpeedButton1->isVisible());
-    QVERIFY(m->bsSkinSpeedButton4->isVisible());
-    QVERIFY(m->bsSkinLinkImage2->isVisible());
-    QVERIFY(!m->bsSkinLinkImage1->isVisible());
-    QVERIFY(!m->bsSkinLinkImage3->isVisible());
+    QCOMPARE(m->navigationBar()->width(), 80);
+    QCOMPARE(m->navigationBar()->openSectionIndex(), 0);
+    QCOMPARE(m->navigationBar()->sectionHeader(0)->text(), QStringLiteral("记 账"));
+    QCOMPARE(m->navigationBar()->sectionHeader(1)->text(), QStringLiteral("系 统"));
+    QCOMPARE(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1"))->height(), 21);
+    QVERIFY(!child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1"))->isSizeGripEnabled());
+    QVERIFY(child<QToolButton>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinSpeedButton3"))->isVisible());
+    QVERIFY(child<QToolButton>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinSpeedButton1"))->isVisible());
+    QVERIFY(child<QToolButton>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinSpeedButton4"))->isVisible());
+    QVERIFY(child<QToolButton>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinLinkImage2"))->isVisible());
+    QVERIFY(!child<QLabel>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinLinkImage1"))->isVisible());
+    QVERIFY(!child<QToolButton>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinLinkImage3"))->isVisible());
 
     // Exactly one frame, the welcome frame, and showFrame keeps it that way.
-    const QList<QWidget*> frames{m->Fr_wel1, m->Fr_zhangben1, m->Fr_shouru1, m->Fr_zhichu1};
+    const QList<QWidget*> frames{m->welcomeFrame(), m->ledgerFrame(), m->incomeSummaryFrame(),
+                                 m->expenseSummaryFrame()};
     for (QWidget* shown : frames) {
         m->showFrame(shown);
         for (QWidget* f : frames)
@@ -192,15 +193,14 @@ void TestMainWindow::windowShape()
     // One look for the whole application, with a Chinese font first, and pictures that draw.
     QVERIFY(!qApp->styleSheet().isEmpty());
     QCOMPARE(QApplication::font().families().value(0), QStringLiteral("WenQuanYi Micro Hei"));
-    for (QToolButton* b : m->bsSkinButtonsBar1->findChildren<QToolButton*>()) {
+    for (QToolButton* b : m->navigationBar()->findChildren<QToolButton*>()) {
         if (b->property("navItem").toBool())
             QVERIFY2(!b->icon().pixmap(32, 32).isNull(), qPrintable(b->objectName()));
     }
 
-    QCOMPARE(m->Timer1->interval(), 5000);
-    QVERIFY(m->Timer1->isSingleShot());
-    QVERIFY(!m->Timer1->isActive());
-    QCOMPARE(m->CurrentFlag, QStringLiteral("1"));
+    QCOMPARE(child<QTimer>(m, QStringLiteral("Timer1"))->interval(), 5000);
+    QVERIFY(child<QTimer>(m, QStringLiteral("Timer1"))->isSingleShot());
+    QVERIFY(!child<QTimer>(m, QStringLiteral("Timer1"))->isActive());
 
     // Items of the open section are visible and ordered as the bar shows them.
     const QStringList section0{QStringLiteral("账 本"), QStringLiteral("收入汇总"), QStringLiteral("支出汇总"),
@@ -217,7 +217,7 @@ void TestMainWindow::windowShape()
         lastY = item->mapTo(m, QPoint()).y();
     }
     QVERIFY(!child<QToolButton>(m, QStringLiteral("bsSkinButtonsBar1Sections1Items0"))->isVisible());
-    QTest::mouseClick(m->bsSkinButtonsBar1->sectionHeader(1), Qt::LeftButton);
+    QTest::mouseClick(m->navigationBar()->sectionHeader(1), Qt::LeftButton);
     QVERIFY(child<QToolButton>(m, QStringLiteral("bsSkinButtonsBar1Sections1Items5"))->isVisible());
     QVERIFY(!child<QToolButton>(m, names0[0])->isVisible());
 }
@@ -227,10 +227,10 @@ void TestMainWindow::accessibleAndFocusable()
     QuilletSession s;
     s.showMain();
     MainWindow* m = mainWindow(s);
-    m->bsSkinSpeedButton3Click();
+    m->onLock();
     QList<QWidget*> controls;
-    for (QWidget* root : {static_cast<QWidget*>(m->Fr_wel1), static_cast<QWidget*>(m->bsSkinButtonsBar1),
-                          static_cast<QWidget*>(m->bsSkinStatusBar1)}) {
+    for (QWidget* root : {static_cast<QWidget*>(m->welcomeFrame()), static_cast<QWidget*>(m->navigationBar()),
+                          static_cast<QWidget*>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")))}) {
         for (QWidget* w : root->findChildren<QWidget*>()) {
             if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w))
                 controls << w;
@@ -242,11 +242,14 @@ void TestMainWindow::accessibleAndFocusable()
         QVERIFY2(a && !a->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(w->objectName()));
         QVERIFY2(w->focusPolicy() & Qt::TabFocus, qPrintable(w->objectName()));
     }
-    QCOMPARE(QAccessible::queryAccessibleInterface(m->Fr_wel1->Image10)->text(QAccessible::Name),
+    QCOMPARE(QAccessible::queryAccessibleInterface(child<QToolButton>(m->welcomeFrame(), QStringLiteral("Image10")))
+                 ->text(QAccessible::Name),
              QStringLiteral("收入"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(m->Fr_wel1->Image8)->text(QAccessible::Name),
+    QCOMPARE(QAccessible::queryAccessibleInterface(child<QToolButton>(m->welcomeFrame(), QStringLiteral("Image8")))
+                 ->text(QAccessible::Name),
              QStringLiteral("账本"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(m->Fr_wel1->Image9)->text(QAccessible::Name),
+    QCOMPARE(QAccessible::queryAccessibleInterface(child<QToolButton>(m->welcomeFrame(), QStringLiteral("Image9")))
+                 ->text(QAccessible::Name),
              QStringLiteral("支出"));
 }
 
@@ -295,9 +298,9 @@ void TestMainWindow::navigation()
     QList<QUrl> opened;
     launcher::setDesktopHook([&](const QUrl& u) { opened << u; });
     // Start from a frame other than the one expected.
-    m->showFrame(control == QLatin1String("bsSkinSpeedButton3") ? static_cast<QWidget*>(m->Fr_zhichu1)
-                                                                : static_cast<QWidget*>(m->Fr_wel1));
-    m->bsSkinButtonsBar1->openSection(control.startsWith(QLatin1String("bsSkinButtonsBar1Sections1")) ? 1 : 0);
+    m->showFrame(control == QLatin1String("bsSkinSpeedButton3") ? static_cast<QWidget*>(m->expenseSummaryFrame())
+                                                                : static_cast<QWidget*>(m->welcomeFrame()));
+    m->navigationBar()->openSection(control.startsWith(QLatin1String("bsSkinButtonsBar1Sections1")) ? 1 : 0);
 
     const QString kind = expect.section(QLatin1Char(':'), 0, 0);
     const QString what = expect.section(QLatin1Char(':'), 1);
@@ -308,18 +311,20 @@ void TestMainWindow::navigation()
             w->close();
         });
     // The ledger frame has speed buttons of the same names: look in the bar the control belongs to.
-    QWidget* bar = control.startsWith(QLatin1String("bsSkinButtonsBar1")) ? static_cast<QWidget*>(m->bsSkinButtonsBar1)
-                                                                          : static_cast<QWidget*>(m->bsSkinStatusBar1);
+    QWidget* bar = control.startsWith(QLatin1String("bsSkinButtonsBar1"))
+                       ? static_cast<QWidget*>(m->navigationBar())
+                       : static_cast<QWidget*>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")));
     auto* button = child<QAbstractButton>(bar, control);
     QVERIFY(button->isEnabled() && button->isVisible());
     QTest::mouseClick(button, Qt::LeftButton);
 
     if (kind == QLatin1String("frame")) {
-        for (QWidget* f : QList<QWidget*>{m->Fr_wel1, m->Fr_zhangben1, m->Fr_shouru1, m->Fr_zhichu1})
+        for (QWidget* f :
+             QList<QWidget*>{m->welcomeFrame(), m->ledgerFrame(), m->incomeSummaryFrame(), m->expenseSummaryFrame()})
             QCOMPARE(f->isVisible(), f->objectName() == what);
     } else if (kind == QLatin1String("dialog")) {
         QCOMPARE(modalName, what);
-        QVERIFY(m->Fr_wel1->isVisible());
+        QVERIFY(m->welcomeFrame()->isVisible());
     } else if (kind == QLatin1String("url")) {
         QCOMPARE(opened, QList<QUrl>{addresses::site().resolved(QUrl(what))});
     } else {
@@ -351,7 +356,7 @@ void TestMainWindow::statisticsNeedRecords()
     QTest::mouseClick(item, Qt::LeftButton);
     QVERIFY(opened);
     QVERIFY(s.log.shown.isEmpty());
-    QVERIFY(m->Fr_wel1->isVisible());
+    QVERIFY(m->welcomeFrame()->isVisible());
 }
 
 // The statistics are read as their window shows. A data file that lost its books table while
@@ -393,7 +398,7 @@ void TestMainWindow::aShowHandlerThatFailsIsReported()
     QCOMPARE(statistics->figures().value(1), QStringLiteral("100"));
     QTest::mouseClick(child<QAbstractButton>(m, QStringLiteral("bsSkinButtonsBar1Sections0Items1")), Qt::LeftButton);
     QVERIFY(s.log.shown.isEmpty());
-    QVERIFY(m->Fr_zhichu1->isVisible());
+    QVERIFY(m->expenseSummaryFrame()->isVisible());
 }
 
 void TestMainWindow::reminder_data()
@@ -448,7 +453,7 @@ void TestMainWindow::reminder()
         ini::read(QStringLiteral("backupset.ini"), QStringLiteral("set_day"), QStringLiteral("whatday"));
     if (fires) {
         QCOMPARE(whatday, today.toString(QStringLiteral("dd")));
-        QCOMPARE(mainWindow(s)->TodayDay, today.toString(QStringLiteral("dd")));
+        QCOMPARE(mainWindow(s)->startSettings().todayDay, today.toString(QStringLiteral("dd")));
         QTRY_VERIFY_WITH_TIMEOUT(started(s.folder, kBackup), 5000);
         // The tool's window comes up over the main window, not behind it.
         QCOMPARE(mainWindowShownAtStart(), QList<bool>{true});
@@ -460,7 +465,7 @@ void TestMainWindow::reminder()
     QCOMPARE(ini::read(QStringLiteral("backupset.ini"), QStringLiteral("set_mldir"), QStringLiteral("mldir")),
              QStringLiteral("/home/u/备份 2024"));
     QVERIFY(s.log.shown.isEmpty());
-    QVERIFY(mainWindow(s)->Fr_wel1->isVisibleTo(mainWindow(s)));
+    QVERIFY(mainWindow(s)->welcomeFrame()->isVisibleTo(mainWindow(s)));
 }
 
 void TestMainWindow::reminderStoresDayBeforeStarting()
@@ -496,8 +501,8 @@ void TestMainWindow::reminderWriteFailureStillShowsWindow()
 
     QCOMPARE(log.texts(messages::Kind::Error).size(), 1);
     QVERIFY(log.texts().first().contains(QStringLiteral("backupset.ini")));
-    QVERIFY(m->Fr_wel1->isVisibleTo(m));
-    QVERIFY(!m->Fr_zhangben1->isVisibleTo(m));
+    QVERIFY(m->welcomeFrame()->isVisibleTo(m));
+    QVERIFY(!m->ledgerFrame()->isVisibleTo(m));
     QCOMPARE(folder.readFile(QStringLiteral("backupset.ini")),
              QByteArray("[set_tishi]\nztc=1\n[set_day]\nwhatday=02\n"));
     // Without a stored day the tool is not started, so it cannot come up at every start.
@@ -541,10 +546,10 @@ void TestMainWindow::versionCheck()
         installFake(f, kUpdate);
         f.writeFile(QStringLiteral("verinfo.ini"), "[vernow]\nvernum=15\n");
     });
-    QSignalSpy complete(mainWindow(s)->WebBrowser1, &WebPage::documentComplete);
+    QSignalSpy complete(child<WebPage>(mainWindow(s), QStringLiteral("WebBrowser1")), &WebPage::documentComplete);
     s.showMain();
     QTRY_COMPARE_WITH_TIMEOUT(complete.size(), 1, 10000);
-    QCOMPARE(mainWindow(s)->InstalledVersion, QStringLiteral("15"));
+    QCOMPARE(mainWindow(s)->startSettings().installedVersion, QStringLiteral("15"));
 
     if (updates)
         QTRY_VERIFY_WITH_TIMEOUT(started(s.folder, kUpdate), 5000);
@@ -552,7 +557,7 @@ void TestMainWindow::versionCheck()
         QVERIFY(neverStarted(s.folder, kUpdate));
     // A check that fails blocks nothing: no box, one line in the status bar.
     QVERIFY(s.log.shown.isEmpty());
-    QLabel* notice = mainWindow(s)->versionNotice;
+    QLabel* notice = child<QLabel>(mainWindow(s), QStringLiteral("versionNotice"));
     if (error.isEmpty()) {
         QVERIFY(notice->isHidden());
     } else {
@@ -561,9 +566,11 @@ void TestMainWindow::versionCheck()
         QVERIFY2(notice->text().contains(error), qPrintable(notice->text()));
     }
     // The news page went into the welcome frame's browser; the window works on.
-    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(s)->Fr_wel1->WebBrowser1->toPlainText().contains(QStringLiteral("新版上线")),
+    QTRY_VERIFY_WITH_TIMEOUT(child<QTextBrowser>(mainWindow(s)->welcomeFrame(), QStringLiteral("WebBrowser1"))
+                                 ->toPlainText()
+                                 .contains(QStringLiteral("新版上线")),
                              5000);
-    QCOMPARE(mainWindow(s)->Fr_zhangben1->currentBookId(), QStringLiteral("1"));
+    QCOMPARE(mainWindow(s)->ledgerFrame()->currentBookId(), QStringLiteral("1"));
 }
 
 void TestMainWindow::newsLinksGoToTheBrowser()
@@ -574,7 +581,7 @@ void TestMainWindow::newsLinksGoToTheBrowser()
     MainWindow::internetState = [] { return connectivity::State::Online; };
     QuilletSession s;
     s.showMain();
-    QTextBrowser* news = mainWindow(s)->Fr_wel1->WebBrowser1;
+    QTextBrowser* news = child<QTextBrowser>(mainWindow(s)->welcomeFrame(), QStringLiteral("WebBrowser1"));
     QTRY_VERIFY_WITH_TIMEOUT(news->toPlainText().contains(QStringLiteral("新版上线")), 10000);
     QList<QUrl> opened;
     launcher::setDesktopHook([&](const QUrl& u) { opened << u; });
@@ -609,9 +616,9 @@ void TestMainWindow::newsOffline()
         installFake(f, kUpdate);
         f.writeFile(QStringLiteral("verinfo.ini"), "[vernow]\nvernum=15\n");
     });
-    QSignalSpy versionFailed(mainWindow(s)->WebBrowser1, &WebPage::loadFailed);
+    QSignalSpy versionFailed(child<WebPage>(mainWindow(s), QStringLiteral("WebBrowser1")), &WebPage::loadFailed);
     s.showMain();
-    QTextBrowser* news = mainWindow(s)->Fr_wel1->WebBrowser1;
+    QTextBrowser* news = child<QTextBrowser>(mainWindow(s)->welcomeFrame(), QStringLiteral("WebBrowser1"));
     QTRY_COMPARE_WITH_TIMEOUT(news->toPlainText().trimmed(), kOffline, 10000);
     // Offline, no version page is asked for; otherwise its load fails, and no update may follow.
     if (!systemSaysOffline)
@@ -637,16 +644,16 @@ void TestMainWindow::guideOpensBeforeLedgerLoads()
     int rowsAtGuide = -1;
     whenModal([&](QWidget* w) {
         modal = w;
-        bookAtGuide = s.f().main->Fr_zhangben1->currentBookId();
+        bookAtGuide = s.f().main->ledgerFrame()->currentBookId();
         rowsAtGuide = s.f().store->ledger()->rowCount();
         w->close();
     });
     s.showMain();
     QCOMPARE(modal, static_cast<QWidget*>(s.f().usageGuide));
-    QCOMPARE(mainWindow(s)->GuideFlag, QStringLiteral("1"));
+    QVERIFY(mainWindow(s)->startSettings().guideAtStart);
     QCOMPARE(bookAtGuide, QString());
     QCOMPARE(rowsAtGuide, 0);
-    QCOMPARE(mainWindow(s)->Fr_zhangben1->currentBookId(), QStringLiteral("1"));
+    QCOMPARE(mainWindow(s)->ledgerFrame()->currentBookId(), QStringLiteral("1"));
     QCOMPARE(s.f().store->ledger()->rowCount(), 1);
 }
 
@@ -669,18 +676,18 @@ void TestMainWindow::upgradeNotice()
     });
     s.showMain();
     MainWindow* m = mainWindow(s);
-    QCOMPARE(m->bsSkinLinkImage1->isVisible(), notice);
-    QCOMPARE(m->Timer1->isActive(), notice);
+    QCOMPARE(child<QLabel>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinLinkImage1"))->isVisible(), notice);
+    QCOMPARE(child<QTimer>(m, QStringLiteral("Timer1"))->isActive(), notice);
     QVERIFY(s.log.shown.isEmpty());
     if (!notice)
         return;
-    QCOMPARE(m->bsSkinLinkImage1->text(), QStringLiteral("数据库健康检查"));
+    QCOMPARE(child<QLabel>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinLinkImage1"))->text(), QStringLiteral("数据库健康检查"));
     QCOMPARE(ini::read(QStringLiteral("check.ini"), QStringLiteral("data_set"), QStringLiteral("one")),
              QStringLiteral("0"));
-    QCOMPARE(m->Timer1->interval(), 5000);
-    m->Timer1->setInterval(20); // restarts the running timer, shorter
-    QTRY_VERIFY_WITH_TIMEOUT(!m->bsSkinLinkImage1->isVisible(), 5000);
-    QVERIFY(!m->Timer1->isActive());
+    QCOMPARE(child<QTimer>(m, QStringLiteral("Timer1"))->interval(), 5000);
+    child<QTimer>(m, QStringLiteral("Timer1"))->setInterval(20); // restarts the running timer, shorter
+    QTRY_VERIFY_WITH_TIMEOUT(!child<QLabel>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinLinkImage1"))->isVisible(), 5000);
+    QVERIFY(!child<QTimer>(m, QStringLiteral("Timer1"))->isActive());
 }
 
 void TestMainWindow::lockRule_data()
@@ -708,32 +715,32 @@ void TestMainWindow::lockRule()
     QCOMPARE(s.f().store->passwordIsOff(), state == 0);
     s.showMain();
 
-    WelcomeFrame* wel = m->Fr_wel1;
+    WelcomeFrame* wel = m->welcomeFrame();
     switch (state) {
     case 1:
-        QVERIFY(!m->bsSkinButtonsBar1->isEnabled());
-        QVERIFY(wel->bsSkinGroupBox1->isVisible());
-        QVERIFY(!wel->bsSkinGroupBox2->isVisible());
+        QVERIFY(!m->navigationBar()->isEnabled());
+        QVERIFY(child<QGroupBox>(wel, QStringLiteral("bsSkinGroupBox1"))->isVisible());
+        QVERIFY(!child<QGroupBox>(wel, QStringLiteral("bsSkinGroupBox2"))->isVisible());
         break;
     case 0:
-        QVERIFY(m->bsSkinButtonsBar1->isEnabled());
-        QVERIFY(!wel->bsSkinGroupBox1->isVisible());
-        QVERIFY(wel->bsSkinGroupBox2->isVisible());
+        QVERIFY(m->navigationBar()->isEnabled());
+        QVERIFY(!child<QGroupBox>(wel, QStringLiteral("bsSkinGroupBox1"))->isVisible());
+        QVERIFY(child<QGroupBox>(wel, QStringLiteral("bsSkinGroupBox2"))->isVisible());
         break;
     default:
         QFAIL("no such state");
     }
     // The current book is loaded whether locked or not, and nothing was reported.
-    QCOMPARE(m->Fr_zhangben1->currentBookId(), QStringLiteral("1"));
+    QCOMPARE(m->ledgerFrame()->currentBookId(), QStringLiteral("1"));
     QVERIFY(s.log.shown.isEmpty());
 
     // The lock button applies the rule again from any frame and returns to the welcome frame.
-    m->bsSkinButtonsBar1->setEnabled(true);
-    m->showFrame(m->Fr_zhangben1);
-    QTest::mouseClick(m->bsSkinSpeedButton3, Qt::LeftButton);
+    m->navigationBar()->setEnabled(true);
+    m->showFrame(m->ledgerFrame());
+    QTest::mouseClick(child<QToolButton>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinSpeedButton3")), Qt::LeftButton);
     QVERIFY(wel->isVisible());
-    QVERIFY(!m->Fr_zhangben1->isVisible());
-    QCOMPARE(m->bsSkinButtonsBar1->isEnabled(), state != 1);
+    QVERIFY(!m->ledgerFrame()->isVisible());
+    QCOMPARE(m->navigationBar()->isEnabled(), state != 1);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -88,19 +88,22 @@ struct Fixture {
     }
     bool locked() const
     {
-        return !m->bsSkinButtonsBar1->isEnabled() && m->Fr_wel1->bsSkinGroupBox1->isVisible() &&
-               !m->Fr_wel1->bsSkinGroupBox2->isVisible() && m->Fr_wel1->isVisible();
+        return !m->navigationBar()->isEnabled() &&
+               child<QGroupBox>(m->welcomeFrame(), QStringLiteral("bsSkinGroupBox1"))->isVisible() &&
+               !child<QGroupBox>(m->welcomeFrame(), QStringLiteral("bsSkinGroupBox2"))->isVisible() &&
+               m->welcomeFrame()->isVisible();
     }
     bool unlocked() const
     {
-        return m->bsSkinButtonsBar1->isEnabled() && !m->Fr_wel1->bsSkinGroupBox1->isVisible() &&
-               m->Fr_wel1->bsSkinGroupBox2->isVisible();
+        return m->navigationBar()->isEnabled() &&
+               !child<QGroupBox>(m->welcomeFrame(), QStringLiteral("bsSkinGroupBox1"))->isVisible() &&
+               child<QGroupBox>(m->welcomeFrame(), QStringLiteral("bsSkinGroupBox2"))->isVisible();
     }
     void login(const QString& typed) const
     {
-        WelcomeFrame* wel = m->Fr_wel1;
-        type(wel->Pass_edit, typed);
-        QTest::mouseClick(wel->bsSkinButton1, Qt::LeftButton);
+        WelcomeFrame* wel = m->welcomeFrame();
+        type(child<QLineEdit>(wel, QStringLiteral("Pass_edit")), typed);
+        QTest::mouseClick(child<QPushButton>(wel, QStringLiteral("bsSkinButton1")), Qt::LeftButton);
     }
 };
 
@@ -213,9 +216,9 @@ void TestPassword::setFirstPassword()
     f.s.log.clear();
     f.login(QStringLiteral("ab3$x"));
     QCOMPARE(f.s.log.texts(), QStringList{QStringLiteral("您输入的密码错误")});
-    QVERIFY(!f.m->bsSkinButtonsBar1->isEnabled());
+    QVERIFY(!f.m->navigationBar()->isEnabled());
     f.login(QStringLiteral("Ab3$x"));
-    QVERIFY(f.m->bsSkinButtonsBar1->isEnabled());
+    QVERIFY(f.m->navigationBar()->isEnabled());
 
     // Reopened, the dialog is in the change state.
     f.open();
@@ -439,8 +442,8 @@ void TestPassword::everyCloseAppliesLockRule()
     QFETCH(QString, how);
     Fixture f(password::hash(QStringLiteral("pw")), QStringLiteral("1"));
     f.login(QStringLiteral("pw"));
-    QVERIFY(f.m->bsSkinButtonsBar1->isEnabled());
-    QVERIFY(f.m->Fr_zhangben1->isVisible());
+    QVERIFY(f.m->navigationBar()->isEnabled());
+    QVERIFY(f.m->ledgerFrame()->isVisible());
 
     bool seen = false;
     whenModal([&](QWidget* w) {
@@ -452,12 +455,12 @@ void TestPassword::everyCloseAppliesLockRule()
         else
             f.d->close();
     });
-    f.m->bsSkinButtonsBar1Sections1Items0Click(); // 设置密码, modal until closed
+    f.m->onSetPassword(); // 设置密码, modal until closed
     QVERIFY(seen);
     QVERIFY(f.s.log.texts().isEmpty());
     QCOMPARE(Fixture::row().ub2, QStringLiteral("1"));
     QVERIFY(f.locked());
-    QVERIFY(!f.m->Fr_zhangben1->isVisible());
+    QVERIFY(!f.m->ledgerFrame()->isVisible());
 }
 
 void TestPassword::missingRowIsNotReportedAsSaved()

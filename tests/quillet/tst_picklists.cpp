@@ -560,7 +560,7 @@ private Q_SLOTS:
     {
         Lists l(PickListDialog::Summary, {"货款", "甲", "货款"});
         l.list->hide();
-        LedgerFrame* ledger = l.s.f().main->Fr_zhangben1;
+        LedgerFrame* ledger = l.s.f().main->ledgerFrame();
         ledger->openCurrentBook();
         for (const char* summary : {"差旅费", "货款", "货款", "货款", "差旅费", "货款"}) {
             auto* d = l.s.f().newExpense.get();
@@ -657,7 +657,7 @@ private Q_SLOTS:
         }
         s.data()->readPickListAgain(PickList::Summaries);
         s.data()->readPickListAgain(PickList::Counterparties);
-        s.f().main->Fr_zhangben1->openCurrentBook();
+        s.f().main->ledgerFrame()->openCurrentBook();
         auto* d = s.f().newIncome.get();
         d->prepareFor(QStringLiteral("1"));
         d->show();

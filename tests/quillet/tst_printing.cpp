@@ -44,7 +44,7 @@ void installLayouts(const TempProgramFolder& folder)
 // The ledger of book 1 with the layouts installed.
 struct Printing {
     QuilletSession s{installLayouts};
-    LedgerFrame* fr = s.f().main->Fr_zhangben1;
+    LedgerFrame* fr = s.f().main->ledgerFrame();
 
     Printing()
     {

@@ -126,12 +126,12 @@ struct FrameItem {
 };
 
 const FrameItem kFrames[] = {
-    {"Fr_wel1", &MainWindow::bsSkinSpeedButton3Click},
-    {"Fr_zhangben1", &MainWindow::bsSkinButtonsBar1Sections0Items2Click},
-    {"Fr_shouru1", &MainWindow::bsSkinButtonsBar1Sections0Items0Click},
-    {"Fr_zhichu1", &MainWindow::bsSkinButtonsBar1Sections0Items1Click},
-    {"Fr_wanglai1", &MainWindow::bsSkinButtonsBar1Sections0Items5Click},
-    {"Fr_shouzhi1", &MainWindow::bsSkinButtonsBar1Sections0Items6Click},
+    {"Fr_wel1", &MainWindow::onLock},
+    {"Fr_zhangben1", &MainWindow::onLedger},
+    {"Fr_shouru1", &MainWindow::onIncomeSummary},
+    {"Fr_zhichu1", &MainWindow::onExpenseSummary},
+    {"Fr_wanglai1", &MainWindow::onReceivables},
+    {"Fr_shouzhi1", &MainWindow::onPeriodReport},
 };
 
 } // namespace
@@ -221,10 +221,10 @@ void TestSmallScreen::mainWindowFitsWithEveryButtonReachable()
 void TestSmallScreen::foldedButtonsKeepTheirKeys()
 {
     Small t;
-    t.open(&MainWindow::bsSkinButtonsBar1Sections0Items5Click);
-    auto* bar = qobject_cast<FoldingBar*>(t.m->Fr_wanglai1->findChild<QWidget*>(QStringLiteral("toolbar")));
+    t.open(&MainWindow::onReceivables);
+    auto* bar = qobject_cast<FoldingBar*>(t.m->receivablesFrame()->findChild<QWidget*>(QStringLiteral("toolbar")));
     QVERIFY(bar);
-    auto* help = t.m->Fr_wanglai1->findChild<QToolButton*>(QStringLiteral("helpButton"));
+    auto* help = t.m->receivablesFrame()->findChild<QToolButton*>(QStringLiteral("helpButton"));
     QVERIFY(help);
     if (!bar->foldedButtons().contains(help))
         QSKIP("帮 助 is not folded at this scale");
@@ -235,7 +235,7 @@ void TestSmallScreen::foldedButtonsKeepTheirKeys()
             modal->close();
         },
         3000);
-    QTest::keySequence(child<QTableView>(t.m->Fr_wanglai1, "ledgerGrid"), QKeySequence(Qt::ALT | Qt::Key_H));
+    QTest::keySequence(child<QTableView>(t.m->receivablesFrame(), "ledgerGrid"), QKeySequence(Qt::ALT | Qt::Key_H));
     QTRY_COMPARE(title, QStringLiteral("使用指南：往来对账"));
     delete watch;
 }
@@ -243,8 +243,8 @@ void TestSmallScreen::foldedButtonsKeepTheirKeys()
 void TestSmallScreen::searchInputsAreReachable()
 {
     Small t;
-    t.open(&MainWindow::bsSkinButtonsBar1Sections0Items2Click);
-    LedgerFrame* ledger = t.m->Fr_zhangben1;
+    t.open(&MainWindow::onLedger);
+    LedgerFrame* ledger = t.m->ledgerFrame();
     // Ctrl+F opens the panel in the category box whether 速 查 is shown or folded.
     QTest::keyClick(ledger->window(), Qt::Key_F, Qt::ControlModifier);
     auto* panel = child<QWidget>(ledger, QStringLiteral("sucha"));
@@ -276,16 +276,16 @@ void TestSmallScreen::searchInputsAreReachable()
 void TestSmallScreen::bookNameIsWholeWhereThereIsRoom()
 {
     Small t;
-    t.open(&MainWindow::bsSkinButtonsBar1Sections0Items2Click);
-    auto* name = child<ElidedLabel>(t.m->Fr_zhangben1, QStringLiteral("lblZhangben"));
+    t.open(&MainWindow::onLedger);
+    auto* name = child<ElidedLabel>(t.m->ledgerFrame(), QStringLiteral("lblZhangben"));
     QCOMPARE(name->text(), kBookName);
     QVERIFY(onWindow(name));
-    auto* newBook = child<QToolButton>(t.m->Fr_zhangben1, QStringLiteral("bsSkinSpeedButton1"));
+    auto* newBook = child<QToolButton>(t.m->ledgerFrame(), QStringLiteral("bsSkinSpeedButton1"));
     QVERIFY(onWindow(newBook));
     // Wider, every button comes back out of the menu and the name stays whole.
     t.m->resize(1200, 700);
     QTRY_COMPARE(t.m->size(), QSize(1200, 700));
-    auto* bar = child<FoldingBar>(t.m->Fr_zhangben1, QStringLiteral("toolbar"));
+    auto* bar = child<FoldingBar>(t.m->ledgerFrame(), QStringLiteral("toolbar"));
     QTRY_VERIFY(bar->foldedButtons().isEmpty());
     QVERIFY(!bar->moreButton()->isVisible());
     QCOMPARE(name->text(), kBookName);
@@ -296,8 +296,8 @@ void TestSmallScreen::bookNameIsWholeWhereThereIsRoom()
 void TestSmallScreen::amountsAndDatesShowWhole()
 {
     Small t;
-    t.open(&MainWindow::bsSkinButtonsBar1Sections0Items2Click);
-    auto* grid = child<QTableView>(t.m->Fr_zhangben1, QStringLiteral("bsSkinDBGrid1"));
+    t.open(&MainWindow::onLedger);
+    auto* grid = child<QTableView>(t.m->ledgerFrame(), QStringLiteral("bsSkinDBGrid1"));
     auto* delegate = qobject_cast<FigureDelegate*>(grid->itemDelegate());
     QVERIFY(delegate);
     int row = -1;
@@ -331,8 +331,8 @@ void TestSmallScreen::amountsAndDatesShowWhole()
             }
         }
     });
-    child<QLabel>(t.m->Fr_zhangben1, QStringLiteral("bsSkinStdLabel1"))->setFocus();
-    QTest::keyClick(child<QLabel>(t.m->Fr_zhangben1, QStringLiteral("bsSkinStdLabel1")), Qt::Key_Return);
+    child<QLabel>(t.m->ledgerFrame(), QStringLiteral("bsSkinStdLabel1"))->setFocus();
+    QTest::keyClick(child<QLabel>(t.m->ledgerFrame(), QStringLiteral("bsSkinStdLabel1")), Qt::Key_Return);
     QVERIFY2(cut.isEmpty(), qPrintable(cut));
 }
 
@@ -385,9 +385,9 @@ void TestSmallScreen::dialogsFit()
             });
         };
         if (dialog == QLatin1String("print preview")) {
-            t.open(&MainWindow::bsSkinButtonsBar1Sections0Items2Click);
+            t.open(&MainWindow::onLedger);
             measure();
-            child<QToolButton>(t.m->Fr_zhangben1, "bsSkinSpeedButton9")->click();
+            child<QToolButton>(t.m->ledgerFrame(), "bsSkinSpeedButton9")->click();
         } else if (dialog.startsWith(QLatin1String("import"))) {
             // A table and a statement: each shows other controls.
             const QString file = t.s.folder.file(QStringLiteral("in.csv"));
@@ -400,7 +400,7 @@ void TestSmallScreen::dialogsFit()
             csv.close();
             report::setOpenChooser([file](QWidget*, const QString&) { return file; });
             const auto forget = qScopeGuard([] { report::setOpenChooser({}); });
-            t.open(&MainWindow::bsSkinButtonsBar1Sections0Items2Click);
+            t.open(&MainWindow::onLedger);
             // It starts small enough for the screen, with every control of the file's kind on it.
             QSize start;
             QString hidden;
@@ -414,13 +414,13 @@ void TestSmallScreen::dialogsFit()
                 }
                 modal->close();
             });
-            child<QToolButton>(t.m->Fr_zhangben1, "btnImport")->click();
+            child<QToolButton>(t.m->ledgerFrame(), "btnImport")->click();
             qInfo("start size of %s: %s", qPrintable(dialog), qPrintable(sizeText(start)));
             QVERIFY2(start.isValid() && fits(start), qPrintable(sizeText(start)));
             QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
         } else if (dialog == QLatin1String("open records") || dialog == QLatin1String("settle")) {
-            t.open(&MainWindow::bsSkinButtonsBar1Sections0Items5Click);
-            ReceivablesFrame* r = t.m->Fr_wanglai1;
+            t.open(&MainWindow::onReceivables);
+            ReceivablesFrame* r = t.m->receivablesFrame();
             auto* grid = child<QTableView>(r, "ledgerGrid");
             QVERIFY(grid->model()->rowCount() > 0);
             grid->setCurrentIndex(grid->model()->index(0, 0));

@@ -126,11 +126,12 @@ private Q_SLOTS:
         s.showMain();
         int visible = 0;
         for (QWidget* frame :
-             {static_cast<QWidget*>(s.f().main->Fr_wel1), static_cast<QWidget*>(s.f().main->Fr_zhangben1),
-              static_cast<QWidget*>(s.f().main->Fr_shouru1), static_cast<QWidget*>(s.f().main->Fr_zhichu1)})
+             {static_cast<QWidget*>(s.f().main->welcomeFrame()), static_cast<QWidget*>(s.f().main->ledgerFrame()),
+              static_cast<QWidget*>(s.f().main->incomeSummaryFrame()),
+              static_cast<QWidget*>(s.f().main->expenseSummaryFrame())})
             visible += frame->isVisible() ? 1 : 0;
         QCOMPARE(visible, 1);
-        QVERIFY(s.f().main->Fr_wel1->isVisible());
+        QVERIFY(s.f().main->welcomeFrame()->isVisible());
     }
 
     void handlerErrorsAreReportedOnceAndTheProgramGoesOn()

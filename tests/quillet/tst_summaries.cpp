@@ -54,8 +54,8 @@ struct Summaries {
 
     Summaries()
     {
-        m->Fr_zhangben1->openCurrentBook();
-        m->Fr_zhangben1->showLedger();
+        m->ledgerFrame()->openCurrentBook();
+        m->ledgerFrame()->showLedger();
     }
     // 打 印 in a frame; what the preview exported, read back from the PDF, one text line per row.
     void print(SummaryFrame* fr)
@@ -75,27 +75,27 @@ struct Summaries {
     // The frame of a category: 收入 or 支出.
     SummaryFrame* frame(const QString& category) const
     {
-        return category == kIncome ? static_cast<SummaryFrame*>(m->Fr_shouru1)
-                                   : static_cast<SummaryFrame*>(m->Fr_zhichu1);
+        return category == kIncome ? static_cast<SummaryFrame*>(m->incomeSummaryFrame())
+                                   : static_cast<SummaryFrame*>(m->expenseSummaryFrame());
     }
     // The navigation item that shows it, clicked as a user does.
     void navigate(const QString& category) const
     {
         const char* item =
             category == kIncome ? "bsSkinButtonsBar1Sections0Items0" : "bsSkinButtonsBar1Sections0Items1";
-        QTest::mouseClick(child<QAbstractButton>(m->bsSkinButtonsBar1, QString::fromLatin1(item)), Qt::LeftButton);
+        QTest::mouseClick(child<QAbstractButton>(m->navigationBar(), QString::fromLatin1(item)), Qt::LeftButton);
     }
     void navigateToLedger() const
     {
         QTest::mouseClick(
-            child<QAbstractButton>(m->bsSkinButtonsBar1, QStringLiteral("bsSkinButtonsBar1Sections0Items2")),
+            child<QAbstractButton>(m->navigationBar(), QStringLiteral("bsSkinButtonsBar1Sections0Items2")),
             Qt::LeftButton);
     }
     static QTableView* grid(SummaryFrame* fr) { return child<QTableView>(fr, QStringLiteral("bsSkinDBGrid1")); }
     // The rows the ledger's grid lists.
     int ledgerRows() const
     {
-        return child<QTableView>(m->Fr_zhangben1, QStringLiteral("bsSkinDBGrid1"))->model()->rowCount();
+        return child<QTableView>(m->ledgerFrame(), QStringLiteral("bsSkinDBGrid1"))->model()->rowCount();
     }
     // As shown; with Qt::EditRole the stored texts, which tell equal amounts apart.
     static QStringList column(SummaryFrame* fr, int col, int role = Qt::DisplayRole)
@@ -130,13 +130,13 @@ struct Summaries {
         QuilletSession::sql(SqliteStore::conn_qx_m,
                             QStringLiteral("insert into qx_aa (aid, a1, a2, a3, a6) values (11, '第十一本', "
                                            "'2013-07-01 10:00:00', '', '1')"));
-        m->Fr_zhangben1->openCurrentBook();
+        m->ledgerFrame()->openCurrentBook();
     }
     void makeBook1Current() const
     {
         QuilletSession::sql(SqliteStore::conn_qx_m, QStringLiteral("update qx_aa set a6 = case aid when 1 then "
                                                                    "'1' else '0' end"));
-        m->Fr_zhangben1->openCurrentBook();
+        m->ledgerFrame()->openCurrentBook();
     }
     bool printedInOrder(const QStringList& texts) const { return PrintedPdf::inOrder(text, texts); }
 };
@@ -265,11 +265,11 @@ void TestSummaries::listsTheCurrentBooksRecordsOfItsCategoryNewestFirst()
     const QString mine2 = add("1", category, "一号丙", {"4", "4", "0"});
     add("11", other(category), "十一号乙", {"5", "5", "0"});
     SummaryFrame* fr = t.frame(category);
-    t.m->Fr_zhangben1->reloadLedger();
+    t.m->ledgerFrame()->reloadLedger();
 
     t.navigate(category);
     QVERIFY(fr->isVisibleTo(t.m));
-    for (QWidget* f : QList<QWidget*>{t.m->Fr_wel1, t.m->Fr_zhangben1, t.frame(other(category))})
+    for (QWidget* f : QList<QWidget*>{t.m->welcomeFrame(), t.m->ledgerFrame(), t.frame(other(category))})
         QVERIFY(!f->isVisibleTo(t.m));
     QCOMPARE(Summaries::bids(fr), (QStringList{mine2, mine1}));
     QCOMPARE(Summaries::column(fr, 1), (QStringList{category, category}));
@@ -513,7 +513,7 @@ void TestSummaries::printOfABookWithoutRecordsIsRefused()
     QFETCH(QString, category);
     Summaries t;
     add("1", category, "只在一号", {"9", "9", "0"});
-    t.m->Fr_zhangben1->reloadLedger();
+    t.m->ledgerFrame()->reloadLedger();
     t.makeBook11Current();
     SummaryFrame* fr = t.frame(category);
     t.navigate(category);
@@ -575,7 +575,7 @@ void TestSummaries::printWithAnAmountThatIsNotANumberChangesNothing()
     const QString bad = add("1", kIncome, "坏", {"1", "1", "0"});
     add("1", kExpense, "房租", {"80", "80", "0"});
     QuilletSession::sql(SqliteStore::conn_qx_m, QStringLiteral("update qx_ab set b5 = 'abc' where bid = ?"), {bad});
-    t.m->Fr_zhangben1->reloadLedger();
+    t.m->ledgerFrame()->reloadLedger();
     t.navigate(kIncome);
     t.print(t.frame(kIncome));
     QCOMPARE(t.printed, 0);
@@ -672,7 +672,7 @@ void TestSummaries::amountColumnsAreRightAlignedAndShowTwoDecimals()
     check(Summaries::grid(t.frame(kExpense)), {"800.00", "0.75", "799.25"});
     t.navigateToLedger();
     // The ledger lists the newest record first: the expense.
-    check(child<QTableView>(t.m->Fr_zhangben1, QStringLiteral("bsSkinDBGrid1")), {"800.00", "0.75", "799.25"});
+    check(child<QTableView>(t.m->ledgerFrame(), QStringLiteral("bsSkinDBGrid1")), {"800.00", "0.75", "799.25"});
 }
 
 QUILLET_TEST_MAIN(TestSummaries)

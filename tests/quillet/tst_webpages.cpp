@@ -260,7 +260,7 @@ struct SiteAt {
 
 QTextBrowser* news(const ProgramWindows& f)
 {
-    return f.main->Fr_wel1->WebBrowser1;
+    return child<QTextBrowser>(f.main->welcomeFrame(), QStringLiteral("WebBrowser1"));
 }
 
 // The three browsers that show pages from the network, each laid out and drawn as on screen.

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
@@ -54,17 +55,18 @@ struct Welcome {
     }
     QuilletSession s;
     MainWindow* m = s.f().main;
-    WelcomeFrame* wel = s.f().main->Fr_wel1;
+    WelcomeFrame* wel = s.f().main->welcomeFrame();
 
     void type(const QString& text) const
     {
-        wel->Pass_edit->setFocus();
-        QTest::keyClicks(wel->Pass_edit, text);
-        QTest::keyClick(wel->Pass_edit, Qt::Key_Return);
+        child<QLineEdit>(wel, QStringLiteral("Pass_edit"))->setFocus();
+        QTest::keyClicks(child<QLineEdit>(wel, QStringLiteral("Pass_edit")), text);
+        QTest::keyClick(child<QLineEdit>(wel, QStringLiteral("Pass_edit")), Qt::Key_Return);
     }
     bool onlyVisible(QWidget* frame) const
     {
-        for (QWidget* f : QList<QWidget*>{m->Fr_wel1, m->Fr_zhangben1, m->Fr_shouru1, m->Fr_zhichu1}) {
+        for (QWidget* f :
+             QList<QWidget*>{m->welcomeFrame(), m->ledgerFrame(), m->incomeSummaryFrame(), m->expenseSummaryFrame()}) {
             if (f->isVisible() != (f == frame))
                 return false;
         }
@@ -110,42 +112,49 @@ void TestWelcome::layout()
 {
     Welcome w;
     WelcomeFrame* wel = w.wel;
-    QCOMPARE(wel->bsSkinGroupBox2->title(), QStringLiteral("功能导览"));
-    QCOMPARE(wel->bsSkinGroupBox2->geometry(), QRect(24, 88, 313, 175));
-    QCOMPARE(wel->bsSkinGroupBox1->title(), QStringLiteral("软件已锁定"));
-    QCOMPARE(wel->bsSkinGroupBox1->geometry(), QRect(24, 88, 313, 177));
-    QCOMPARE(wel->bsSkinGroupBox3->title(), QStringLiteral("资 讯"));
-    QCOMPARE(wel->bsSkinGroupBox3->geometry(), QRect(352, 88, 193, 238));
-    QCOMPARE(wel->newsPanel->size(), QSize(191, 214));
+    QCOMPARE(child<QGroupBox>(wel, QStringLiteral("bsSkinGroupBox2"))->title(), QStringLiteral("功能导览"));
+    QCOMPARE(child<QGroupBox>(wel, QStringLiteral("bsSkinGroupBox2"))->geometry(), QRect(24, 88, 313, 175));
+    QCOMPARE(child<QGroupBox>(wel, QStringLiteral("bsSkinGroupBox1"))->title(), QStringLiteral("软件已锁定"));
+    QCOMPARE(child<QGroupBox>(wel, QStringLiteral("bsSkinGroupBox1"))->geometry(), QRect(24, 88, 313, 177));
+    QCOMPARE(child<QGroupBox>(wel, QStringLiteral("bsSkinGroupBox3"))->title(), QStringLiteral("资 讯"));
+    QCOMPARE(child<QGroupBox>(wel, QStringLiteral("bsSkinGroupBox3"))->geometry(), QRect(352, 88, 193, 238));
+    QCOMPARE(child<QWidget>(wel, QStringLiteral("newsPanel"))->size(), QSize(191, 214));
 
-    for (QToolButton* b : {wel->Image10, wel->Image8, wel->Image9})
+    for (QToolButton* b :
+         {child<QToolButton>(wel, QStringLiteral("Image10")), child<QToolButton>(wel, QStringLiteral("Image8")),
+          child<QToolButton>(wel, QStringLiteral("Image9"))})
         QCOMPARE(b->size(), QSize(69, 42));
-    QCOMPARE(wel->Image10->accessibleName(), QStringLiteral("收入"));
-    QCOMPARE(wel->Image8->accessibleName(), QStringLiteral("账本"));
-    QCOMPARE(wel->Image9->accessibleName(), QStringLiteral("支出"));
-    QCOMPARE(wel->bsSkinLinkImage2->accessibleName(), QStringLiteral("不会用？点这里查看 快速入门"));
-    QCOMPARE(wel->bsSkinLinkImage3->accessibleName(), QStringLiteral("您有任何意见或建议，请随时联系Corvane软件"));
-    QCOMPARE(wel->Image2->size(), QSize(172, 78));
+    QCOMPARE(child<QToolButton>(wel, QStringLiteral("Image10"))->accessibleName(), QStringLiteral("收入"));
+    QCOMPARE(child<QToolButton>(wel, QStringLiteral("Image8"))->accessibleName(), QStringLiteral("账本"));
+    QCOMPARE(child<QToolButton>(wel, QStringLiteral("Image9"))->accessibleName(), QStringLiteral("支出"));
+    QCOMPARE(child<QToolButton>(wel, QStringLiteral("bsSkinLinkImage2"))->accessibleName(),
+             QStringLiteral("不会用？点这里查看 快速入门"));
+    QCOMPARE(child<QToolButton>(wel, QStringLiteral("bsSkinLinkImage3"))->accessibleName(),
+             QStringLiteral("您有任何意见或建议，请随时联系Corvane软件"));
+    QCOMPARE(child<QToolButton>(wel, QStringLiteral("Image2"))->size(), QSize(172, 78));
 
-    QCOMPARE(wel->Pass_edit->maxLength(), 10);
-    QCOMPARE(wel->Pass_edit->echoMode(), QLineEdit::Password);
-    QCOMPARE(wel->passwordLabel->text(), QStringLiteral("密 码:"));
-    QCOMPARE(wel->passwordLabel->buddy(), static_cast<QWidget*>(wel->Pass_edit));
-    QCOMPARE(wel->bsSkinButton1->text(), QStringLiteral("  解  锁"));
-    QVERIFY(wel->bsSkinButton1->isDefault());
+    QCOMPARE(child<QLineEdit>(wel, QStringLiteral("Pass_edit"))->maxLength(), 10);
+    QCOMPARE(child<QLineEdit>(wel, QStringLiteral("Pass_edit"))->echoMode(), QLineEdit::Password);
+    QCOMPARE(child<QLabel>(wel, QStringLiteral("passwordLabel"))->text(), QStringLiteral("密 码:"));
+    QCOMPARE(child<QLabel>(wel, QStringLiteral("passwordLabel"))->buddy(),
+             static_cast<QWidget*>(child<QLineEdit>(wel, QStringLiteral("Pass_edit"))));
+    QCOMPARE(child<QPushButton>(wel, QStringLiteral("bsSkinButton1"))->text(), QStringLiteral("  解  锁"));
+    QVERIFY(child<QPushButton>(wel, QStringLiteral("bsSkinButton1"))->isDefault());
     // The password input comes first, then the button.
-    QWidget* next = wel->Pass_edit->nextInFocusChain();
+    QWidget* next = child<QLineEdit>(wel, QStringLiteral("Pass_edit"))->nextInFocusChain();
     while (next && !(next->focusPolicy() & Qt::TabFocus))
         next = next->nextInFocusChain();
-    QCOMPARE(next, static_cast<QWidget*>(wel->bsSkinButton1));
+    QCOMPARE(next, static_cast<QWidget*>(child<QPushButton>(wel, QStringLiteral("bsSkinButton1"))));
 
     // No context menu on the news page.
-    QCOMPARE(wel->WebBrowser1->contextMenuPolicy(), Qt::NoContextMenu);
-    QCOMPARE(wel->WebBrowser1->viewport()->contextMenuPolicy(), Qt::NoContextMenu);
-    QCOMPARE(wel->WebBrowser1->toPlainText().trimmed(), QStringLiteral("读取资讯失败，网络已断开"));
+    QCOMPARE(child<QTextBrowser>(wel, QStringLiteral("WebBrowser1"))->contextMenuPolicy(), Qt::NoContextMenu);
+    QCOMPARE(child<QTextBrowser>(wel, QStringLiteral("WebBrowser1"))->viewport()->contextMenuPolicy(),
+             Qt::NoContextMenu);
+    QCOMPARE(child<QTextBrowser>(wel, QStringLiteral("WebBrowser1"))->toPlainText().trimmed(),
+             QStringLiteral("读取资讯失败，网络已断开"));
     // The password is switched off: the shortcuts show, the login box does not.
-    QVERIFY(wel->bsSkinGroupBox2->isVisible());
-    QVERIFY(!wel->bsSkinGroupBox1->isVisible());
+    QVERIFY(child<QGroupBox>(wel, QStringLiteral("bsSkinGroupBox2"))->isVisible());
+    QVERIFY(!child<QGroupBox>(wel, QStringLiteral("bsSkinGroupBox1"))->isVisible());
 }
 
 void TestWelcome::passwordHash()
@@ -202,29 +211,29 @@ void TestWelcome::login()
     if (stored.startsWith(QLatin1String("hash:")))
         stored = password::hash(stored.mid(5));
     Welcome w(stored, QStringLiteral("1"));
-    QVERIFY(!w.m->bsSkinButtonsBar1->isEnabled());
-    QVERIFY(w.wel->bsSkinGroupBox1->isVisible());
-    QVERIFY(!w.wel->bsSkinGroupBox2->isVisible());
-    w.m->Fr_zhangben1->reloadLedger(); // make a reload observable: nothing loaded
+    QVERIFY(!w.m->navigationBar()->isEnabled());
+    QVERIFY(child<QGroupBox>(w.wel, QStringLiteral("bsSkinGroupBox1"))->isVisible());
+    QVERIFY(!child<QGroupBox>(w.wel, QStringLiteral("bsSkinGroupBox2"))->isVisible());
+    w.m->ledgerFrame()->reloadLedger(); // make a reload observable: nothing loaded
     w.s.f().store->Query_qx_ab->close();
 
     w.type(typed);
-    QCOMPARE(w.wel->Pass_edit->text(), QString());
+    QCOMPARE(child<QLineEdit>(w.wel, QStringLiteral("Pass_edit"))->text(), QString());
     if (unlocks) {
         QVERIFY(w.s.log.shown.isEmpty());
-        QVERIFY(w.m->bsSkinButtonsBar1->isEnabled());
-        QVERIFY(w.onlyVisible(w.m->Fr_zhangben1));
+        QVERIFY(w.m->navigationBar()->isEnabled());
+        QVERIFY(w.onlyVisible(w.m->ledgerFrame()));
         // The ledger of the current book, with the plain titles.
         QCOMPARE(w.ledgerRows(), 1);
         QCOMPARE(w.s.f().store->Query_qx_ab->text(0, QStringLiteral("b3")), QStringLiteral("房租"));
-        auto* grid = child<QTableView>(w.m->Fr_zhangben1, QStringLiteral("bsSkinDBGrid1"));
+        auto* grid = child<QTableView>(w.m->ledgerFrame(), QStringLiteral("bsSkinDBGrid1"));
         QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("编号"));
         QCOMPARE(grid->model()->headerData(10, Qt::Horizontal).toString(), QStringLiteral("应付账款"));
     } else {
         QCOMPARE(w.s.log.texts(messages::Kind::Information), QStringList{shown});
-        QVERIFY(!w.m->bsSkinButtonsBar1->isEnabled());
-        QVERIFY(w.onlyVisible(w.m->Fr_wel1));
-        QVERIFY(w.wel->bsSkinGroupBox1->isVisible());
+        QVERIFY(!w.m->navigationBar()->isEnabled());
+        QVERIFY(w.onlyVisible(w.m->welcomeFrame()));
+        QVERIFY(child<QGroupBox>(w.wel, QStringLiteral("bsSkinGroupBox1"))->isVisible());
         QVERIFY(!w.s.f().store->Query_qx_ab->isOpen());
     }
 }
@@ -259,9 +268,9 @@ void TestWelcome::damagedPasswordRowKeepsTheLock()
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     Welcome w(password::hash(QStringLiteral("pw")), QStringLiteral("1"), damage);
-    QVERIFY(!w.m->bsSkinButtonsBar1->isEnabled());
-    QVERIFY(w.wel->bsSkinGroupBox1->isVisible());
-    QVERIFY(!w.wel->bsSkinGroupBox2->isVisible());
+    QVERIFY(!w.m->navigationBar()->isEnabled());
+    QVERIFY(child<QGroupBox>(w.wel, QStringLiteral("bsSkinGroupBox1"))->isVisible());
+    QVERIFY(!child<QGroupBox>(w.wel, QStringLiteral("bsSkinGroupBox2"))->isVisible());
     QVERIFY(w.onlyVisible(w.wel));
     QVERIFY(w.s.log.shown.isEmpty());
     w.s.f().store->Query_qx_ab->close();
@@ -269,12 +278,12 @@ void TestWelcome::damagedPasswordRowKeepsTheLock()
     w.type(typed);
     if (shown.isEmpty()) {
         QVERIFY(w.s.log.shown.isEmpty());
-        QVERIFY(w.m->bsSkinButtonsBar1->isEnabled());
-        QVERIFY(w.onlyVisible(w.m->Fr_zhangben1));
+        QVERIFY(w.m->navigationBar()->isEnabled());
+        QVERIFY(w.onlyVisible(w.m->ledgerFrame()));
         QCOMPARE(w.ledgerRows(), 1);
     } else {
         QCOMPARE(w.s.log.texts(messages::Kind::Information), QStringList{shown});
-        QVERIFY(!w.m->bsSkinButtonsBar1->isEnabled());
+        QVERIFY(!w.m->navigationBar()->isEnabled());
         QVERIFY(w.onlyVisible(w.wel));
         QVERIFY(!w.s.f().store->Query_qx_ab->isOpen());
     }
@@ -284,14 +293,14 @@ void TestWelcome::lockButtonLocksAgain()
 {
     Welcome w(password::hash(QStringLiteral("pw")), QStringLiteral("1"));
     w.type(QStringLiteral("pw"));
-    QVERIFY(w.m->bsSkinButtonsBar1->isEnabled());
-    QTest::mouseClick(w.m->bsSkinSpeedButton3, Qt::LeftButton);
+    QVERIFY(w.m->navigationBar()->isEnabled());
+    QTest::mouseClick(child<QToolButton>(child<QStatusBar>(w.m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinSpeedButton3")), Qt::LeftButton);
     QVERIFY(w.onlyVisible(w.wel));
-    QVERIFY(!w.m->bsSkinButtonsBar1->isEnabled());
-    QVERIFY(w.wel->bsSkinGroupBox1->isVisible());
+    QVERIFY(!w.m->navigationBar()->isEnabled());
+    QVERIFY(child<QGroupBox>(w.wel, QStringLiteral("bsSkinGroupBox1"))->isVisible());
     // And unlocks again with the same password.
     w.type(QStringLiteral("pw"));
-    QVERIFY(w.m->bsSkinButtonsBar1->isEnabled());
+    QVERIFY(w.m->navigationBar()->isEnabled());
     QVERIFY(w.s.log.shown.isEmpty());
 }
 
@@ -300,7 +309,7 @@ void TestWelcome::lockButtonLocksAgain()
 void TestWelcome::wrongThenRightPassword()
 {
     Welcome w(password::hash(QStringLiteral("pw")), QStringLiteral("1"));
-    const QList<QAbstractButton*> items = w.m->bsSkinButtonsBar1->findChildren<QAbstractButton*>();
+    const QList<QAbstractButton*> items = w.m->navigationBar()->findChildren<QAbstractButton*>();
     QVERIFY(items.size() >= 10);
     auto reachable = [&items] {
         int n = 0;
@@ -318,18 +327,18 @@ void TestWelcome::wrongThenRightPassword()
         w.s.log.clear();
         QCOMPARE(reachable(), 0);
         QVERIFY(w.onlyVisible(w.wel));
-        QVERIFY(w.wel->bsSkinGroupBox1->isVisible());
+        QVERIFY(child<QGroupBox>(w.wel, QStringLiteral("bsSkinGroupBox1"))->isVisible());
     }
     w.type(QStringLiteral("pw"));
     QVERIFY(w.s.log.shown.isEmpty());
     QCOMPARE(reachable(), int(items.size()));
-    QVERIFY(w.onlyVisible(w.m->Fr_zhangben1));
+    QVERIFY(w.onlyVisible(w.m->ledgerFrame()));
 }
 
 void TestWelcome::blanksNeverEnter()
 {
     Welcome w(password::hash(QStringLiteral("abc")), QStringLiteral("1"));
-    QLineEdit* edit = w.wel->Pass_edit;
+    QLineEdit* edit = child<QLineEdit>(w.wel, QStringLiteral("Pass_edit"));
     QTest::keyClicks(edit, QStringLiteral(" a b c "));
     QCOMPARE(edit->text(), QStringLiteral("abc"));
     QTest::keyClicks(edit, QStringLiteral("defghijklm"));
@@ -341,7 +350,7 @@ void TestWelcome::blanksNeverEnter()
     edit->clear();
     // A password typed with blanks in between is the password without them.
     w.type(QStringLiteral("a b c"));
-    QVERIFY(w.m->bsSkinButtonsBar1->isEnabled());
+    QVERIFY(w.m->navigationBar()->isEnabled());
     QVERIFY(w.s.log.shown.isEmpty());
 }
 
@@ -362,7 +371,7 @@ void TestWelcome::shortcuts()
     QFETCH(QString, picture);
     QFETCH(QString, dialog);
     Welcome w;
-    w.m->Fr_zhangben1->reloadLedger();
+    w.m->ledgerFrame()->reloadLedger();
     w.s.f().store->Query_qx_ab->close();
 
     QString opened;
@@ -376,12 +385,12 @@ void TestWelcome::shortcuts()
                      : d == w.s.f().newExpense ? w.s.f().newExpense->bookId()
                                                : QString();
             rowsWhileOpen = w.ledgerRows();
-            ledgerUnder = w.m->Fr_zhangben1->isVisible();
+            ledgerUnder = w.m->ledgerFrame()->isVisible();
             d->close();
         });
     }
     QTest::mouseClick(child<QToolButton>(w.wel, picture), Qt::LeftButton);
-    QVERIFY(w.onlyVisible(w.m->Fr_zhangben1));
+    QVERIFY(w.onlyVisible(w.m->ledgerFrame()));
     QCOMPARE(w.ledgerRows(), 1);
     if (!dialog.isEmpty()) {
         QCOMPARE(opened, dialog);
@@ -394,16 +403,17 @@ void TestWelcome::shortcuts()
 void TestWelcome::linksWorkWhileLocked()
 {
     Welcome w(password::hash(QStringLiteral("abc")), QStringLiteral("1"));
-    QVERIFY(!w.m->bsSkinButtonsBar1->isEnabled());
+    QVERIFY(!w.m->navigationBar()->isEnabled());
     QList<QUrl> opened;
     launcher::setDesktopHook([&](const QUrl& u) { opened << u; });
-    QTest::mouseClick(w.wel->Image2, Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(w.wel, QStringLiteral("Image2")), Qt::LeftButton);
     QCOMPARE(opened, QList<QUrl>{addresses::homePage()});
 
     const struct {
         QToolButton* link;
         QWidget* dialog;
-    } links[] = {{w.wel->bsSkinLinkImage2, w.s.f().usageGuide}, {w.wel->bsSkinLinkImage3, w.s.f().customerService}};
+    } links[] = {{child<QToolButton>(w.wel, QStringLiteral("bsSkinLinkImage2")), w.s.f().usageGuide},
+                 {child<QToolButton>(w.wel, QStringLiteral("bsSkinLinkImage3")), w.s.f().customerService}};
     for (const auto& l : links) {
         QWidget* modal = nullptr;
         whenModal([&](QWidget* d) {
@@ -413,7 +423,7 @@ void TestWelcome::linksWorkWhileLocked()
         QTest::mouseClick(l.link, Qt::LeftButton);
         QCOMPARE(modal, l.dialog);
     }
-    QVERIFY(!w.m->bsSkinButtonsBar1->isEnabled());
+    QVERIFY(!w.m->navigationBar()->isEnabled());
     QVERIFY(w.onlyVisible(w.wel));
 }
 
