@@ -12,7 +12,7 @@
 #include "quillet/common/handler.h"
 #include "quillet/common/messages.h"
 #include "quillet/core/errors.h"
-#include "quillet/core/sqlitestore.h"
+#include "quillet/core/store.h"
 #include "quillet/exchange/recordimport.h"
 #include "quillet/info/aboutdialog.h"
 #include "quillet/info/customerservicewindow.h"
@@ -261,7 +261,7 @@ void MainWindow::buildStatusBar()
     onSignal(shopLink_, &QToolButton::clicked, this, &MainWindow::onShop);
 }
 
-void MainWindow::bindData(SqliteStore* data)
+void MainWindow::bindData(Store* data)
 {
     data_ = data;
     welcome_->bindStore(data);

@@ -16,7 +16,6 @@ class QStackedWidget;
 class QStatusBar;
 class QTimer;
 class QToolButton;
-class SqliteStore;
 class Store;
 class WelcomeFrame;
 class LedgerFrame;
@@ -62,7 +61,7 @@ public:
     NavigationBar* navigationBar() const { return navigationBar_; }
 
     // Completes the frames' binding to the store once it exists.
-    void bindData(SqliteStore* data); // the ledger frame still asks for the SQLite store
+    void bindData(Store* data);
     // The dialogs the window opens, made when first opened.
     struct Dialogs {
         FirstUse<UsageGuide> usageGuide;

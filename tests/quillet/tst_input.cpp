@@ -418,7 +418,8 @@ private Q_SLOTS:
             }
             // The status bar has buttons of the same object names as the ledger's toolbar.
             auto* target = child<QToolButton>(
-                button.startsWith(QLatin1String("bsSkinButtonsBar1")) ? static_cast<QWidget*>(main) : f.ledger(), button);
+                button.startsWith(QLatin1String("bsSkinButtonsBar1")) ? static_cast<QWidget*>(main) : f.ledger(),
+                button);
             QVERIFY2(target->toolTip().contains(key.toString(QKeySequence::PortableText)),
                      qPrintable(target->toolTip()));
             if (byKey)

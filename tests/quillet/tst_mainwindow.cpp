@@ -174,12 +174,23 @@ void TestMainWindow::windowShape()
     QCOMPARE(m->navigationBar()->sectionHeader(1)->text(), QStringLiteral("系 统"));
     QCOMPARE(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1"))->height(), 21);
     QVERIFY(!child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1"))->isSizeGripEnabled());
-    QVERIFY(child<QToolButton>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinSpeedButton3"))->isVisible());
-    QVERIFY(child<QToolButton>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinSpeedButton1"))->isVisible());
-    QVERIFY(child<QToolButton>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinSpeedButton4"))->isVisible());
-    QVERIFY(child<QToolButton>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinLinkImage2"))->isVisible());
-    QVERIFY(!child<QLabel>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinLinkImage1"))->isVisible());
-    QVERIFY(!child<QToolButton>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinLinkImage3"))->isVisible());
+    QVERIFY(child<QToolButton>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")),
+                               QStringLiteral("bsSkinSpeedButton3"))
+                ->isVisible());
+    QVERIFY(child<QToolButton>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")),
+                               QStringLiteral("bsSkinSpeedButton1"))
+                ->isVisible());
+    QVERIFY(child<QToolButton>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")),
+                               QStringLiteral("bsSkinSpeedButton4"))
+                ->isVisible());
+    QVERIFY(
+        child<QToolButton>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinLinkImage2"))
+            ->isVisible());
+    QVERIFY(!child<QLabel>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinLinkImage1"))
+                 ->isVisible());
+    QVERIFY(!child<QToolButton>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")),
+                                QStringLiteral("bsSkinLinkImage3"))
+                 ->isVisible());
 
     // Exactly one frame, the welcome frame, and showFrame keeps it that way.
     const QList<QWidget*> frames{m->welcomeFrame(), m->ledgerFrame(), m->incomeSummaryFrame(),
@@ -676,17 +687,24 @@ void TestMainWindow::upgradeNotice()
     });
     s.showMain();
     MainWindow* m = mainWindow(s);
-    QCOMPARE(child<QLabel>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinLinkImage1"))->isVisible(), notice);
+    QCOMPARE(child<QLabel>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinLinkImage1"))
+                 ->isVisible(),
+             notice);
     QCOMPARE(child<QTimer>(m, QStringLiteral("Timer1"))->isActive(), notice);
     QVERIFY(s.log.shown.isEmpty());
     if (!notice)
         return;
-    QCOMPARE(child<QLabel>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinLinkImage1"))->text(), QStringLiteral("数据库健康检查"));
+    QCOMPARE(child<QLabel>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinLinkImage1"))
+                 ->text(),
+             QStringLiteral("数据库健康检查"));
     QCOMPARE(ini::read(QStringLiteral("check.ini"), QStringLiteral("data_set"), QStringLiteral("one")),
              QStringLiteral("0"));
     QCOMPARE(child<QTimer>(m, QStringLiteral("Timer1"))->interval(), 5000);
     child<QTimer>(m, QStringLiteral("Timer1"))->setInterval(20); // restarts the running timer, shorter
-    QTRY_VERIFY_WITH_TIMEOUT(!child<QLabel>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinLinkImage1"))->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !child<QLabel>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinLinkImage1"))
+             ->isVisible(),
+        5000);
     QVERIFY(!child<QTimer>(m, QStringLiteral("Timer1"))->isActive());
 }
 
@@ -737,7 +755,9 @@ void TestMainWindow::lockRule()
     // The lock button applies the rule again from any frame and returns to the welcome frame.
     m->navigationBar()->setEnabled(true);
     m->showFrame(m->ledgerFrame());
-    QTest::mouseClick(child<QToolButton>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinSpeedButton3")), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(child<QStatusBar>(m, QStringLiteral("bsSkinStatusBar1")),
+                                         QStringLiteral("bsSkinSpeedButton3")),
+                      Qt::LeftButton);
     QVERIFY(wel->isVisible());
     QVERIFY(!m->ledgerFrame()->isVisible());
     QCOMPARE(m->navigationBar()->isEnabled(), state != 1);

@@ -294,7 +294,9 @@ void TestWelcome::lockButtonLocksAgain()
     Welcome w(password::hash(QStringLiteral("pw")), QStringLiteral("1"));
     w.type(QStringLiteral("pw"));
     QVERIFY(w.m->navigationBar()->isEnabled());
-    QTest::mouseClick(child<QToolButton>(child<QStatusBar>(w.m, QStringLiteral("bsSkinStatusBar1")), QStringLiteral("bsSkinSpeedButton3")), Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(child<QStatusBar>(w.m, QStringLiteral("bsSkinStatusBar1")),
+                                         QStringLiteral("bsSkinSpeedButton3")),
+                      Qt::LeftButton);
     QVERIFY(w.onlyVisible(w.wel));
     QVERIFY(!w.m->navigationBar()->isEnabled());
     QVERIFY(child<QGroupBox>(w.wel, QStringLiteral("bsSkinGroupBox1"))->isVisible());
