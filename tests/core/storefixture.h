@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builders.h"
 #include "tempprogramfolder.h"
 
 #include "quillet/core/sqlite.h"
@@ -40,9 +41,7 @@ struct StoreFixture {
     static void addBooks(const QStringList& ids)
     {
         for (const QString& id : ids)
-            exec(SqliteStore::conn_qx_m,
-                 QStringLiteral("insert into qx_aa (aid, a1, a2, a3, a6) values (?, ?, '', '', '0')"),
-                 {id, QStringLiteral("b") + id});
+            addBook({.id = id, .name = QStringLiteral("b") + id, .created = "", .remark = "", .current = "0"});
     }
     static QString currentFlags()
     {

@@ -139,9 +139,7 @@ private Q_SLOTS:
         StoreFixture s;
         StoreFixture::addBooks({QStringLiteral("2"), QStringLiteral("11"), QStringLiteral("21")});
         for (const char* book : {"1", "2", "11", "21", "2"})
-            StoreFixture::exec(Conn::conn_qx_m,
-                               QStringLiteral("insert into qx_ab (b1, b5, b14) values ('收入', '1', ?)"),
-                               {QString::fromLatin1(book)});
+            addRecord({.book = QString::fromLatin1(book), .category = "收入", .incomeTotal = "1"});
         QVERIFY(s.store->switchBook(current));
         QSignalSpy signalled(s.store.get(), &SqliteStore::currentBookChanged);
         QVERIFY(s.store->removeBook(remove));
@@ -163,8 +161,7 @@ private Q_SLOTS:
     void theDefaultBookIsNeverRemoved()
     {
         StoreFixture s;
-        StoreFixture::exec(Conn::conn_qx_m,
-                           QStringLiteral("insert into qx_ab (b1, b5, b14) values ('收入', '1', '1')"));
+        addRecord({.book = "1", .category = "收入", .incomeTotal = "1"});
         QVERIFY(!s.store->removeBook(QStringLiteral("1")));
         QCOMPARE(StoreFixture::rows(Conn::conn_qx_m, QStringLiteral("select count(*) from qx_ab")),
                  QStringLiteral("1"));
@@ -176,8 +173,7 @@ private Q_SLOTS:
         StoreFixture s;
         StoreFixture::addBooks({QStringLiteral("2")});
         QVERIFY(s.store->switchBook(QStringLiteral("2")));
-        StoreFixture::exec(Conn::conn_qx_m,
-                           QStringLiteral("insert into qx_ab (b1, b5, b14) values ('收入', '1', '2')"));
+        addRecord({.book = "2", .category = "收入", .incomeTotal = "1"});
         // The records and the flag go first; the book's own row then cannot be deleted.
         StoreFixture::exec(Conn::conn_qx_m, QStringLiteral("create trigger keep before delete on qx_aa "
                                                            "begin select raise(abort, 'refused'); end"));

@@ -3,6 +3,7 @@
 #include "quillet/core/sqlite.h"
 #include "quillet/core/sqlitestore.h"
 
+#include "builders.h"
 #include "smallfilesystem.h"
 #include "tempprogramfolder.h"
 
@@ -37,12 +38,17 @@ struct Books {
                 const QString& summary = QStringLiteral("货款"))
     {
         const bool income = category == QStringLiteral("收入");
-        const QString cols = income ? QStringLiteral("b5, b6, b7") : QStringLiteral("b8, b9, b10");
-        sqlite::exec(
-            handle(SqliteStore::conn_qx_m),
-            QStringLiteral("insert into qx_ab (b1, b2, b3, b4, %1, b14) values (?, ?, ?, ?, ?, ?, ?, ?)").arg(cols),
-            {category, date, summary, who, total, settled, outstanding, book});
-        return QString::number(sqlite3_last_insert_rowid(handle(SqliteStore::conn_qx_m)));
+        return addRecord({.book = book,
+                          .category = category,
+                          .date = date,
+                          .summary = summary,
+                          .counterparty = who,
+                          .incomeTotal = income ? total : QVariant(),
+                          .received = income ? settled : QVariant(),
+                          .receivable = income ? outstanding : QVariant(),
+                          .expenseTotal = income ? QVariant() : total,
+                          .paid = income ? QVariant() : settled,
+                          .payable = income ? QVariant() : outstanding});
     }
     QString income(const QString& date, const QString& who, const QVariant& total, const QVariant& settled,
                    const QVariant& outstanding, const QString& book = QStringLiteral("1"))
@@ -563,10 +569,7 @@ void TestCoreReceivables::settledMoneyCountsOnTheDayItMoved()
         {currentBook(), QStringLiteral("甲"), Direction::Receive, QStringLiteral("2500"), QDate(2026, 12, 13)});
     b.store->settle({currentBook(), QStringLiteral("乙"), Direction::Pay, QStringLiteral("500"), QDate(2027, 1, 4)});
     // A detail line of another kind is not money that moved.
-    sqlite::exec(handle(SqliteStore::conn_qx_u),
-                 QStringLiteral("insert into qx_ua (ua1, ua2, ua3, ua4, ua5, ua6) values ('运费', '2026-12-01', "
-                                "'运费', '', '99', ?)"),
-                 {sept});
+    addDetail({.kind = "运费", .date = "2026-12-01", .summary = "运费", .remark = "", .amount = "99", .record = sept});
     QCOMPARE(Books::record(sept, QStringLiteral("b6, b7")),
              (QStringList{QStringLiteral("3200.00"), QStringLiteral("0.00")}));
     QCOMPARE(Books::record(oct, QStringLiteral("b6, b7")),

@@ -1,5 +1,6 @@
 // Detail lines, summary totals and the overall statistics of the store, without any window.
 
+#include "builders.h"
 #include "tempprogramfolder.h"
 
 #include "quillet/core/errors.h"
@@ -25,18 +26,10 @@ QString first(const QString& connection, const QString& statement)
     return st.step() ? st.text(0) : QString();
 }
 
-void addRecord(const QString& book, const QString& category, const QStringList& amounts)
+QString addRecord(const QString& book, const QString& category, const QStringList& amounts)
 {
-    const bool income = category.contains(QStringLiteral("收入"));
-    sqlite::exec(db(SqliteStore::conn_qx_m),
-                 QStringLiteral("insert into qx_ab (b1,b2,b3,b4,%1,b14) values (?,'2013-07-26','摘要','单位',?,?,?,?)")
-                     .arg(income ? QStringLiteral("b5,b6,b7") : QStringLiteral("b8,b9,b10")),
-                 {category, amounts.value(0), amounts.value(1), amounts.value(2), book});
-}
-
-void addBook(const QString& name)
-{
-    sqlite::exec(db(SqliteStore::conn_qx_m), QStringLiteral("insert into qx_aa (a1,a2,a3) values (?,'',0)"), {name});
+    return ::addRecord(book, category, QStringLiteral("2013-07-26"), QStringLiteral("摘要"), QStringLiteral("单位"),
+                       amounts);
 }
 
 // A record's lines as the store lists them, top to bottom, as "summary amount".
@@ -188,10 +181,6 @@ private Q_SLOTS:
     {
         TempProgramFolder folder;
         SqliteStore store;
-        auto addRecord = [](const QString& book, const QString& category, const QStringList& amounts) {
-            ::addRecord(book, category, amounts);
-            return first(SqliteStore::conn_qx_m, QStringLiteral("select max(bid) from qx_ab"));
-        };
         const QString a = addRecord(QStringLiteral("1"), QStringLiteral("收入"), {"100", "60", "40"});
         addRecord(QStringLiteral("1"), QStringLiteral("支出"), {"7", "7", "0"});
         addRecord(QStringLiteral("11"), QStringLiteral("收入"), {"5", "5", "0"}); // "1" is no part of "11"
@@ -255,7 +244,7 @@ private Q_SLOTS:
         };
         QCOMPARE(figures(), (QStringList{books, "", "", "", "", "", ""}));
 
-        addBook(QStringLiteral("第二本"));
+        addBook({.name = QStringLiteral("第二本"), .created = "", .remark = 0});
         addRecord(QStringLiteral("1"), QStringLiteral("收入"), {"0.1", "0.1", "0"});
         addRecord(QStringLiteral("2"), QStringLiteral("收入"), {"0.2", "0", "0.2"});
         addRecord(QStringLiteral("2"), QStringLiteral("支出"), {"1250.25", "1250", "0.25"});

@@ -1,4 +1,5 @@
 // Export to CSV and XLSX, and the CSV reader, on the data library alone.
+#include "builders.h"
 #include "quillet/core/csvexport.h"
 #include "quillet/core/csvimport.h"
 #include "quillet/core/errors.h"
@@ -145,16 +146,6 @@ QStringList pickList(const char* table)
     while (st.step())
         items << st.text(0);
     return items;
-}
-
-void addRecord(const QString& book, const QString& cat, const QString& date, const QString& summary, const QString& cp,
-               const QString& a, const QString& b, const QString& c)
-{
-    const bool in = cat == QStringLiteral("收入");
-    sqlite::exec(mainDb(),
-                 in ? QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b5,b6,b7,b14) values (?,?,?,?,?,?,?,?)")
-                    : QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b8,b9,b10,b14) values (?,?,?,?,?,?,?,?)"),
-                 {cat, date, summary, cp, a, b, c, book});
 }
 
 // The ledger's export of a book: its columns, its rows newest first, as the ledger frame hands it.
@@ -370,13 +361,12 @@ private slots:
     {
         TempProgramFolder folder;
         SqliteStore store;
-        sqlite::exec(mainDb(), "insert into qx_aa (a1,a2,a3,a6) values ('空账本','2026-12-12 10:00','','0')");
-        const QString empty = QString::number(sqlite3_last_insert_rowid(mainDb()));
-        addRecord("1", "收入", "2013-07-26", "工资, 七月", "他说\"好\"", "100", "100.00", "0.00");
-        addRecord("1", "支出", "2013-07-27", "两行\n摘要", "=cmd|' /C calc'!A0", "0.30", "0.1", "0.20");
-        addRecord("1", "收入", "2013-07-27", "-负号开头", "'=x", "-20.00", "0", "-20.00");
-        addRecord("1", "支出", "2012-01-01", "@at", "甲\r\n乙", "12345678901234567.89", "1", "12345678901234566.89");
-        addRecord("1", "收入", "2013-07-26", "工资, 七月", "他说\"好\"", "100", "100.00", "0.00"); // twice
+        const QString empty = addBook({.name = "空账本", .created = "2026-12-12 10:00", .remark = "", .current = "0"});
+        addRecord("1", "收入", "2013-07-26", "工资, 七月", "他说\"好\"", {"100", "100.00", "0.00"});
+        addRecord("1", "支出", "2013-07-27", "两行\n摘要", "=cmd|' /C calc'!A0", {"0.30", "0.1", "0.20"});
+        addRecord("1", "收入", "2013-07-27", "-负号开头", "'=x", {"-20.00", "0", "-20.00"});
+        addRecord("1", "支出", "2012-01-01", "@at", "甲\r\n乙", {"12345678901234567.89", "1", "12345678901234566.89"});
+        addRecord("1", "收入", "2013-07-26", "工资, 七月", "他说\"好\"", {"100", "100.00", "0.00"}); // twice
         const QVector<QStringList> before = recordsOf("1");
 
         store.listRecords("1");
@@ -412,7 +402,7 @@ private slots:
     {
         TempProgramFolder folder;
         SqliteStore store;
-        addRecord("1", "收入", "2013-07-26", "原有", "原单位", "1", "1", "0");
+        addRecord("1", "收入", "2013-07-26", "原有", "原单位", {"1", "1", "0"});
         sqlite::exec(mainDb(), "create temp trigger boom before insert on qx_ab when new.b3 = '中途失败' "
                                "begin select raise(abort, 'disk gone'); end");
         const QVector<QStringList> before = recordsOf("1");
@@ -879,7 +869,7 @@ private slots:
         sqlite::exec(mainDb(), "begin");
         for (int i = 0; i < 1500; ++i)
             addRecord(i % 50 == 7 ? "2" : "1", i % 3 ? "收入" : "支出", "2013-07-26", QStringLiteral("摘要%1").arg(i),
-                      "单位", QString::number(i % 97), QString::number(i % 97), "0");
+                      "单位", {QString::number(i % 97), QString::number(i % 97), "0"});
         sqlite::exec(mainDb(), "commit");
         store.listRecords("1");
         const RecordListModel& q = *store.ledger();

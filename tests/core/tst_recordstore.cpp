@@ -107,9 +107,17 @@ private Q_SLOTS:
     void updateTouchesOnlyTheCategorysColumns()
     {
         StoreFixture s;
-        StoreFixture::exec(Conn::conn_qx_m,
-                           QStringLiteral("insert into qx_ab (b1, b2, b3, b4, b5, b6, b7, b8, b9, b10, b14) values "
-                                          "('支出', '2013-01-01', 'a', 'b', 'x5', 'x6', 'x7', '8', '9', '10', '3')"));
+        addRecord({.book = "3",
+                   .category = "支出",
+                   .date = "2013-01-01",
+                   .summary = "a",
+                   .counterparty = "b",
+                   .incomeTotal = "x5",
+                   .received = "x6",
+                   .receivable = "x7",
+                   .expenseTotal = "8",
+                   .paid = "9",
+                   .payable = "10"});
         QVERIFY(s.store->updateRecord(QStringLiteral("1"),
                                       Texts{QStringLiteral("支出"), QStringLiteral("2014-05-06"), QStringLiteral("摘"),
                                             QStringLiteral("单"), QStringLiteral("20"), QStringLiteral("5"),
@@ -147,13 +155,7 @@ private Q_SLOTS:
         QFETCH(QString, settled);
         QFETCH(QString, refusal);
         StoreFixture s;
-        const bool income = category == QStringLiteral("收入");
-        StoreFixture::exec(
-            Conn::conn_qx_m,
-            QStringLiteral("insert into qx_ab (b1, b2, b3, b4, %1, b14) values (?, '2026-09-05', '货款', "
-                           "'甲', '4800', '2350.55', '2449.45', '1')")
-                .arg(income ? QStringLiteral("b5, b6, b7") : QStringLiteral("b8, b9, b10")),
-            {category});
+        addRecord("1", category, "2026-09-05", "货款", "甲", {"4800", "2350.55", "2449.45"});
         const QString before = recordRow(QStringLiteral("1"));
         const WriteResult result = s.store->updateRecord(
             QStringLiteral("1"), Texts{category, QStringLiteral("2026-09-05"), QStringLiteral("货款"),
@@ -212,9 +214,15 @@ private Q_SLOTS:
         QCOMPARE(recordRow(QStringLiteral("1")).isEmpty(), !refusal.isEmpty());
         QCOMPARE(pickItems("a1").isEmpty(), !refusal.isEmpty());
 
-        StoreFixture::exec(Conn::conn_qx_m,
-                           QStringLiteral("insert into qx_ab (bid, b1, b2, b3, b4, b5, b6, b7, b14) values "
-                                          "(9, '收入', '2013-01-01', 'a', 'b', '5', '5', '0', '1')"));
+        addRecord({.id = 9,
+                   .book = "1",
+                   .category = "收入",
+                   .date = "2013-01-01",
+                   .summary = "a",
+                   .counterparty = "b",
+                   .incomeTotal = "5",
+                   .received = "5",
+                   .receivable = "0"});
         const QString before = recordRow(QStringLiteral("9"));
         QCOMPARE(s.store->updateRecord(QStringLiteral("9"), texts).error(), refusal);
         if (!refusal.isEmpty())
@@ -225,7 +233,7 @@ private Q_SLOTS:
     {
         StoreFixture s;
         for (int i = 0; i < 3; ++i)
-            StoreFixture::exec(Conn::conn_qx_m, QStringLiteral("insert into qx_ab (b1, b14) values ('收入', '1')"));
+            addRecord({.book = "1", .category = "收入"});
         QSignalSpy records(s.store.get(), &SqliteStore::recordsChanged);
         QVERIFY(s.store->deleteRecord(QStringLiteral("2")));
         QCOMPARE(StoreFixture::rows(Conn::conn_qx_m, QStringLiteral("select bid from qx_ab order by bid")),
@@ -297,12 +305,17 @@ private Q_SLOTS:
                                  {"收入", "2013-08-02", "a_b", "z"},     {"支出", "2013-06-01", "aXb", "某公司"},
                                  {"收入", "2013-07-15", "ab", "公司甲"}, {"支出", "2012-07-01", "a", "q"}};
         for (const auto& r : rows)
-            StoreFixture::exec(
-                Conn::conn_qx_m, QStringLiteral("insert into qx_ab (b1, b2, b3, b4, b14) values (?, ?, ?, ?, '1')"),
-                {QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2]), QString::fromUtf8(r[3])});
+            addRecord({.book = "1",
+                       .category = QString::fromUtf8(r[0]),
+                       .date = QString::fromUtf8(r[1]),
+                       .summary = QString::fromUtf8(r[2]),
+                       .counterparty = QString::fromUtf8(r[3])});
         // A record of book 11 matches every text, but belongs to another book.
-        StoreFixture::exec(Conn::conn_qx_m, QStringLiteral("insert into qx_ab (b1, b2, b3, b4, b14) values "
-                                                           "('收入', '2013-07-01', 'O''Brien%a_b公司', '公司', '11')"));
+        addRecord({.book = "11",
+                   .category = "收入",
+                   .date = "2013-07-01",
+                   .summary = "O'Brien%a_b公司",
+                   .counterparty = "公司"});
         s.store->searchRecords(QStringLiteral("1"), {category, date, summary, counterparty});
         QCOMPARE(shownBids(s.store->ledger()), bids);
     }

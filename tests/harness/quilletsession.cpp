@@ -114,17 +114,6 @@ QString QuilletSession::sql(const QString& connection, const QString& statement,
     return first;
 }
 
-QString QuilletSession::addRecord(const QString& book, const QString& category, const QString& date,
-                                  const QString& summary, const QString& counterparty, const QStringList& amounts)
-{
-    const bool income = category == QStringLiteral("收入");
-    const QString columns = income ? QStringLiteral("b5,b6,b7") : QStringLiteral("b8,b9,b10");
-    sql(SqliteStore::conn_qx_m,
-        QStringLiteral("insert into qx_ab (b1,b2,b3,b4,%1,b14) values (?,?,?,?,?,?,?,?)").arg(columns),
-        {category, date, summary, counterparty, amounts.value(0), amounts.value(1), amounts.value(2), book});
-    return sql(SqliteStore::conn_qx_m, QStringLiteral("select max(bid) from qx_ab"));
-}
-
 QTimer* whenModal(const std::function<void(QWidget*)>& fn, int timeoutMs)
 {
     auto* timer = new QTimer;

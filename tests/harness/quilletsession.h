@@ -1,5 +1,6 @@
 #pragma once
 
+#include "builders.h"
 #include "tempprogramfolder.h"
 
 #include "quillet/common/application.h"
@@ -55,9 +56,6 @@ public:
     // Runs one statement on a connection ("conn_qx_m" ...); returns the first column of the
     // first row, if any.
     static QString sql(const QString& connection, const QString& statement, const QVariantList& params = {});
-    // Adds a record to a book; returns its bid.
-    static QString addRecord(const QString& book, const QString& category, const QString& date, const QString& summary,
-                             const QString& counterparty, const QStringList& amounts);
 
 private:
     std::unique_ptr<WindowOwner> owner_;

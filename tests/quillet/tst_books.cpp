@@ -87,8 +87,7 @@ struct Books {
     // when it opens.
     static void addBook(int id, const QString& name, const QString& remark = {}, const QString& flag = "0")
     {
-        sql(QStringLiteral("insert into qx_aa (aid, a1, a2, a3, a6) values (?, ?, '2013-07-26 10:00:00', ?, ?)"),
-            {id, name, remark, flag});
+        ::addBook({.id = id, .name = name, .created = "2013-07-26 10:00:00", .remark = remark, .current = flag});
     }
     static void makeCurrent(const QString& id)
     {
@@ -148,11 +147,11 @@ struct ThreeBooks : Books {
         addBook(2, QStringLiteral("家庭"));
         addBook(3, QStringLiteral("公司"), QStringLiteral("旧备注"));
         addBook(12, QStringLiteral("十二"));
-        QuilletSession::addRecord("1", kIncome, "2013-01-01", "工资", "甲", {"100", "100", "0"});
-        QuilletSession::addRecord("2", kIncome, "2013-02-01", "奖金", "乙", {"200.50", "200", "0.50"});
-        QuilletSession::addRecord("2", kExpense, "2013-02-02", "房租", "丙", {"50", "20", "30"});
-        QuilletSession::addRecord("12", kExpense, "2013-03-01", "电费", "丁", {"7", "7", "0"});
-        QuilletSession::addRecord("3", kIncome, "2013-04-01", "货款", "戊", {"1", "1", "0"});
+        addRecord("1", kIncome, "2013-01-01", "工资", "甲", {"100", "100", "0"});
+        addRecord("2", kIncome, "2013-02-01", "奖金", "乙", {"200.50", "200", "0.50"});
+        addRecord("2", kExpense, "2013-02-02", "房租", "丙", {"50", "20", "30"});
+        addRecord("12", kExpense, "2013-03-01", "电费", "丁", {"7", "7", "0"});
+        addRecord("3", kIncome, "2013-04-01", "货款", "戊", {"1", "1", "0"});
         load();
     }
 };
@@ -594,7 +593,7 @@ void TestBooks::deleteRemovesTheBookAndExactlyItsRecords()
 {
     ThreeBooks b;
     const QString detailed = sql("select min(bid) from qx_ab where b14 = '2'");
-    QuilletSession::sql(SqliteStore::conn_qx_u, "insert into qx_ua (ua1, ua6) values ('明细', ?)", {detailed});
+    addDetail({.kind = "明细", .record = detailed});
     b.openSwitch();
     b.select("2");
     b.click(b.q, "bsSkinSpeedButton3");

@@ -162,17 +162,14 @@ private Q_SLOTS:
     {
         QuilletSession s;
         auto* d = s.data();
-        QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("insert into qx_aa (a1,a6) values ('b', '0')"));
+        addBook({.name = "b", .current = "0"});
         QuilletSession::sql(Conn::conn_qx_m,
                             QStringLiteral("update sqlite_sequence set seq = 10 where name = 'qx_aa'"));
-        QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("insert into qx_aa (a1,a6) values ('c', '0')"));
-        QCOMPARE(QuilletSession::sql(Conn::conn_qx_m, QStringLiteral("select max(aid) from qx_aa")),
-                 QStringLiteral("11"));
-        const QString r1 = QuilletSession::addRecord("1", "收入", "2013-07-01", "工资", "甲", {"100", "60", "40"});
-        QuilletSession::addRecord("11", "收入", "2013-07-02", "奖金", "乙", {"1000", "1000", "0"});
-        const QString r3 =
-            QuilletSession::addRecord("1", "收入", "2013-07-03", "利息", "丙", {"100.00", "100.00", "0.00"});
-        QuilletSession::addRecord("11", "支出", "2013-07-04", "房租", "丁", {"5", "5", "0"});
+        QCOMPARE(addBook({.name = "c", .current = "0"}), QStringLiteral("11"));
+        const QString r1 = addRecord("1", "收入", "2013-07-01", "工资", "甲", {"100", "60", "40"});
+        addRecord("11", "收入", "2013-07-02", "奖金", "乙", {"1000", "1000", "0"});
+        const QString r3 = addRecord("1", "收入", "2013-07-03", "利息", "丙", {"100.00", "100.00", "0.00"});
+        addRecord("11", "支出", "2013-07-04", "房租", "丁", {"5", "5", "0"});
 
         d->listRecords(QStringLiteral("1"));
         QCOMPARE(d->Query_qx_ab->rowCount(), 2);
@@ -189,12 +186,12 @@ private Q_SLOTS:
     {
         QuilletSession s;
         auto* d = s.data();
-        QuilletSession::addRecord("1", "支出", "2013-07-01", "a", "b", {"0.1", "0.1", "0"});
-        QuilletSession::addRecord("1", "支出", "2013-07-01", "a", "b", {"0.2", "0.2", ""});
+        addRecord("1", "支出", "2013-07-01", "a", "b", {"0.1", "0.1", "0"});
+        addRecord("1", "支出", "2013-07-01", "a", "b", {"0.2", "0.2", ""});
         sqlite3* db = sqlite::handleOf(QSqlDatabase::database(Conn::conn_qx_m));
         sqlite::exec(db, QStringLiteral("begin"));
         for (int i = 0; i < 10000; ++i)
-            sqlite::exec(db, QStringLiteral("insert into qx_ab (b1, b5, b14) values ('收入', '0.01', '1')"));
+            addRecord({.book = "1", .category = "收入", .incomeTotal = "0.01"});
         sqlite::exec(db, QStringLiteral("commit"));
         QCOMPARE(totals(d, QStringLiteral("1")), (QStringList{"100", "", "", "0.3", "0.3", "0"}));
     }
@@ -203,9 +200,9 @@ private Q_SLOTS:
     {
         QuilletSession s;
         auto* d = s.data();
-        QuilletSession::addRecord("1", "收入", "2013-07-01", "a", "b", {"10", "5", "5"});
+        addRecord("1", "收入", "2013-07-01", "a", "b", {"10", "5", "5"});
         QCOMPARE(totals(d, QStringLiteral("1")), (QStringList{"10", "5", "5", "", "", ""}));
-        const QString bad = QuilletSession::addRecord("1", "收入", "2013-07-01", "a", "b", {"11", "abc", "6"});
+        const QString bad = addRecord("1", "收入", "2013-07-01", "a", "b", {"11", "abc", "6"});
         try {
             (void)d->bookTotals(QStringLiteral("1"));
             QFAIL("a text that is no number was summed");
@@ -219,11 +216,11 @@ private Q_SLOTS:
         QuilletSession s;
         auto* d = s.data();
         for (const char* amount : {"100", "20", "3.5", "-1", "20.00"})
-            QuilletSession::addRecord("1", "收入", "2013-07-01", "s", "c", {QString::fromLatin1(amount), "0", "0"});
+            addRecord("1", "收入", "2013-07-01", "s", "c", {QString::fromLatin1(amount), "0", "0"});
         d->listRecords(QStringLiteral("1"));
         StandingQuery* q = d->Query_qx_ab;
         QCOMPARE(q->rowCount(), 5);
-        QuilletSession::addRecord("1", "收入", "2013-07-01", "s", "c", {"7", "0", "0"});
+        addRecord("1", "收入", "2013-07-01", "s", "c", {"7", "0", "0"});
         QCOMPARE(q->rowCount(), 5); // does not follow until reopened
 
         q->sortBy(QStringLiteral("b5 ASC"));
@@ -255,8 +252,10 @@ private Q_SLOTS:
         sqlite::exec(db, QStringLiteral("begin"));
         for (int i = 1; i <= 3000; ++i) {
             // Amounts in an order unrelated to the key; summaries by key.
-            sqlite::exec(db, QStringLiteral("insert into qx_ab (b1, b3, b5, b14) values ('收入', ?, ?, '1')"),
-                         {QStringLiteral("摘要%1").arg(i), QString::number((i * 7919) % 3001) + QStringLiteral(".5")});
+            addRecord({.book = "1",
+                       .category = "收入",
+                       .summary = QStringLiteral("摘要%1").arg(i),
+                       .incomeTotal = QString::number((i * 7919) % 3001) + QStringLiteral(".5")});
         }
         sqlite::exec(db, QStringLiteral("commit"));
         d->listRecords(QStringLiteral("1"));
@@ -349,7 +348,7 @@ private Q_SLOTS:
                                      QStringLiteral("select count(*) from sqlite_master where name = 'qx_ab_b14'")),
                  QStringLiteral("1"));
         QCOMPARE(QuilletSession::sql(Conn::conn_qx_f, QStringLiteral("select z1 from a1")), QStringLiteral("甲"));
-        const QString next = QuilletSession::addRecord("1", "收入", "2013-07-01", "s", "c", {"1", "1", "0"});
+        const QString next = addRecord("1", "收入", "2013-07-01", "s", "c", {"1", "1", "0"});
         QCOMPARE(next, QStringLiteral("4"));
         QCOMPARE(totals(d, QStringLiteral("1")), (QStringList{"101.5", "101", "0.5", "20", "20", "0"}));
 

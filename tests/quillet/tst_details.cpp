@@ -116,10 +116,12 @@ struct Details {
                            const QString& date = "2013-07-26", const QString& category = "材料",
                            const QString& remark = "")
     {
-        QuilletSession::sql(kDetails,
-                            QStringLiteral("insert into qx_ua (ua1,ua2,ua3,ua4,ua5,ua6) values (?,?,?,?,?,?)"),
-                            {category, date, summary, remark, amountText, record});
-        return QuilletSession::sql(kDetails, QStringLiteral("select max(uaid) from qx_ua"));
+        return addDetail({.kind = category,
+                          .date = date,
+                          .summary = summary,
+                          .remark = remark,
+                          .amount = amountText,
+                          .record = record});
     }
     // Shows the lines of the record with that number; the banner describes the record shown.
     void open(const QString& record, Record shown = {})
@@ -799,9 +801,8 @@ private Q_SLOTS:
         QuilletSession s;
         LedgerFrame* ledger = s.f().main->ledgerFrame();
         ledger->openCurrentBook();
-        const QString first =
-            QuilletSession::addRecord("1", "收入", "2013-07-26", "工资", "公司", {"500", "300", "200"});
-        const QString second = QuilletSession::addRecord("1", "支出", "2013-07-27", "房租", "房东", {"80", "80", "0"});
+        const QString first = addRecord("1", "收入", "2013-07-26", "工资", "公司", {"500", "300", "200"});
+        const QString second = addRecord("1", "支出", "2013-07-27", "房租", "房东", {"80", "80", "0"});
         Details::addLine(first, "一月");
         Details::addLine(second, "押金");
         Details::addLine(second, "房租");
@@ -827,7 +828,7 @@ private Q_SLOTS:
         QuilletSession s;
         LedgerFrame* ledger = s.f().main->ledgerFrame();
         ledger->openCurrentBook();
-        const QString bid = QuilletSession::addRecord("1", "收入", "2026-09-05", "货款", "甲", {"4800", "0", "4800"});
+        const QString bid = addRecord("1", "收入", "2026-09-05", "货款", "甲", {"4800", "0", "4800"});
         for (const auto& [amountText, day] :
              {std::pair{"2000.25", QDate(2026, 10, 1)}, {"350.30", QDate(2026, 12, 13)}})
             s.data()->settle({receivables::Scope{false, QStringLiteral("1")}, QStringLiteral("甲"),

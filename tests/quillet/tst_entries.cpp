@@ -390,8 +390,7 @@ private Q_SLOTS:
         QFETCH(QString, counterparty);
         QFETCH(QString, total);
         Ledger l;
-        const QString bid =
-            QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2013-01-01"),
+        const QString bid = addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2013-01-01"),
                                       QStringLiteral("旧"), QStringLiteral("旧"), {"1", "1", "0"});
         const QStringList before = firstRow(kMain, kRecordColumns);
         EntryDialog* d = l.dialog(dialog);
@@ -419,11 +418,10 @@ private Q_SLOTS:
     {
         Ledger l;
         // Book 2 becomes current; book 1 keeps a record that must not count.
-        QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2013-01-01"),
-                                  QStringLiteral("x"), QStringLiteral("y"), {"1000", "1000", "0.00"});
+        addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2013-01-01"), QStringLiteral("x"),
+                  QStringLiteral("y"), {"1000", "1000", "0.00"});
         QuilletSession::sql(kMain, QStringLiteral("update qx_aa set a6 = '0'"));
-        QuilletSession::sql(
-            kMain, QStringLiteral("insert into qx_aa (a1,a2,a3,a6) values ('第二本','2013-01-01 10:00','','1')"));
+        addBook({.name = "第二本", .created = "2013-01-01 10:00", .remark = "", .current = "1"});
         LedgerFrame* ledger = l.s.f().main->ledgerFrame();
         ledger->openCurrentBook();
         ledger->reloadLedger();
@@ -490,8 +488,7 @@ private Q_SLOTS:
     void editSaveFilesEachTextOnce()
     {
         Ledger l;
-        const QString bid =
-            QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("支出"), QStringLiteral("2013-02-03"),
+        const QString bid = addRecord(QStringLiteral("1"), QStringLiteral("支出"), QStringLiteral("2013-02-03"),
                                       QStringLiteral("水费"), QStringLiteral("自来水厂"), {"30", "30", "0"});
         for (int i = 0; i < 2; ++i) {
             EditExpenseDialog* d = l.s.f().editExpense;
@@ -632,13 +629,19 @@ private Q_SLOTS:
         QFETCH(QString, category);
         Ledger l;
         // A record carrying amounts of both kinds and a foreign book, so any stray write shows.
-        QuilletSession::sql(kMain,
-                            QStringLiteral("insert into qx_ab (b1,b2,b3,b4,b5,b6,b7,b8,b9,b10,b14) values "
-                                           "(?, '2013-01-01', 's', 'c', '1', '2', '3', '4', '5', '6', '9')"),
-                            {category});
-        const QString other =
-            QuilletSession::addRecord(QStringLiteral("1"), category, QStringLiteral("2013-01-01"),
-                                      QStringLiteral("other"), QStringLiteral("other"), {"8", "8", "0"});
+        addRecord({.book = "9",
+                   .category = category,
+                   .date = "2013-01-01",
+                   .summary = "s",
+                   .counterparty = "c",
+                   .incomeTotal = "1",
+                   .received = "2",
+                   .receivable = "3",
+                   .expenseTotal = "4",
+                   .paid = "5",
+                   .payable = "6"});
+        const QString other = addRecord(QStringLiteral("1"), category, QStringLiteral("2013-01-01"),
+                                        QStringLiteral("other"), QStringLiteral("other"), {"8", "8", "0"});
         const QString bid = QStringLiteral("1");
         const QStringList otherBefore = firstRow(kMain, kRecordColumns + QStringLiteral(" where bid = ?"), {other});
         const bool income = category == QStringLiteral("收入");
@@ -666,8 +669,7 @@ private Q_SLOTS:
     void calendarPicksTheDateText()
     {
         Ledger l;
-        const QString bid =
-            QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2013/1/2"),
+        const QString bid = addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2013/1/2"),
                                       QStringLiteral("s"), QStringLiteral("c"), {"1", "1", "0"});
         EditIncomeDialog* d = l.s.f().editIncome;
         d->prepareFor(

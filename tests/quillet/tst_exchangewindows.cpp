@@ -197,9 +197,9 @@ private Q_SLOTS:
         QFETCH(QString, suffix);
         QuilletSession s;
         QuilletSession::sql("conn_qx_m", "update qx_aa set a1 = '家庭账本' where aid = 1");
-        QuilletSession::addRecord("1", "收入", "2013-07-03", "工资", "公司", {"100", "100.00", "0.00"});
-        QuilletSession::addRecord("1", "支出", "2013-07-01", "=cmd|' /C calc'!A0", "商店", {"0.30", "0.1", "0.20"});
-        QuilletSession::addRecord("1", "收入", "2013-07-02", "奖金", "公司", {"0.2", "0.2", "0"});
+        addRecord("1", "收入", "2013-07-03", "工资", "公司", {"100", "100.00", "0.00"});
+        addRecord("1", "支出", "2013-07-01", "=cmd|' /C calc'!A0", "商店", {"0.30", "0.1", "0.20"});
+        addRecord("1", "收入", "2013-07-02", "奖金", "公司", {"0.2", "0.2", "0"});
         s.showMain();
         LedgerFrame* fr = s.f().main->ledgerFrame();
         fr->openCurrentBook();
@@ -250,9 +250,9 @@ private Q_SLOTS:
     void summaryAndStatisticsExport()
     {
         QuilletSession s;
-        QuilletSession::addRecord("1", "收入", "2013-07-03", "工资", "公司", {"100", "60", "40"});
-        QuilletSession::addRecord("1", "支出", "2013-07-01", "房租", "房东", {"50", "50", "0"});
-        QuilletSession::addRecord("1", "收入", "2013-07-02", "奖金", "公司", {"0.1", "0.1", "0"});
+        addRecord("1", "收入", "2013-07-03", "工资", "公司", {"100", "60", "40"});
+        addRecord("1", "支出", "2013-07-01", "房租", "房东", {"50", "50", "0"});
+        addRecord("1", "收入", "2013-07-02", "奖金", "公司", {"0.1", "0.1", "0"});
         MainWindow* m = s.f().main;
         m->ledgerFrame()->openCurrentBook();
         m->ledgerFrame()->showLedger();
@@ -329,7 +329,7 @@ private Q_SLOTS:
     void longImportShowsProgressAndCancelWritesNothing()
     {
         QuilletSession s;
-        QuilletSession::addRecord("1", "收入", "2013-07-01", "旧记录", "旧单位", {"10", "10", "0.00"});
+        addRecord("1", "收入", "2013-07-01", "旧记录", "旧单位", {"10", "10", "0.00"});
         LedgerFrame* fr = showLedger(s);
         // More lines than the rule shows the progress for at once: each a good record.
         QByteArray csv = "日期,类别,摘要,单位名称,总额\n";
@@ -467,7 +467,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, suffix);
         QuilletSession s;
-        QuilletSession::addRecord("1", "收入", "2013-07-03", "工资", "公司", {"100", "100.00", "0.00"});
+        addRecord("1", "收入", "2013-07-03", "工资", "公司", {"100", "100.00", "0.00"});
         LedgerFrame* fr = showLedger(s);
         Choosers choose;
         choose.saveTo = s.folder.file("账本." + suffix);
@@ -690,7 +690,7 @@ private Q_SLOTS:
     void importThroughTheDialog()
     {
         QuilletSession s;
-        QuilletSession::addRecord("1", "收入", "2013-07-01", "旧记录", "旧单位", {"10", "10", "0.00"});
+        addRecord("1", "收入", "2013-07-01", "旧记录", "旧单位", {"10", "10", "0.00"});
         s.showMain();
         LedgerFrame* fr = s.f().main->ledgerFrame();
         fr->openCurrentBook();

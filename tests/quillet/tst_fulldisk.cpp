@@ -149,8 +149,8 @@ Writer writer(const QString& name, const ProgramWindows& f)
         // A receipt against a new income record of its own counterparty.
         return {[&f](const QString& text) {
                     const QString book = f.main->ledgerFrame()->currentBookId();
-                    QuilletSession::addRecord(book, QStringLiteral("收入"), QStringLiteral("2026-12-01"),
-                                              QStringLiteral("货款"), text, {"100", "0", "100"});
+                    addRecord(book, QStringLiteral("收入"), QStringLiteral("2026-12-01"), QStringLiteral("货款"), text,
+                              {"100", "0", "100"});
                     auto* d = new SettleDialog(f.store, receivables::Scope{false, book}, text,
                                                receivables::Direction::Receive, QStringLiteral("100"),
                                                QDate(2026, 12, 13), f.main);
@@ -393,7 +393,7 @@ private Q_SLOTS:
             QFile::copy(QDir(TempProgramFolder::buildDir()).filePath(QStringLiteral("print/ab.json")),
                         folder.file(QStringLiteral("print/ab.json")));
         });
-        QuilletSession::addRecord("1", "收入", "2013-07-01", "记录", "单位", {"10", "10", "0.00"});
+        addRecord("1", "收入", "2013-07-01", "记录", "单位", {"10", "10", "0.00"});
         s.showMain();
         LedgerFrame* fr = s.f().main->ledgerFrame();
         fr->openCurrentBook();

@@ -39,9 +39,9 @@ struct Fixture {
                      const QStringList& counterparties = {"张三", "李四公司"})
     {
         for (const QString& t : summaries)
-            QuilletSession::sql(kPick, QStringLiteral("insert into a1 (z1) values (?)"), {t});
+            addPickItem(PickList::Summaries, t);
         for (const QString& t : counterparties)
-            QuilletSession::sql(kPick, QStringLiteral("insert into a2 (z1) values (?)"), {t});
+            addPickItem(PickList::Counterparties, t);
         s.data()->readPickListAgain(PickList::Summaries);
         s.data()->readPickListAgain(PickList::Counterparties);
         ledger()->openCurrentBook();
@@ -397,15 +397,15 @@ private Q_SLOTS:
         for (const bool byKey : {false, true}) {
             Fixture f;
             f.s.log.answerQuestions(false);
-            QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2013-07-26"),
-                                      QStringLiteral("工资"), QStringLiteral("张三"), {"100", "100", "0"});
+            addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2013-07-26"), QStringLiteral("工资"),
+                      QStringLiteral("张三"), {"100", "100", "0"});
             f.s.showMain();
             MainWindow* main = f.s.f().main;
             QApplication::setActiveWindow(main);
             child<QToolButton>(main, QStringLiteral("bsSkinButtonsBar1Sections0Items2"))->click();
             // A record the ledger does not show yet: 刷新 brings it.
-            QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("支出"), QStringLiteral("2013-07-27"),
-                                      QStringLiteral("房租"), QStringLiteral("李四"), {"50", "50", "0"});
+            addRecord(QStringLiteral("1"), QStringLiteral("支出"), QStringLiteral("2013-07-27"), QStringLiteral("房租"),
+                      QStringLiteral("李四"), {"50", "50", "0"});
             auto* grid = child<QAbstractItemView>(f.ledger(), QStringLiteral("bsSkinDBGrid1"));
             grid->setFocus();
             grid->setCurrentIndex(grid->model()->index(0, 0));
@@ -520,8 +520,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, dialog);
         Fixture f;
-        const QString bid =
-            QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2013-07-26"),
+        const QString bid = addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2013-07-26"),
                                       QStringLiteral("工资"), QStringLiteral("张三"), {"100", "100", "0"});
         QCOMPARE(bid, QStringLiteral("1"));
         auto* summary = static_cast<QLineEdit*>(f.open(dialog, QStringLiteral("bsSkinEdit4")));

@@ -62,10 +62,10 @@ QDialog* prepare(QuilletSession& s, const QString& name)
 {
     const ProgramWindows& f = s.f();
     QuilletSession::sql(SqliteStore::conn_qx_m, "update qx_aa set a6 = '0'");
-    QuilletSession::sql(SqliteStore::conn_qx_m, "insert into qx_aa (a1, a2, a3, a6) values ('第二本', '', '', '1')");
-    const QString bid = QuilletSession::addRecord("2", "收入", "2013-07-26", "工资", "张三", {"100", "100", "0"});
-    for (const char* table : {"a1", "a2"})
-        QuilletSession::sql(SqliteStore::conn_qx_f, QStringLiteral("insert into %1 (z1) values ('甲')").arg(table));
+    addBook({.name = "第二本", .created = "", .remark = "", .current = "1"});
+    const QString bid = addRecord("2", "收入", "2013-07-26", "工资", "张三", {"100", "100", "0"});
+    for (PickList list : {PickList::Summaries, PickList::Counterparties})
+        addPickItem(list, "甲");
     s.data()->readPickListAgain(PickList::Summaries);
     s.data()->readPickListAgain(PickList::Counterparties);
     LedgerFrame* ledger = f.main->ledgerFrame();

@@ -84,7 +84,7 @@ struct Ledger {
 QString add(const QString& book, const QString& category, const QString& date, const QString& summary,
             const QString& counterparty, const QStringList& amounts)
 {
-    return QuilletSession::addRecord(book, category, date, summary, counterparty, amounts);
+    return addRecord(book, category, date, summary, counterparty, amounts);
 }
 
 // Closes the next modal dialog after running check on it; fails when none opens.
@@ -226,8 +226,7 @@ void TestLedger::layoutFollowsTheDesign()
 void TestLedger::onlyTheCurrentBooksRecordsAreListedAndSummed()
 {
     Ledger l;
-    QuilletSession::sql(SqliteStore::conn_qx_m,
-                        "insert into qx_aa (aid, a1, a2, a3, a6) values (11, 'B11', '2013-07-01 10:00:00', '', '0')");
+    addBook({.id = 11, .name = "B11", .created = "2013-07-01 10:00:00", .remark = "", .current = "0"});
     const QString a = add("1", kIncome, "2013-07-01", "A", "X", {"100", "60", "40"});
     add("11", kIncome, "2013-07-02", "B", "Y", {"1000", "1000", "0"});
     const QString c = add("1", kExpense, "2013-07-03", "C", "Z", {"30", "10", "20"});
@@ -541,8 +540,8 @@ void TestLedger::quickSearchUsesExactlyWhatIsTyped()
     add("1", kExpense, "2009-12-01", "旧账", "中文", {"1", "1", "0"});
     // The pick lists hold the texts a completion would fill in.
     for (const char* item : {"工资", "aBC Ltd"}) {
-        QuilletSession::sql(SqliteStore::conn_qx_f, "insert into a1 (z1) values (?)", {QString::fromUtf8(item)});
-        QuilletSession::sql(SqliteStore::conn_qx_f, "insert into a2 (z1) values (?)", {QString::fromUtf8(item)});
+        addPickItem(PickList::Summaries, QString::fromUtf8(item));
+        addPickItem(PickList::Counterparties, QString::fromUtf8(item));
     }
     l.s.f().store->readPickListAgain(PickList::Summaries);
     l.s.f().store->readPickListAgain(PickList::Counterparties);
@@ -671,9 +670,7 @@ void TestLedger::deleteAsksAndKeepsDetailLines()
     const QString a = add("1", kIncome, "2013-07-01", "A", "X", {"100", "100", "0"});
     const QString b = add("1", kIncome, "2013-07-02", "B", "X", {"50", "50", "0"});
     const QString c = add("1", kIncome, "2013-07-03", "C", "X", {"7", "7", "0"});
-    QuilletSession::sql(SqliteStore::conn_qx_u,
-                        "insert into qx_ua (ua1, ua2, ua3, ua4, ua5, ua6) values ('t', '2013-07-02', 's', '', '5', ?)",
-                        {b});
+    addDetail({.kind = "t", .date = "2013-07-02", .summary = "s", .remark = "", .amount = "5", .record = b});
     l.reload();
     l.selectRow(1);
     QCOMPARE(l.currentBid(), b);
@@ -972,8 +969,7 @@ void TestLedger::editFillsTheDialogOfTheRecordsKind()
 void TestLedger::dialogsOpenWithWhatTheyNeed()
 {
     Ledger l;
-    QuilletSession::sql(SqliteStore::conn_qx_m,
-                        "insert into qx_aa (aid, a1, a2, a3, a6) values (7, '家庭', '', '', '0')");
+    addBook({.id = 7, .name = "家庭", .created = "", .remark = "", .current = "0"});
     QuilletSession::sql(SqliteStore::conn_qx_m, "update qx_aa set a6 = case aid when 7 then '1' else '0' end");
     l.load();
 
@@ -1012,8 +1008,8 @@ void TestLedger::dialogsOpenWithWhatTheyNeed()
 void TestLedger::lookupListsFollowPickListReopeningsAndKeepTypedText()
 {
     Ledger l;
-    QuilletSession::sql(SqliteStore::conn_qx_f, "insert into a1 (z1) values ('工资')");
-    QuilletSession::sql(SqliteStore::conn_qx_f, "insert into a2 (z1) values ('某公司')");
+    addPickItem(PickList::Summaries, "工资");
+    addPickItem(PickList::Counterparties, "某公司");
     l.s.f().store->readPickListAgain(PickList::Counterparties);
     l.click("bsSkinSpeedButton7"); // the lists are read when the panel opens, then followed
     QComboBox* summary = l.combo("cbZhaiyao");
@@ -1024,7 +1020,7 @@ void TestLedger::lookupListsFollowPickListReopeningsAndKeepTypedText()
     QCOMPARE(counterparty->currentText(), QString()); // a reopened list picks nothing by itself
 
     summary->setEditText(QStringLiteral("奖"));
-    QuilletSession::sql(SqliteStore::conn_qx_f, "insert into a1 (z1) values ('奖金')");
+    addPickItem(PickList::Summaries, "奖金");
     l.s.f().store->readPickListAgain(PickList::Summaries);
     QCOMPARE(summary->count(), 2);
     QCOMPARE(summary->itemText(0), QStringLiteral("奖金")); // newest first
@@ -1082,8 +1078,7 @@ void TestLedger::tabReachesEveryControl()
 void TestLedger::yearListOffersTheBooksYearsNewestFirst()
 {
     Ledger l;
-    QuilletSession::sql(SqliteStore::conn_qx_m,
-                        "insert into qx_aa (aid, a1, a2, a3, a6) values (11, 'B', '', '', '0')");
+    addBook({.id = 11, .name = "B", .created = "", .remark = "", .current = "0"});
     add("1", kIncome, "2019-03-01", "a", "X", {"1", "1", "0"});
     add("1", kExpense, "2021-12-31", "b", "X", {"1", "1", "0"});
     add("1", kIncome, "2019-07-01", "c", "X", {"1", "1", "0"});

@@ -101,7 +101,7 @@ struct Ledgers {
     static QString add(const QString& category, const QString& date, const QString& who, const QStringList& amounts,
                        const QString& book = QStringLiteral("1"))
     {
-        return QuilletSession::addRecord(book, category, date, QStringLiteral("货款"), who, amounts);
+        return addRecord(book, category, date, QStringLiteral("货款"), who, amounts);
     }
     QToolButton* item(int index) const
     {
@@ -229,10 +229,7 @@ void TestLedgers::navigationItemsShowTheNewFrames()
 void TestLedgers::switchesAndSortingOfTheLedger()
 {
     Ledgers t;
-    QuilletSession::sql(
-        SqliteStore::conn_qx_m,
-        QStringLiteral("insert into qx_aa (a1, a2, a3, a6) values ('分店', '2024-01-01 10:00', '', '0')"));
-    const QString other = QuilletSession::sql(SqliteStore::conn_qx_m, QStringLiteral("select max(aid) from qx_aa"));
+    const QString other = addBook({.name = "分店", .created = "2024-01-01 10:00", .remark = "", .current = "0"});
     t.add(kIncome, QStringLiteral("2024-06-01"), QStringLiteral("乙"),
           {QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("100")});
     t.add(kIncome, QStringLiteral("2024-03-01"), QStringLiteral("甲"),
@@ -622,10 +619,9 @@ void TestLedgers::periodReportPrintsBothListsWhole()
     for (int i = 0; i < 10; ++i) {
         const QString name = QStringLiteral("北京市朝阳区第%1号文具批发有限公司").arg(i + 1);
         names << name;
-        QuilletSession::addRecord(
-            QStringLiteral("1"), kIncome, QStringLiteral("2024-03-05"),
-            QStringLiteral("办公用品采购摘要第%1项").arg(i + 1), name,
-            {QString::number(1000000 + i * 1111), QStringLiteral("0"), QString::number(1000000 + i * 1111)});
+        addRecord(QStringLiteral("1"), kIncome, QStringLiteral("2024-03-05"),
+                  QStringLiteral("办公用品采购摘要第%1项").arg(i + 1), name,
+                  {QString::number(1000000 + i * 1111), QStringLiteral("0"), QString::number(1000000 + i * 1111)});
     }
     t.m->ledgerFrame()->openCurrentBook();
     t.show();
@@ -894,8 +890,7 @@ void TestLedgers::periodReportPlacesMoneyByTheDayItCameIn()
 void TestLedgers::openRecordsNameTheirBook()
 {
     Ledgers t;
-    QuilletSession::sql(SqliteStore::conn_qx_m, QStringLiteral("insert into qx_aa (aid, a1, a2, a3, a6) values "
-                                                               "(2, '门店账', '', '', '0')"));
+    addBook({.id = 2, .name = "门店账", .created = "", .remark = "", .current = "0"});
     t.add(kIncome, QStringLiteral("2024-05-01"), QStringLiteral("甲"),
           {QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("10")});
     t.add(kIncome, QStringLiteral("2024-06-01"), QStringLiteral("甲"),

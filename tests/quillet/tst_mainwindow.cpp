@@ -357,8 +357,8 @@ void TestMainWindow::statisticsNeedRecords()
     QVERIFY(!s.f().statistics->isVisible());
 
     // A record in any book, even one that is not current, is enough.
-    QuilletSession::addRecord(QStringLiteral("2"), QStringLiteral("收入"), QStringLiteral("2026-12-01"),
-                              QStringLiteral("a"), QStringLiteral("b"), {QStringLiteral("1")});
+    addRecord(QStringLiteral("2"), QStringLiteral("收入"), QStringLiteral("2026-12-01"), QStringLiteral("a"),
+              QStringLiteral("b"), {QStringLiteral("1")});
     s.log.clear();
     whenModal([&](QWidget* w) {
         opened = w == s.f().statistics;
@@ -379,8 +379,8 @@ void TestMainWindow::aShowHandlerThatFailsIsReported()
     QuilletSession s;
     s.showMain();
     MainWindow* m = mainWindow(s);
-    QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2026-12-01"),
-                              QStringLiteral("a"), QStringLiteral("b"), {QStringLiteral("100")});
+    addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2026-12-01"), QStringLiteral("a"),
+              QStringLiteral("b"), {QStringLiteral("100")});
     QTest::failOnWarning(QRegularExpression(QStringLiteral("escaped to the event loop")));
     auto* item = child<QAbstractButton>(m, QStringLiteral("bsSkinButtonsBar1Sections0Items4"));
     StatisticsDialog* statistics = s.f().statistics;
@@ -648,8 +648,8 @@ void TestMainWindow::newsOffline()
 void TestMainWindow::guideOpensBeforeLedgerLoads()
 {
     QuilletSession s([](const TempProgramFolder& f) { f.writeFile(QStringLiteral("iset.ini"), "[pro_set]\nrun=1\n"); });
-    QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2026-12-01"),
-                              QStringLiteral("a"), QStringLiteral("b"), {QStringLiteral("100")});
+    addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2026-12-01"), QStringLiteral("a"),
+              QStringLiteral("b"), {QStringLiteral("100")});
     QWidget* modal = nullptr;
     QString bookAtGuide = QStringLiteral("unset");
     int rowsAtGuide = -1;

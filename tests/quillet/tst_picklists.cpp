@@ -79,7 +79,7 @@ struct Lists {
         : list(s.f().pickLists), panel(p), n(names(p))
     {
         for (const QString& item : items)
-            QuilletSession::sql(kPick, QStringLiteral("insert into %1 (z1) values (?)").arg(n.table), {item});
+            addPickItem(p == PickListDialog::Summary ? PickList::Summaries : PickList::Counterparties, item);
         s.data()->readPickListAgain(panel == PickListDialog::Summary ? PickList::Summaries : PickList::Counterparties);
         list->showPanel(panel);
         list->show();
@@ -472,8 +472,8 @@ private Q_SLOTS:
     void deleteRemovesAtOnceWithoutAQuestion()
     {
         Lists l(PickListDialog::Summary, {"甲", "乙", "丙"});
-        QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2013-01-01"),
-                                  QStringLiteral("乙"), QStringLiteral("x"), {"1", "1", "0"});
+        addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2013-01-01"), QStringLiteral("乙"),
+                  QStringLiteral("x"), {"1", "1", "0"});
         l.wheel(-120);
         click(l.nav("nbDelete"));
         QVERIFY(l.s.log.shown.isEmpty());

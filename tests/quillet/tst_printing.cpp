@@ -72,15 +72,15 @@ struct Printing {
     static void addNumbered(int from, int to)
     {
         for (int i = from; i <= to; ++i)
-            QuilletSession::addRecord(QStringLiteral("1"), kIncome, QStringLiteral("2013-07-01"),
-                                      QStringLiteral("记录%1号").arg(i, 3, 10, QLatin1Char('0')),
-                                      QStringLiteral("某公司"), {"1", "1", "0"});
+            addRecord(QStringLiteral("1"), kIncome, QStringLiteral("2013-07-01"),
+                      QStringLiteral("记录%1号").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("某公司"),
+                      {"1", "1", "0"});
     }
 };
 
 QString add(const QString& category, const QString& date, const QString& summary, const QStringList& amounts)
 {
-    return QuilletSession::addRecord(QStringLiteral("1"), category, date, summary, QStringLiteral("某公司"), amounts);
+    return addRecord(QStringLiteral("1"), category, date, summary, QStringLiteral("某公司"), amounts);
 }
 
 // The numbered records on a page, in the order printed.

@@ -96,13 +96,11 @@ struct Small {
         PeriodReportFrame::today = [] { return QDate(2024, 6, 30); };
         QuilletSession::sql(QStringLiteral("conn_qx_m"), QStringLiteral("update qx_aa set a1 = ? where aid = 1"),
                             {kBookName});
-        QuilletSession::addRecord(
-            QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2024-03-01"), QStringLiteral("货款"),
-            QStringLiteral("甲"),
-            {QStringLiteral("3333333333.33"), QStringLiteral("0"), QStringLiteral("3333333333.33")});
-        QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("支出"), QStringLiteral("2024-12-05"),
-                                  QStringLiteral("房租"), QStringLiteral("乙"),
-                                  {QStringLiteral("2500"), QStringLiteral("2000"), QStringLiteral("500")});
+        addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2024-03-01"), QStringLiteral("货款"),
+                  QStringLiteral("甲"),
+                  {QStringLiteral("3333333333.33"), QStringLiteral("0"), QStringLiteral("3333333333.33")});
+        addRecord(QStringLiteral("1"), QStringLiteral("支出"), QStringLiteral("2024-12-05"), QStringLiteral("房租"),
+                  QStringLiteral("乙"), {QStringLiteral("2500"), QStringLiteral("2000"), QStringLiteral("500")});
         s.showMain();
         QApplication::setActiveWindow(m);
         QVERIFY(QTest::qWaitForWindowActive(m));

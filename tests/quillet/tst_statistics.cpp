@@ -11,18 +11,17 @@ private Q_SLOTS:
     void totalsOverEveryBook()
     {
         QuilletSession s;
-        QuilletSession::sql(QStringLiteral("conn_qx_m"),
-                            QStringLiteral("insert into qx_aa (a1, a6) values ('副本', '0')"));
+        addBook({.name = "副本", .current = "0"});
         // Only the book that is not current holds records; amounts as typed and as formatted.
-        QuilletSession::addRecord("2", "收入", "2013-07-01", "a", "b", {"100", "60", "40"});
-        QuilletSession::addRecord("2", "收入", "2013-07-02", "a", "b", {"0.10", "0.10", "0.00"});
-        QuilletSession::addRecord("2", "收入", "2013-07-02", "a", "b", {"0.2", "0.2", "0"});
+        addRecord("2", "收入", "2013-07-01", "a", "b", {"100", "60", "40"});
+        addRecord("2", "收入", "2013-07-02", "a", "b", {"0.10", "0.10", "0.00"});
+        addRecord("2", "收入", "2013-07-02", "a", "b", {"0.2", "0.2", "0"});
         StatisticsDialog* w = s.f().statistics;
         w->readFigures();
         QCOMPARE(w->figures(), (QStringList{"2", "100.3", "60.3", "40", "", "", ""}));
 
         // One more income of 100 in any book raises the income total by 100; expenses stay empty.
-        QuilletSession::addRecord("1", "收入", "2013-07-03", "a", "b", {"100", "100", "0"});
+        addRecord("1", "收入", "2013-07-03", "a", "b", {"100", "100", "0"});
         w->show(); // every showing reads afresh
         QCOMPARE(w->figures(), (QStringList{"2", "200.3", "160.3", "40", "", "", ""}));
         // Read with two decimals, thousands grouped and the yuan sign; exact in figures() for the export.

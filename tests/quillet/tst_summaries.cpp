@@ -127,9 +127,7 @@ struct Summaries {
     void makeBook11Current() const
     {
         QuilletSession::sql(SqliteStore::conn_qx_m, QStringLiteral("update qx_aa set a6 = '0'"));
-        QuilletSession::sql(SqliteStore::conn_qx_m,
-                            QStringLiteral("insert into qx_aa (aid, a1, a2, a3, a6) values (11, '第十一本', "
-                                           "'2013-07-01 10:00:00', '', '1')"));
+        addBook({.id = 11, .name = "第十一本", .created = "2013-07-01 10:00:00", .remark = "", .current = "1"});
         m->ledgerFrame()->openCurrentBook();
     }
     void makeBook1Current() const
@@ -144,7 +142,7 @@ struct Summaries {
 QString add(const QString& book, const QString& category, const QString& summary, const QStringList& amounts,
             const QString& date = QStringLiteral("2013-07-01"))
 {
-    return QuilletSession::addRecord(book, category, date, summary, QStringLiteral("某公司"), amounts);
+    return addRecord(book, category, date, summary, QStringLiteral("某公司"), amounts);
 }
 
 QString other(const QString& category)

@@ -47,10 +47,10 @@ struct Welcome {
                             {stored.isNull() ? QStringLiteral("") : stored, ub2, ub2});
         if (!damage.isEmpty())
             QuilletSession::sql(SqliteStore::conn_qx_u, damage);
-        QuilletSession::addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2026-12-01"),
-                                  QStringLiteral("房租"), QStringLiteral("张三"), {QStringLiteral("100")});
-        QuilletSession::addRecord(QStringLiteral("2"), QStringLiteral("支出"), QStringLiteral("2026-12-02"),
-                                  QStringLiteral("纸张"), QStringLiteral("李四"), {QStringLiteral("5")});
+        addRecord(QStringLiteral("1"), QStringLiteral("收入"), QStringLiteral("2026-12-01"), QStringLiteral("房租"),
+                  QStringLiteral("张三"), {QStringLiteral("100")});
+        addRecord(QStringLiteral("2"), QStringLiteral("支出"), QStringLiteral("2026-12-02"), QStringLiteral("纸张"),
+                  QStringLiteral("李四"), {QStringLiteral("5")});
         s.showMain();
     }
     QuilletSession s;
