@@ -7,8 +7,8 @@
 #include "platform/names.h"
 #include "platform/restorejournal.h"
 #include "platform/version.h"
-#include "quillet_backup/tfr_end.h"
-#include "quillet_backup/tmain.h"
+#include "quillet_backup/mainwindow.h"
+#include "quillet_backup/resultframe.h"
 
 #include <QApplication>
 #include <QLabel>

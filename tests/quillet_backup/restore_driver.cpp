@@ -1,9 +1,9 @@
 // Restores the one archive of the backup folder through the backup tool's window, as a user
 // would, and ends with 0 once the end page says it worked. Tests kill it half-way.
-#include "quillet_backup/tfr_end.h"
-#include "quillet_backup/tfr_huifu.h"
-#include "quillet_backup/tfr_wel.h"
-#include "quillet_backup/tmain.h"
+#include "quillet_backup/mainwindow.h"
+#include "quillet_backup/restoreframe.h"
+#include "quillet_backup/resultframe.h"
+#include "quillet_backup/welcomeframe.h"
 
 #include "platform/datafolder.h"
 

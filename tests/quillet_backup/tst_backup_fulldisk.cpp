@@ -5,11 +5,11 @@
 #include "platform/instanceguard.h"
 #include "platform/names.h"
 #include "quillet_backup/archive.h"
-#include "quillet_backup/tfr_beifen.h"
-#include "quillet_backup/tfr_end.h"
-#include "quillet_backup/tfr_huifu.h"
-#include "quillet_backup/tfr_wel.h"
-#include "quillet_backup/tmain.h"
+#include "quillet_backup/backupframe.h"
+#include "quillet_backup/mainwindow.h"
+#include "quillet_backup/restoreframe.h"
+#include "quillet_backup/resultframe.h"
+#include "quillet_backup/welcomeframe.h"
 
 #include <QApplication>
 #include <QDir>

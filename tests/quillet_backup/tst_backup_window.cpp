@@ -6,15 +6,15 @@
 #include "platform/launcher.h"
 #include "platform/names.h"
 #include "quillet_backup/archive.h"
+#include "quillet_backup/backupframe.h"
 #include "quillet_backup/busyindicator.h"
+#include "quillet_backup/mainwindow.h"
+#include "quillet_backup/restoreframe.h"
+#include "quillet_backup/resultframe.h"
 #include "quillet_backup/seams.h"
+#include "quillet_backup/settingsdialog.h"
 #include "quillet_backup/startup.h"
-#include "quillet_backup/tfr_beifen.h"
-#include "quillet_backup/tfr_end.h"
-#include "quillet_backup/tfr_huifu.h"
-#include "quillet_backup/tfr_wel.h"
-#include "quillet_backup/tmain.h"
-#include "quillet_backup/tsetbackup.h"
+#include "quillet_backup/welcomeframe.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -140,7 +140,7 @@ void clickItem(QListWidget* list, int row)
 }
 
 // Runs act once the settings dialog runs its own loop; act must close it.
-void whileDialogOpen(MainWindow* main, std::function<void(backup::Tsetbackup*)> act)
+void whileDialogOpen(MainWindow* main, std::function<void(backup::SettingsDialog*)> act)
 {
     QTimer::singleShot(0, main, [main, act] {
         QVERIFY(main->setbackup->isVisible());
@@ -169,7 +169,7 @@ QStringList captions(const QListWidget* list)
 
 bool onEndPanel(MainWindow* main, QWidget* panel)
 {
-    backup::TFr_end* end = main->Fr_end1;
+    backup::ResultFrame* end = main->Fr_end1;
     return main->currentPage() == end && !panel->isHidden() &&
            int(!end->pl_ok_beifen->isHidden()) + int(!end->pl_ok_huifu->isHidden()) + int(!end->pl_end->isHidden()) ==
                1;
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QCOMPARE(main->setbackup->bsSkinEdit1->text(), expectedFolder);
         QCOMPARE(main->setbackup->bsSkinCheckRadioBox1->isChecked(), reminder != QStringLiteral("无提示"));
         // Confirming without a change keeps the default unstored, so it still follows the data folder.
-        whileDialogOpen(main, [](backup::Tsetbackup* d) { click(d->bsSkinButton1); });
+        whileDialogOpen(main, [](backup::SettingsDialog* d) { click(d->bsSkinButton1); });
         click(main->Fr_wel1->bsSkinSpeedButton2);
         QCOMPARE(ini::read(names::kBackupSettings, QStringLiteral("set_dir"), QStringLiteral("mldir")),
                  defaultFolder ? QString() : tool.backups);
@@ -245,7 +245,7 @@ private Q_SLOTS:
         Tool tool;
         backup::setClock([time] { return QDateTime(kMoment.date(), time); });
         MainWindow* main = tool.open();
-        backup::TFr_beifen* page = main->Fr_beifen1;
+        backup::BackupFrame* page = main->Fr_beifen1;
         QCOMPARE(page->Timer1->interval(), 3000);
         QVERIFY(page->Timer1->isSingleShot());
         QCOMPARE(page->bsSkinStdLabel1->text(), QStringLiteral("正在备份数据，请稍后...."));
@@ -325,7 +325,7 @@ private Q_SLOTS:
         fixture::writeFile(tool.archive(QStringLiteral("notes.zip")), "x");
         QVERIFY(QDir(tool.backups).mkdir(QStringLiteral("zuqquillet folder.zip")));
         MainWindow* main = tool.open();
-        backup::TFr_huifu* page = main->Fr_huifu1;
+        backup::RestoreFrame* page = main->Fr_huifu1;
 
         for (int visit = 0; visit < 2; ++visit) {
             click(main->Fr_wel1->bsSkinButton2);
@@ -370,7 +370,7 @@ private Q_SLOTS:
         backup::writeSafetyArchive(tool.folder.path(), tool.backups, QDateTime(kMoment.date(), QTime(9, 46, 6)));
         backup::writeBackup(tool.folder.path(), tool.backups, QDateTime(kMoment.date(), QTime(10, 0, 0)));
         MainWindow* main = tool.open();
-        backup::TFr_huifu* page = main->Fr_huifu1;
+        backup::RestoreFrame* page = main->Fr_huifu1;
         click(main->Fr_wel1->bsSkinButton2);
         QCOMPARE(
             captions(page->bsSkinListBox1),
@@ -395,7 +395,7 @@ private Q_SLOTS:
         Tool tool;
         const QString name = tool.makeArchive(QStringLiteral("备份时的账本"));
         MainWindow* main = tool.open();
-        backup::TFr_huifu* page = main->Fr_huifu1;
+        backup::RestoreFrame* page = main->Fr_huifu1;
         QCOMPARE(page->Timer1->interval(), 1000);
         QVERIFY(page->Timer1->isSingleShot());
         page->Timer1->setInterval(60000);
@@ -536,7 +536,7 @@ private Q_SLOTS:
         }
         MainWindow* main = tool.open();
         tool.noWaiting();
-        backup::TFr_huifu* page = main->Fr_huifu1;
+        backup::RestoreFrame* page = main->Fr_huifu1;
         // Someone holds quillet's guard and does not answer a close request.
         InstanceGuard stuck(names::kInstanceGuard);
         if (fault == QLatin1String("stuck")) {
@@ -585,7 +585,7 @@ private Q_SLOTS:
             return QString();
         });
         bool stayed = false;
-        whileDialogOpen(main, [&](backup::Tsetbackup* dialog) {
+        whileDialogOpen(main, [&](backup::SettingsDialog* dialog) {
             QApplication::setActiveWindow(dialog);
             dialog->bsSkinSpeedButton1->setFocus();
             QTest::keyClick(dialog->bsSkinSpeedButton1, Qt::Key_Return);
@@ -618,7 +618,7 @@ private Q_SLOTS:
             return chosen;
         });
         const QString defaultFolder = main->backupFolder();
-        whileDialogOpen(main, [&defaultFolder](backup::Tsetbackup* dialog) {
+        whileDialogOpen(main, [&defaultFolder](backup::SettingsDialog* dialog) {
             QCOMPARE(dialog->bsSkinEdit1->text(), defaultFolder);
             QVERIFY(dialog->bsSkinCheckRadioBox1->isChecked());
             click(dialog->bsSkinSpeedButton1);
@@ -635,7 +635,7 @@ private Q_SLOTS:
 
         // A cancelled chooser changes nothing.
         backup::setFolderChooser([](QWidget*, const QString&, const QString&) { return QString(); });
-        whileDialogOpen(main, [&](backup::Tsetbackup* dialog) {
+        whileDialogOpen(main, [&](backup::SettingsDialog* dialog) {
             click(dialog->bsSkinSpeedButton1);
             QCOMPARE(dialog->bsSkinEdit1->text(), chosen);
             click(dialog->bsSkinButton2);
@@ -660,7 +660,7 @@ private Q_SLOTS:
         Tool tool(false);
         MainWindow* main = tool.open();
         QStringList seen;
-        whileDialogOpen(main, [&seen](backup::Tsetbackup* dialog) {
+        whileDialogOpen(main, [&seen](backup::SettingsDialog* dialog) {
             QTimer::singleShot(0, dialog, [&seen] {
                 auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
                 QVERIFY(chooser);
@@ -717,7 +717,7 @@ private Q_SLOTS:
     {
         Tool tool(false);
         MainWindow* main = tool.open();
-        whileDialogOpen(main, [](backup::Tsetbackup* dialog) { click(dialog->bsSkinButton1); });
+        whileDialogOpen(main, [](backup::SettingsDialog* dialog) { click(dialog->bsSkinButton1); });
         click(main->Fr_wel1->bsSkinSpeedButton2);
         const QByteArray text = tool.folder.readFile(names::kBackupSettings);
         QVERIFY2(text.contains("[set_dir]\nmldir=\n"), text.constData());
@@ -728,7 +728,7 @@ private Q_SLOTS:
     {
         Tool tool;
         MainWindow* main = tool.open();
-        whileDialogOpen(main, [](backup::Tsetbackup* dialog) {
+        whileDialogOpen(main, [](backup::SettingsDialog* dialog) {
             QVERIFY(dialog->bsSkinCheckRadioBox1->isChecked());
             QCheckBox* box = dialog->bsSkinCheckRadioBox1;
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
@@ -740,7 +740,7 @@ private Q_SLOTS:
                  QStringLiteral("1"));
         QCOMPARE(main->Fr_wel1->lb_tishi->text(), QStringLiteral("每天软件第一次运行时"));
 
-        whileDialogOpen(main, [](backup::Tsetbackup* dialog) {
+        whileDialogOpen(main, [](backup::SettingsDialog* dialog) {
             QVERIFY(!dialog->bsSkinCheckRadioBox1->isChecked());
             click(dialog->bsSkinButton1);
         });
@@ -758,7 +758,7 @@ private Q_SLOTS:
         MainWindow* main = tool.open();
         bool stayedOpen = false;
         QString shown;
-        whileDialogOpen(main, [&](backup::Tsetbackup* dialog) {
+        whileDialogOpen(main, [&](backup::SettingsDialog* dialog) {
             click(dialog->bsSkinButton1);
             stayedOpen = dialog->isVisible();
             shown = dialog->lb_error->isVisible() ? dialog->lb_error->text() : QString();

@@ -1,11 +1,11 @@
-#include "quillet_backup/tfr_beifen.h"
+#include "quillet_backup/backupframe.h"
 
 #include "platform/datafolder.h"
 #include "quillet_backup/archive.h"
 #include "quillet_backup/busyindicator.h"
+#include "quillet_backup/mainwindow.h"
+#include "quillet_backup/resultframe.h"
 #include "quillet_backup/seams.h"
-#include "quillet_backup/tfr_end.h"
-#include "quillet_backup/tmain.h"
 #include "quillet_backup/worker.h"
 
 #include <QDir>
@@ -15,7 +15,7 @@
 
 namespace backup {
 
-TFr_beifen::TFr_beifen(MainWindow& main, QWidget* parent)
+BackupFrame::BackupFrame(MainWindow& main, QWidget* parent)
     : QWidget(parent), Image1(new BusyIndicator(this)), bsSkinStdLabel1(new QLabel(this)), Timer1(new QTimer(this)),
       main_(main), worker_(new Worker(this))
 {
@@ -41,27 +41,27 @@ TFr_beifen::TFr_beifen(MainWindow& main, QWidget* parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setSingleShot(true);
     Timer1->setInterval(3000);
-    connect(Timer1, &QTimer::timeout, this, &TFr_beifen::Timer1Timer);
-    connect(worker_, &Worker::done, this, &TFr_beifen::finished);
+    connect(Timer1, &QTimer::timeout, this, &BackupFrame::Timer1Timer);
+    connect(worker_, &Worker::done, this, &BackupFrame::finished);
 }
 
-TFr_beifen::~TFr_beifen()
+BackupFrame::~BackupFrame()
 {
     worker_->wait();
 }
 
-bool TFr_beifen::busy() const
+bool BackupFrame::busy() const
 {
     return Timer1->isActive() || worker_->busy();
 }
 
-void TFr_beifen::start()
+void BackupFrame::start()
 {
     main_.showPage(this);
     Timer1->start();
 }
 
-void TFr_beifen::Timer1Timer()
+void BackupFrame::Timer1Timer()
 {
     Timer1->stop();
     if (worker_->busy())
@@ -80,7 +80,7 @@ void TFr_beifen::Timer1Timer()
     });
 }
 
-void TFr_beifen::finished(const QString& error)
+void BackupFrame::finished(const QString& error)
 {
     if (error.isEmpty())
         main_.Fr_end1->showBackupDone(written_, folder_);

@@ -1,14 +1,14 @@
-#include "quillet_backup/tfr_huifu.h"
+#include "quillet_backup/restoreframe.h"
 
 #include "platform/closechannel.h"
 #include "platform/datafolder.h"
 #include "platform/instanceguard.h"
 #include "platform/names.h"
 #include "quillet_backup/archive.h"
+#include "quillet_backup/mainwindow.h"
+#include "quillet_backup/resultframe.h"
 #include "quillet_backup/seams.h"
-#include "quillet_backup/tfr_end.h"
-#include "quillet_backup/tfr_wel.h"
-#include "quillet_backup/tmain.h"
+#include "quillet_backup/welcomeframe.h"
 #include "quillet_backup/worker.h"
 
 #include <QDir>
@@ -23,7 +23,7 @@
 
 namespace backup {
 
-TFr_huifu::TFr_huifu(MainWindow& main, QWidget* parent)
+RestoreFrame::RestoreFrame(MainWindow& main, QWidget* parent)
     : QWidget(parent), Timer1(new QTimer(this)), main_(main), worker_(new Worker(this))
 {
     setObjectName(QStringLiteral("Fr_huifu1"));
@@ -108,28 +108,28 @@ TFr_huifu::TFr_huifu(MainWindow& main, QWidget* parent)
     Timer1->setInterval(1000);
 
     // A click chooses; so does moving the selection with the keyboard.
-    connect(bsSkinListBox1, &QListWidget::itemClicked, this, &TFr_huifu::bsSkinListBox1ListBoxClick);
-    connect(bsSkinListBox1, &QListWidget::itemSelectionChanged, this, &TFr_huifu::bsSkinListBox1ListBoxClick);
-    connect(bsSkinSpeedButton2, &QToolButton::clicked, this, &TFr_huifu::bsSkinSpeedButton2Click);
-    connect(bsSkinSpeedButton3, &QToolButton::clicked, this, &TFr_huifu::bsSkinSpeedButton3Click);
-    connect(Timer1, &QTimer::timeout, this, &TFr_huifu::Timer1Timer);
-    connect(worker_, &Worker::done, this, &TFr_huifu::workDone);
+    connect(bsSkinListBox1, &QListWidget::itemClicked, this, &RestoreFrame::bsSkinListBox1ListBoxClick);
+    connect(bsSkinListBox1, &QListWidget::itemSelectionChanged, this, &RestoreFrame::bsSkinListBox1ListBoxClick);
+    connect(bsSkinSpeedButton2, &QToolButton::clicked, this, &RestoreFrame::bsSkinSpeedButton2Click);
+    connect(bsSkinSpeedButton3, &QToolButton::clicked, this, &RestoreFrame::bsSkinSpeedButton3Click);
+    connect(Timer1, &QTimer::timeout, this, &RestoreFrame::Timer1Timer);
+    connect(worker_, &Worker::done, this, &RestoreFrame::workDone);
     reset();
 }
 
-TFr_huifu::~TFr_huifu()
+RestoreFrame::~RestoreFrame()
 {
     // The guard must outlive the file work and the wait for quillet.
     delete closer_;
     worker_->wait();
 }
 
-bool TFr_huifu::busy() const
+bool RestoreFrame::busy() const
 {
     return step_ != Step::Idle;
 }
 
-void TFr_huifu::fill(const QStringList& archives)
+void RestoreFrame::fill(const QStringList& archives)
 {
     bsSkinListBox1->clear();
     // Each archive by its moment, whole; the file name goes with it for the restore and the tooltip.
@@ -140,7 +140,7 @@ void TFr_huifu::fill(const QStringList& archives)
     }
 }
 
-void TFr_huifu::reset()
+void RestoreFrame::reset()
 {
     bsSkinListBox1->clear();
     chosen_.clear();
@@ -149,7 +149,7 @@ void TFr_huifu::reset()
     bsSkinGroupBox2->hide();
 }
 
-void TFr_huifu::bsSkinListBox1ListBoxClick()
+void RestoreFrame::bsSkinListBox1ListBoxClick()
 {
     if (busy())
         return;
@@ -162,7 +162,7 @@ void TFr_huifu::bsSkinListBox1ListBoxClick()
     bsSkinGroupBox2->show();
 }
 
-void TFr_huifu::bsSkinSpeedButton3Click()
+void RestoreFrame::bsSkinSpeedButton3Click()
 {
     if (busy())
         return;
@@ -170,7 +170,7 @@ void TFr_huifu::bsSkinSpeedButton3Click()
     reset();
 }
 
-void TFr_huifu::bsSkinSpeedButton2Click()
+void RestoreFrame::bsSkinSpeedButton2Click()
 {
     if (busy() || chosen_.isEmpty())
         return;
@@ -187,7 +187,7 @@ void TFr_huifu::bsSkinSpeedButton2Click()
     worker_->run([this, archive, program] { checked_ = std::make_shared<Restore>(archive, program); });
 }
 
-void TFr_huifu::workDone(const QString& error)
+void RestoreFrame::workDone(const QString& error)
 {
     if (!error.isEmpty() || step_ == Step::Replacing) {
         finished(error);
@@ -196,20 +196,20 @@ void TFr_huifu::workDone(const QString& error)
     checked();
 }
 
-void TFr_huifu::checked()
+void RestoreFrame::checked()
 {
     // Closing quillet and taking its guard go together: while we hold it, quillet cannot start
     // again and open the files half-way through. The wait runs on the event loop, so the
     // window stays alive while quillet takes its time.
     guard_ = std::make_unique<InstanceGuard>(names::kInstanceGuard);
     closer_ = new closechannel::Closer(names::kApplicationTitle, *guard_, this);
-    connect(closer_, &closechannel::Closer::finished, this, &TFr_huifu::closerDone);
+    connect(closer_, &closechannel::Closer::finished, this, &RestoreFrame::closerDone);
     lb_waiting->setText(QStringLiteral("正在等待 Quillmate 关闭……"));
     lb_waiting->show();
     closer_->start(closeTimeout());
 }
 
-void TFr_huifu::closerDone(closechannel::Outcome outcome)
+void RestoreFrame::closerDone(closechannel::Outcome outcome)
 {
     closer_->deleteLater();
     closer_ = nullptr;
@@ -226,7 +226,7 @@ void TFr_huifu::closerDone(closechannel::Outcome outcome)
     Timer1->start();
 }
 
-void TFr_huifu::Timer1Timer()
+void RestoreFrame::Timer1Timer()
 {
     Timer1->stop();
     if (step_ != Step::Checking || !checked_ || worker_->busy() || !guard_ || !guard_->isHeld())
@@ -251,7 +251,7 @@ void TFr_huifu::Timer1Timer()
     });
 }
 
-void TFr_huifu::finished(const QString& error)
+void RestoreFrame::finished(const QString& error)
 {
     // Unused extracted files go before quillet may start again.
     checked_.reset();

@@ -10,10 +10,10 @@ namespace backup {
 class MainWindow;
 
 // The end page: one of three panels (backup done, restore done, error) and 返 回 / 关 闭.
-class TFr_end : public QWidget {
+class ResultFrame : public QWidget {
     Q_OBJECT
 public:
-    TFr_end(MainWindow& main, QWidget* parent);
+    ResultFrame(MainWindow& main, QWidget* parent);
 
     void showBackupDone(const QString& fileName, const QString& folder);
     // safetyArchive: the archive of the files as they were before, empty when there were none.

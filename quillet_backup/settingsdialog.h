@@ -11,10 +11,10 @@ class QToolButton;
 namespace backup {
 
 // "设 置": the backup folder and the daily reminder, kept in backupset.ini.
-class Tsetbackup : public QDialog {
+class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit Tsetbackup(QWidget* parent = nullptr);
+    explicit SettingsDialog(QWidget* parent = nullptr);
 
     QLineEdit* bsSkinEdit1;          // the backup folder, read-only
     QToolButton* bsSkinSpeedButton1; // 更改

@@ -1,12 +1,12 @@
-#include "quillet_backup/tmain.h"
+#include "quillet_backup/mainwindow.h"
 
 #include "platform/returnkey.h"
+#include "quillet_backup/backupframe.h"
+#include "quillet_backup/restoreframe.h"
+#include "quillet_backup/resultframe.h"
 #include "quillet_backup/settings.h"
-#include "quillet_backup/tfr_beifen.h"
-#include "quillet_backup/tfr_end.h"
-#include "quillet_backup/tfr_huifu.h"
-#include "quillet_backup/tfr_wel.h"
-#include "quillet_backup/tsetbackup.h"
+#include "quillet_backup/settingsdialog.h"
+#include "quillet_backup/welcomeframe.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -40,9 +40,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     auto* pages = new QGridLayout(pageArea);
     pages->setContentsMargins(12, 8, 12, 8);
     Fr_wel1 = new WelcomeFrame(*this, pageArea);
-    Fr_beifen1 = new TFr_beifen(*this, pageArea);
-    Fr_huifu1 = new TFr_huifu(*this, pageArea);
-    Fr_end1 = new TFr_end(*this, pageArea);
+    Fr_beifen1 = new BackupFrame(*this, pageArea);
+    Fr_huifu1 = new RestoreFrame(*this, pageArea);
+    Fr_end1 = new ResultFrame(*this, pageArea);
     for (QWidget* page : {static_cast<QWidget*>(Fr_wel1), static_cast<QWidget*>(Fr_beifen1),
                           static_cast<QWidget*>(Fr_huifu1), static_cast<QWidget*>(Fr_end1)})
         pages->addWidget(page, 0, 0);
@@ -59,8 +59,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
         move(screen->availableGeometry().center() - rect().center());
 
     FormCreate();
-    setbackup = new Tsetbackup(this);
-    connect(setbackup, &Tsetbackup::saved, this, &MainWindow::readSettings);
+    setbackup = new SettingsDialog(this);
+    connect(setbackup, &SettingsDialog::saved, this, &MainWindow::readSettings);
 }
 
 MainWindow::~MainWindow() = default;

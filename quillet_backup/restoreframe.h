@@ -21,11 +21,11 @@ class MainWindow;
 class Worker;
 
 // The restore page: pick an archive, close quillet, replace the data files.
-class TFr_huifu : public QWidget {
+class RestoreFrame : public QWidget {
     Q_OBJECT
 public:
-    TFr_huifu(MainWindow& main, QWidget* parent);
-    ~TFr_huifu() override;
+    RestoreFrame(MainWindow& main, QWidget* parent);
+    ~RestoreFrame() override;
 
     // Lists the archive names found by the start page.
     void fill(const QStringList& archives);

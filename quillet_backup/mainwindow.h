@@ -8,10 +8,10 @@ class QLabel;
 namespace backup {
 
 class WelcomeFrame;
-class TFr_beifen;
-class TFr_huifu;
-class TFr_end;
-class Tsetbackup;
+class BackupFrame;
+class RestoreFrame;
+class ResultFrame;
+class SettingsDialog;
 
 // The one window of the backup tool: a banner, four pages on top of each other, a status bar.
 class MainWindow : public QMainWindow {
@@ -21,10 +21,10 @@ public:
     ~MainWindow() override;
 
     WelcomeFrame* Fr_wel1 = nullptr;
-    TFr_beifen* Fr_beifen1 = nullptr;
-    TFr_huifu* Fr_huifu1 = nullptr;
-    TFr_end* Fr_end1 = nullptr;
-    Tsetbackup* setbackup = nullptr;
+    BackupFrame* Fr_beifen1 = nullptr;
+    RestoreFrame* Fr_huifu1 = nullptr;
+    ResultFrame* Fr_end1 = nullptr;
+    SettingsDialog* setbackup = nullptr;
 
     // Shows one page and hides the other three.
     void showPage(QWidget* page);

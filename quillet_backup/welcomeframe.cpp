@@ -1,12 +1,12 @@
-#include "quillet_backup/tfr_wel.h"
+#include "quillet_backup/welcomeframe.h"
 
 #include "platform/addresses.h"
 #include "platform/launcher.h"
 #include "quillet_backup/archive.h"
-#include "quillet_backup/tfr_beifen.h"
-#include "quillet_backup/tfr_huifu.h"
-#include "quillet_backup/tmain.h"
-#include "quillet_backup/tsetbackup.h"
+#include "quillet_backup/backupframe.h"
+#include "quillet_backup/mainwindow.h"
+#include "quillet_backup/restoreframe.h"
+#include "quillet_backup/settingsdialog.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

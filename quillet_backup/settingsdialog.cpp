@@ -1,4 +1,4 @@
-#include "quillet_backup/tsetbackup.h"
+#include "quillet_backup/settingsdialog.h"
 
 #include "platform/inifile.h"
 #include "quillet_backup/seams.h"
@@ -14,7 +14,7 @@
 
 namespace backup {
 
-Tsetbackup::Tsetbackup(QWidget* parent) : QDialog(parent)
+SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("setbackup"));
     setWindowTitle(QStringLiteral("设 置"));
@@ -73,13 +73,13 @@ Tsetbackup::Tsetbackup(QWidget* parent) : QDialog(parent)
     setTabOrder(bsSkinCheckRadioBox1, bsSkinButton1);
     setTabOrder(bsSkinButton1, bsSkinButton2);
 
-    connect(bsSkinSpeedButton1, &QToolButton::clicked, this, &Tsetbackup::bsSkinSpeedButton1Click);
-    connect(bsSkinButton1, &QPushButton::clicked, this, &Tsetbackup::bsSkinButton1Click);
-    connect(bsSkinButton2, &QPushButton::clicked, this, &Tsetbackup::bsSkinButton2Click);
+    connect(bsSkinSpeedButton1, &QToolButton::clicked, this, &SettingsDialog::bsSkinSpeedButton1Click);
+    connect(bsSkinButton1, &QPushButton::clicked, this, &SettingsDialog::bsSkinButton1Click);
+    connect(bsSkinButton2, &QPushButton::clicked, this, &SettingsDialog::bsSkinButton2Click);
     FormCreate();
 }
 
-void Tsetbackup::FormCreate()
+void SettingsDialog::FormCreate()
 {
     // The folder backups go to: with none stored, the default one the start page shows too.
     bsSkinEdit1->setText(settings::effectiveFolder(settings::storedFolder()));
@@ -88,7 +88,7 @@ void Tsetbackup::FormCreate()
     bsSkinCheckRadioBox1->setChecked(settings::storedReminder() != QLatin1String("0"));
 }
 
-void Tsetbackup::bsSkinSpeedButton1Click()
+void SettingsDialog::bsSkinSpeedButton1Click()
 {
     const QString folder = chooseFolder(this, QStringLiteral("请选择目录"), bsSkinEdit1->text());
     if (folder.isEmpty())
@@ -96,7 +96,7 @@ void Tsetbackup::bsSkinSpeedButton1Click()
     bsSkinEdit1->setText(folder);
 }
 
-void Tsetbackup::bsSkinButton1Click()
+void SettingsDialog::bsSkinButton1Click()
 {
     try {
         // The default stays unstored, so it keeps following the data folder.
@@ -114,7 +114,7 @@ void Tsetbackup::bsSkinButton1Click()
     Q_EMIT saved();
 }
 
-void Tsetbackup::bsSkinButton2Click()
+void SettingsDialog::bsSkinButton2Click()
 {
     lb_error->hide();
     reject();

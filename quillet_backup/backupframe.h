@@ -12,11 +12,11 @@ class MainWindow;
 class Worker;
 
 // The backup page: shows the work in progress, then writes the archive and moves on to the end page.
-class TFr_beifen : public QWidget {
+class BackupFrame : public QWidget {
     Q_OBJECT
 public:
-    TFr_beifen(MainWindow& main, QWidget* parent);
-    ~TFr_beifen() override;
+    BackupFrame(MainWindow& main, QWidget* parent);
+    ~BackupFrame() override;
 
     // "立即备份数据": shows this page and starts Timer1; the backup runs when it fires.
     void start();

@@ -1,7 +1,7 @@
-#include "quillet_backup/tfr_end.h"
+#include "quillet_backup/resultframe.h"
 
-#include "quillet_backup/tfr_wel.h"
-#include "quillet_backup/tmain.h"
+#include "quillet_backup/mainwindow.h"
+#include "quillet_backup/welcomeframe.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -44,7 +44,7 @@ QPushButton* pictureButton(const char* name, const QString& words, QWidget* pare
 
 } // namespace
 
-TFr_end::TFr_end(MainWindow& main, QWidget* parent)
+ResultFrame::ResultFrame(MainWindow& main, QWidget* parent)
     : QWidget(parent), pl_ok_beifen(new QWidget(this)), pl_ok_huifu(new QWidget(this)), pl_end(new QWidget(this)),
       main_(main)
 {
@@ -104,17 +104,17 @@ TFr_end::TFr_end(MainWindow& main, QWidget* parent)
     column->addLayout(buttons);
     showPanel(pl_end);
 
-    connect(bt_fanhui, &QPushButton::clicked, this, &TFr_end::bt_fanhuiClick);
-    connect(bt_guanbi, &QPushButton::clicked, this, &TFr_end::bt_guanbiClick);
+    connect(bt_fanhui, &QPushButton::clicked, this, &ResultFrame::bt_fanhuiClick);
+    connect(bt_guanbi, &QPushButton::clicked, this, &ResultFrame::bt_guanbiClick);
 }
 
-void TFr_end::showPanel(QWidget* panel)
+void ResultFrame::showPanel(QWidget* panel)
 {
     for (QWidget* p : {pl_ok_beifen, pl_ok_huifu, pl_end})
         p->setVisible(p == panel);
 }
 
-void TFr_end::showBackupDone(const QString& fileName, const QString& folder)
+void ResultFrame::showBackupDone(const QString& fileName, const QString& folder)
 {
     lb_filename->setText(fileName);
     lb_folder->setText(folder);
@@ -122,7 +122,7 @@ void TFr_end::showBackupDone(const QString& fileName, const QString& folder)
     main_.showPage(this);
 }
 
-void TFr_end::showRestoreDone(const QString& safetyArchive)
+void ResultFrame::showRestoreDone(const QString& safetyArchive)
 {
     // Where the replaced data went, so a mistaken restore can be undone.
     lb_safety->setText(safetyArchive.isEmpty()
@@ -132,19 +132,19 @@ void TFr_end::showRestoreDone(const QString& safetyArchive)
     main_.showPage(this);
 }
 
-void TFr_end::showError(const QString& reason)
+void ResultFrame::showError(const QString& reason)
 {
     lb_reason->setText(reason);
     showPanel(pl_end);
     main_.showPage(this);
 }
 
-void TFr_end::bt_fanhuiClick()
+void ResultFrame::bt_fanhuiClick()
 {
     main_.showPage(main_.Fr_wel1);
 }
 
-void TFr_end::bt_guanbiClick()
+void ResultFrame::bt_guanbiClick()
 {
     main_.close();
 }
