@@ -4,7 +4,6 @@
 #include "quillet_backup/archive.h"
 #include "quillet_backup/busyindicator.h"
 #include "quillet_backup/mainwindow.h"
-#include "quillet_backup/resultframe.h"
 #include "quillet_backup/seams.h"
 #include "quillet_backup/worker.h"
 
@@ -16,32 +15,32 @@
 namespace backup {
 
 BackupFrame::BackupFrame(MainWindow& main, QWidget* parent)
-    : QWidget(parent), Image1(new BusyIndicator(this)), bsSkinStdLabel1(new QLabel(this)), Timer1(new QTimer(this)),
-      main_(main), worker_(new Worker(this))
+    : QWidget(parent), main_(main), busyIndicator_(new BusyIndicator(this)), workingLabel_(new QLabel(this)),
+      delay_(new QTimer(this)), worker_(new Worker(this))
 {
     setObjectName(QStringLiteral("Fr_beifen1"));
-    Image1->setObjectName(QStringLiteral("Image1"));
-    bsSkinStdLabel1->setObjectName(QStringLiteral("bsSkinStdLabel1"));
-    bsSkinStdLabel1->setText(QStringLiteral("正在备份数据，请稍后...."));
+    busyIndicator_->setObjectName(QStringLiteral("Image1"));
+    workingLabel_->setObjectName(QStringLiteral("bsSkinStdLabel1"));
+    workingLabel_->setText(QStringLiteral("正在备份数据，请稍后...."));
     QFont font;
     font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"), QStringLiteral("AR PL UMing CN"),
                       QStringLiteral("WenQuanYi Micro Hei")});
     font.setPixelSize(16);
     font.setBold(true);
-    bsSkinStdLabel1->setFont(font);
-    bsSkinStdLabel1->setStyleSheet(QStringLiteral("color: green;"));
+    workingLabel_->setFont(font);
+    workingLabel_->setStyleSheet(QStringLiteral("color: green;"));
 
     auto* row = new QHBoxLayout(this);
     row->addStretch();
-    row->addWidget(Image1);
+    row->addWidget(busyIndicator_);
     row->addSpacing(12);
-    row->addWidget(bsSkinStdLabel1);
+    row->addWidget(workingLabel_);
     row->addStretch();
 
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(3000);
-    connect(Timer1, &QTimer::timeout, this, &BackupFrame::Timer1Timer);
+    delay_->setObjectName(QStringLiteral("Timer1"));
+    delay_->setSingleShot(true);
+    delay_->setInterval(3000);
+    connect(delay_, &QTimer::timeout, this, &BackupFrame::runBackup);
     connect(worker_, &Worker::done, this, &BackupFrame::finished);
 }
 
@@ -52,18 +51,18 @@ BackupFrame::~BackupFrame()
 
 bool BackupFrame::busy() const
 {
-    return Timer1->isActive() || worker_->busy();
+    return delay_->isActive() || worker_->busy();
 }
 
 void BackupFrame::start()
 {
     main_.showPage(this);
-    Timer1->start();
+    delay_->start();
 }
 
-void BackupFrame::Timer1Timer()
+void BackupFrame::runBackup()
 {
-    Timer1->stop();
+    delay_->stop();
     if (worker_->busy())
         return;
     const QDateTime when = now();
@@ -83,9 +82,9 @@ void BackupFrame::Timer1Timer()
 void BackupFrame::finished(const QString& error)
 {
     if (error.isEmpty())
-        main_.Fr_end1->showBackupDone(written_, folder_);
+        main_.showBackupDone(written_, folder_);
     else
-        main_.Fr_end1->showError(error);
+        main_.showError(error);
 }
 
 } // namespace backup

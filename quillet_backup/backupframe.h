@@ -18,21 +18,19 @@ public:
     BackupFrame(MainWindow& main, QWidget* parent);
     ~BackupFrame() override;
 
-    // "立即备份数据": shows this page and starts Timer1; the backup runs when it fires.
+    // "立即备份数据": shows this page and starts the delay; the backup runs when it ends.
     void start();
     bool busy() const;
 
-    BusyIndicator* Image1;
-    QLabel* bsSkinStdLabel1;
-    // One-shot, 3000 ms; tests shorten it.
-    QTimer* Timer1;
-
-    void Timer1Timer();
-
 private:
+    void runBackup();
     void finished(const QString& error);
 
     MainWindow& main_;
+    BusyIndicator* busyIndicator_;
+    QLabel* workingLabel_;
+    // One-shot, 3000 ms; tests shorten it.
+    QTimer* delay_;
     Worker* worker_;
     QString written_;
     QString folder_;

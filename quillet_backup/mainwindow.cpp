@@ -1,6 +1,7 @@
 #include "quillet_backup/mainwindow.h"
 
 #include "platform/returnkey.h"
+#include "quillet_backup/archive.h"
 #include "quillet_backup/backupframe.h"
 #include "quillet_backup/restoreframe.h"
 #include "quillet_backup/resultframe.h"
@@ -39,12 +40,12 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     auto* pageArea = new QWidget(client);
     auto* pages = new QGridLayout(pageArea);
     pages->setContentsMargins(12, 8, 12, 8);
-    Fr_wel1 = new WelcomeFrame(*this, pageArea);
-    Fr_beifen1 = new BackupFrame(*this, pageArea);
-    Fr_huifu1 = new RestoreFrame(*this, pageArea);
-    Fr_end1 = new ResultFrame(*this, pageArea);
-    for (QWidget* page : {static_cast<QWidget*>(Fr_wel1), static_cast<QWidget*>(Fr_beifen1),
-                          static_cast<QWidget*>(Fr_huifu1), static_cast<QWidget*>(Fr_end1)})
+    welcome_ = new WelcomeFrame(*this, pageArea);
+    backup_ = new BackupFrame(*this, pageArea);
+    restore_ = new RestoreFrame(*this, pageArea);
+    result_ = new ResultFrame(*this, pageArea);
+    for (QWidget* page : {static_cast<QWidget*>(welcome_), static_cast<QWidget*>(backup_),
+                          static_cast<QWidget*>(restore_), static_cast<QWidget*>(result_)})
         pages->addWidget(page, 0, 0);
     column->addWidget(pageArea, 1);
     setCentralWidget(client);
@@ -58,47 +59,83 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    FormCreate();
-    setbackup = new SettingsDialog(this);
-    connect(setbackup, &SettingsDialog::saved, this, &MainWindow::readSettings);
+    showPage(welcome_);
+    readSettings();
+    settings_ = new SettingsDialog(this);
+    connect(settings_, &SettingsDialog::saved, this, &MainWindow::readSettings);
 }
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::FormCreate()
-{
-    showPage(Fr_wel1);
-    readSettings();
-}
-
 void MainWindow::readSettings()
 {
-    mldir_ = settings::storedFolder();
-    ztc_ = settings::storedReminder();
-    Fr_wel1->setFolder(backupFolder());
-    Fr_wel1->setReminder(ztc_);
+    storedFolder_ = settings::storedFolder();
+    storedReminder_ = settings::storedReminder();
+    welcome_->setFolder(backupFolder());
+    welcome_->setReminder(storedReminder_);
 }
 
 QString MainWindow::backupFolder() const
 {
-    return settings::effectiveFolder(mldir_);
+    return settings::effectiveFolder(storedFolder_);
 }
 
 void MainWindow::showPage(QWidget* page)
 {
-    for (QWidget* p : {static_cast<QWidget*>(Fr_wel1), static_cast<QWidget*>(Fr_beifen1),
-                       static_cast<QWidget*>(Fr_huifu1), static_cast<QWidget*>(Fr_end1)})
+    for (QWidget* p : {static_cast<QWidget*>(welcome_), static_cast<QWidget*>(backup_), static_cast<QWidget*>(restore_),
+                       static_cast<QWidget*>(result_)})
         p->setVisible(p == page);
 }
 
 QWidget* MainWindow::currentPage() const
 {
-    for (QWidget* p : {static_cast<QWidget*>(Fr_wel1), static_cast<QWidget*>(Fr_beifen1),
-                       static_cast<QWidget*>(Fr_huifu1), static_cast<QWidget*>(Fr_end1)}) {
+    for (QWidget* p : {static_cast<QWidget*>(welcome_), static_cast<QWidget*>(backup_), static_cast<QWidget*>(restore_),
+                       static_cast<QWidget*>(result_)}) {
         if (!p->isHidden())
             return p;
     }
     return nullptr;
+}
+
+void MainWindow::showWelcome()
+{
+    showPage(welcome_);
+}
+
+void MainWindow::startBackup()
+{
+    backup_->start();
+}
+
+void MainWindow::chooseArchiveToRestore()
+{
+    restore_->fill(listArchives(backupFolder()));
+    showPage(restore_);
+}
+
+void MainWindow::openSettings()
+{
+    settings_->exec();
+}
+
+void MainWindow::showBackupDone(const QString& fileName, const QString& folder)
+{
+    result_->showBackupDone(fileName, folder);
+}
+
+void MainWindow::showRestoreDone(const QString& safetyArchive)
+{
+    result_->showRestoreDone(safetyArchive);
+}
+
+void MainWindow::showInterruptedRestoreFinished()
+{
+    result_->showInterruptedRestoreFinished();
+}
+
+void MainWindow::showError(const QString& reason)
+{
+    result_->showError(reason);
 }
 
 } // namespace backup

@@ -20,12 +20,6 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    WelcomeFrame* Fr_wel1 = nullptr;
-    BackupFrame* Fr_beifen1 = nullptr;
-    RestoreFrame* Fr_huifu1 = nullptr;
-    ResultFrame* Fr_end1 = nullptr;
-    SettingsDialog* setbackup = nullptr;
-
     // Shows one page and hides the other three.
     void showPage(QWidget* page);
     QWidget* currentPage() const;
@@ -33,17 +27,30 @@ public:
     // The folder archives are written to and listed from: the stored one, or the default.
     QString backupFolder() const;
     // True while no folder is stored, so the default folder may be created.
-    bool usesDefaultFolder() const { return mldir_.isEmpty(); }
+    bool usesDefaultFolder() const { return storedFolder_.isEmpty(); }
 
     // Reads mldir and ztc from backupset.ini and shows them on the start page.
     void readSettings();
 
-private:
-    void FormCreate();
+    // What one page asks of the others.
+    void showWelcome();
+    void startBackup();
+    void chooseArchiveToRestore();
+    void openSettings();
+    void showBackupDone(const QString& fileName, const QString& folder);
+    void showRestoreDone(const QString& safetyArchive);
+    void showInterruptedRestoreFinished();
+    void showError(const QString& reason);
 
+private:
     QLabel* banner_ = nullptr;
-    QString mldir_;
-    QString ztc_;
+    WelcomeFrame* welcome_ = nullptr;
+    BackupFrame* backup_ = nullptr;
+    RestoreFrame* restore_ = nullptr;
+    ResultFrame* result_ = nullptr;
+    SettingsDialog* settings_ = nullptr;
+    QString storedFolder_;
+    QString storedReminder_;
 };
 
 } // namespace backup

@@ -6,9 +6,7 @@
 #include "platform/names.h"
 #include "quillet_backup/archive.h"
 #include "quillet_backup/mainwindow.h"
-#include "quillet_backup/resultframe.h"
 #include "quillet_backup/seams.h"
-#include "quillet_backup/welcomeframe.h"
 #include "quillet_backup/worker.h"
 
 #include <QDir>
@@ -24,95 +22,95 @@
 namespace backup {
 
 RestoreFrame::RestoreFrame(MainWindow& main, QWidget* parent)
-    : QWidget(parent), Timer1(new QTimer(this)), main_(main), worker_(new Worker(this))
+    : QWidget(parent), main_(main), replaceDelay_(new QTimer(this)), worker_(new Worker(this))
 {
     setObjectName(QStringLiteral("Fr_huifu1"));
 
-    bsSkinGroupBox1 = new QGroupBox(QStringLiteral("请选择需要恢复的数据"), this);
-    bsSkinGroupBox1->setObjectName(QStringLiteral("bsSkinGroupBox1"));
-    bsSkinListBox1 = new QListWidget(bsSkinGroupBox1);
-    bsSkinListBox1->setObjectName(QStringLiteral("bsSkinListBox1"));
-    bsSkinListBox1->setAccessibleName(QStringLiteral("请选择需要恢复的数据"));
-    bsSkinListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    archivesBox_ = new QGroupBox(QStringLiteral("请选择需要恢复的数据"), this);
+    archivesBox_->setObjectName(QStringLiteral("bsSkinGroupBox1"));
+    archiveList_ = new QListWidget(archivesBox_);
+    archiveList_->setObjectName(QStringLiteral("bsSkinListBox1"));
+    archiveList_->setAccessibleName(QStringLiteral("请选择需要恢复的数据"));
+    archiveList_->setSelectionMode(QAbstractItemView::SingleSelection);
     QFont listFont;
     listFont.setFamilies(
         {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("WenQuanYi Micro Hei")});
     listFont.setPixelSize(16);
-    bsSkinListBox1->setFont(listFont);
-    bsSkinListBox1->setStyleSheet(QStringLiteral("color: black;"));
-    (new QVBoxLayout(bsSkinGroupBox1))->addWidget(bsSkinListBox1);
+    archiveList_->setFont(listFont);
+    archiveList_->setStyleSheet(QStringLiteral("color: black;"));
+    (new QVBoxLayout(archivesBox_))->addWidget(archiveList_);
 
-    bsSkinGroupBox2 = new QGroupBox(QStringLiteral("您已选中的数据包"), this);
-    bsSkinGroupBox2->setObjectName(QStringLiteral("bsSkinGroupBox2"));
-    lb_name = new QLabel(bsSkinGroupBox2);
-    lb_name->setObjectName(QStringLiteral("lb_name"));
-    lb_name->setWordWrap(true);
+    chosenBox_ = new QGroupBox(QStringLiteral("您已选中的数据包"), this);
+    chosenBox_->setObjectName(QStringLiteral("bsSkinGroupBox2"));
+    chosenLabel_ = new QLabel(chosenBox_);
+    chosenLabel_->setObjectName(QStringLiteral("lb_name"));
+    chosenLabel_->setWordWrap(true);
     QFont nameFont = listFont;
     nameFont.setPixelSize(14);
     nameFont.setBold(true);
-    lb_name->setFont(nameFont);
-    lb_name->setStyleSheet(QStringLiteral("color: green;"));
-    lb_notice = new QLabel(
+    chosenLabel_->setFont(nameFont);
+    chosenLabel_->setStyleSheet(QStringLiteral("color: green;"));
+    noticeLabel_ = new QLabel(
         QStringLiteral(
             "请注意：\n\n·数据恢复会自动覆盖当前数据。恢复前的数据会先自动备份（列表中标为“恢复前自动备份”），"
             "需要时可从它恢复。\n\n"
             "·点击\"开始恢复\"按钮后，Quillmate会自动关闭。"),
-        bsSkinGroupBox2);
-    lb_notice->setObjectName(QStringLiteral("lb_notice"));
-    lb_notice->setWordWrap(true);
+        chosenBox_);
+    noticeLabel_->setObjectName(QStringLiteral("lb_notice"));
+    noticeLabel_->setWordWrap(true);
     QFont noticeFont;
     noticeFont.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
                             QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei")});
     noticeFont.setPixelSize(12);
-    lb_notice->setFont(noticeFont);
-    lb_notice->setStyleSheet(QStringLiteral("color: red;"));
-    bsSkinSpeedButton2 = new QToolButton(bsSkinGroupBox2);
-    bsSkinSpeedButton2->setObjectName(QStringLiteral("bsSkinSpeedButton2"));
-    bsSkinSpeedButton2->setText(QStringLiteral("开始恢复"));
-    bsSkinSpeedButton2->setAccessibleName(QStringLiteral("开始恢复"));
-    bsSkinSpeedButton2->setFocusPolicy(Qt::StrongFocus);
-    bsSkinSpeedButton2->setMinimumSize(96, 28);
-    auto* right = new QVBoxLayout(bsSkinGroupBox2);
-    right->addWidget(lb_name);
-    right->addWidget(lb_notice);
+    noticeLabel_->setFont(noticeFont);
+    noticeLabel_->setStyleSheet(QStringLiteral("color: red;"));
+    startButton_ = new QToolButton(chosenBox_);
+    startButton_->setObjectName(QStringLiteral("bsSkinSpeedButton2"));
+    startButton_->setText(QStringLiteral("开始恢复"));
+    startButton_->setAccessibleName(QStringLiteral("开始恢复"));
+    startButton_->setFocusPolicy(Qt::StrongFocus);
+    startButton_->setMinimumSize(96, 28);
+    auto* right = new QVBoxLayout(chosenBox_);
+    right->addWidget(chosenLabel_);
+    right->addWidget(noticeLabel_);
     right->addStretch();
-    lb_waiting = new QLabel(bsSkinGroupBox2);
-    lb_waiting->setObjectName(QStringLiteral("lb_waiting"));
-    lb_waiting->hide();
-    right->addWidget(lb_waiting);
-    right->addWidget(bsSkinSpeedButton2, 0, Qt::AlignHCenter);
+    waitingLabel_ = new QLabel(chosenBox_);
+    waitingLabel_->setObjectName(QStringLiteral("lb_waiting"));
+    waitingLabel_->hide();
+    right->addWidget(waitingLabel_);
+    right->addWidget(startButton_, 0, Qt::AlignHCenter);
 
-    bsSkinSpeedButton3 = new QToolButton(this);
-    bsSkinSpeedButton3->setObjectName(QStringLiteral("bsSkinSpeedButton3"));
-    bsSkinSpeedButton3->setText(QStringLiteral("返回"));
-    bsSkinSpeedButton3->setAccessibleName(QStringLiteral("返回"));
-    bsSkinSpeedButton3->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    bsSkinSpeedButton3->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bsSkinSpeedButton3->setFocusPolicy(Qt::StrongFocus);
+    backButton_ = new QToolButton(this);
+    backButton_->setObjectName(QStringLiteral("bsSkinSpeedButton3"));
+    backButton_->setText(QStringLiteral("返回"));
+    backButton_->setAccessibleName(QStringLiteral("返回"));
+    backButton_->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    backButton_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    backButton_->setFocusPolicy(Qt::StrongFocus);
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(4, 0, 4, 0);
-    grid->addWidget(bsSkinGroupBox1, 0, 0, 2, 1);
-    grid->addWidget(bsSkinGroupBox2, 0, 1);
-    grid->addWidget(bsSkinSpeedButton3, 1, 1, Qt::AlignRight | Qt::AlignBottom);
+    grid->addWidget(archivesBox_, 0, 0, 2, 1);
+    grid->addWidget(chosenBox_, 0, 1);
+    grid->addWidget(backButton_, 1, 1, Qt::AlignRight | Qt::AlignBottom);
     // Room for a whole archive name on the left.
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
     grid->setRowStretch(0, 1);
 
-    setTabOrder(bsSkinListBox1, bsSkinSpeedButton2);
-    setTabOrder(bsSkinSpeedButton2, bsSkinSpeedButton3);
+    setTabOrder(archiveList_, startButton_);
+    setTabOrder(startButton_, backButton_);
 
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(1000);
+    replaceDelay_->setObjectName(QStringLiteral("Timer1"));
+    replaceDelay_->setSingleShot(true);
+    replaceDelay_->setInterval(1000);
 
     // A click chooses; so does moving the selection with the keyboard.
-    connect(bsSkinListBox1, &QListWidget::itemClicked, this, &RestoreFrame::bsSkinListBox1ListBoxClick);
-    connect(bsSkinListBox1, &QListWidget::itemSelectionChanged, this, &RestoreFrame::bsSkinListBox1ListBoxClick);
-    connect(bsSkinSpeedButton2, &QToolButton::clicked, this, &RestoreFrame::bsSkinSpeedButton2Click);
-    connect(bsSkinSpeedButton3, &QToolButton::clicked, this, &RestoreFrame::bsSkinSpeedButton3Click);
-    connect(Timer1, &QTimer::timeout, this, &RestoreFrame::Timer1Timer);
+    connect(archiveList_, &QListWidget::itemClicked, this, &RestoreFrame::onArchiveChosen);
+    connect(archiveList_, &QListWidget::itemSelectionChanged, this, &RestoreFrame::onArchiveChosen);
+    connect(startButton_, &QToolButton::clicked, this, &RestoreFrame::onStartRestore);
+    connect(backButton_, &QToolButton::clicked, this, &RestoreFrame::onBack);
+    connect(replaceDelay_, &QTimer::timeout, this, &RestoreFrame::replaceFiles);
     connect(worker_, &Worker::done, this, &RestoreFrame::workDone);
     reset();
 }
@@ -131,10 +129,10 @@ bool RestoreFrame::busy() const
 
 void RestoreFrame::fill(const QStringList& archives)
 {
-    bsSkinListBox1->clear();
+    archiveList_->clear();
     // Each archive by its moment, whole; the file name goes with it for the restore and the tooltip.
     for (const QString& name : archives) {
-        auto* item = new QListWidgetItem(archiveCaption(name), bsSkinListBox1);
+        auto* item = new QListWidgetItem(archiveCaption(name), archiveList_);
         item->setData(Qt::UserRole, name);
         item->setToolTip(name);
     }
@@ -142,41 +140,41 @@ void RestoreFrame::fill(const QStringList& archives)
 
 void RestoreFrame::reset()
 {
-    bsSkinListBox1->clear();
+    archiveList_->clear();
     chosen_.clear();
-    lb_name->clear();
-    bsSkinSpeedButton2->setEnabled(false);
-    bsSkinGroupBox2->hide();
+    chosenLabel_->clear();
+    startButton_->setEnabled(false);
+    chosenBox_->hide();
 }
 
-void RestoreFrame::bsSkinListBox1ListBoxClick()
+void RestoreFrame::onArchiveChosen()
 {
     if (busy())
         return;
-    const QList<QListWidgetItem*> selected = bsSkinListBox1->selectedItems();
+    const QList<QListWidgetItem*> selected = archiveList_->selectedItems();
     if (selected.isEmpty())
         return;
     chosen_ = selected.first()->data(Qt::UserRole).toString();
-    lb_name->setText(selected.first()->text() + QLatin1Char('\n') + chosen_);
-    bsSkinSpeedButton2->setEnabled(true);
-    bsSkinGroupBox2->show();
+    chosenLabel_->setText(selected.first()->text() + QLatin1Char('\n') + chosen_);
+    startButton_->setEnabled(true);
+    chosenBox_->show();
 }
 
-void RestoreFrame::bsSkinSpeedButton3Click()
+void RestoreFrame::onBack()
 {
     if (busy())
         return;
-    main_.showPage(main_.Fr_wel1);
+    main_.showWelcome();
     reset();
 }
 
-void RestoreFrame::bsSkinSpeedButton2Click()
+void RestoreFrame::onStartRestore()
 {
     if (busy() || chosen_.isEmpty())
         return;
-    bsSkinSpeedButton2->setEnabled(false);
-    bsSkinSpeedButton3->setEnabled(false);
-    bsSkinListBox1->setEnabled(false);
+    startButton_->setEnabled(false);
+    backButton_->setEnabled(false);
+    archiveList_->setEnabled(false);
     // The whole archive is checked before quillet is asked to close: a bad archive leaves
     // both quillet and its files alone.
     step_ = Step::Checking;
@@ -204,8 +202,8 @@ void RestoreFrame::checked()
     guard_ = std::make_unique<InstanceGuard>(names::kInstanceGuard);
     closer_ = new closechannel::Closer(names::kApplicationTitle, *guard_, this);
     connect(closer_, &closechannel::Closer::finished, this, &RestoreFrame::closerDone);
-    lb_waiting->setText(QStringLiteral("正在等待 Quillmate 关闭……"));
-    lb_waiting->show();
+    waitingLabel_->setText(QStringLiteral("正在等待 Quillmate 关闭……"));
+    waitingLabel_->show();
     closer_->start(closeTimeout());
 }
 
@@ -213,7 +211,7 @@ void RestoreFrame::closerDone(closechannel::Outcome outcome)
 {
     closer_->deleteLater();
     closer_ = nullptr;
-    lb_waiting->hide();
+    waitingLabel_->hide();
     if (outcome == closechannel::Outcome::StillRunning) {
         finished(QStringLiteral("Quillmate 仍在运行，未能关闭；数据未作任何改动"));
         return;
@@ -223,12 +221,12 @@ void RestoreFrame::closerDone(closechannel::Outcome outcome)
                                 "数据未作任何改动"));
         return;
     }
-    Timer1->start();
+    replaceDelay_->start();
 }
 
-void RestoreFrame::Timer1Timer()
+void RestoreFrame::replaceFiles()
 {
-    Timer1->stop();
+    replaceDelay_->stop();
     if (step_ != Step::Checking || !checked_ || worker_->busy() || !guard_ || !guard_->isHeld())
         return;
     step_ = Step::Replacing;
@@ -258,12 +256,12 @@ void RestoreFrame::finished(const QString& error)
     guard_.reset();
     step_ = Step::Idle;
     if (error.isEmpty())
-        main_.Fr_end1->showRestoreDone(safety_);
+        main_.showRestoreDone(safety_);
     else
-        main_.Fr_end1->showError(error);
+        main_.showError(error);
     reset();
-    bsSkinSpeedButton3->setEnabled(true);
-    bsSkinListBox1->setEnabled(true);
+    backButton_->setEnabled(true);
+    archiveList_->setEnabled(true);
 }
 
 } // namespace backup

@@ -32,23 +32,12 @@ public:
     QString chosen() const { return chosen_; }
     bool busy() const;
 
-    QGroupBox* bsSkinGroupBox1;
-    QListWidget* bsSkinListBox1;
-    QGroupBox* bsSkinGroupBox2;
-    QLabel* lb_name;
-    QLabel* lb_notice;
-    QLabel* lb_waiting;              // shown while quillet is asked to close
-    QToolButton* bsSkinSpeedButton2; // 开始恢复
-    QToolButton* bsSkinSpeedButton3; // 返回
-    // One-shot, 1000 ms; tests shorten it.
-    QTimer* Timer1;
-
-    void bsSkinListBox1ListBoxClick();
-    void bsSkinSpeedButton2Click();
-    void bsSkinSpeedButton3Click();
-    void Timer1Timer();
-
 private:
+    void onArchiveChosen();
+    void onStartRestore();
+    void onBack();
+    // Once quillet is closed and its guard held: the safety archive, then the data files.
+    void replaceFiles();
     void workDone(const QString& error);
     void checked();
     void closerDone(closechannel::Outcome outcome);
@@ -56,6 +45,16 @@ private:
     void reset();
 
     MainWindow& main_;
+    QGroupBox* archivesBox_;
+    QListWidget* archiveList_;
+    QGroupBox* chosenBox_;
+    QLabel* chosenLabel_;
+    QLabel* noticeLabel_;
+    QLabel* waitingLabel_; // shown while quillet is asked to close
+    QToolButton* startButton_;
+    QToolButton* backButton_;
+    // One-shot, 1000 ms; tests shorten it.
+    QTimer* replaceDelay_;
     Worker* worker_;
     QString chosen_;
     enum class Step { Idle, Checking, Replacing } step_ = Step::Idle;

@@ -18,26 +18,24 @@ public:
     void showBackupDone(const QString& fileName, const QString& folder);
     // safetyArchive: the archive of the files as they were before, empty when there were none.
     void showRestoreDone(const QString& safetyArchive);
+    // A restore that a kill interrupted, finished at this start.
+    void showInterruptedRestoreFinished();
     // The error panel; reason is a short technical line under the hints.
     void showError(const QString& reason);
-
-    QWidget* pl_ok_beifen;
-    QWidget* pl_ok_huifu;
-    QWidget* pl_end;
-    QLabel* lb_filename;
-    QLabel* lb_folder;
-    QLabel* lb_reason;
-    QLabel* lb_safety;
-    QPushButton* bt_fanhui; // 返 回
-    QPushButton* bt_guanbi; // 关 闭
-
-    void bt_fanhuiClick();
-    void bt_guanbiClick();
 
 private:
     void showPanel(QWidget* panel);
 
     MainWindow& main_;
+    QWidget* backupDonePanel_;
+    QWidget* restoreDonePanel_;
+    QWidget* errorPanel_;
+    QLabel* fileNameLabel_;
+    QLabel* folderLabel_;
+    QLabel* reasonLabel_;
+    QLabel* safetyLabel_;
+    QPushButton* backButton_;
+    QPushButton* closeButton_;
 };
 
 } // namespace backup

@@ -8,10 +8,8 @@
 #include "platform/restorejournal.h"
 #include "platform/version.h"
 #include "quillet_backup/mainwindow.h"
-#include "quillet_backup/resultframe.h"
 
 #include <QApplication>
-#include <QLabel>
 
 namespace backup {
 
@@ -43,17 +41,16 @@ void finishInterruptedRestore(MainWindow& main)
     try {
         switch (restorejournal::recover(datafolder::path())) {
         case restorejournal::Outcome::Finished:
-            main.Fr_end1->showRestoreDone(QString());
-            main.Fr_end1->lb_safety->setText(QStringLiteral("上次被中断的恢复已经完成。"));
+            main.showInterruptedRestoreFinished();
             break;
         case restorejournal::Outcome::Undone:
-            main.Fr_end1->showError(QStringLiteral("上次被中断的恢复未能完成，原来的数据已放回"));
+            main.showError(QStringLiteral("上次被中断的恢复未能完成，原来的数据已放回"));
             break;
         case restorejournal::Outcome::Nothing:
             break;
         }
     } catch (const restorejournal::Error& e) {
-        main.Fr_end1->showError(QStringLiteral("上次被中断的恢复无法完成: %1").arg(e.message()));
+        main.showError(QStringLiteral("上次被中断的恢复无法完成: %1").arg(e.message()));
     }
 }
 
@@ -75,7 +72,7 @@ int runBackupTool(int& argc, char** argv)
     MainWindow main;
     if (!error.isEmpty()) {
         desktop::reportStartFailure(error);
-        main.Fr_end1->showError(error);
+        main.showError(error);
     } else {
         finishInterruptedRestore(main);
     }

@@ -2,11 +2,7 @@
 
 #include "platform/addresses.h"
 #include "platform/launcher.h"
-#include "quillet_backup/archive.h"
-#include "quillet_backup/backupframe.h"
 #include "quillet_backup/mainwindow.h"
-#include "quillet_backup/restoreframe.h"
-#include "quillet_backup/settingsdialog.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -49,106 +45,88 @@ WelcomeFrame::WelcomeFrame(MainWindow& main, QWidget* parent) : QWidget(parent),
 {
     setObjectName(QStringLiteral("Fr_wel1"));
 
-    bsSkinButton1 = largeButton(this, "bsSkinButton1", QStringLiteral("立即备份数据"));
-    bsSkinButton2 = largeButton(this, "bsSkinButton2", QStringLiteral("从备份恢复数据"));
+    backupButton_ = largeButton(this, "bsSkinButton1", QStringLiteral("立即备份数据"));
+    restoreButton_ = largeButton(this, "bsSkinButton2", QStringLiteral("从备份恢复数据"));
 
     auto* reminderLabel = new QLabel(QStringLiteral("备份提醒："), this);
-    lb_tishi = new QLabel(this);
-    lb_tishi->setObjectName(QStringLiteral("lb_tishi"));
+    reminderLabel_ = new QLabel(this);
+    reminderLabel_->setObjectName(QStringLiteral("lb_tishi"));
 
     auto* folderLabel = new QLabel(QStringLiteral("备份位置:"), this);
-    ed_mldir = new QLineEdit(this);
-    ed_mldir->setObjectName(QStringLiteral("ed_mldir"));
-    ed_mldir->setReadOnly(true);
-    ed_mldir->setAccessibleName(QStringLiteral("备份位置:"));
-    folderLabel->setBuddy(ed_mldir);
+    folderEdit_ = new QLineEdit(this);
+    folderEdit_->setObjectName(QStringLiteral("ed_mldir"));
+    folderEdit_->setReadOnly(true);
+    folderEdit_->setAccessibleName(QStringLiteral("备份位置:"));
+    folderLabel->setBuddy(folderEdit_);
 
-    bsSkinSpeedButton1 = new QToolButton(this);
-    bsSkinSpeedButton1->setObjectName(QStringLiteral("bsSkinSpeedButton1"));
-    bsSkinSpeedButton1->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    bsSkinSpeedButton1->setAccessibleName(QStringLiteral("打开备份位置"));
-    bsSkinSpeedButton1->setToolTip(QStringLiteral("打开备份位置"));
-    bsSkinSpeedButton1->setFocusPolicy(Qt::StrongFocus);
+    openFolderButton_ = new QToolButton(this);
+    openFolderButton_->setObjectName(QStringLiteral("bsSkinSpeedButton1"));
+    openFolderButton_->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    openFolderButton_->setAccessibleName(QStringLiteral("打开备份位置"));
+    openFolderButton_->setToolTip(QStringLiteral("打开备份位置"));
+    openFolderButton_->setFocusPolicy(Qt::StrongFocus);
 
-    bsSkinSpeedButton2 =
-        iconButton(this, "bsSkinSpeedButton2", QStringLiteral("设置"), QStyle::SP_FileDialogDetailedView);
-    bsSkinSpeedButton3 =
-        iconButton(this, "bsSkinSpeedButton3", QStringLiteral("问题反馈"), QStyle::SP_MessageBoxQuestion);
+    settingsButton_ = iconButton(this, "bsSkinSpeedButton2", QStringLiteral("设置"), QStyle::SP_FileDialogDetailedView);
+    feedbackButton_ = iconButton(this, "bsSkinSpeedButton3", QStringLiteral("问题反馈"), QStyle::SP_MessageBoxQuestion);
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(16, 12, 16, 4);
     auto* big = new QHBoxLayout;
     big->addStretch();
-    big->addWidget(bsSkinButton1);
+    big->addWidget(backupButton_);
     big->addSpacing(24);
-    big->addWidget(bsSkinButton2);
+    big->addWidget(restoreButton_);
     big->addStretch();
     grid->addLayout(big, 0, 0, 1, 4);
     grid->setRowMinimumHeight(1, 16);
     grid->addWidget(reminderLabel, 2, 0);
-    grid->addWidget(lb_tishi, 2, 1, 1, 2);
+    grid->addWidget(reminderLabel_, 2, 1, 1, 2);
     grid->addWidget(folderLabel, 3, 0);
-    grid->addWidget(ed_mldir, 3, 1);
-    grid->addWidget(bsSkinSpeedButton1, 3, 2);
+    grid->addWidget(folderEdit_, 3, 1);
+    grid->addWidget(openFolderButton_, 3, 2);
     grid->setColumnStretch(1, 1);
     auto* small = new QHBoxLayout;
     small->addStretch();
-    small->addWidget(bsSkinSpeedButton2);
-    small->addWidget(bsSkinSpeedButton3);
+    small->addWidget(settingsButton_);
+    small->addWidget(feedbackButton_);
     grid->setRowStretch(4, 1);
     grid->addLayout(small, 5, 0, 1, 4);
 
-    setTabOrder(bsSkinButton1, bsSkinButton2);
-    setTabOrder(bsSkinButton2, ed_mldir);
-    setTabOrder(ed_mldir, bsSkinSpeedButton1);
-    setTabOrder(bsSkinSpeedButton1, bsSkinSpeedButton2);
-    setTabOrder(bsSkinSpeedButton2, bsSkinSpeedButton3);
+    setTabOrder(backupButton_, restoreButton_);
+    setTabOrder(restoreButton_, folderEdit_);
+    setTabOrder(folderEdit_, openFolderButton_);
+    setTabOrder(openFolderButton_, settingsButton_);
+    setTabOrder(settingsButton_, feedbackButton_);
 
-    connect(bsSkinButton1, &QPushButton::clicked, this, &WelcomeFrame::bsSkinButton1Click);
-    connect(bsSkinButton2, &QPushButton::clicked, this, &WelcomeFrame::bsSkinButton2Click);
-    connect(bsSkinSpeedButton1, &QToolButton::clicked, this, &WelcomeFrame::bsSkinSpeedButton1Click);
-    connect(bsSkinSpeedButton2, &QToolButton::clicked, this, &WelcomeFrame::bsSkinSpeedButton2Click);
-    connect(bsSkinSpeedButton3, &QToolButton::clicked, this, &WelcomeFrame::bsSkinSpeedButton3Click);
+    connect(backupButton_, &QPushButton::clicked, this, [this] { main_.startBackup(); });
+    connect(restoreButton_, &QPushButton::clicked, this, [this] { main_.chooseArchiveToRestore(); });
+    connect(openFolderButton_, &QToolButton::clicked, this, &WelcomeFrame::onOpenFolder);
+    connect(settingsButton_, &QToolButton::clicked, this, [this] { main_.openSettings(); });
+    connect(feedbackButton_, &QToolButton::clicked, this, &WelcomeFrame::onFeedback);
 }
 
 void WelcomeFrame::setFolder(const QString& folder)
 {
-    ed_mldir->setText(folder);
-    ed_mldir->setCursorPosition(0);
+    folderEdit_->setText(folder);
+    folderEdit_->setCursorPosition(0);
 }
 
 void WelcomeFrame::setReminder(const QString& value)
 {
     if (value == QLatin1String("0"))
-        lb_tishi->setText(QStringLiteral("无提示"));
+        reminderLabel_->setText(QStringLiteral("无提示"));
     else if (value == QLatin1String("1"))
-        lb_tishi->setText(QStringLiteral("每天软件第一次运行时"));
+        reminderLabel_->setText(QStringLiteral("每天软件第一次运行时"));
     else
-        lb_tishi->setText(QStringLiteral("未设置"));
+        reminderLabel_->setText(QStringLiteral("未设置"));
 }
 
-void WelcomeFrame::bsSkinButton1Click()
-{
-    main_.Fr_beifen1->start();
-}
-
-void WelcomeFrame::bsSkinButton2Click()
-{
-    main_.Fr_huifu1->fill(listArchives(main_.backupFolder()));
-    main_.showPage(main_.Fr_huifu1);
-}
-
-void WelcomeFrame::bsSkinSpeedButton1Click()
+void WelcomeFrame::onOpenFolder()
 {
     launcher::openFolder(main_.backupFolder());
 }
 
-void WelcomeFrame::bsSkinSpeedButton2Click()
-{
-    main_.setbackup->exec();
-}
-
-void WelcomeFrame::bsSkinSpeedButton3Click()
+void WelcomeFrame::onFeedback()
 {
     launcher::openUrl(addresses::forumPage());
 }

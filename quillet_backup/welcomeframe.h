@@ -21,22 +21,18 @@ public:
     // "0": 无提示, "1": 每天软件第一次运行时; any other value leaves the text as it is.
     void setReminder(const QString& value);
 
-    QPushButton* bsSkinButton1;      // 立即备份数据
-    QPushButton* bsSkinButton2;      // 从备份恢复数据
-    QLabel* lb_tishi;                // the reminder text
-    QLineEdit* ed_mldir;             // the backup folder
-    QToolButton* bsSkinSpeedButton1; // open the folder
-    QToolButton* bsSkinSpeedButton2; // 设置
-    QToolButton* bsSkinSpeedButton3; // 问题反馈
-
-    void bsSkinButton1Click();
-    void bsSkinButton2Click();
-    void bsSkinSpeedButton1Click();
-    void bsSkinSpeedButton2Click();
-    void bsSkinSpeedButton3Click();
-
 private:
+    void onOpenFolder();
+    void onFeedback();
+
     MainWindow& main_;
+    QPushButton* backupButton_;
+    QPushButton* restoreButton_;
+    QLabel* reminderLabel_;
+    QLineEdit* folderEdit_;
+    QToolButton* openFolderButton_;
+    QToolButton* settingsButton_;
+    QToolButton* feedbackButton_;
 };
 
 } // namespace backup

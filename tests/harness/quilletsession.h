@@ -1,6 +1,7 @@
 #pragma once
 
 #include "builders.h"
+#include "findchild.h"
 #include "tempprogramfolder.h"
 
 #include "quillet/common/application.h"
@@ -65,15 +66,6 @@ private:
 // dialog shows them.
 Record shownRecord(const QString& id, const QString& summary, const QString& counterparty, const QString& date,
                    const QString& total, const QString& settled, const QString& outstanding);
-
-// Finds a child widget by object name; fails the test when absent.
-template <typename T = QWidget> T* child(QObject* root, const QString& name)
-{
-    T* w = root->findChild<T*>(name);
-    if (!w)
-        qFatal("no child %s", qPrintable(name));
-    return w;
-}
 
 // Types any text, Chinese too, one key press per character, as a person would.
 void typeText(QWidget* input, const QString& text);

@@ -1,6 +1,11 @@
 #include "fixture.h"
 
 #include "platform/names.h"
+#include "quillet_backup/backupframe.h"
+#include "quillet_backup/restoreframe.h"
+#include "quillet_backup/resultframe.h"
+#include "quillet_backup/settingsdialog.h"
+#include "quillet_backup/welcomeframe.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -306,6 +311,31 @@ int run(const QString& program, const QStringList& arguments, const QString& wor
     if (output)
         *output = process.readAll();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+backup::WelcomeFrame* welcomePage(QWidget* main)
+{
+    return child<backup::WelcomeFrame>(main, QStringLiteral("Fr_wel1"));
+}
+
+backup::BackupFrame* backupPage(QWidget* main)
+{
+    return child<backup::BackupFrame>(main, QStringLiteral("Fr_beifen1"));
+}
+
+backup::RestoreFrame* restorePage(QWidget* main)
+{
+    return child<backup::RestoreFrame>(main, QStringLiteral("Fr_huifu1"));
+}
+
+backup::ResultFrame* resultPage(QWidget* main)
+{
+    return child<backup::ResultFrame>(main, QStringLiteral("Fr_end1"));
+}
+
+backup::SettingsDialog* settingsDialog(QWidget* main)
+{
+    return child<backup::SettingsDialog>(main, QStringLiteral("setbackup"));
 }
 
 } // namespace fixture

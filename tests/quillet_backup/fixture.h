@@ -1,10 +1,22 @@
 #pragma once
 
+#include "findchild.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+class QWidget;
+
+namespace backup {
+class BackupFrame;
+class RestoreFrame;
+class ResultFrame;
+class SettingsDialog;
+class WelcomeFrame;
+} // namespace backup
 
 // Builds the files the backup tool works on: quillet's three data files, zip archives of any
 // shape, and folder snapshots that show nothing was changed.
@@ -47,5 +59,12 @@ QMap<QString, QByteArray> contents(const QString& folder);
 // Runs a program to its end; its exit code, or -1 when it could not run.
 int run(const QString& program, const QStringList& arguments, const QString& workingFolder,
         QByteArray* output = nullptr);
+
+// The backup tool window's pages and settings dialog, found by object name.
+backup::WelcomeFrame* welcomePage(QWidget* main);
+backup::BackupFrame* backupPage(QWidget* main);
+backup::RestoreFrame* restorePage(QWidget* main);
+backup::ResultFrame* resultPage(QWidget* main);
+backup::SettingsDialog* settingsDialog(QWidget* main);
 
 } // namespace fixture

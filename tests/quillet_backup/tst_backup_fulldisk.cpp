@@ -26,7 +26,7 @@ namespace {
 
 bool onErrorPage(MainWindow& main)
 {
-    return main.currentPage() == main.Fr_end1 && main.Fr_end1->pl_end->isVisible();
+    return main.currentPage() == fixture::resultPage(&main) && child(fixture::resultPage(&main), "pl_end")->isVisible();
 }
 
 } // namespace
@@ -77,20 +77,20 @@ private Q_SLOTS:
 
         MainWindow main;
         main.show();
-        main.Fr_huifu1->Timer1->setInterval(0);
-        main.Fr_beifen1->Timer1->setInterval(0);
+        child<QTimer>(fixture::restorePage(&main), "Timer1")->setInterval(0);
+        child<QTimer>(fixture::backupPage(&main), "Timer1")->setInterval(0);
         if (restore) {
-            QTest::mouseClick(main.Fr_wel1->bsSkinButton2, Qt::LeftButton);
-            QListWidget* list = main.Fr_huifu1->bsSkinListBox1;
+            QTest::mouseClick(child<QPushButton>(fixture::welcomePage(&main), "bsSkinButton2"), Qt::LeftButton);
+            QListWidget* list = child<QListWidget>(fixture::restorePage(&main), "bsSkinListBox1");
             QCOMPARE(list->count(), 1);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
-            QCOMPARE(main.Fr_huifu1->chosen(), archive);
-            QTest::mouseClick(main.Fr_huifu1->bsSkinSpeedButton2, Qt::LeftButton);
+            QCOMPARE(fixture::restorePage(&main)->chosen(), archive);
+            QTest::mouseClick(child<QToolButton>(fixture::restorePage(&main), "bsSkinSpeedButton2"), Qt::LeftButton);
         } else {
-            QTest::mouseClick(main.Fr_wel1->bsSkinButton1, Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(fixture::welcomePage(&main), "bsSkinButton1"), Qt::LeftButton);
         }
         QTRY_VERIFY_WITH_TIMEOUT(onErrorPage(main), 30000);
-        QCOMPARE(main.Fr_end1->lb_reason->text(), reason);
+        QCOMPARE(child<QLabel>(fixture::resultPage(&main), "lb_reason")->text(), reason);
         QCOMPARE(fixture::contents(disk.path()), before);
         QCOMPARE(fixture::contents(program), dataBefore);
         QCOMPARE(fixture::marker(program), QStringLiteral("现在的账本"));
@@ -99,17 +99,18 @@ private Q_SLOTS:
 
         // With room again the same step works.
         disk.release();
-        QTest::mouseClick(main.Fr_end1->bt_fanhui, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(fixture::resultPage(&main), "bt_fanhui"), Qt::LeftButton);
         quillet.release();
         if (restore) {
-            QTest::mouseClick(main.Fr_wel1->bsSkinButton2, Qt::LeftButton);
-            main.Fr_huifu1->bsSkinListBox1->setCurrentRow(0);
-            QTest::mouseClick(main.Fr_huifu1->bsSkinSpeedButton2, Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(fixture::welcomePage(&main), "bsSkinButton2"), Qt::LeftButton);
+            child<QListWidget>(fixture::restorePage(&main), "bsSkinListBox1")->setCurrentRow(0);
+            QTest::mouseClick(child<QToolButton>(fixture::restorePage(&main), "bsSkinSpeedButton2"), Qt::LeftButton);
         } else {
-            QTest::mouseClick(main.Fr_wel1->bsSkinButton1, Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(fixture::welcomePage(&main), "bsSkinButton1"), Qt::LeftButton);
         }
-        QWidget* done = restore ? main.Fr_end1->pl_ok_huifu : main.Fr_end1->pl_ok_beifen;
-        QTRY_VERIFY_WITH_TIMEOUT(main.currentPage() == main.Fr_end1 && done->isVisible(), 30000);
+        QWidget* done = restore ? child(fixture::resultPage(&main), "pl_ok_huifu")
+                                : child(fixture::resultPage(&main), "pl_ok_beifen");
+        QTRY_VERIFY_WITH_TIMEOUT(main.currentPage() == fixture::resultPage(&main) && done->isVisible(), 30000);
         QCOMPARE(fixture::marker(program), restore ? QStringLiteral("备份时的账本") : QStringLiteral("现在的账本"));
     }
 };

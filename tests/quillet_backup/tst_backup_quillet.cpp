@@ -101,11 +101,11 @@ void click(QAbstractButton* button)
 // Lists the archives, chooses the first and starts its restore, with the timer as tests run it.
 void startRestoreOfTheFirstArchive(MainWindow& main)
 {
-    main.Fr_huifu1->Timer1->setInterval(0);
-    click(main.Fr_wel1->bsSkinButton2);
-    QListWidget* list = main.Fr_huifu1->bsSkinListBox1;
+    child<QTimer>(fixture::restorePage(&main), "Timer1")->setInterval(0);
+    click(child<QPushButton>(fixture::welcomePage(&main), "bsSkinButton2"));
+    QListWidget* list = child<QListWidget>(fixture::restorePage(&main), "bsSkinListBox1");
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
-    click(main.Fr_huifu1->bsSkinSpeedButton2);
+    click(child<QToolButton>(fixture::restorePage(&main), "bsSkinSpeedButton2"));
 }
 
 QMap<QString, QByteArray> dataFileBytes(const TempProgramFolder& folder)
@@ -118,7 +118,7 @@ QMap<QString, QByteArray> dataFileBytes(const TempProgramFolder& folder)
 
 bool showing(MainWindow& main, QWidget* panel)
 {
-    return main.currentPage() == main.Fr_end1 && panel->isVisible();
+    return main.currentPage() == fixture::resultPage(&main) && panel->isVisible();
 }
 
 } // namespace
@@ -142,17 +142,19 @@ private Q_SLOTS:
 
         MainWindow main;
         main.show();
-        main.Fr_huifu1->Timer1->setInterval(0);
-        click(main.Fr_wel1->bsSkinButton2);
-        QCOMPARE(main.Fr_huifu1->bsSkinListBox1->count(), 1);
-        QListWidget* list = main.Fr_huifu1->bsSkinListBox1;
+        child<QTimer>(fixture::restorePage(&main), "Timer1")->setInterval(0);
+        click(child<QPushButton>(fixture::welcomePage(&main), "bsSkinButton2"));
+        QCOMPARE(child<QListWidget>(fixture::restorePage(&main), "bsSkinListBox1")->count(), 1);
+        QListWidget* list = child<QListWidget>(fixture::restorePage(&main), "bsSkinListBox1");
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
-        QCOMPARE(main.Fr_huifu1->chosen(), name);
-        click(main.Fr_huifu1->bsSkinSpeedButton2);
+        QCOMPARE(fixture::restorePage(&main)->chosen(), name);
+        click(child<QToolButton>(fixture::restorePage(&main), "bsSkinSpeedButton2"));
 
-        QTRY_VERIFY_WITH_TIMEOUT(showing(main, main.Fr_end1->pl_ok_huifu) || showing(main, main.Fr_end1->pl_end),
+        QTRY_VERIFY_WITH_TIMEOUT(showing(main, child(fixture::resultPage(&main), "pl_ok_huifu")) ||
+                                     showing(main, child(fixture::resultPage(&main), "pl_end")),
                                  30000);
-        QVERIFY2(showing(main, main.Fr_end1->pl_ok_huifu), qPrintable(main.Fr_end1->lb_reason->text()));
+        QVERIFY2(showing(main, child(fixture::resultPage(&main), "pl_ok_huifu")),
+                 qPrintable(child<QLabel>(fixture::resultPage(&main), "lb_reason")->text()));
         // It was closed by the request, not killed.
         QTRY_COMPARE_WITH_TIMEOUT(quillet.process.state(), QProcess::NotRunning, 10000);
         QCOMPARE(quillet.process.exitStatus(), QProcess::NormalExit);
@@ -186,7 +188,7 @@ private Q_SLOTS:
         MainWindow main;
         main.show();
         startRestoreOfTheFirstArchive(main);
-        QTRY_VERIFY_WITH_TIMEOUT(showing(main, main.Fr_end1->pl_end), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(showing(main, child(fixture::resultPage(&main), "pl_end")), 30000);
         // The archive was refused before quillet was asked to close.
         QVERIFY(quillet.ready());
         QCOMPARE(dataFileBytes(s.folder), before);
@@ -222,7 +224,7 @@ private Q_SLOTS:
         MainWindow main;
         main.show();
         startRestoreOfTheFirstArchive(main);
-        QLabel* waiting = main.Fr_huifu1->lb_waiting;
+        QLabel* waiting = child<QLabel>(fixture::restorePage(&main), "lb_waiting");
         QTRY_VERIFY_WITH_TIMEOUT(waiting->isVisible(), 30000);
         QCOMPARE(waiting->text(), QStringLiteral("正在等待 Quillmate 关闭……"));
         // The window handles its events while it waits.
@@ -230,22 +232,25 @@ private Q_SLOTS:
         bool stillWaiting = false;
         QTimer::singleShot(0, &main, [&] {
             handled = true;
-            stillWaiting = waiting->isVisible() && main.currentPage() == main.Fr_huifu1;
+            stillWaiting = waiting->isVisible() && main.currentPage() == fixture::restorePage(&main);
         });
         QTRY_VERIFY(handled);
         QVERIFY(stillWaiting);
 
         if (answersInTime) {
             QFile::remove(busy);
-            QTRY_VERIFY_WITH_TIMEOUT(showing(main, main.Fr_end1->pl_ok_huifu) || showing(main, main.Fr_end1->pl_end),
+            QTRY_VERIFY_WITH_TIMEOUT(showing(main, child(fixture::resultPage(&main), "pl_ok_huifu")) ||
+                                         showing(main, child(fixture::resultPage(&main), "pl_end")),
                                      60000);
-            QVERIFY2(showing(main, main.Fr_end1->pl_ok_huifu), qPrintable(main.Fr_end1->lb_reason->text()));
+            QVERIFY2(showing(main, child(fixture::resultPage(&main), "pl_ok_huifu")),
+                     qPrintable(child<QLabel>(fixture::resultPage(&main), "lb_reason")->text()));
             QTRY_COMPARE_WITH_TIMEOUT(quillet.process.state(), QProcess::NotRunning, 10000);
             QCOMPARE(fixture::marker(s.folder.path()), QStringLiteral("备份时的账本"));
             return;
         }
-        QTRY_VERIFY_WITH_TIMEOUT(showing(main, main.Fr_end1->pl_end), 30000);
-        QCOMPARE(main.Fr_end1->lb_reason->text(), QStringLiteral("Quillmate 仍在运行，未能关闭；数据未作任何改动"));
+        QTRY_VERIFY_WITH_TIMEOUT(showing(main, child(fixture::resultPage(&main), "pl_end")), 30000);
+        QCOMPARE(child<QLabel>(fixture::resultPage(&main), "lb_reason")->text(),
+                 QStringLiteral("Quillmate 仍在运行，未能关闭；数据未作任何改动"));
         QCOMPARE(dataFileBytes(s.folder), before);
 
         // Free again, quillet reads the request nobody waits for any more and stays open.
@@ -358,14 +363,17 @@ private Q_SLOTS:
 
         MainWindow main;
         main.show();
-        main.Fr_beifen1->Timer1->setInterval(0);
-        click(main.Fr_wel1->bsSkinButton1);
-        QTRY_VERIFY_WITH_TIMEOUT(showing(main, main.Fr_end1->pl_ok_beifen) || showing(main, main.Fr_end1->pl_end),
+        child<QTimer>(fixture::backupPage(&main), "Timer1")->setInterval(0);
+        click(child<QPushButton>(fixture::welcomePage(&main), "bsSkinButton1"));
+        QTRY_VERIFY_WITH_TIMEOUT(showing(main, child(fixture::resultPage(&main), "pl_ok_beifen")) ||
+                                     showing(main, child(fixture::resultPage(&main), "pl_end")),
                                  30000);
-        QVERIFY2(showing(main, main.Fr_end1->pl_ok_beifen), qPrintable(main.Fr_end1->lb_reason->text()));
+        QVERIFY2(showing(main, child(fixture::resultPage(&main), "pl_ok_beifen")),
+                 qPrintable(child<QLabel>(fixture::resultPage(&main), "lb_reason")->text()));
         QVERIFY(quillet.ready());
 
-        const QString archive = QDir(s.backups).filePath(main.Fr_end1->lb_filename->text());
+        const QString archive =
+            QDir(s.backups).filePath(child<QLabel>(fixture::resultPage(&main), "lb_filename")->text());
         QByteArray out;
         QCOMPARE(fixture::run(QStringLiteral("unzip"), {QStringLiteral("-t"), archive}, s.folder.path(), &out), 0);
         const QString copy = s.folder.file(QStringLiteral("copy"));

@@ -95,8 +95,8 @@ public:
     // The timers as the program has them are checked once; the cases run without the waits.
     void noWaiting()
     {
-        main->Fr_beifen1->Timer1->setInterval(0);
-        main->Fr_huifu1->Timer1->setInterval(0);
+        child<QTimer>(fixture::backupPage(main.get()), "Timer1")->setInterval(0);
+        child<QTimer>(fixture::restorePage(main.get()), "Timer1")->setInterval(0);
     }
     QString archive(const QString& name) const { return QDir(backups).filePath(name); }
     // An archive of other data files, marked so a restore shows.
@@ -143,10 +143,10 @@ void clickItem(QListWidget* list, int row)
 void whileDialogOpen(MainWindow* main, std::function<void(backup::SettingsDialog*)> act)
 {
     QTimer::singleShot(0, main, [main, act] {
-        QVERIFY(main->setbackup->isVisible());
-        act(main->setbackup);
-        if (main->setbackup->isVisible())
-            main->setbackup->reject();
+        QVERIFY(fixture::settingsDialog(main)->isVisible());
+        act(fixture::settingsDialog(main));
+        if (fixture::settingsDialog(main)->isVisible())
+            fixture::settingsDialog(main)->reject();
     });
 }
 
@@ -169,9 +169,10 @@ QStringList captions(const QListWidget* list)
 
 bool onEndPanel(MainWindow* main, QWidget* panel)
 {
-    backup::ResultFrame* end = main->Fr_end1;
+    backup::ResultFrame* end = fixture::resultPage(main);
     return main->currentPage() == end && !panel->isHidden() &&
-           int(!end->pl_ok_beifen->isHidden()) + int(!end->pl_ok_huifu->isHidden()) + int(!end->pl_end->isHidden()) ==
+           int(!child(end, "pl_ok_beifen")->isHidden()) + int(!child(end, "pl_ok_huifu")->isHidden()) +
+                   int(!child(end, "pl_end")->isHidden()) ==
                1;
 }
 
@@ -206,8 +207,9 @@ private Q_SLOTS:
 
         QCOMPARE(main->windowTitle(), QStringLiteral("CorvaneQuillmate 备份工具"));
         QCOMPARE(main->size(), QSize(572, 360));
-        QCOMPARE(main->currentPage(), main->Fr_wel1);
-        QVERIFY(main->Fr_beifen1->isHidden() && main->Fr_huifu1->isHidden() && main->Fr_end1->isHidden());
+        QCOMPARE(main->currentPage(), fixture::welcomePage(main));
+        QVERIFY(fixture::backupPage(main)->isHidden() && fixture::restorePage(main)->isHidden() &&
+                fixture::resultPage(main)->isHidden());
         auto* banner = main->findChild<QLabel*>(QStringLiteral("banner"));
         QVERIFY(banner);
         QCOMPARE(banner->height(), 56);
@@ -215,19 +217,20 @@ private Q_SLOTS:
 
         const QString expectedFolder =
             defaultFolder ? tool.folder.file(QStringLiteral("home/Documents/Quillmate 备份")) : tool.backups;
-        QCOMPARE(main->Fr_wel1->ed_mldir->text(), expectedFolder);
-        QCOMPARE(main->Fr_wel1->lb_tishi->text(), reminder);
-        QCOMPARE(main->setbackup->windowTitle(), QStringLiteral("设 置"));
-        QCOMPARE(main->setbackup->size(), QSize(382, 205));
+        QCOMPARE(child<QLineEdit>(fixture::welcomePage(main), "ed_mldir")->text(), expectedFolder);
+        QCOMPARE(child<QLabel>(fixture::welcomePage(main), "lb_tishi")->text(), reminder);
+        QCOMPARE(fixture::settingsDialog(main)->windowTitle(), QStringLiteral("设 置"));
+        QCOMPARE(fixture::settingsDialog(main)->size(), QSize(382, 205));
         // The dialog shows the folder backups go to, the default one too, as the start page does.
-        QCOMPARE(main->setbackup->bsSkinEdit1->text(), expectedFolder);
-        QCOMPARE(main->setbackup->bsSkinCheckRadioBox1->isChecked(), reminder != QStringLiteral("无提示"));
+        QCOMPARE(child<QLineEdit>(fixture::settingsDialog(main), "bsSkinEdit1")->text(), expectedFolder);
+        QCOMPARE(child<QCheckBox>(fixture::settingsDialog(main), "bsSkinCheckRadioBox1")->isChecked(),
+                 reminder != QStringLiteral("无提示"));
         // Confirming without a change keeps the default unstored, so it still follows the data folder.
-        whileDialogOpen(main, [](backup::SettingsDialog* d) { click(d->bsSkinButton1); });
-        click(main->Fr_wel1->bsSkinSpeedButton2);
+        whileDialogOpen(main, [](backup::SettingsDialog* d) { click(child<QPushButton>(d, "bsSkinButton1")); });
+        click(child<QToolButton>(fixture::welcomePage(main), "bsSkinSpeedButton2"));
         QCOMPARE(ini::read(names::kBackupSettings, QStringLiteral("set_dir"), QStringLiteral("mldir")),
                  defaultFolder ? QString() : tool.backups);
-        QCOMPARE(main->Fr_wel1->ed_mldir->text(), expectedFolder);
+        QCOMPARE(child<QLineEdit>(fixture::welcomePage(main), "ed_mldir")->text(), expectedFolder);
     }
 
     void backupFromTheStartPage_data()
@@ -245,33 +248,34 @@ private Q_SLOTS:
         Tool tool;
         backup::setClock([time] { return QDateTime(kMoment.date(), time); });
         MainWindow* main = tool.open();
-        backup::BackupFrame* page = main->Fr_beifen1;
-        QCOMPARE(page->Timer1->interval(), 3000);
-        QVERIFY(page->Timer1->isSingleShot());
-        QCOMPARE(page->bsSkinStdLabel1->text(), QStringLiteral("正在备份数据，请稍后...."));
+        backup::BackupFrame* page = fixture::backupPage(main);
+        QCOMPARE(child<QTimer>(page, "Timer1")->interval(), 3000);
+        QVERIFY(child<QTimer>(page, "Timer1")->isSingleShot());
+        QCOMPARE(child<QLabel>(page, "bsSkinStdLabel1")->text(), QStringLiteral("正在备份数据，请稍后...."));
 
         // First the page with its turning wheel, no archive yet.
-        click(main->Fr_wel1->bsSkinButton1);
+        click(child<QPushButton>(fixture::welcomePage(main), "bsSkinButton1"));
         QCOMPARE(main->currentPage(), page);
-        QVERIFY(page->Timer1->isActive());
-        QVERIFY(page->Image1->isVisible());
-        const int step = page->Image1->step();
-        QTRY_VERIFY(page->Image1->step() != step || !page->Timer1->isActive());
-        page->Timer1->setInterval(0);
-        page->Timer1->start();
+        QVERIFY(child<QTimer>(page, "Timer1")->isActive());
+        QVERIFY(child<backup::BusyIndicator>(page, "Image1")->isVisible());
+        const int step = child<backup::BusyIndicator>(page, "Image1")->step();
+        QTRY_VERIFY(child<backup::BusyIndicator>(page, "Image1")->step() != step ||
+                    !child<QTimer>(page, "Timer1")->isActive());
+        child<QTimer>(page, "Timer1")->setInterval(0);
+        child<QTimer>(page, "Timer1")->start();
 
-        QTRY_VERIFY(onEndPanel(main, main->Fr_end1->pl_ok_beifen));
-        QCOMPARE(main->Fr_end1->lb_filename->text(), expected);
-        QCOMPARE(main->Fr_end1->lb_folder->text(), tool.backups);
+        QTRY_VERIFY(onEndPanel(main, child(fixture::resultPage(main), "pl_ok_beifen")));
+        QCOMPARE(child<QLabel>(fixture::resultPage(main), "lb_filename")->text(), expected);
+        QCOMPARE(child<QLabel>(fixture::resultPage(main), "lb_folder")->text(), tool.backups);
         QCOMPARE(QDir(tool.backups).entryList(QDir::Files | QDir::Hidden), QStringList{expected});
-        QVERIFY(!page->Timer1->isActive());
+        QVERIFY(!child<QTimer>(page, "Timer1")->isActive());
 
         // A second backup in the same second keeps the first.
-        click(main->Fr_end1->bt_fanhui);
-        QCOMPARE(main->currentPage(), main->Fr_wel1);
-        click(main->Fr_wel1->bsSkinButton1);
-        QTRY_VERIFY(onEndPanel(main, main->Fr_end1->pl_ok_beifen));
-        const QString second = main->Fr_end1->lb_filename->text();
+        click(child<QPushButton>(fixture::resultPage(main), "bt_fanhui"));
+        QCOMPARE(main->currentPage(), fixture::welcomePage(main));
+        click(child<QPushButton>(fixture::welcomePage(main), "bsSkinButton1"));
+        QTRY_VERIFY(onEndPanel(main, child(fixture::resultPage(main), "pl_ok_beifen")));
+        const QString second = child<QLabel>(fixture::resultPage(main), "lb_filename")->text();
         QCOMPARE(second, expected.chopped(4) + QStringLiteral(" (2).zip"));
         QVERIFY(QFile::exists(tool.archive(second)));
         QVERIFY(QFile::exists(tool.archive(expected)));
@@ -284,10 +288,10 @@ private Q_SLOTS:
         tool.noWaiting();
         const QString folder = tool.folder.file(QStringLiteral("home/Documents/Quillmate 备份"));
         QVERIFY(!QFileInfo::exists(folder));
-        click(main->Fr_wel1->bsSkinButton1);
-        QTRY_VERIFY(onEndPanel(main, main->Fr_end1->pl_ok_beifen));
-        QCOMPARE(main->Fr_end1->lb_folder->text(), folder);
-        QVERIFY(QFile::exists(QDir(folder).filePath(main->Fr_end1->lb_filename->text())));
+        click(child<QPushButton>(fixture::welcomePage(main), "bsSkinButton1"));
+        QTRY_VERIFY(onEndPanel(main, child(fixture::resultPage(main), "pl_ok_beifen")));
+        QCOMPARE(child<QLabel>(fixture::resultPage(main), "lb_folder")->text(), folder);
+        QVERIFY(QFile::exists(QDir(folder).filePath(child<QLabel>(fixture::resultPage(main), "lb_filename")->text())));
     }
 
     void backupFailuresEndOnTheErrorPanel_data()
@@ -309,12 +313,12 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(tool.folder.file(names::kDetailFile)));
         const auto before = fixture::contents(tool.folder.path());
 
-        click(main->Fr_wel1->bsSkinButton1);
-        QTRY_VERIFY(onEndPanel(main, main->Fr_end1->pl_end));
-        QVERIFY(!main->Fr_end1->lb_reason->text().isEmpty());
+        click(child<QPushButton>(fixture::welcomePage(main), "bsSkinButton1"));
+        QTRY_VERIFY(onEndPanel(main, child(fixture::resultPage(main), "pl_end")));
+        QVERIFY(!child<QLabel>(fixture::resultPage(main), "lb_reason")->text().isEmpty());
         QCOMPARE(fixture::contents(tool.folder.path()), before);
-        click(main->Fr_end1->bt_fanhui);
-        QCOMPARE(main->currentPage(), main->Fr_wel1);
+        click(child<QPushButton>(fixture::resultPage(main), "bt_fanhui"));
+        QCOMPARE(main->currentPage(), fixture::welcomePage(main));
     }
 
     void listingChoosingAndGoingBack()
@@ -325,40 +329,40 @@ private Q_SLOTS:
         fixture::writeFile(tool.archive(QStringLiteral("notes.zip")), "x");
         QVERIFY(QDir(tool.backups).mkdir(QStringLiteral("zuqquillet folder.zip")));
         MainWindow* main = tool.open();
-        backup::RestoreFrame* page = main->Fr_huifu1;
+        backup::RestoreFrame* page = fixture::restorePage(main);
 
         for (int visit = 0; visit < 2; ++visit) {
-            click(main->Fr_wel1->bsSkinButton2);
+            click(child<QPushButton>(fixture::welcomePage(main), "bsSkinButton2"));
             QCOMPARE(main->currentPage(), page);
-            QCOMPARE(listed(page->bsSkinListBox1), QStringList({b, a}));
-            QVERIFY(page->bsSkinGroupBox2->isHidden());
-            QVERIFY(!page->bsSkinSpeedButton2->isEnabled());
+            QCOMPARE(listed(child<QListWidget>(page, "bsSkinListBox1")), QStringList({b, a}));
+            QVERIFY(child<QGroupBox>(page, "bsSkinGroupBox2")->isHidden());
+            QVERIFY(!child<QToolButton>(page, "bsSkinSpeedButton2")->isEnabled());
             QVERIFY(page->chosen().isEmpty());
 
-            clickItem(page->bsSkinListBox1, 0);
+            clickItem(child<QListWidget>(page, "bsSkinListBox1"), 0);
             QCOMPARE(page->chosen(), b);
-            QCOMPARE(page->lb_name->text(), QStringLiteral("2024-03-09 9:05:01\n") + b);
-            QVERIFY(page->bsSkinGroupBox2->isVisible());
-            QVERIFY(page->bsSkinSpeedButton2->isEnabled());
+            QCOMPARE(child<QLabel>(page, "lb_name")->text(), QStringLiteral("2024-03-09 9:05:01\n") + b);
+            QVERIFY(child<QGroupBox>(page, "bsSkinGroupBox2")->isVisible());
+            QVERIFY(child<QToolButton>(page, "bsSkinSpeedButton2")->isEnabled());
 
-            click(page->bsSkinSpeedButton3);
-            QCOMPARE(main->currentPage(), main->Fr_wel1);
-            QCOMPARE(page->bsSkinListBox1->count(), 0);
+            click(child<QToolButton>(page, "bsSkinSpeedButton3"));
+            QCOMPARE(main->currentPage(), fixture::welcomePage(main));
+            QCOMPARE(child<QListWidget>(page, "bsSkinListBox1")->count(), 0);
             QVERIFY(page->chosen().isEmpty());
-            QVERIFY(page->bsSkinGroupBox2->isHidden());
+            QVERIFY(child<QGroupBox>(page, "bsSkinGroupBox2")->isHidden());
         }
         // A click below the last entry selects nothing and changes nothing.
-        click(main->Fr_wel1->bsSkinButton2);
-        QTest::mouseClick(page->bsSkinListBox1->viewport(), Qt::LeftButton, {},
-                          QPoint(5, page->bsSkinListBox1->viewport()->height() - 3));
+        click(child<QPushButton>(fixture::welcomePage(main), "bsSkinButton2"));
+        QTest::mouseClick(child<QListWidget>(page, "bsSkinListBox1")->viewport(), Qt::LeftButton, {},
+                          QPoint(5, child<QListWidget>(page, "bsSkinListBox1")->viewport()->height() - 3));
         QVERIFY(page->chosen().isEmpty());
-        QVERIFY(!page->bsSkinSpeedButton2->isEnabled());
+        QVERIFY(!child<QToolButton>(page, "bsSkinSpeedButton2")->isEnabled());
         // Keyboard users choose with the arrow keys.
-        page->bsSkinListBox1->setFocus();
-        QTest::keyClick(page->bsSkinListBox1, Qt::Key_Down);
-        QTest::keyClick(page->bsSkinListBox1, Qt::Key_Down);
+        child<QListWidget>(page, "bsSkinListBox1")->setFocus();
+        QTest::keyClick(child<QListWidget>(page, "bsSkinListBox1"), Qt::Key_Down);
+        QTest::keyClick(child<QListWidget>(page, "bsSkinListBox1"), Qt::Key_Down);
         QVERIFY(!page->chosen().isEmpty());
-        QVERIFY(page->bsSkinSpeedButton2->isEnabled());
+        QVERIFY(child<QToolButton>(page, "bsSkinSpeedButton2")->isEnabled());
     }
 
     // Newest first, safety archives by their time and marked, every caption whole in the list.
@@ -370,24 +374,25 @@ private Q_SLOTS:
         backup::writeSafetyArchive(tool.folder.path(), tool.backups, QDateTime(kMoment.date(), QTime(9, 46, 6)));
         backup::writeBackup(tool.folder.path(), tool.backups, QDateTime(kMoment.date(), QTime(10, 0, 0)));
         MainWindow* main = tool.open();
-        backup::RestoreFrame* page = main->Fr_huifu1;
-        click(main->Fr_wel1->bsSkinButton2);
+        backup::RestoreFrame* page = fixture::restorePage(main);
+        click(child<QPushButton>(fixture::welcomePage(main), "bsSkinButton2"));
         QCOMPARE(
-            captions(page->bsSkinListBox1),
+            captions(child<QListWidget>(page, "bsSkinListBox1")),
             QStringList({QStringLiteral("2024-03-09 10:00:00"), QStringLiteral("2024-03-09 9:59:59"),
                          QStringLiteral("2024-03-09 9:46:06 恢复前自动备份"), QStringLiteral("2024-03-09 9:45:45")}));
-        QCOMPARE(listed(page->bsSkinListBox1).value(2),
+        QCOMPARE(listed(child<QListWidget>(page, "bsSkinListBox1")).value(2),
                  QStringLiteral("zuqquillet 2024-03-09 9_46_06 恢复前自动备份.zip"));
-        const QFontMetrics metrics(page->bsSkinListBox1->font());
-        for (const QString& caption : captions(page->bsSkinListBox1))
-            QVERIFY2(metrics.horizontalAdvance(caption) < page->bsSkinListBox1->viewport()->width(),
+        const QFontMetrics metrics(child<QListWidget>(page, "bsSkinListBox1")->font());
+        for (const QString& caption : captions(child<QListWidget>(page, "bsSkinListBox1")))
+            QVERIFY2(metrics.horizontalAdvance(caption) <
+                         child<QListWidget>(page, "bsSkinListBox1")->viewport()->width(),
                      qPrintable(caption));
         // Chosen by its caption, restored by its file.
-        clickItem(page->bsSkinListBox1, 2);
+        clickItem(child<QListWidget>(page, "bsSkinListBox1"), 2);
         QCOMPARE(page->chosen(), QStringLiteral("zuqquillet 2024-03-09 9_46_06 恢复前自动备份.zip"));
         // What the notice says is true: the data of now are kept before a restore.
-        QVERIFY(!page->lb_notice->text().contains(QStringLiteral("不可撤销")));
-        QVERIFY(page->lb_notice->text().contains(QStringLiteral("恢复前自动备份")));
+        QVERIFY(!child<QLabel>(page, "lb_notice")->text().contains(QStringLiteral("不可撤销")));
+        QVERIFY(child<QLabel>(page, "lb_notice")->text().contains(QStringLiteral("恢复前自动备份")));
     }
 
     void restoreFromTheWindow()
@@ -395,33 +400,33 @@ private Q_SLOTS:
         Tool tool;
         const QString name = tool.makeArchive(QStringLiteral("备份时的账本"));
         MainWindow* main = tool.open();
-        backup::RestoreFrame* page = main->Fr_huifu1;
-        QCOMPARE(page->Timer1->interval(), 1000);
-        QVERIFY(page->Timer1->isSingleShot());
-        page->Timer1->setInterval(60000);
+        backup::RestoreFrame* page = fixture::restorePage(main);
+        QCOMPARE(child<QTimer>(page, "Timer1")->interval(), 1000);
+        QVERIFY(child<QTimer>(page, "Timer1")->isSingleShot());
+        child<QTimer>(page, "Timer1")->setInterval(60000);
 
-        click(main->Fr_wel1->bsSkinButton2);
-        clickItem(page->bsSkinListBox1, 0);
+        click(child<QPushButton>(fixture::welcomePage(main), "bsSkinButton2"));
+        clickItem(child<QListWidget>(page, "bsSkinListBox1"), 0);
         QCOMPARE(page->chosen(), name);
-        click(page->bsSkinSpeedButton2);
+        click(child<QToolButton>(page, "bsSkinSpeedButton2"));
         // Checked, then waiting for the timer: quillet's guard is ours, so it cannot start
         // half-way, and the page cannot be left.
-        QTRY_VERIFY(page->Timer1->isActive());
-        QVERIFY(!page->bsSkinSpeedButton2->isEnabled());
-        QVERIFY(!page->bsSkinSpeedButton3->isEnabled());
+        QTRY_VERIFY(child<QTimer>(page, "Timer1")->isActive());
+        QVERIFY(!child<QToolButton>(page, "bsSkinSpeedButton2")->isEnabled());
+        QVERIFY(!child<QToolButton>(page, "bsSkinSpeedButton3")->isEnabled());
         QCOMPARE(fixture::marker(tool.folder.path()), QStringLiteral("当前账本"));
         {
             InstanceGuard quillet(names::kInstanceGuard);
             QVERIFY(!quillet.tryAcquire());
         }
-        page->Timer1->setInterval(0);
-        page->Timer1->start();
+        child<QTimer>(page, "Timer1")->setInterval(0);
+        child<QTimer>(page, "Timer1")->start();
 
-        QTRY_VERIFY(onEndPanel(main, main->Fr_end1->pl_ok_huifu));
+        QTRY_VERIFY(onEndPanel(main, child(fixture::resultPage(main), "pl_ok_huifu")));
         QCOMPARE(fixture::marker(tool.folder.path()), QStringLiteral("备份时的账本"));
-        QCOMPARE(page->bsSkinListBox1->count(), 0);
+        QCOMPARE(child<QListWidget>(page, "bsSkinListBox1")->count(), 0);
         QVERIFY(page->chosen().isEmpty());
-        QVERIFY(page->bsSkinGroupBox2->isHidden());
+        QVERIFY(child<QGroupBox>(page, "bsSkinGroupBox2")->isHidden());
         {
             InstanceGuard quillet(names::kInstanceGuard);
             QVERIFY(quillet.tryAcquire());
@@ -430,17 +435,17 @@ private Q_SLOTS:
         // The data as they were went into an archive of their own first: restoring it undoes
         // the mistaken restore.
         const QString safety = QStringLiteral("zuqquillet 2024-03-09 9_05_01 恢复前自动备份.zip");
-        QCOMPARE(main->Fr_end1->lb_safety->text(),
+        QCOMPARE(child<QLabel>(fixture::resultPage(main), "lb_safety")->text(),
                  QStringLiteral(
                      "恢复前的数据已备份为“zuqquillet 2024-03-09 9_05_01 恢复前自动备份.zip”，需要时可从备份恢复。"));
-        click(main->Fr_end1->bt_fanhui);
-        click(main->Fr_wel1->bsSkinButton2);
-        const QStringList both = listed(page->bsSkinListBox1);
+        click(child<QPushButton>(fixture::resultPage(main), "bt_fanhui"));
+        click(child<QPushButton>(fixture::welcomePage(main), "bsSkinButton2"));
+        const QStringList both = listed(child<QListWidget>(page, "bsSkinListBox1"));
         QCOMPARE(QSet<QString>(both.begin(), both.end()), QSet<QString>({name, safety}));
-        page->Timer1->setInterval(0);
-        clickItem(page->bsSkinListBox1, int(both.indexOf(safety)));
-        click(page->bsSkinSpeedButton2);
-        QTRY_VERIFY(onEndPanel(main, main->Fr_end1->pl_ok_huifu));
+        child<QTimer>(page, "Timer1")->setInterval(0);
+        clickItem(child<QListWidget>(page, "bsSkinListBox1"), int(both.indexOf(safety)));
+        click(child<QToolButton>(page, "bsSkinSpeedButton2"));
+        QTRY_VERIFY(onEndPanel(main, child(fixture::resultPage(main), "pl_ok_huifu")));
         QCOMPARE(fixture::marker(tool.folder.path()), QStringLiteral("当前账本"));
         QCOMPARE(fixture::count(tool.folder.file(names::kMainFile), QStringLiteral("select count(*) from qx_ab")), 0);
     }
@@ -536,7 +541,7 @@ private Q_SLOTS:
         }
         MainWindow* main = tool.open();
         tool.noWaiting();
-        backup::RestoreFrame* page = main->Fr_huifu1;
+        backup::RestoreFrame* page = fixture::restorePage(main);
         // Someone holds quillet's guard and does not answer a close request.
         InstanceGuard stuck(names::kInstanceGuard);
         if (fault == QLatin1String("stuck")) {
@@ -558,20 +563,20 @@ private Q_SLOTS:
         const QString escaped = QDir(QFileInfo(tool.folder.path()).absolutePath()).filePath(names::kMainFile);
         const bool escapedBefore = QFileInfo::exists(escaped);
 
-        click(main->Fr_wel1->bsSkinButton2);
-        clickItem(page->bsSkinListBox1, 0);
+        click(child<QPushButton>(fixture::welcomePage(main), "bsSkinButton2"));
+        clickItem(child<QListWidget>(page, "bsSkinListBox1"), 0);
         if (fault == QLatin1String("deleted")) {
             QVERIFY(QFile::remove(tool.archive(name)));
             before.remove(QDir(tool.folder.path()).relativeFilePath(tool.archive(name)));
         }
-        click(page->bsSkinSpeedButton2);
-        QTRY_VERIFY(onEndPanel(main, main->Fr_end1->pl_end));
-        const QString shown = main->Fr_end1->lb_reason->text();
+        click(child<QToolButton>(page, "bsSkinSpeedButton2"));
+        QTRY_VERIFY(onEndPanel(main, child(fixture::resultPage(main), "pl_end")));
+        const QString shown = child<QLabel>(fixture::resultPage(main), "lb_reason")->text();
         QVERIFY2(reason.endsWith(QLatin1String(": ")) ? shown.startsWith(reason) : shown == reason, qPrintable(shown));
         QCOMPARE(fixture::contents(tool.folder.path()), before);
         QCOMPARE(QFileInfo::exists(escaped), escapedBefore);
-        QCOMPARE(page->bsSkinListBox1->count(), 0);
-        QVERIFY(page->bsSkinSpeedButton3->isEnabled());
+        QCOMPARE(child<QListWidget>(page, "bsSkinListBox1")->count(), 0);
+        QVERIFY(child<QToolButton>(page, "bsSkinSpeedButton3")->isEnabled());
     }
 
     // Return on the focused 更改 opens the folder chooser; it neither saves nor closes.
@@ -587,11 +592,11 @@ private Q_SLOTS:
         bool stayed = false;
         whileDialogOpen(main, [&](backup::SettingsDialog* dialog) {
             QApplication::setActiveWindow(dialog);
-            dialog->bsSkinSpeedButton1->setFocus();
-            QTest::keyClick(dialog->bsSkinSpeedButton1, Qt::Key_Return);
+            child<QToolButton>(dialog, "bsSkinSpeedButton1")->setFocus();
+            QTest::keyClick(child<QToolButton>(dialog, "bsSkinSpeedButton1"), Qt::Key_Return);
             stayed = dialog->isVisible();
         });
-        click(main->Fr_wel1->bsSkinSpeedButton2);
+        click(child<QToolButton>(fixture::welcomePage(main), "bsSkinSpeedButton2"));
         QCOMPARE(asked, 1);
         QVERIFY(stayed);
         QVERIFY(!QFile::exists(tool.folder.file(names::kBackupSettings)));
@@ -619,38 +624,38 @@ private Q_SLOTS:
         });
         const QString defaultFolder = main->backupFolder();
         whileDialogOpen(main, [&defaultFolder](backup::SettingsDialog* dialog) {
-            QCOMPARE(dialog->bsSkinEdit1->text(), defaultFolder);
-            QVERIFY(dialog->bsSkinCheckRadioBox1->isChecked());
-            click(dialog->bsSkinSpeedButton1);
-            click(dialog->bsSkinButton1);
+            QCOMPARE(child<QLineEdit>(dialog, "bsSkinEdit1")->text(), defaultFolder);
+            QVERIFY(child<QCheckBox>(dialog, "bsSkinCheckRadioBox1")->isChecked());
+            click(child<QToolButton>(dialog, "bsSkinSpeedButton1"));
+            click(child<QPushButton>(dialog, "bsSkinButton1"));
         });
-        click(main->Fr_wel1->bsSkinSpeedButton2);
+        click(child<QToolButton>(fixture::welcomePage(main), "bsSkinSpeedButton2"));
         QCOMPARE(prompt, QStringLiteral("请选择目录"));
-        QVERIFY(!main->setbackup->isVisible());
+        QVERIFY(!fixture::settingsDialog(main)->isVisible());
         QCOMPARE(ini::read(names::kBackupSettings, QStringLiteral("set_dir"), QStringLiteral("mldir")), chosen);
         QCOMPARE(ini::read(names::kBackupSettings, QStringLiteral("set_tishi"), QStringLiteral("ztc")),
                  QStringLiteral("1"));
-        QCOMPARE(main->Fr_wel1->ed_mldir->text(), chosen);
-        QCOMPARE(main->Fr_wel1->lb_tishi->text(), QStringLiteral("每天软件第一次运行时"));
+        QCOMPARE(child<QLineEdit>(fixture::welcomePage(main), "ed_mldir")->text(), chosen);
+        QCOMPARE(child<QLabel>(fixture::welcomePage(main), "lb_tishi")->text(), QStringLiteral("每天软件第一次运行时"));
 
         // A cancelled chooser changes nothing.
         backup::setFolderChooser([](QWidget*, const QString&, const QString&) { return QString(); });
         whileDialogOpen(main, [&](backup::SettingsDialog* dialog) {
-            click(dialog->bsSkinSpeedButton1);
-            QCOMPARE(dialog->bsSkinEdit1->text(), chosen);
-            click(dialog->bsSkinButton2);
+            click(child<QToolButton>(dialog, "bsSkinSpeedButton1"));
+            QCOMPARE(child<QLineEdit>(dialog, "bsSkinEdit1")->text(), chosen);
+            click(child<QPushButton>(dialog, "bsSkinButton2"));
         });
-        click(main->Fr_wel1->bsSkinSpeedButton2);
+        click(child<QToolButton>(fixture::welcomePage(main), "bsSkinSpeedButton2"));
 
         // A new backup goes to the chosen folder, also after the tool was started again.
         QDir().mkpath(chosen);
         tool.main.reset();
         main = tool.open();
-        QCOMPARE(main->Fr_wel1->ed_mldir->text(), chosen);
+        QCOMPARE(child<QLineEdit>(fixture::welcomePage(main), "ed_mldir")->text(), chosen);
         tool.noWaiting();
-        click(main->Fr_wel1->bsSkinButton1);
-        QTRY_VERIFY(onEndPanel(main, main->Fr_end1->pl_ok_beifen));
-        QCOMPARE(main->Fr_end1->lb_folder->text(), chosen);
+        click(child<QPushButton>(fixture::welcomePage(main), "bsSkinButton1"));
+        QTRY_VERIFY(onEndPanel(main, child(fixture::resultPage(main), "pl_ok_beifen")));
+        QCOMPARE(child<QLabel>(fixture::resultPage(main), "lb_folder")->text(), chosen);
         QCOMPARE(backup::listArchives(chosen).size(), 1);
     }
 
@@ -673,10 +678,10 @@ private Q_SLOTS:
                     seen << l->text();
                 chooser->reject();
             });
-            click(dialog->bsSkinSpeedButton1);
-            click(dialog->bsSkinButton2);
+            click(child<QToolButton>(dialog, "bsSkinSpeedButton1"));
+            click(child<QPushButton>(dialog, "bsSkinButton2"));
         });
-        click(main->Fr_wel1->bsSkinSpeedButton2);
+        click(child<QToolButton>(fixture::welcomePage(main), "bsSkinSpeedButton2"));
         QVERIFY2(seen.contains(QStringLiteral("请选择目录")), qPrintable(seen.join(QLatin1Char('|'))));
         QVERIFY2(seen.contains(QStringLiteral("取消")), qPrintable(seen.join(QLatin1Char('|'))));
         QVERIFY2(seen.contains(QStringLiteral("选择(&C)")), qPrintable(seen.join(QLatin1Char('|'))));
@@ -708,17 +713,18 @@ private Q_SLOTS:
         for (int i = int(ordered.size()) - 2; i >= 0; i -= 2)
             fixture::writeFile(tool.archive(ordered[i]), "x");
         MainWindow* main = tool.open();
-        click(main->Fr_wel1->bsSkinButton2);
-        QCOMPARE(main->currentPage(), main->Fr_huifu1);
-        QCOMPARE(listed(main->Fr_huifu1->bsSkinListBox1), ordered);
+        click(child<QPushButton>(fixture::welcomePage(main), "bsSkinButton2"));
+        QCOMPARE(main->currentPage(), fixture::restorePage(main));
+        QCOMPARE(listed(child<QListWidget>(fixture::restorePage(main), "bsSkinListBox1")), ordered);
     }
 
     void confirmingUntouchedWritesDefaults()
     {
         Tool tool(false);
         MainWindow* main = tool.open();
-        whileDialogOpen(main, [](backup::SettingsDialog* dialog) { click(dialog->bsSkinButton1); });
-        click(main->Fr_wel1->bsSkinSpeedButton2);
+        whileDialogOpen(main,
+                        [](backup::SettingsDialog* dialog) { click(child<QPushButton>(dialog, "bsSkinButton1")); });
+        click(child<QToolButton>(fixture::welcomePage(main), "bsSkinSpeedButton2"));
         const QByteArray text = tool.folder.readFile(names::kBackupSettings);
         QVERIFY2(text.contains("[set_dir]\nmldir=\n"), text.constData());
         QVERIFY2(text.contains("[set_tishi]\nztc=1\n"), text.constData());
@@ -729,25 +735,25 @@ private Q_SLOTS:
         Tool tool;
         MainWindow* main = tool.open();
         whileDialogOpen(main, [](backup::SettingsDialog* dialog) {
-            QVERIFY(dialog->bsSkinCheckRadioBox1->isChecked());
-            QCheckBox* box = dialog->bsSkinCheckRadioBox1;
+            QVERIFY(child<QCheckBox>(dialog, "bsSkinCheckRadioBox1")->isChecked());
+            QCheckBox* box = child<QCheckBox>(dialog, "bsSkinCheckRadioBox1");
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
             QVERIFY(!box->isChecked());
-            click(dialog->bsSkinButton2);
+            click(child<QPushButton>(dialog, "bsSkinButton2"));
         });
-        click(main->Fr_wel1->bsSkinSpeedButton2);
+        click(child<QToolButton>(fixture::welcomePage(main), "bsSkinSpeedButton2"));
         QCOMPARE(ini::read(names::kBackupSettings, QStringLiteral("set_tishi"), QStringLiteral("ztc")),
                  QStringLiteral("1"));
-        QCOMPARE(main->Fr_wel1->lb_tishi->text(), QStringLiteral("每天软件第一次运行时"));
+        QCOMPARE(child<QLabel>(fixture::welcomePage(main), "lb_tishi")->text(), QStringLiteral("每天软件第一次运行时"));
 
         whileDialogOpen(main, [](backup::SettingsDialog* dialog) {
-            QVERIFY(!dialog->bsSkinCheckRadioBox1->isChecked());
-            click(dialog->bsSkinButton1);
+            QVERIFY(!child<QCheckBox>(dialog, "bsSkinCheckRadioBox1")->isChecked());
+            click(child<QPushButton>(dialog, "bsSkinButton1"));
         });
-        click(main->Fr_wel1->bsSkinSpeedButton2);
+        click(child<QToolButton>(fixture::welcomePage(main), "bsSkinSpeedButton2"));
         QCOMPARE(ini::read(names::kBackupSettings, QStringLiteral("set_tishi"), QStringLiteral("ztc")),
                  QStringLiteral("0"));
-        QCOMPARE(main->Fr_wel1->lb_tishi->text(), QStringLiteral("无提示"));
+        QCOMPARE(child<QLabel>(fixture::welcomePage(main), "lb_tishi")->text(), QStringLiteral("无提示"));
     }
 
     void failedSaveIsShownInTheDialog()
@@ -759,15 +765,16 @@ private Q_SLOTS:
         bool stayedOpen = false;
         QString shown;
         whileDialogOpen(main, [&](backup::SettingsDialog* dialog) {
-            click(dialog->bsSkinButton1);
+            click(child<QPushButton>(dialog, "bsSkinButton1"));
             stayedOpen = dialog->isVisible();
-            shown = dialog->lb_error->isVisible() ? dialog->lb_error->text() : QString();
-            click(dialog->bsSkinButton2);
+            shown =
+                child<QLabel>(dialog, "lb_error")->isVisible() ? child<QLabel>(dialog, "lb_error")->text() : QString();
+            click(child<QPushButton>(dialog, "bsSkinButton2"));
         });
-        click(main->Fr_wel1->bsSkinSpeedButton2);
+        click(child<QToolButton>(fixture::welcomePage(main), "bsSkinSpeedButton2"));
         QVERIFY(stayedOpen);
         QVERIFY2(shown.startsWith(QStringLiteral("设置未能保存")), qPrintable(shown));
-        QCOMPARE(main->Fr_wel1->lb_tishi->text(), QStringLiteral("未设置"));
+        QCOMPARE(child<QLabel>(fixture::welcomePage(main), "lb_tishi")->text(), QStringLiteral("未设置"));
     }
 
     void everyControlIsNamedAndReachable()
@@ -796,17 +803,22 @@ private Q_SLOTS:
                                               {QStringLiteral("bsSkinSpeedButton2"), QStringLiteral("设置")},
                                               {QStringLiteral("bsSkinSpeedButton3"), QStringLiteral("问题反馈")}};
         for (auto it = captions.begin(); it != captions.end(); ++it)
-            QCOMPARE(main->Fr_wel1->findChild<QAbstractButton*>(it.key())->text(), it.value());
-        QCOMPARE(main->Fr_huifu1->bsSkinSpeedButton2->text(), QStringLiteral("开始恢复"));
-        QCOMPARE(main->Fr_huifu1->bsSkinSpeedButton3->text(), QStringLiteral("返回"));
-        QCOMPARE(main->Fr_huifu1->bsSkinGroupBox1->title(), QStringLiteral("请选择需要恢复的数据"));
-        QCOMPARE(main->Fr_huifu1->bsSkinGroupBox2->title(), QStringLiteral("您已选中的数据包"));
-        QCOMPARE(main->Fr_end1->bt_fanhui->accessibleName(), QStringLiteral("返 回"));
-        QCOMPARE(main->Fr_end1->bt_guanbi->accessibleName(), QStringLiteral("关 闭"));
-        QCOMPARE(main->setbackup->bsSkinButton1->text(), QStringLiteral("确  定"));
-        QCOMPARE(main->setbackup->bsSkinButton2->text(), QStringLiteral("取  消"));
-        QCOMPARE(main->setbackup->bsSkinSpeedButton1->text(), QStringLiteral("更改"));
-        QCOMPARE(main->setbackup->bsSkinCheckRadioBox1->text(), QStringLiteral("每天软件第一次运行时"));
+            QCOMPARE(fixture::welcomePage(main)->findChild<QAbstractButton*>(it.key())->text(), it.value());
+        QCOMPARE(child<QToolButton>(fixture::restorePage(main), "bsSkinSpeedButton2")->text(),
+                 QStringLiteral("开始恢复"));
+        QCOMPARE(child<QToolButton>(fixture::restorePage(main), "bsSkinSpeedButton3")->text(), QStringLiteral("返回"));
+        QCOMPARE(child<QGroupBox>(fixture::restorePage(main), "bsSkinGroupBox1")->title(),
+                 QStringLiteral("请选择需要恢复的数据"));
+        QCOMPARE(child<QGroupBox>(fixture::restorePage(main), "bsSkinGroupBox2")->title(),
+                 QStringLiteral("您已选中的数据包"));
+        QCOMPARE(child<QPushButton>(fixture::resultPage(main), "bt_fanhui")->accessibleName(), QStringLiteral("返 回"));
+        QCOMPARE(child<QPushButton>(fixture::resultPage(main), "bt_guanbi")->accessibleName(), QStringLiteral("关 闭"));
+        QCOMPARE(child<QPushButton>(fixture::settingsDialog(main), "bsSkinButton1")->text(), QStringLiteral("确  定"));
+        QCOMPARE(child<QPushButton>(fixture::settingsDialog(main), "bsSkinButton2")->text(), QStringLiteral("取  消"));
+        QCOMPARE(child<QToolButton>(fixture::settingsDialog(main), "bsSkinSpeedButton1")->text(),
+                 QStringLiteral("更改"));
+        QCOMPARE(child<QCheckBox>(fixture::settingsDialog(main), "bsSkinCheckRadioBox1")->text(),
+                 QStringLiteral("每天软件第一次运行时"));
     }
 
     void folderForumAndClose()
@@ -815,8 +827,8 @@ private Q_SLOTS:
         MainWindow* main = tool.open();
         QList<QUrl> opened;
         launcher::setDesktopHook([&](const QUrl& url) { opened << url; });
-        click(main->Fr_wel1->bsSkinSpeedButton1);
-        click(main->Fr_wel1->bsSkinSpeedButton3);
+        click(child<QToolButton>(fixture::welcomePage(main), "bsSkinSpeedButton1"));
+        click(child<QToolButton>(fixture::welcomePage(main), "bsSkinSpeedButton3"));
         QCOMPARE(opened.size(), 2);
         QCOMPARE(opened[0], QUrl::fromLocalFile(tool.backups));
         QVERIFY2(opened[1].scheme().startsWith(QLatin1String("http")) &&
@@ -824,9 +836,9 @@ private Q_SLOTS:
                  qPrintable(opened[1].toString()));
 
         tool.noWaiting();
-        click(main->Fr_wel1->bsSkinButton1);
-        QTRY_VERIFY(onEndPanel(main, main->Fr_end1->pl_ok_beifen));
-        click(main->Fr_end1->bt_guanbi);
+        click(child<QPushButton>(fixture::welcomePage(main), "bsSkinButton1"));
+        QTRY_VERIFY(onEndPanel(main, child(fixture::resultPage(main), "pl_ok_beifen")));
+        click(child<QPushButton>(fixture::resultPage(main), "bt_guanbi"));
         QVERIFY(!main->isVisible());
     }
 };
